@@ -1,0 +1,33 @@
+#pragma once
+// Text between the Windows code page (8-bit model strings, Windows-1252), UTF-8 and UTF-16,
+// and the UTF-8 marker: an 8-bit string whose first character is code 7 carries UTF-8.
+#include <string>
+#include <string_view>
+
+#include "Commun/StringList.h"
+
+namespace oxbrow {
+
+// Code page <-> UTF-8 / UTF-16. All 256 bytes round-trip through Unicode.
+std::string AnsiToUtf8(std::string_view ansi);
+std::string Utf8ToAnsi(std::string_view utf8);         // characters outside the code page become '?'
+std::u16string AnsiToWide(std::string_view ansi);
+std::string WideToAnsi(std::u16string_view wide);      // characters outside the code page become '?'
+std::u16string Utf8ToWide(std::string_view utf8);      // invalid sequences become U+FFFD
+std::string WideToUtf8(std::u16string_view wide);
+
+// The UTF-8 marker.
+constexpr char UTF8Marker = '\x07';
+std::string StripUTF8Marker(std::string_view text);
+std::string WideToMarkedUTF8(std::u16string_view wide);
+std::string MarkUTF8(std::string_view utf8);
+std::u16string MarkedToWide(std::string_view text);
+std::string MarkedToUTF8(std::string_view text);
+TWideStringList MarkedListToWideList(const TStringList& list);
+TStringList WideListToMarkedList(const TWideStringList& list);
+TStringList MarkedListToUTF8List(const TStringList& list);
+TStringList UTF8ListToMarkedList(const TStringList& list);
+bool HasUTF8Marker(std::string_view text);
+bool IsValidUTF8(std::string_view text);
+
+} // namespace oxbrow

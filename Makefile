@@ -1,0 +1,28 @@
+# make test: install what is missing, build with the sanitizers, run every test.
+# make run:  release build, then start the client.
+TEST_DIR    ?= build/test
+RELEASE_DIR ?= build/release
+JOBS        ?= $(shell nproc)
+
+.PHONY: test run deps bench clean
+
+deps:
+	scripts/install-deps
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DOXBROW_SANITIZE=ON -DOXBROW_BENCH=OFF
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+run: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target oxbrow
+	$(RELEASE_DIR)/oxbrow
+
+bench: deps
+	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+	for b in $(RELEASE_DIR)/bench_*; do $$b; done
+
+clean:
+	rm -rf build
