@@ -10,24 +10,25 @@ namespace oxbrow {
 
 // Code page <-> UTF-8 / UTF-16. All 256 bytes round-trip through Unicode.
 std::string AnsiToUtf8(std::string_view ansi);
-std::string Utf8ToAnsi(std::string_view utf8);         // characters outside the code page become '?'
+std::string Utf8ToAnsi(std::string_view utf8); // characters outside the code page become '?'
 std::u16string AnsiToWide(std::string_view ansi);
-std::string WideToAnsi(std::u16string_view wide);      // characters outside the code page become '?'
-std::u16string Utf8ToWide(std::string_view utf8);      // invalid sequences become U+FFFD
+std::string WideToAnsi(std::u16string_view wide); // characters outside the code page become '?'
+std::u16string Utf8ToWide(std::string_view utf8); // invalid sequences become U+FFFD
 std::string WideToUtf8(std::u16string_view wide);
 
-// The UTF-8 marker.
+// The UTF-8 marker. "Marked" means the first character has code 7; every other 8-bit text is
+// in the code page. The list functions convert every line in order.
 constexpr char UTF8Marker = '\x07';
 std::string StripUTF8Marker(std::string_view text);
 std::string WideToMarkedUTF8(std::u16string_view wide);
 std::string MarkUTF8(std::string_view utf8);
-std::u16string MarkedToWide(std::string_view text);
+std::u16string MarkedToWide(std::string_view text); // marked text that is not UTF-8 gives the empty text
 std::string MarkedToUTF8(std::string_view text);
 TWideStringList MarkedListToWideList(const TStringList& list);
 TStringList WideListToMarkedList(const TWideStringList& list);
 TStringList MarkedListToUTF8List(const TStringList& list);
 TStringList UTF8ListToMarkedList(const TStringList& list);
-bool HasUTF8Marker(std::string_view text);
-bool IsValidUTF8(std::string_view text);
+bool HasUTF8Marker(std::string_view text); // code 7 anywhere in the text
+bool IsValidUTF8(std::string_view text);   // well-formed UTF-8 (the empty text included)
 
 } // namespace oxbrow

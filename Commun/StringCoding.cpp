@@ -1,0 +1,122 @@
+#include "Commun/StringCoding.h"
+
+#include "Commun/Exception.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/StringList.h"
+
+namespace oxbrow {
+
+namespace {
+
+bool NeedsEscape(unsigned char c) {
+    return c < 32 || c > 127 || c == '$' || c == '&';
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Replaces every occurrence of `token` in `text` (left to right, the inserted text is not scanned again).
+void ReplaceAll(std::string& text, std::string_view token, std::string_view by) {
+    if (token.empty()) {
+        return;
+    }
+    size_t p = text.find(token);
+    while (p != std::string::npos) {
+        text.replace(p, token.size(), by);
+        p = text.find(token, p + by.size());
+    }
+}
+
+} // namespace
+
+std::string EncodeText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 1);
+    out += '$';
+    bool escaped = false;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!NeedsEscape(c)) {
+            out += ch;
+            continue;
+        }
+        out += '&';
+        out += IntToStr(c);
+        out += ';';
+        escaped = true;
+    }
+    if (escaped) {
+        out[0] = '&';
+    }
+    return out;
+}
+
+std::string EncodeTextSafe(std::string_view text) {
+    return text.empty() ? std::string() : EncodeText(text);
+}
+
+std::string DecodeText(std::string_view coded) {
+    if (coded.empty()) {
+        return {};
+    }
+    switch (coded[0]) {
+    case '&':
+        return DecodeAmpText(coded);
+    case '$':
+        return std::string(coded.substr(1));
+    default:
+        return DecodeLegacyText(coded);
+    }
+}
+
+std::string DecodeAmpText(std::string_view coded) {
+    std::string out;
+    out.reserve(coded.size());
+    const size_t n = coded.size();
+    size_t p = 1; // past the "&" marker
+    while (p < n) {
+        if (coded[p] != '&' || p + 1 >= n || !IsDigit(coded[p + 1])) {
+            out += coded[p++];
+            continue;
+        }
+        // An escape: the number runs to the next ";". A damaged text that lacks the ";" ends the
+        // number at the end of the text.
+        const size_t start = p + 1;
+        size_t end = coded.find(';', start);
+        if (end == std::string_view::npos) {
+            end = n;
+        }
+        const std::string_view number = coded.substr(start, end - start);
+        unsigned code = 0;
+        for (char d : number) {
+            if (!IsDigit(d)) {
+                throw EConvertError("'" + std::string(number) + "' is not a valid integer value");
+            }
+            code = (code * 10 + static_cast<unsigned>(d - '0')) & 0xFFu; // only the low 8 bits count
+        }
+        out += static_cast<char>(code);
+        p = end + 1;
+    }
+    return out;
+}
+
+std::string DecodeLegacyText(std::string_view coded) {
+    TStringList items = ParseCommaText(coded);
+    if (items.empty()) {
+        return {};
+    }
+    std::string text = std::move(items.back());
+    items.pop_back();
+    for (const std::string& item : items) {
+        const auto code = static_cast<unsigned char>(StrToInt(item));
+        ReplaceAll(text, LegacyCharToken(code), std::string(1, static_cast<char>(code)));
+    }
+    return text;
+}
+
+std::string LegacyCharToken(int code) {
+    return "BE" + IntToStr(code) + "EB";
+}
+
+} // namespace oxbrow
