@@ -1,0 +1,339 @@
+#include "respondents/ObjectArray.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "Commun/Exception.h"
+#include "respondents/IdArrayAlgorithms.h"
+
+namespace oxbrow {
+
+namespace {
+
+constexpr int kAutoSortLimit = 2000;
+constexpr int kCampaignArrayCapacity = 1000;
+constexpr int kCampaignArrayGrowth = 1000;
+constexpr int kCampaignIndexGrowth = 10;
+
+} // namespace
+
+// ================================================================================ TObjectArray
+
+TObjectArray::TObjectArray(int initialCapacity, int growthStep, bool ownsObjects, bool sorted)
+    : fOwnsObjects(ownsObjects), fSorted(sorted), fGrowthStep(std::max(growthStep, 1)) {
+    const size_t capacity = static_cast<size_t>(std::max(initialCapacity, 0) + fGrowthStep);
+    fKeys.assign(capacity, 0);
+    fObjects.assign(capacity, nullptr);
+}
+
+TObjectArray::~TObjectArray() {
+    Clear();
+}
+
+std::string TObjectArray::ClassName() const {
+    return "TObjectArray";
+}
+
+void TObjectArray::InsertAt(int position, int32_t key, TModelObject* object) {
+    std::move_backward(fKeys.begin() + position, fKeys.begin() + fCount, fKeys.begin() + fCount + 1);
+    std::move_backward(fObjects.begin() + position, fObjects.begin() + fCount, fObjects.begin() + fCount + 1);
+    fKeys[position] = key;
+    fObjects[position] = object;
+    ++fCount;
+}
+
+bool TObjectArray::Add(int32_t key, TModelObject* object, bool unique) {
+    if (fCount + 1 >= Capacity()) {
+        const size_t capacity = fKeys.size() + static_cast<size_t>(fGrowthStep);
+        fKeys.resize(capacity, 0);
+        fObjects.resize(capacity, nullptr);
+    }
+    int position = fCount;
+    if (fSorted) {
+        if (idarray::BinarySearch(fKeys, fCount, key, position) && unique) {
+            return false;
+        }
+    } else {
+        if (unique && Contains(key)) {
+            return false;
+        }
+        // The test above may just have sorted the array.
+        if (fSorted) {
+            idarray::BinarySearch(fKeys, fCount, key, position);
+        }
+    }
+    InsertAt(position, key, object);
+    return true;
+}
+
+void TObjectArray::AddAll(const TObjectArray& other, bool unique) {
+    if (fOwnsObjects && other.fOwnsObjects) {
+        throw Exception(
+            "Trying to add objects to a collection which owns then from a collection which also owns them");
+    }
+    const bool wasSorted = fSorted;
+    SetSorted(unique);
+    // Taken before adding, so that an array can be added to itself.
+    const std::vector<int32_t> keys(other.fKeys.begin(), other.fKeys.begin() + other.fCount);
+    const std::vector<TModelObject*> objects(other.fObjects.begin(), other.fObjects.begin() + other.fCount);
+    for (size_t i = 0; i < keys.size(); ++i) {
+        Add(keys[i], objects[i], unique);
+    }
+    SetSorted(wasSorted);
+}
+
+int TObjectArray::IndexOf(int32_t key) {
+    if (!fSorted && fCount > kAutoSortLimit) {
+        Sort();
+    }
+    if (fSorted) {
+        int position = -1;
+        return idarray::BinarySearch(fKeys, fCount, key, position) ? position : -1;
+    }
+    return idarray::LinearSearch(fKeys, fCount, key);
+}
+
+TModelObject* TObjectArray::FindByKey(int32_t key) {
+    const int position = IndexOf(key);
+    return position >= 0 ? fObjects[position] : nullptr;
+}
+
+TModelObject* TObjectArray::GetObject(int position) const {
+    return position >= 0 && position < fCount ? fObjects[position] : nullptr;
+}
+
+int32_t TObjectArray::GetKey(int position) const {
+    return position >= 0 && position < fCount ? fKeys[position] : -1;
+}
+
+bool TObjectArray::ReplaceAt(int position, TModelObject* object) {
+    if (position < 0 || position >= fCount) {
+        return false;
+    }
+    TModelObject* previous = fObjects[position];
+    fObjects[position] = object;
+    if (fOwnsObjects && previous != object) {
+        delete previous;
+    }
+    return true;
+}
+
+bool TObjectArray::Replace(int32_t key, TModelObject* object) {
+    const int position = IndexOf(key);
+    return position >= 0 && ReplaceAt(position, object);
+}
+
+void TObjectArray::DeleteAt(int position) {
+    if (position < 0 || position >= fCount) {
+        return;
+    }
+    TModelObject* removed = fObjects[position];
+    std::move(fKeys.begin() + position + 1, fKeys.begin() + fCount, fKeys.begin() + position);
+    std::move(fObjects.begin() + position + 1, fObjects.begin() + fCount, fObjects.begin() + position);
+    --fCount;
+    fKeys[fCount] = 0;
+    fObjects[fCount] = nullptr;
+    if (fCount * 4 < Capacity()) {
+        const size_t half = static_cast<size_t>(Capacity() / 2);
+        fKeys.resize(half);
+        fObjects.resize(half);
+    }
+    if (fOwnsObjects) {
+        delete removed;
+    }
+}
+
+void TObjectArray::Delete(int32_t key) {
+    DeleteAt(IndexOf(key));
+}
+
+void TObjectArray::Clear() {
+    const int count = fCount;
+    fCount = 0;
+    for (int i = 0; i < count; ++i) {
+        TModelObject* object = fObjects[i];
+        fKeys[i] = 0;
+        fObjects[i] = nullptr;
+        if (fOwnsObjects) {
+            delete object;
+        }
+    }
+}
+
+void TObjectArray::Sort() {
+    if (fSorted) {
+        return;
+    }
+    fSorted = true;
+    if (fCount > 1) {
+        auto swapObjects = [this](int i, int j) { std::swap(fObjects[i], fObjects[j]); };
+        idarray::QuickSortKeys(fKeys, 0, fCount - 1, swapObjects);
+    }
+}
+
+void TObjectArray::Unsort() {
+    fSorted = false;
+}
+
+void TObjectArray::SetSorted(bool sorted) {
+    if (sorted) {
+        Sort();
+    } else {
+        Unsort();
+    }
+}
+
+int TObjectArray::GetDistinctKeyCount() {
+    if (fCount == 0) {
+        return 0;
+    }
+    Sort();
+    int distinct = 1;
+    for (int i = 0; i + 1 < fCount; ++i) {
+        if (fKeys[i] != fKeys[i + 1]) {
+            ++distinct;
+        }
+    }
+    return distinct;
+}
+
+// ============================================================================ TCampaignRSArray
+
+TCampaignRSArray::TCampaignRSArray(int initialCapacity, bool ownsStatuses, bool sorted)
+    : fCampaignIndex(initialCapacity, kCampaignIndexGrowth, true, sorted), fOwnsStatuses(ownsStatuses),
+      fSorted(sorted) {}
+
+TCampaignRSArray::~TCampaignRSArray() = default;
+
+std::string TCampaignRSArray::ClassName() const {
+    return "TCampaignRSArray";
+}
+
+TObjectArray* TCampaignRSArray::CampaignArray(int position) const {
+    // The index holds nothing but the campaign arrays that this map made.
+    return static_cast<TObjectArray*>(fCampaignIndex.GetObject(position));
+}
+
+TObjectArray* TCampaignRSArray::FindCampaign(int32_t campaignId) {
+    return static_cast<TObjectArray*>(fCampaignIndex.FindByKey(campaignId));
+}
+
+TObjectArray& TCampaignRSArray::FindOrMakeCampaign(int32_t campaignId) {
+    if (TObjectArray* found = FindCampaign(campaignId)) {
+        return *found;
+    }
+    auto made =
+        std::make_unique<TObjectArray>(kCampaignArrayCapacity, kCampaignArrayGrowth, fOwnsStatuses, fSorted);
+    TObjectArray& campaign = *made;
+    fCampaignIndex.Add(campaignId, made.release(), false);
+    return campaign;
+}
+
+void TCampaignRSArray::Add(int32_t campaignId, int32_t statusId, bool unique, TModelObject* status) {
+    FindOrMakeCampaign(campaignId).Add(statusId, status, unique);
+}
+
+void TCampaignRSArray::AddArray(int32_t campaignId, const TObjectArray* array, bool unique) {
+    if (array) {
+        FindOrMakeCampaign(campaignId).AddAll(*array, unique);
+    }
+}
+
+void TCampaignRSArray::AddAll(const TCampaignRSArray* other, bool unique) {
+    if (!other) {
+        return;
+    }
+    // Taken first, so that a map can be added to itself.
+    std::vector<std::pair<int32_t, const TObjectArray*>> campaigns;
+    for (int i = 0; i < other->GetCampaignCount(); ++i) {
+        campaigns.emplace_back(other->fCampaignIndex.GetKey(i), other->CampaignArray(i));
+    }
+    for (const auto& [campaignId, array] : campaigns) {
+        AddArray(campaignId, array, unique);
+    }
+}
+
+void TCampaignRSArray::Assign(const TCampaignRSArray* other, bool unique) {
+    if (other == this) {
+        return;
+    }
+    Clear();
+    AddAll(other, unique);
+}
+
+void TCampaignRSArray::Clear() {
+    fCampaignIndex.Clear();
+}
+
+bool TCampaignRSArray::Contains(int32_t campaignId, int32_t statusId) {
+    TObjectArray* campaign = FindCampaign(campaignId);
+    return campaign && campaign->Contains(statusId);
+}
+
+void TCampaignRSArray::ReplaceStatus(int32_t campaignId, int32_t statusId, TModelObject* status) {
+    if (TObjectArray* campaign = FindCampaign(campaignId)) {
+        campaign->Replace(statusId, status);
+    }
+}
+
+int TCampaignRSArray::GetTotalCount() const {
+    int total = 0;
+    for (int i = 0; i < GetCampaignCount(); ++i) {
+        total += CampaignArray(i)->Count();
+    }
+    return total;
+}
+
+int TCampaignRSArray::GetDistinctCount() {
+    int total = 0;
+    for (int i = 0; i < GetCampaignCount(); ++i) {
+        total += CampaignArray(i)->GetDistinctKeyCount();
+    }
+    return total;
+}
+
+TModelObject* TCampaignRSArray::GetByFlatIndex(int n) const {
+    if (n < 0) {
+        return nullptr;
+    }
+    for (int i = 0; i < GetCampaignCount(); ++i) {
+        const TObjectArray* campaign = CampaignArray(i);
+        if (n < campaign->Count()) {
+            return campaign->GetObject(n);
+        }
+        n -= campaign->Count();
+    }
+    return nullptr;
+}
+
+void TCampaignRSArray::Sort() {
+    if (fSorted) {
+        return;
+    }
+    for (int i = 0; i < GetCampaignCount(); ++i) {
+        CampaignArray(i)->Sort();
+    }
+    fCampaignIndex.Sort();
+    fSorted = true;
+}
+
+void TCampaignRSArray::Unsort() {
+    if (!fSorted) {
+        return;
+    }
+    for (int i = 0; i < GetCampaignCount(); ++i) {
+        CampaignArray(i)->Unsort();
+    }
+    fCampaignIndex.Unsort();
+    fSorted = false;
+}
+
+void TCampaignRSArray::SetOwnsStatuses() {
+    for (int i = 0; i < GetCampaignCount(); ++i) {
+        CampaignArray(i)->SetOwnsObjects();
+    }
+    fOwnsStatuses = true;
+}
+
+} // namespace oxbrow
