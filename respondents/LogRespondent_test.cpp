@@ -1,0 +1,129 @@
+#include "respondents/LogRespondent.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Commun/Exception.h"
+#include "Commun/ObjectForms.h"
+#include "Commun/Stream.h"
+#include "respondents/Respondent.h"
+
+namespace oxbrow {
+namespace {
+
+// Frees what a log read from a stream holds, entries and respondents alike.
+struct LogGuard {
+    TLogRespondentCollection& log;
+    ~LogGuard() { log.ClearEntries(true, true); }
+};
+
+void FillLog(TLogRespondentCollection& log) {
+    log.Complete = false;
+    log.LastLogID = 77;
+    auto add = std::make_unique<TLogRespondent>();
+    add->ID = 76;
+    add->RespondentID = 5;
+    add->Mode = lrmAdd;
+    add->Respondent = new TRespondent();
+    add->Respondent->ID = 5;
+    add->Respondent->FirstName = "Eve";
+    add->Respondent->SetCustomField(100, "last");
+    log.Add("76", add.release());
+    auto remove = std::make_unique<TLogRespondent>();
+    remove->ID = 77;
+    remove->RespondentID = 6;
+    remove->Mode = lrmDelete;
+    log.Add("77", remove.release());
+}
+
+void ExpectFilledLog(const TLogRespondentCollection& log) {
+    EXPECT_FALSE(log.Complete);
+    EXPECT_EQ(log.LastLogID, 77);
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(log.KeyAt(0), "76");
+    const TLogRespondent& add = log.EntryAt(0);
+    EXPECT_EQ(add.ID, 76);
+    EXPECT_EQ(add.RespondentID, 5);
+    EXPECT_EQ(add.Mode, lrmAdd);
+    ASSERT_NE(add.Respondent, nullptr);
+    EXPECT_EQ(add.Respondent->FirstName, "Eve");
+    EXPECT_EQ(add.Respondent->CustomField(100), "last");
+    const TLogRespondent& remove = log.EntryAt(1);
+    EXPECT_EQ(remove.Mode, lrmDelete);
+    EXPECT_EQ(remove.RespondentID, 6);
+    EXPECT_EQ(remove.Respondent, nullptr); // a deletion carries no record
+}
+
+TEST(LogRespondent, NewEntryAndLog) {
+    TLogRespondent entry;
+    EXPECT_EQ(entry.ID, -1);
+    EXPECT_EQ(entry.RespondentID, -1);
+    EXPECT_EQ(entry.Mode, 0);
+    EXPECT_EQ(entry.Respondent, nullptr);
+    TLogRespondentCollection log;
+    EXPECT_TRUE(log.Complete);
+    EXPECT_EQ(log.LastLogID, -1);
+}
+
+TEST(LogRespondent, DeletionBinaryFixedBytes) {
+    TLogRespondent entry;
+    entry.ID = 300;
+    entry.RespondentID = 9;
+    entry.Mode = lrmDelete;
+    TMemoryStream stream;
+    WriteBinaryObject(stream, entry, 1024);
+    EXPECT_EQ(stream.Bytes(), (std::vector<uint8_t>{3, 0x2C, 0x01, 2, 9, 2, 2}));
+}
+
+TEST(LogRespondent, CollectionRoundTripsInBothForms) {
+    TLogRespondentCollection log;
+    LogGuard guard{log};
+    FillLog(log);
+
+    {
+        TMemoryStream stream;
+        SaveToWriterObject(stream, log, 1024);
+        stream.SetPosition(0);
+        TLogRespondentCollection back;
+        LogGuard backGuard{back};
+        LoadFromReaderObject(stream, back, 1024);
+        ExpectFilledLog(back);
+    }
+    {
+        TMemoryStream stream;
+        WriteBinaryObject(stream, log, 1024);
+        stream.SetPosition(0);
+        TLogRespondentCollection back;
+        LogGuard backGuard{back};
+        ReadBinaryObject(stream, back, 1024);
+        ExpectFilledLog(back);
+    }
+}
+
+TEST(LogRespondent, ClearEntriesLeavesTheRecordsToTheCaller) {
+    TLogRespondentCollection log;
+    FillLog(log);
+    std::unique_ptr<TRespondent> taken(log.EntryAt(0).Respondent); // as the address book takes it over
+    log.ClearEntries(true, false);
+    EXPECT_EQ(log.Count(), 0);
+    EXPECT_EQ(taken->FirstName, "Eve");
+
+    FillLog(log);
+    log.ClearEntries(false, true);
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(log.EntryAt(0).Respondent, nullptr);
+    log.ClearEntries(true, false);
+}
+
+TEST(LogRespondent, ChangeWithoutRecordIsRefused) {
+    TLogRespondent entry;
+    entry.Mode = lrmReplace;
+    TMemoryStream stream;
+    EXPECT_THROW(SaveToWriterObject(stream, entry, 1024), Exception);
+    EXPECT_THROW(WriteBinaryObject(stream, entry, 1024), Exception);
+}
+
+} // namespace
+} // namespace oxbrow

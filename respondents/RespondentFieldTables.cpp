@@ -1,0 +1,119 @@
+#include "respondents/RespondentFields.h"
+
+namespace oxbrow {
+
+using enum TRespondentField;
+
+// Position i of the table is field order index i.
+const std::array<TRespondentFieldEntry, RespondentFieldIndexCount> RespondentFieldTable = {{
+    {SurnameFirstName, 0}, // 0
+    {FirstName, 0},        // 1
+    {Surname, 0},          // 2
+    {Email, 0},            // 3
+    {Custom, 1},           // 4
+    {Custom, 2},           // 5
+    {Custom, 3},           // 6
+    {Custom, 4},           // 7
+    {Custom, 5},           // 8
+    {Custom, 6},           // 9
+    {Custom, 7},           // 10
+    {Custom, 8},           // 11
+    {Custom, 9},           // 12
+    {Custom, 10},          // 13
+    {Login, 0},            // 14
+    {PasswordState, 0},    // 15
+    {Custom, 11},          // 16
+    {Custom, 12},          // 17
+    {Custom, 13},          // 18
+    {Custom, 14},          // 19
+    {Custom, 15},          // 20
+    {Custom, 16},          // 21
+    {Custom, 17},          // 22
+    {Custom, 18},          // 23
+    {Custom, 19},          // 24
+    {Custom, 20},          // 25
+    {Custom, 21},          // 26
+    {Custom, 22},          // 27
+    {Custom, 23},          // 28
+    {Custom, 24},          // 29
+    {Custom, 25},          // 30
+    {Custom, 26},          // 31
+    {Custom, 27},          // 32
+    {Custom, 28},          // 33
+    {Custom, 29},          // 34
+    {Custom, 30},          // 35
+    {Custom, 31},          // 36
+    {Custom, 32},          // 37
+    {Custom, 33},          // 38
+    {Custom, 34},          // 39
+    {Custom, 35},          // 40
+    {Custom, 36},          // 41
+    {Custom, 37},          // 42
+    {Custom, 38},          // 43
+    {Custom, 39},          // 44
+    {Custom, 40},          // 45
+    {Custom, 41},          // 46
+    {Custom, 42},          // 47
+    {Custom, 43},          // 48
+    {Custom, 44},          // 49
+    {Custom, 45},          // 50
+    {Custom, 46},          // 51
+    {Custom, 47},          // 52
+    {Custom, 48},          // 53
+    {Custom, 49},          // 54
+    {Custom, 50},          // 55
+    {Custom, 51},          // 56
+    {Custom, 52},          // 57
+    {Custom, 53},          // 58
+    {Custom, 54},          // 59
+    {Custom, 55},          // 60
+    {Custom, 56},          // 61
+    {Custom, 57},          // 62
+    {Custom, 58},          // 63
+    {Custom, 59},          // 64
+    {Custom, 60},          // 65
+    {Custom, 61},          // 66
+    {Custom, 62},          // 67
+    {Custom, 63},          // 68
+    {Custom, 64},          // 69
+    {Custom, 65},          // 70
+    {Custom, 66},          // 71
+    {Custom, 67},          // 72
+    {Custom, 68},          // 73
+    {Custom, 69},          // 74
+    {Custom, 70},          // 75
+    {Custom, 71},          // 76
+    {Custom, 72},          // 77
+    {Custom, 73},          // 78
+    {Custom, 74},          // 79
+    {Custom, 75},          // 80
+    {Custom, 76},          // 81
+    {Custom, 77},          // 82
+    {Custom, 78},          // 83
+    {Custom, 79},          // 84
+    {Custom, 80},          // 85
+    {Custom, 81},          // 86
+    {Custom, 82},          // 87
+    {Custom, 83},          // 88
+    {Custom, 84},          // 89
+    {Custom, 85},          // 90
+    {Custom, 86},          // 91
+    {Custom, 87},          // 92
+    {Custom, 88},          // 93
+    {Custom, 89},          // 94
+    {Custom, 90},          // 95
+    {Custom, 91},          // 96
+    {Custom, 92},          // 97
+    {Custom, 93},          // 98
+    {Custom, 94},          // 99
+    {Custom, 95},          // 100
+    {Custom, 96},          // 101
+    {Custom, 97},          // 102
+    {Custom, 98},          // 103
+    {Custom, 99},          // 104
+    {Custom, 100},         // 105
+    {FirstNameSurname, 0}, // 106
+    {MobilePhone, 0},      // 107
+}};
+
+} // namespace oxbrow
