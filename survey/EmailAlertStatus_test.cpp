@@ -1,0 +1,74 @@
+#include "survey/EmailAlertStatus.h"
+
+#include <gtest/gtest.h>
+
+#include "Commun/AnsiCoder.h"
+#include "Commun/PropertyList.h"
+#include "Commun/Stream.h"
+#include "Commun/ValueStream.h"
+
+namespace oxbrow {
+namespace {
+
+TEST(EmailAlertStatusTest, BinaryFormIsFixedAndReadBack) {
+    TEmailAlertStatus status;
+    status.I = 300;
+    status.S = 7;
+    status.D = "202401311020";
+    TMemoryStream stream;
+    {
+        TP_UTF8Writer writer(stream, 256);
+        status.WriteBinary(writer);
+    }
+    const TBytes expected{3,   0x2C, 0x01, 2,   7,   6,   12,  '2', '0', '2',
+                          '4', '0',  '1',  '3', '1', '1', '0', '2', '0'};
+    EXPECT_EQ(stream.Bytes(), expected);
+
+    stream.SetPosition(0);
+    TP_UTF8Reader reader(stream, 256);
+    TEmailAlertStatus read;
+    read.ReadBinary(reader);
+    EXPECT_EQ(read.I, 300);
+    EXPECT_EQ(read.S, 7);
+    EXPECT_EQ(read.D, "202401311020");
+    const auto copy = read.Clone();
+    EXPECT_EQ(copy->I, 300);
+    EXPECT_EQ(copy->S, 7);
+    EXPECT_EQ(copy->D, "202401311020");
+}
+
+TEST(EmailAlertStatusTest, TagFormDefaultsAndKeepsTheLowByteOfTheState) {
+    const auto read = [](const TPropertyList& properties) {
+        TMemoryStream stream;
+        {
+            TP_UTF8Writer writer(stream, 256);
+            TAnsiEncodeWriter encoder(writer);
+            properties.SaveToWriter(encoder);
+        }
+        stream.SetPosition(0);
+        TP_UTF8Reader reader(stream, 256);
+        TAnsiDecodeReader decoder(reader);
+        TEmailAlertStatus status;
+        status.I = 5;
+        status.S = 5;
+        status.D = "x";
+        status.LoadFromReader(decoder);
+        return status;
+    };
+    const TEmailAlertStatus empty = read(TPropertyList{});
+    EXPECT_EQ(empty.I, 0);
+    EXPECT_EQ(empty.S, 0);
+    EXPECT_EQ(empty.D, "");
+
+    TPropertyList properties;
+    properties.SetInteger("I", 9);
+    properties.SetInteger("S", 300);
+    properties.SetString("D", "202401311020");
+    const TEmailAlertStatus stored = read(properties);
+    EXPECT_EQ(stored.I, 9);
+    EXPECT_EQ(stored.S, 44);
+    EXPECT_EQ(stored.D, "202401311020");
+}
+
+} // namespace
+} // namespace oxbrow
