@@ -39,15 +39,8 @@ template <class T> std::span<const T> InUse(const std::vector<T>& values, int co
     return std::span<const T>(values.data(), static_cast<size_t>(count));
 }
 
-// Moves the entries at position .. count - 1 up by one slot; the slot at count must exist.
-template <class T> void OpenSlot(std::vector<T>& values, int position, int count) {
-    std::move_backward(values.begin() + position, values.begin() + count, values.begin() + count + 1);
-}
-
-// Moves the entries after position down by one slot, over the entry at position.
-template <class T> void CloseSlot(std::vector<T>& values, int position, int count) {
-    std::move(values.begin() + position + 1, values.begin() + count, values.begin() + position);
-}
+using idarray::CloseSlot;
+using idarray::OpenSlot;
 
 } // namespace
 
@@ -468,7 +461,7 @@ void TFloatArray::InsertAt(int position, int32_t key, double value) {
 }
 
 void TFloatArray::AutoSort() {
-    if (!fSorted && fCount > 2000) {
+    if (!fSorted && fCount > idarray::kAutoSortLimit) {
         Sort();
     }
 }

@@ -1,11 +1,25 @@
 #pragma once
 // The search and sort shared by the id-keyed arrays (answer arrays, object arrays): parallel
 // arrays whose entries are looked up by a signed 32-bit key.
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace oxbrow::idarray {
+
+// An unsorted array holding more than this many entries is sorted at its next lookup.
+constexpr int kAutoSortLimit = 2000;
+
+// Moves the entries at position .. count - 1 up by one slot; the slot at count must exist.
+template <class T> void OpenSlot(std::vector<T>& values, int position, int count) {
+    std::move_backward(values.begin() + position, values.begin() + count, values.begin() + count + 1);
+}
+
+// Moves the entries after position down by one slot, over the entry at position.
+template <class T> void CloseSlot(std::vector<T>& values, int position, int count) {
+    std::move(values.begin() + position + 1, values.begin() + count, values.begin() + position);
+}
 
 // Binary search over keys[0 .. count - 1]. On a hit, position is the first matching entry
 // that the halving meets (not necessarily the lowest of a run of equal keys) and the result

@@ -11,7 +11,6 @@ namespace oxbrow {
 
 namespace {
 
-constexpr int kAutoSortLimit = 2000;
 constexpr int kCampaignArrayCapacity = 1000;
 constexpr int kCampaignArrayGrowth = 1000;
 constexpr int kCampaignIndexGrowth = 10;
@@ -36,8 +35,8 @@ std::string TObjectArray::ClassName() const {
 }
 
 void TObjectArray::InsertAt(int position, int32_t key, TModelObject* object) {
-    std::move_backward(fKeys.begin() + position, fKeys.begin() + fCount, fKeys.begin() + fCount + 1);
-    std::move_backward(fObjects.begin() + position, fObjects.begin() + fCount, fObjects.begin() + fCount + 1);
+    idarray::OpenSlot(fKeys, position, fCount);
+    idarray::OpenSlot(fObjects, position, fCount);
     fKeys[position] = key;
     fObjects[position] = object;
     ++fCount;
@@ -84,7 +83,7 @@ void TObjectArray::AddAll(const TObjectArray& other, bool unique) {
 }
 
 int TObjectArray::IndexOf(int32_t key) {
-    if (!fSorted && fCount > kAutoSortLimit) {
+    if (!fSorted && fCount > idarray::kAutoSortLimit) {
         Sort();
     }
     if (fSorted) {
@@ -129,8 +128,8 @@ void TObjectArray::DeleteAt(int position) {
         return;
     }
     TModelObject* removed = fObjects[position];
-    std::move(fKeys.begin() + position + 1, fKeys.begin() + fCount, fKeys.begin() + position);
-    std::move(fObjects.begin() + position + 1, fObjects.begin() + fCount, fObjects.begin() + position);
+    idarray::CloseSlot(fKeys, position, fCount);
+    idarray::CloseSlot(fObjects, position, fCount);
     --fCount;
     fKeys[fCount] = 0;
     fObjects[fCount] = nullptr;
