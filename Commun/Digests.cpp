@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Commun/BytesAndFiles.h"
 #include "Commun/CodePage.h"
 #include "Commun/DateTime.h"
 #include "Commun/Exception.h"
@@ -111,14 +112,7 @@ TMD5Digest MD5OfStream(TStream& stream) {
 }
 
 std::string MD5DigestToHex(const TMD5Digest& digest) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(32);
-    for (uint8_t b : digest) {
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    }
-    return out;
+    return BytesToHex(digest);
 }
 
 std::string MD5HexOfText(std::string_view text, int n) {
@@ -215,20 +209,7 @@ std::string SignText(std::string_view text, int n) {
 }
 
 std::string SignStream(TStream& stream, int n) {
-    std::string content;
-    const int64_t size = stream.GetSize();
-    if (size > 0)
-        content.resize(static_cast<size_t>(size));
-    stream.SetPosition(0);
-    int64_t total = 0;
-    while (total < size) {
-        const int64_t got = stream.Read(content.data() + total, size - total);
-        if (got <= 0)
-            break;
-        total += got;
-    }
-    content.resize(static_cast<size_t>(total));
-    return SignText(content, n);
+    return SignText(StreamToString(stream), n);
 }
 
 } // namespace oxbrow

@@ -225,7 +225,7 @@ bool CheckDateFormat(std::string_view text, std::string_view format, TDateTime& 
     if (!dayFirst && !monthFirst && !format.empty())
         throw Exception("Invalid Date Format in GlobalConst.CheckDateFormat");
     try {
-        if (text.size() == 12 && text.find_first_of("/,.") == std::string_view::npos && AllDigits(text)) {
+        if (text.size() == 12 && AllDigits(text)) {
             const int year = *ReadInt(text.substr(0, 4));
             const int month = *ReadInt(text.substr(4, 2));
             const int day = *ReadInt(text.substr(6, 2));
@@ -267,8 +267,7 @@ bool IsValidDate(int year, int month, int day) {
     case 2: {
         if (year < 0 || year > 2999)
             return false;
-        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-        return day <= (leap ? 29 : 28);
+        return day <= (IsLeapYear(year) ? 29 : 28);
     }
     default:
         return day <= 31;

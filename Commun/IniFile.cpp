@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -26,19 +27,6 @@ std::string_view TrimBlanks(std::string_view s) {
     while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-char AsciiLower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
 }
 
 // One physical line of the file: its text and the line end that followed it ("" for a last
@@ -85,26 +73,6 @@ Parsed ParseLine(std::string_view text) {
 
 bool HasLineBreak(std::string_view s) {
     return s.find_first_of("\r\n") != std::string_view::npos;
-}
-
-bool ParseHex(std::string_view digits, int32_t& out) {
-    if (digits.empty() || digits.size() > 8)
-        return false;
-    uint32_t v = 0;
-    for (char c : digits) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        v = (v << 4) | static_cast<uint32_t>(d);
-    }
-    out = static_cast<int32_t>(v);
-    return true;
 }
 
 struct FileSignature {
@@ -185,7 +153,7 @@ struct TIniFile::Impl {
     long FindSection(std::string_view section) const {
         for (size_t i = 0; i < lines.size(); ++i) {
             Parsed p = ParseLine(lines[i].text);
-            if (p.kind == Kind::Header && SameName(p.name, section))
+            if (p.kind == Kind::Header && SameText(p.name, section))
                 return static_cast<long>(i);
         }
         return -1;
@@ -206,7 +174,7 @@ struct TIniFile::Impl {
         size_t end = SectionEnd(static_cast<size_t>(header));
         for (size_t i = static_cast<size_t>(header) + 1; i < end; ++i) {
             Parsed p = ParseLine(lines[i].text);
-            if (p.kind == Kind::Key && SameName(p.name, ident))
+            if (p.kind == Kind::Key && SameText(p.name, ident))
                 return static_cast<long>(i);
         }
         return -1;
@@ -223,7 +191,9 @@ struct TIniFile::Impl {
 
     void Save(const std::string& path) {
         const std::string content = Content();
-        const std::string temp = path + ".tmp" + std::to_string(::getpid());
+        // A name of its own for every save, so that two objects on one file never share it.
+        static std::atomic<unsigned> saves{0};
+        const std::string temp = path + ".tmp" + std::to_string(::getpid()) + "." + std::to_string(++saves);
         const FileSignature before = SignatureOf(path);
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         bool ok = fd >= 0;
@@ -279,15 +249,8 @@ std::string TIniFile::ReadString(std::string_view section, std::string_view iden
 }
 
 int32_t TIniFile::ReadInteger(std::string_view section, std::string_view ident, int32_t fallback) {
-    const std::string text = ReadString(section, ident, "");
-    if (text.empty())
-        return fallback;
-    int32_t value;
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return ParseHex(std::string_view(text).substr(2), value) ? value : fallback;
-    if (text[0] == '$')
-        return ParseHex(std::string_view(text).substr(1), value) ? value : fallback;
-    return StrToIntDef(text, fallback);
+    // The run time's integer text: decimal, or hexadecimal behind "0x" or "$".
+    return StrToIntDef(ReadString(section, ident, ""), fallback);
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool fallback) {
@@ -356,7 +319,7 @@ TStringList TIniFile::ReadSection(std::string_view section) {
             continue;
         bool seen = false;
         for (const std::string& k : keys)
-            seen = seen || SameName(k, p.name);
+            seen = seen || SameText(k, p.name);
         if (!seen)
             keys.emplace_back(p.name);
     }
@@ -374,7 +337,7 @@ TStringList TIniFile::ReadSections() {
             continue;
         bool seen = false;
         for (const std::string& n : names)
-            seen = seen || SameName(n, p.name);
+            seen = seen || SameText(n, p.name);
         if (!seen)
             names.emplace_back(p.name);
     }

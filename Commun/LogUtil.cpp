@@ -22,6 +22,7 @@
 #include "Commun/GlobalConst.h"
 #include "Commun/IniFile.h"
 #include "Commun/RunTimeText.h"
+#include "Commun/Utils.h"
 
 namespace oxbrow {
 
@@ -40,21 +41,8 @@ void EnsureInitialized() {
     std::call_once(once, [] { log4cplus::initialize(); });
 }
 
-char Lower(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (Lower(text[i]) != Lower(prefix[i]))
-            return false;
-    return true;
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && StartsWithNoCase(a, b);
+    return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
 
 constexpr std::string_view kOwnPrefix = "logkit.";
@@ -100,7 +88,7 @@ std::string TranslateKey(std::string_view key) {
         return std::string(key);
     std::string out(kPackPrefix);
     for (const OptionName& top : kTopNames) {
-        if (top.pack.back() == '.' ? StartsWithNoCase(rest, top.ours) : SameNoCase(rest, top.ours)) {
+        if (top.pack.back() == '.' ? StartsWithNoCase(rest, top.ours) : SameText(rest, top.ours)) {
             out += top.pack;
             out += rest.substr(top.ours.size());
             return out;
@@ -115,7 +103,7 @@ std::string TranslateKey(std::string_view key) {
             return out;
         std::string_view option = rest.substr(dot + 1);
         for (const OptionName& name : kOptionNames) {
-            if (SameNoCase(option, name.ours)) {
+            if (SameText(option, name.ours)) {
                 out += '.';
                 out += name.pack;
                 return out;
@@ -199,12 +187,11 @@ std::string TranslateSize(std::string_view value) {
 
 // Our value to the pack's: class names "logkit.X" become "log4cplus::X".
 std::string TranslateValue(std::string_view packKey, std::string_view value) {
-    const std::string_view trimmed = std::string_view(value);
     if (packKey.ends_with(".layout.ConversionPattern"))
         return TranslatePattern(value);
     if (packKey.ends_with(".MaxFileSize"))
         return TranslateSize(value);
-    std::string t = Trim(trimmed);
+    const std::string t = Trim(value);
     if (StartsWithNoCase(t, kOwnPrefix))
         return "log4cplus::" + t.substr(kOwnPrefix.size());
     return std::string(value);
@@ -296,12 +283,6 @@ bool CanOpenForAppend(const std::string& file) {
     return true;
 }
 
-std::string WithTrailingSeparator(std::string folder) {
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 std::string OwnProgramPath() {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -325,7 +306,7 @@ void InitLocked(const std::string& configFile, const std::string& logFolder, uin
     LogUtilState& s = State();
     s.journalMask = journalMask;
     s.configFile = configFile.empty() ? std::string("ServerParams.conf") : configFile;
-    s.logFolder = WithTrailingSeparator(logFolder.empty() ? std::string("./Log/") : logFolder);
+    s.logFolder = logFolder.empty() ? JoinPath(".", "Log", true, '/') : AppendSeparator(logFolder, '/');
     s.enabled = true;
     const std::string base = TLogUtil::ExeBaseName(OwnProgramPath());
     ConfigureFromPropertiesFile(s.configFile, s.logFolder + base + ".log", base);
