@@ -43,7 +43,9 @@ int TTree::AddChild(TTree* child) {
 void TTree::InsertChild(int position, TTree* child) {
     if (position < 0)
         RaiseListIndexError(position);
-    position = std::min(position, Size());
+    position = std::min(position, ChildCount());
+    if (position > Size())
+        RaiseListIndexError(position);
     fChildren.insert(fChildren.begin() + position, child);
     Attach(child);
 }
@@ -92,11 +94,11 @@ TTree* TTree::FindDescendant(const TTree* target) {
 }
 
 void TTree::SortChildren(const TTreeCompare& compare) {
-    const int passes = Size();
+    const int passes = ChildCount();
     for (int pass = 0; pass < passes; ++pass) {
         bool swapped = false;
-        for (int i = 0; i + 1 < Size(); ++i)
-            if (compare(fChildren[i], fChildren[i + 1]) > 0) {
+        for (int i = 0; i + 1 < ChildCount(); ++i)
+            if (compare(ChildAt(i), ChildAt(i + 1)) > 0) {
                 SwapChildren(i, i + 1);
                 swapped = true;
             }
@@ -108,8 +110,9 @@ void TTree::SortChildren(const TTreeCompare& compare) {
 void TTree::SwapChildren(int a, int b) {
     const int lo = std::min(a, b);
     const int hi = std::max(a, b);
-    if (hi >= Size() || lo < 0 || lo == hi)
+    if (hi >= ChildCount() || lo < 0 || lo == hi)
         return;
+    ChildAt(hi); // a count of a subclass's own beyond the list raises the list-index error
     std::swap(fChildren[lo], fChildren[hi]);
     Attach(fChildren[lo]);
     Attach(fChildren[hi]);

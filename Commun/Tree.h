@@ -29,6 +29,8 @@ public:
     // nullptr while the node is a root.
     TTree* Parent() const { return fRoot ? nullptr : fParent; }
 
+    // The number of children the node shows. InsertChild, SortChildren and SwapChildren go by
+    // it, so a subclass that counts otherwise keeps the children beyond its count out of them.
     virtual int ChildCount() const;
     // A position out of range raises the list-index error.
     TTree* ChildAt(int position) const;
@@ -52,7 +54,8 @@ public:
 
     // Bubble sort (equal children keep their order).
     void SortChildren(const TTreeCompare& compare);
-    // Exchanges two children; nothing happens when a position is out of range or both are equal.
+    // Exchanges two children; nothing happens when a position is below 0 or not below
+    // ChildCount, or both are equal.
     void SwapChildren(int a, int b);
 
 private:

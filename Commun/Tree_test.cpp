@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -164,6 +165,29 @@ TEST(Tree, SwapAndSortChildren) {
         root.AddChild(new Node(id, &freed));
     root.SortChildren([](TTree* a, TTree* b) { return IdOf(a) / 10 - IdOf(b) / 10; });
     EXPECT_EQ((std::vector<int>{12, 11, 10, 21, 20}), ChildIds(root));
+}
+
+// A node that shows all its children but the last one.
+struct HidesLastChild : Node {
+    using Node::Node;
+    int ChildCount() const override { return std::max(0, TTree::ChildCount() - 1); }
+};
+
+TEST(Tree, InsertSwapAndSortGoByTheVirtualChildCount) {
+    std::vector<int> freed;
+    HidesLastChild root(0, &freed);
+    for (int id : {3, 1, 2, 0})
+        root.AddChild(new Node(id, &freed));
+    ASSERT_EQ(3, root.ChildCount());
+
+    root.SwapChildren(0, 3);
+    root.InsertChild(99, new Node(4, &freed));
+    EXPECT_EQ((std::vector<int>{3, 1, 2, 4}), ChildIds(root));
+    EXPECT_EQ(0, IdOf(root.ChildAt(4)));
+
+    root.SortChildren([](TTree* a, TTree* b) { return IdOf(a) - IdOf(b); });
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4}), ChildIds(root));
+    EXPECT_EQ(0, IdOf(root.ChildAt(4)));
 }
 
 TEST(Tree, FindDescendantSearchesDepthFirst) {
