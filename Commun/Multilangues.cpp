@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <utility>
 
 #include "Commun/AnsiCoder.h"
@@ -27,31 +26,27 @@ public:
     TStringList Lines;
 };
 
+// Built once, with the names of the resource texts in force, and freed at program end.
 struct TLanguageTables {
     TObjectCollection Languages{1, false, true, false};
     TObjectCollection Charsets{1, false, true, false};
+
+    TLanguageTables() {
+        const TResourceTexts& texts = ResourceTexts();
+        for (int i = 0; i < LanguageCount; ++i) {
+            Languages.Add(data::LanguageCodes[i],
+                          new TLanguage(i + 1, data::LanguageCodes[i], texts.LanguageNames[i]));
+        }
+        for (int i = 0; i < CharsetCount; ++i) {
+            Charsets.Add(data::Charsets[i].Name,
+                         new TCharSet(data::Charsets[i].Name, texts.CharsetDescriptions[i]));
+        }
+    }
 };
 
-std::once_flag gTablesOnce;
-TLanguageTables* gTables = nullptr; // built once, freed at program end
-
-void BuildTables() {
-    static TLanguageTables tables;
-    const TResourceTexts& texts = ResourceTexts();
-    for (int i = 0; i < LanguageCount; ++i) {
-        tables.Languages.Add(data::LanguageCodes[i],
-                             new TLanguage(i + 1, data::LanguageCodes[i], texts.LanguageNames[i]));
-    }
-    for (int i = 0; i < CharsetCount; ++i) {
-        tables.Charsets.Add(data::Charsets[i].Name,
-                            new TCharSet(data::Charsets[i].Name, texts.CharsetDescriptions[i]));
-    }
-    gTables = &tables;
-}
-
 const TLanguageTables& Tables() {
-    InitLanguageTables();
-    return *gTables;
+    static const TLanguageTables tables;
+    return tables;
 }
 
 // The lines back from their delimited text: a deep copy that keeps blanks and line breaks.
@@ -172,7 +167,7 @@ std::string TCharSet::ClassName() const {
 }
 
 void InitLanguageTables() {
-    std::call_once(gTablesOnce, BuildTables);
+    Tables();
 }
 
 const TObjectCollection& LanguageTable() {
