@@ -8,6 +8,8 @@
 #include <zlib.h>
 
 #include "Commun/Exception.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/StringFunctions.h"
 
 namespace oxbrow {
 
@@ -18,16 +20,11 @@ constexpr int64_t FileBlockSize = 65536;
 const char HexDigits[] = "0123456789ABCDEF";
 
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+    const int value = HexDigitValue(c);
+    if (value < 0) {
+        throw EConvertError(std::string("'") + c + "' is not a valid hexadecimal digit");
     }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    throw EConvertError(std::string("'") + c + "' is not a valid hexadecimal digit");
+    return value;
 }
 
 TBytes ReadToEnd(TStream& stream, int64_t blockSize) {
@@ -159,11 +156,7 @@ TBytes HexToBytes(std::string_view text) {
 }
 
 int32_t HexToInt(std::string_view text) {
-    uint32_t value = 0;
-    for (char c : text) {
-        value = value * 16 + static_cast<uint32_t>(HexValue(c));
-    }
-    return static_cast<int32_t>(value);
+    return StrToInt(HexToDecimalText(text));
 }
 
 void WriteTextFile(std::string_view text, const std::string& path) {

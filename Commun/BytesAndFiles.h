@@ -39,7 +39,8 @@ std::string BytesToHex(std::span<const uint8_t> bytes);
 // One byte per pair of digits (either case); a last odd digit is ignored. EConvertError for a
 // character that is not a hexadecimal digit.
 TBytes HexToBytes(std::string_view text);
-// The value of hexadecimal digits, 32-bit, wrapping ("FFFFFFFF" is -1); EConvertError likewise.
+// The value of hexadecimal digits through HexToDecimalText: 32-bit, wrapping ("FFFFFFFF" is -1);
+// EConvertError likewise.
 int32_t HexToInt(std::string_view text);
 
 // Creates or replaces the file with the text, whole or not at all. When the file cannot be

@@ -12,10 +12,12 @@
 #include "Commun/PropertyList.h"
 #include "Commun/Serializable.h"
 #include "Commun/ValueStream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 
 namespace fs = std::filesystem;
+using namespace streambytes;
 
 namespace {
 
@@ -151,11 +153,11 @@ TEST(ObjectForms, DamagedCompressedDataRaisesTheReadError) {
         TSample back;
         EXPECT_THROW(EncodedObjectFromCompressedBytes(bad, back, 1024), EReadError);
     }
-    // Well-formed zlib around a value stream that is not the object.
+    // Well-formed zlib around a value stream that is not the object: nine entries announced, none there.
+    TBytes notTheObject;
+    ListEnd(Raw(ListBegin(notTheObject), Strs({"*", "9"})));
     TSample back;
-    EXPECT_THROW(
-        EncodedObjectFromCompressedBytes(CompressBytes(TBytes{1, 6, 1, '*', 6, 1, '9', 0}), back, 1024),
-        EReadError);
+    EXPECT_THROW(EncodedObjectFromCompressedBytes(CompressBytes(notTheObject), back, 1024), EReadError);
 }
 
 TEST(ObjectForms, StringListStreams) {

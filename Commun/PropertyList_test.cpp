@@ -9,43 +9,36 @@
 #include "Commun/Stream.h"
 #include "Commun/StringList.h"
 #include "Commun/ValueStream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 
 namespace {
 
+using namespace streambytes;
+
 // The strings that the list writes.
 TStringList Saved(const TPropertyList& list) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer values(stream, 256);
-        TAnsiEncodeWriter writer(values);
-        list.SaveToWriter(writer);
-    }
-    stream.SetPosition(0);
-    TP_UTF8Reader reader(stream, 256);
     TStringList strings;
-    while (reader.BytesLeft() > 0) {
-        strings.push_back(reader.ReadString());
-    }
+    ReadValues(WrittenTags([&](TAnsiEncodeWriter& writer) { list.SaveToWriter(writer); }),
+               [&](TP_UTF8Reader& reader) {
+                   while (reader.BytesLeft() > 0) {
+                       strings.push_back(reader.ReadString());
+                   }
+               });
     return strings;
 }
 
-// A list read from the given strings, each stored as a string value.
-TPropertyList Loaded(const TStringList& strings) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 256);
-        for (const std::string& s : strings) {
-            writer.WriteString(s);
-        }
-    }
-    stream.SetPosition(0);
-    TP_UTF8Reader values(stream, 256);
-    TAnsiDecodeReader reader(values);
+// A list read from the given bytes.
+TPropertyList Loaded(const TBytes& bytes) {
     TPropertyList list;
-    list.LoadFromReader(reader);
+    ReadTags(bytes, [&](TAnsiDecodeReader& reader) { list.LoadFromReader(reader); });
     return list;
+}
+
+// A list read from the given strings, each stored as a short string value.
+TPropertyList Loaded(std::initializer_list<std::string_view> strings) {
+    return Loaded(Strs(strings));
 }
 
 std::string MessageOf(const std::function<void()>& action) {
@@ -119,18 +112,11 @@ TEST(PropertyList, DuplicateTagsAreRefused) {
     EXPECT_EQ("Duplicate TAG in Property List : MA", MessageOf([&] { list.SetInteger("MA", 1); }));
     EXPECT_EQ("first", list.GetString("MA", ""));
 
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 64);
-        for (const char* s : {"*", "3", "A=1", "X=1", "x=2"}) {
-            writer.WriteString(s);
-        }
-    }
-    stream.SetPosition(0);
-    TP_UTF8Reader values(stream, 64);
-    TAnsiDecodeReader reader(values);
     TPropertyList loaded;
-    EXPECT_EQ("DupError in StringList", MessageOf([&] { loaded.LoadFromReader(reader); }));
+    EXPECT_EQ("DupError in StringList", MessageOf([&] {
+                  ReadTags(Strs({"*", "3", "A=1", "X=1", "x=2"}),
+                           [&](TAnsiDecodeReader& reader) { loaded.LoadFromReader(reader); });
+              }));
     EXPECT_EQ(2u, loaded.List().Count()) << "the entries read before stay";
 }
 
@@ -139,11 +125,9 @@ TEST(PropertyList, DamagedStreamsRaiseTheReadError) {
     EXPECT_THROW(Loaded({"*", "2000000000"}), EReadError); // a count the data cannot hold
     EXPECT_THROW(Loaded({"*", "two"}), EConvertError);
 
-    TMemoryStream stream(TBytes{6, 1, '*', 6, 1, '1', 2, 5}); // an integer where an entry belongs
-    TP_UTF8Reader values(stream, 64);
-    TAnsiDecodeReader reader(values);
-    TPropertyList list;
-    EXPECT_THROW(list.LoadFromReader(reader), EReadError);
+    TBytes integerEntry = Strs({"*", "1"});
+    Int(integerEntry, 5); // an integer where an entry belongs
+    EXPECT_THROW(Loaded(integerEntry), EReadError);
 }
 
 } // namespace oxbrow

@@ -2,6 +2,7 @@
 
 #include "Commun/Exception.h"
 #include "Commun/RunTimeText.h"
+#include "Commun/StringFunctions.h"
 #include "Commun/StringList.h"
 
 namespace oxbrow {
@@ -14,18 +15,6 @@ bool NeedsEscape(unsigned char c) {
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
-}
-
-// Replaces every occurrence of `token` in `text` (left to right, the inserted text is not scanned again).
-void ReplaceAll(std::string& text, std::string_view token, std::string_view by) {
-    if (token.empty()) {
-        return;
-    }
-    size_t p = text.find(token);
-    while (p != std::string::npos) {
-        text.replace(p, token.size(), by);
-        p = text.find(token, p + by.size());
-    }
 }
 
 } // namespace
@@ -110,7 +99,7 @@ std::string DecodeLegacyText(std::string_view coded) {
     items.pop_back();
     for (const std::string& item : items) {
         const auto code = static_cast<unsigned char>(StrToInt(item));
-        ReplaceAll(text, LegacyCharToken(code), std::string(1, static_cast<char>(code)));
+        text = StringReplaceAll(text, LegacyCharToken(code), std::string(1, static_cast<char>(code)));
     }
     return text;
 }

@@ -33,24 +33,6 @@ template <class Char> std::basic_string<Char> TrimRightOf(std::basic_string_view
     return std::basic_string<Char>(text.substr(0, n));
 }
 
-std::string Trimmed(std::string_view text) {
-    return TrimRightOf(std::string_view(TrimLeftOf(text)));
-}
-
-// Every occurrence of `from` replaced by `to`, left to right; the inserted text is not searched again.
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-    std::string out;
-    out.reserve(text.size());
-    size_t p = 0;
-    for (size_t hit = text.find(from); hit != std::string_view::npos; hit = text.find(from, p)) {
-        out.append(text.substr(p, hit - p));
-        out.append(to);
-        p = hit + from.size();
-    }
-    out.append(text.substr(p));
-    return out;
-}
-
 // ---- cutting to a pixel width ----
 
 template <class Char> bool IsWidthBreak(Char c) {
@@ -189,19 +171,6 @@ std::basic_string<Char> ReplaceLineBreaksOf(std::basic_string_view<Char> text,
 
 bool IsKeptTag(std::string_view tag) {
     return tag == "<sup>" || tag == "</sup>" || tag == "<sub>" || tag == "</sub>";
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
 }
 
 } // namespace
@@ -353,7 +322,8 @@ std::string TextToHtmlEntities(std::string_view text) {
 }
 
 std::string DecodeHtmlEntities(std::string_view text) {
-    return ReplaceAll(ReplaceAll(ReplaceAll(text, "&quot;", "\""), "&lt;", "<"), "&gt;", ">");
+    return StringReplaceAll(StringReplaceAll(StringReplaceAll(text, "&quot;", "\""), "&lt;", "<"), "&gt;",
+                            ">");
 }
 
 std::string HtmlEntitiesToText(std::string_view text) {
@@ -361,7 +331,7 @@ std::string HtmlEntitiesToText(std::string_view text) {
 }
 
 std::string ReplaceNbsp(std::string_view text, std::string_view replacement) {
-    return ReplaceAll(ReplaceAll(text, Nbsp, replacement), "&#160;", replacement);
+    return StringReplaceAll(StringReplaceAll(text, Nbsp, replacement), "&#160;", replacement);
 }
 
 std::string NormalizeNbsp(std::string_view text) {
@@ -431,16 +401,16 @@ std::string EscapeXml(std::string_view text) {
 }
 
 std::string HexEscapeQuotes(std::string_view text) {
-    return ReplaceAll(ReplaceAll(text, "'", "\\x27"), "\"", "\\x22");
+    return StringReplaceAll(StringReplaceAll(text, "'", "\\x27"), "\"", "\\x22");
 }
 
 std::string HexEscapeAngles(std::string_view text) {
-    return ReplaceAll(ReplaceAll(text, "<", "\\x3C"), ">", "\\x3E");
+    return StringReplaceAll(StringReplaceAll(text, "<", "\\x3C"), ">", "\\x3E");
 }
 
 std::string StripHtmlTags(std::string_view text) {
     constexpr char ParagraphEnd = '\x1b';
-    std::string s = ReplaceAll(text, "</p>", std::string_view(&ParagraphEnd, 1));
+    std::string s = StringReplaceAll(text, "</p>", std::string_view(&ParagraphEnd, 1));
     size_t open = s.find('<');
     while (open != std::string::npos) {
         const size_t close = s.find('>', open + 1);
@@ -458,14 +428,14 @@ std::string StripHtmlTags(std::string_view text) {
     if (last != std::string::npos) {
         s.erase(last, 1);
     }
-    return Trimmed(ReplaceAll(s, std::string_view(&ParagraphEnd, 1), "<br />"));
+    return Trim(StringReplaceAll(s, std::string_view(&ParagraphEnd, 1), "<br />"));
 }
 
 std::string FoldTypographyUTF8(std::string_view utf8) {
-    std::string s = ReplaceAll(utf8, "\xE2\x80\x99", "'"); // right single quotation mark
-    s = ReplaceAll(s, "\xE2\x80\xA6", "...");              // horizontal ellipsis
-    s = ReplaceAll(s, "\xE2\x80\x93", "-");                // en dash
-    return ReplaceAll(s, "\xE2\x80\x94", "-");             // em dash
+    std::string s = StringReplaceAll(utf8, "\xE2\x80\x99", "'"); // right single quotation mark
+    s = StringReplaceAll(s, "\xE2\x80\xA6", "...");              // horizontal ellipsis
+    s = StringReplaceAll(s, "\xE2\x80\x93", "-");                // en dash
+    return StringReplaceAll(s, "\xE2\x80\x94", "-");             // em dash
 }
 
 std::string FoldTypography(std::string_view text) {
@@ -473,6 +443,22 @@ std::string FoldTypography(std::string_view text) {
 }
 
 // ---- Small functions ----
+
+std::string StringReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty()) {
+        return std::string(text);
+    }
+    std::string out;
+    out.reserve(text.size());
+    size_t p = 0;
+    for (size_t hit = text.find(from); hit != std::string_view::npos; hit = text.find(from, p)) {
+        out.append(text.substr(p, hit - p));
+        out.append(to);
+        p = hit + from.size();
+    }
+    out.append(text.substr(p));
+    return out;
+}
 
 std::string IfThenText(bool flag, std::string_view a, std::string_view b) {
     return std::string(flag ? a : b);
@@ -549,10 +535,23 @@ bool IsDigitsOnly(std::string_view text) {
     return true;
 }
 
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
 std::string HexToDecimalText(std::string_view hex) {
     uint32_t value = 0;
     for (char c : hex) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0) {
             throw EConvertError("'" + std::string(hex) + "' is not a valid integer value");
         }

@@ -80,6 +80,10 @@ std::string FoldTypography(std::string_view text);
 
 // ---- Small functions ------------------------------------------------------------------------
 
+// Every occurrence of `from` replaced by `to`, left to right; the inserted text is not searched
+// again. An empty `from` leaves the text as it is.
+std::string StringReplaceAll(std::string_view text, std::string_view from, std::string_view to);
+
 std::string IfThenText(bool flag, std::string_view a, std::string_view b);
 std::string LeftText(std::string_view text, int n);
 std::string RightText(std::string_view text, int n);
@@ -101,5 +105,7 @@ bool IsDigitsOnly(std::string_view text);
 // Hexadecimal digits to the decimal text of their 32-bit (wrapping, signed) value; lower-case
 // digits are read too, any other character is a conversion error.
 std::string HexToDecimalText(std::string_view hex);
+// The value 0 to 15 of one hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char c);
 
 } // namespace oxbrow

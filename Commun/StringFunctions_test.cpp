@@ -220,6 +220,8 @@ TEST(StringFunctions, SmallFunctions) {
     EXPECT_EQ(" a", TrimRightText(" a \t\r\n"));
     EXPECT_EQ("d", DefaultIfEmpty("", "d"));
     EXPECT_EQ("b", IfThenText(false, "a", "b"));
+    EXPECT_EQ("aab aab", StringReplaceAll("ab ab", "a", "aa")); // the inserted text is not searched again
+    EXPECT_EQ("ab", StringReplaceAll("ab", "", "x"));
 
     EXPECT_EQ("255", HexToDecimalText("FF"));
     EXPECT_EQ("2147483647", HexToDecimalText("7FFFFFFF"));

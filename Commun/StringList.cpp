@@ -4,16 +4,19 @@ namespace oxbrow {
 
 namespace {
 
+// Outside quotes, blanks and control characters end an item as the delimiter does.
+bool IsBlankOrControl(unsigned char c) {
+    return c <= ' ';
+}
+
 bool NeedsQuotes(const std::string& item) {
     for (unsigned char c : item) {
-        if (c <= ' ' || c == '"' || c == ',') {
+        if (IsBlankOrControl(c) || c == '"' || c == ',') {
             return true;
         }
     }
     return false;
 }
-
-bool IsBlank(unsigned char c) { return c >= 1 && c <= ' '; }
 
 } // namespace
 
@@ -43,14 +46,17 @@ std::string GetCommaText(const TStringList& list) {
     return out;
 }
 
-TStringList ParseCommaText(std::string_view text) {
+TStringList ParseDelimitedText(std::string_view text, char delimiter) {
     TStringList list;
     size_t p = 0;
     const size_t n = text.size();
     auto at = [&](size_t i) -> unsigned char { return i < n ? static_cast<unsigned char>(text[i]) : 0; };
-    while (p < n && IsBlank(at(p))) {
-        ++p;
-    }
+    auto skipBlanks = [&] {
+        while (p < n && IsBlankOrControl(at(p))) {
+            ++p;
+        }
+    };
+    skipBlanks();
     while (p < n) {
         std::string item;
         if (at(p) == '"') {
@@ -69,27 +75,26 @@ TStringList ParseCommaText(std::string_view text) {
             }
         } else {
             const size_t start = p;
-            while (p < n && at(p) > ' ' && at(p) != ',') {
+            while (p < n && !IsBlankOrControl(at(p)) && text[p] != delimiter) {
                 ++p;
             }
             item.assign(text.substr(start, p - start));
         }
         list.push_back(std::move(item));
-        while (p < n && IsBlank(at(p))) {
-            ++p;
-        }
-        if (p < n && at(p) == ',') {
+        skipBlanks();
+        if (p < n && text[p] == delimiter) {
             if (p + 1 == n) {
                 list.emplace_back();
             }
-            do {
-                ++p;
-            } while (p < n && IsBlank(at(p)));
-        } else if (p < n && at(p) == 0) {
-            ++p; // a NUL separates like a blank
+            ++p;
+            skipBlanks();
         }
     }
     return list;
+}
+
+TStringList ParseCommaText(std::string_view text) {
+    return ParseDelimitedText(text, ',');
 }
 
 TStringList SplitLines(std::string_view text) {

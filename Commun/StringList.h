@@ -15,8 +15,11 @@ using TWideStringList = std::vector<std::u16string>;
 // doubled. A list of exactly one empty line gives two double quotes; an empty list the empty text.
 std::string GetCommaText(const TStringList& list);
 
-// Reads a comma-delimited text: items separated by "," (and by blanks outside quotes), quoted
-// items with doubled inner quotes; a comma at the very end stands for one more, empty, item.
+// Reads a delimited text: items separated by the delimiter (and by blanks and control characters
+// outside quotes), quoted items with doubled inner quotes; a delimiter at the very end stands for
+// one more, empty, item.
+TStringList ParseDelimitedText(std::string_view text, char delimiter);
+// ParseDelimitedText with the delimiter ",".
 TStringList ParseCommaText(std::string_view text);
 
 // The lines of a text: split at CR LF, LF or CR; a final line end does not make an empty line.

@@ -28,6 +28,9 @@ TEST(StringList, ParseCommaTextSplitsAtBlanksAndKeepsATrailingEmptyItem) {
     EXPECT_EQ((TStringList{"a", "b", "c"}), ParseCommaText("a b,c"));
     EXPECT_EQ((TStringList{"a", ""}), ParseCommaText("a,"));
     EXPECT_EQ((TStringList{"unterminated"}), ParseCommaText("\"unterminated"));
+    // A NUL is a control character like any other: skipped between items, never an empty item.
+    EXPECT_EQ((TStringList{"a", "b"}), ParseCommaText(std::string_view("\0a\0 b", 5)));
+    EXPECT_EQ((TStringList{"12", "05", "a,b", ""}), ParseDelimitedText("12/05 /\"a,b\"/", '/'));
 }
 
 TEST(StringList, SplitLinesAcceptsEveryLineEnd) {

@@ -11,34 +11,21 @@
 #include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
 #include "Commun/Stream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 
 namespace {
 
-TBytes Written(const std::function<void(TP_UTF8Writer&)>& write, int bufferSize = 64) {
-    TMemoryStream stream;
-    TP_UTF8Writer writer(stream, bufferSize);
-    write(writer);
-    writer.FlushBuffer();
-    return stream.Bytes();
+using namespace streambytes;
+
+TBytes Written(const std::function<void(TP_UTF8Writer&)>& write) {
+    return WrittenValues(write, 64); // small enough that long values bypass the buffer
 }
 
-TBytes Cat(std::initializer_list<uint8_t> head, const std::string& tail = "") {
-    TBytes bytes(head);
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
-    return bytes;
-}
-
-// Short string values (type 6, length, text).
-TBytes ShortStrings(std::initializer_list<std::string> texts) {
-    TBytes bytes;
-    for (const std::string& t : texts) {
-        bytes.push_back(6);
-        bytes.push_back(static_cast<uint8_t>(t.size()));
-        bytes.insert(bytes.end(), t.begin(), t.end());
-    }
-    return bytes;
+// Type and length bytes, then the text.
+TBytes Cat(TBytes head, std::string_view tail) {
+    return Raw(head, tail);
 }
 
 uint64_t Bits(double d) {
@@ -351,8 +338,8 @@ TEST(AnsiCoder, CodedStringsArraysAndBytes) {
         writer.WriteBytes("\x01\x02", 2);
     }
     TBytes expected =
-        ShortStrings({"", "&a&38;b", "$raw", "0", "2", "-5", "300", "2", "0.1", "1E20", "2", "$Home", ""});
-    expected.insert(expected.end(), {1, 2});
+        Strs({"", "&a&38;b", "$raw", "0", "2", "-5", "300", "2", "0.1", "1E20", "2", "$Home", ""});
+    Raw(expected, "\x01\x02");
     EXPECT_EQ(expected, stream.Bytes());
 
     stream.SetPosition(0);
@@ -371,17 +358,9 @@ TEST(AnsiCoder, CodedStringsArraysAndBytes) {
 }
 
 TEST(AnsiCoder, ArrayCountsAreCheckedAgainstTheData) {
-    TMemoryStream bad(Cat({6, 3}, "1x0"));
-    TP_UTF8Reader values(bad, 64);
-    TAnsiDecodeReader reader(values);
-    EXPECT_THROW(reader.ReadIntegerArray(), EConvertError);
-
-    TMemoryStream huge(Cat({6, 9}, "999999999"
-                                   "\x06\x01"
-                                   "1"));
-    TP_UTF8Reader values2(huge, 64);
-    TAnsiDecodeReader reader2(values2);
-    EXPECT_THROW(reader2.ReadStringArray(), EReadError);
+    EXPECT_THROW(ReadTags(Strs({"1x0"}), [](TAnsiDecodeReader& r) { r.ReadIntegerArray(); }), EConvertError);
+    EXPECT_THROW(ReadTags(Strs({"999999999", "1"}), [](TAnsiDecodeReader& r) { r.ReadStringArray(); }),
+                 EReadError);
 }
 
 } // namespace oxbrow
