@@ -1,0 +1,118 @@
+#pragma once
+// The live update: the updater's command line and the work of its one window, which swaps the
+// client's downloaded files into place and offers to start the client again.
+//
+// Command line (six arguments): the client's instance semaphore name; the client's program file
+// and its download; the language library and its download; then "0" (wait for the client to end
+// and offer its restart) or any other value (no wait, no restart). "rien" "rien" marks an absent
+// pair. Targets are files directly in the program folder; relative names are taken from the
+// current folder (the OpenSSL refresh passes "ssleay32.dll" "ssleay32.dll.temp" and so on).
+#include <string>
+#include <vector>
+
+#include "Commun/Exception.h"
+
+namespace oxbrow {
+
+class IUpdaterFiles;
+class IInstanceProbe;
+class IProcessStarter;
+class IUpdaterClock;
+class IUpdaterView;
+class TUpdaterLog;
+
+// A command line the updater refuses to act on.
+class ELiveUpdateArgs : public Exception {
+public:
+    using Exception::Exception;
+};
+
+inline constexpr const char* AbsentFileMark = "rien";
+inline constexpr const char* BackupSuffix = ".bck";
+inline constexpr int MaxReplaceTries = 10;
+inline constexpr int RetryDelayMs = 2000;
+inline constexpr int AfterCopyDelayMs = 1000;
+
+// The window's texts.
+inline constexpr const char16_t* LiveUpdateCaption = u"Live Update";
+inline constexpr const char16_t* UpdatingText = u"Mise \u00E0 jour des programmes / Updating Programs";
+inline constexpr const char16_t* SuccessText = u"Mise \u00E0 jour r\u00E9ussie / Live Update successful";
+inline constexpr const char16_t* FailedText = u"La mise \u00E0 jour a \u00E9chou\u00E9 / Live Update failed";
+
+struct TLiveUpdateArgs {
+    std::string SemaphoreName;
+    std::string FileAppToReplace;
+    std::string DownloadedFile;
+    std::string SecondaryFileToReplace;
+    std::string DownloadedSecondaryFile;
+    std::string RestartFlag;
+
+    bool Pair1Absent() const { return DownloadedFile == AbsentFileMark; }
+    bool Pair2Absent() const { return SecondaryFileToReplace == AbsentFileMark; }
+    // "0": the client closed for the update; wait for it to end and offer its restart.
+    bool WaitAndRestart() const { return RestartFlag == "0"; }
+};
+
+// The arguments after the program name. Raises ELiveUpdateArgs when there are not six, or when
+// a pair has "rien" in one half only.
+TLiveUpdateArgs ParseLiveUpdateArgs(const std::vector<std::string>& arguments);
+
+// Raises ELiveUpdateArgs when a present target, taken relative to currentFolder, is not a file
+// name directly in programFolder.
+void CheckLiveUpdateTargets(const TLiveUpdateArgs& args, const std::string& programFolder,
+                            const std::string& currentFolder);
+
+struct TZorvLUPorts {
+    IUpdaterFiles& Files;
+    IInstanceProbe& Instance;
+    IProcessStarter& Processes;
+    IUpdaterClock& Clock;
+    IUpdaterView& View;
+    TUpdaterLog& Log;
+};
+
+// The updater's window without its widgets.
+class TZorvLUForm {
+public:
+    TZorvLUForm(std::vector<std::string> arguments, std::string programFolder, std::string currentFolder,
+                const TZorvLUPorts& ports);
+
+    // Sets the texts.
+    void FormCreate();
+    // Does the work, at the first activation only; enables OK at the end.
+    void FormActivate();
+    // Starts the client again when the command line asks for it; the caller then closes.
+    void BtnOKClick();
+
+    // One attempt on one pair: true when the target now holds the download.
+    bool ReplaceFile(const std::string& target, const std::string& download);
+    // The name of the client's instance semaphore to wait for.
+    std::string UpdaterSemaphoreName() const;
+
+    bool Done() const { return WorkDone; }
+    bool Succeeded() const { return Pair1Done && Pair2Done; }
+    int Tries() const { return TryCount; }
+    // The program BtnOKClick starts, or empty.
+    std::string RestartProgram() const;
+
+private:
+    std::string Argument(size_t index) const;
+    std::string Resolve(const std::string& name) const;
+    void LogException(const std::exception& error);
+    void RestoreBackup(const std::string& target);
+    void Finish();
+
+    std::vector<std::string> Arguments;
+    std::string ProgramFolder;
+    std::string CurrentFolder;
+    TZorvLUPorts Ports;
+    TLiveUpdateArgs Args;
+    bool ArgsAccepted = false;
+    bool Activated = false;
+    bool WorkDone = false;
+    bool Pair1Done = false;
+    bool Pair2Done = false;
+    int TryCount = 0;
+};
+
+} // namespace oxbrow

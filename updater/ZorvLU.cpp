@@ -1,0 +1,126 @@
+// The program block of the updater: one small window that swaps the client's downloaded files
+// into place at its first activation and, on OK, starts the client again when asked.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLayout>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "updater/PosixPorts.h"
+#include "updater/UpdaterLog.h"
+#include "updater/WKivoLU.h"
+
+namespace oxbrow {
+
+namespace {
+
+// Waits without freezing the window.
+class TQtWaitClock : public TSystemClock {
+public:
+    void Sleep(int milliseconds) override {
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+};
+
+class TZorvLUDialog final : public QDialog, public IUpdaterView {
+public:
+    TZorvLUDialog() {
+        setWindowTitle(QString::fromStdU16String(LiveUpdateCaption));
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
+                       Qt::MSWindowsFixedSizeDialogHint);
+        LbInfo = new QLabel(this);
+        LbInfo->setWordWrap(true);
+        LbInfo->setMinimumWidth(320);
+        LbInfo->setAlignment(Qt::AlignCenter);
+        BtnOK = new QPushButton(QStringLiteral("OK"), this);
+        BtnOK->setDefault(true);
+        BtnOK->setEnabled(false);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(LbInfo);
+        layout->addWidget(BtnOK, 0, Qt::AlignHCenter);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        connect(BtnOK, &QPushButton::clicked, this, [this] {
+            Form->BtnOKClick();
+            accept();
+        });
+    }
+
+    void Attach(TZorvLUForm& form) { Form = &form; }
+
+    void SetInfo(const std::u16string& text) override { LbInfo->setText(QString::fromStdU16String(text)); }
+    void EnableOK() override {
+        BtnOK->setEnabled(true);
+        BtnOK->setFocus();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        if (Started)
+            return;
+        Started = true;
+        QTimer::singleShot(0, this, [this] {
+            Busy = true;
+            Form->FormActivate();
+            Busy = false;
+        });
+    }
+    // The window stays until the work is over.
+    void closeEvent(QCloseEvent* event) override {
+        if (Busy)
+            event->ignore();
+        else
+            QDialog::closeEvent(event);
+    }
+    void reject() override {
+        if (!Busy)
+            QDialog::reject();
+    }
+
+private:
+    TZorvLUForm* Form = nullptr;
+    QLabel* LbInfo = nullptr;
+    QPushButton* BtnOK = nullptr;
+    bool Started = false;
+    bool Busy = false;
+};
+
+} // namespace
+
+} // namespace oxbrow
+
+int main(int argc, char** argv) {
+    using namespace oxbrow;
+    // Taken before the toolkit removes the options it knows.
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    QApplication application(argc, argv);
+
+    std::error_code error;
+    std::string currentFolder = std::filesystem::current_path(error).string();
+    std::string dataFolder = ZorvexDataFolder();
+    TPosixUpdateFiles files;
+    TFlockInstanceProbe instance(dataFolder);
+    TPosixProcessStarter processes;
+    TQtWaitClock clock;
+    TUpdaterLog log(dataFolder, clock);
+    TZorvLUDialog dialog;
+    TZorvLUForm form(std::move(arguments), UpdaterProgramFolder(), currentFolder,
+                     {files, instance, processes, clock, dialog, log});
+    dialog.Attach(form);
+    form.FormCreate();
+    QObject::connect(&dialog, &QDialog::finished, &application, &QApplication::quit);
+    dialog.show();
+    return application.exec();
+}
