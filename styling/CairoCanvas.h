@@ -1,0 +1,34 @@
+#pragma once
+// A canvas that paints into a picture held in memory, through Cairo. Shapes are drawn without
+// antialiasing on whole pixels, as a screen canvas draws them; the pen's not-xor mode works on
+// the pixels themselves.
+#include <memory>
+
+#include "styling/Canvas.h"
+
+namespace oxbrow {
+
+class TCairoCanvas : public TCanvas {
+public:
+    // A picture of the given size, filled white.
+    TCairoCanvas(int width, int height);
+    ~TCairoCanvas() override;
+    TCairoCanvas(const TCairoCanvas&) = delete;
+    TCairoCanvas& operator=(const TCairoCanvas&) = delete;
+
+    void Rectangle(const TRect& rect) override;
+    void RoundRect(const TRect& rect, int32_t ellipseWidth, int32_t ellipseHeight) override;
+
+    int Width() const;
+    int Height() const;
+    // The pixel's colour; black outside the picture.
+    TColor PixelAt(int x, int y) const;
+    // Sets one pixel (for preparing a picture).
+    void SetPixel(int x, int y, TColor color);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace oxbrow
