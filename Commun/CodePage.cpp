@@ -63,25 +63,22 @@ void AppendUtf16(std::u16string& out, char32_t cp) {
     }
 }
 
-// Decodes one UTF-8 character at pos and advances pos. A malformed sequence gives false and
-// advances over its maximal well-formed prefix (at least one byte), so each bad run reads as one
-// replacement character. Overlong forms, surrogates and values above U+10FFFF are malformed.
-bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& cp) {
+// The bytes of the UTF-8 sequence at pos (before the end) that are well-formed: the whole
+// sequence, with `complete` set, or else its maximal well-formed prefix, at least one byte.
+// Overlong forms, surrogates and values above U+10FFFF are malformed.
+size_t ScanUtf8(std::string_view text, size_t pos, bool& complete) {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char b0 = byte(pos);
+    complete = true;
     if (b0 < 0x80) {
-        cp = b0;
-        ++pos;
-        return true;
+        return 1;
     }
-    int length;
+    size_t length;
     unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
     if (b0 >= 0xC2 && b0 <= 0xDF) {
         length = 2;
-        cp = b0 & 0x1F;
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         length = 3;
-        cp = b0 & 0x0F;
         if (b0 == 0xE0) {
             low = 0xA0;
         } else if (b0 == 0xED) {
@@ -89,33 +86,42 @@ bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& cp) {
         }
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         length = 4;
-        cp = b0 & 0x07;
         if (b0 == 0xF0) {
             low = 0x90;
         } else if (b0 == 0xF4) {
             high = 0x8F;
         }
     } else {
-        ++pos;
-        return false;
+        complete = false;
+        return 1;
     }
-    size_t i = pos + 1;
-    for (int k = 1; k < length; ++k, ++i) {
-        if (i >= text.size()) {
-            pos = i;
-            return false;
-        }
-        const unsigned char b = byte(i);
+    for (size_t k = 1; k < length; ++k) {
+        const size_t i = pos + k;
         const unsigned char lo = k == 1 ? low : 0x80;
         const unsigned char hi = k == 1 ? high : 0xBF;
-        if (b < lo || b > hi) {
-            pos = i;
-            return false;
+        if (i >= text.size() || byte(i) < lo || byte(i) > hi) {
+            complete = false;
+            return k;
         }
-        cp = (cp << 6) | (b & 0x3F);
     }
-    pos = i;
-    return true;
+    return length;
+}
+
+// Decodes one UTF-8 character at pos and advances pos. A malformed sequence gives false and
+// advances over its maximal well-formed prefix (at least one byte), so each bad run reads as one
+// replacement character.
+bool DecodeUtf8(std::string_view text, size_t& pos, char32_t& cp) {
+    bool complete;
+    const size_t length = ScanUtf8(text, pos, complete);
+    if (complete) {
+        static constexpr unsigned char LeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+        cp = static_cast<unsigned char>(text[pos]) & LeadBits[length];
+        for (size_t k = 1; k < length; ++k) {
+            cp = (cp << 6) | (static_cast<unsigned char>(text[pos + k]) & 0x3F);
+        }
+    }
+    pos += length;
+    return complete;
 }
 
 // Reads one UTF-16 character at pos; a lone surrogate gives U+FFFD.
@@ -291,6 +297,15 @@ bool IsValidUTF8(std::string_view text) {
         }
     }
     return true;
+}
+
+size_t Utf8SequenceLength(std::string_view text, size_t pos) {
+    if (pos >= text.size()) {
+        return 0;
+    }
+    bool complete;
+    const size_t length = ScanUtf8(text, pos, complete);
+    return complete ? length : 0;
 }
 
 } // namespace oxbrow

@@ -31,4 +31,9 @@ TStringList UTF8ListToMarkedList(const TStringList& list);
 bool HasUTF8Marker(std::string_view text); // code 7 anywhere in the text
 bool IsValidUTF8(std::string_view text);   // well-formed UTF-8 (the empty text included)
 
+// The length (1 to 4) of the well-formed UTF-8 sequence that starts at byte `pos` of the text, or 0
+// when the bytes there do not start one (overlong forms, surrogates and values above U+10FFFF are
+// not well-formed) or `pos` is at the end.
+size_t Utf8SequenceLength(std::string_view text, size_t pos);
+
 } // namespace oxbrow

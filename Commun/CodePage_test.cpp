@@ -144,4 +144,25 @@ TEST(CodePage, IsValidUTF8) {
     }
 }
 
+TEST(CodePage, Utf8SequenceLengthAtAPosition) {
+    const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xE9\xE2\x82";
+    struct Case {
+        size_t pos;
+        size_t length;
+    };
+    const Case cases[] = {
+        {0, 1},  {1, 2},  {2, 0},  // a continuation byte starts nothing
+        {3, 3},  {6, 4},  {10, 0}, // code-page byte
+        {11, 0},                   // cut off by the end
+        {13, 0}, {99, 0},          // at or past the end
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.length, Utf8SequenceLength(text, c.pos)) << c.pos;
+    }
+    EXPECT_EQ(0u, Utf8SequenceLength("\xE0\x80\x80", 0)); // overlong
+    EXPECT_EQ(0u, Utf8SequenceLength("\xED\xA0\x80", 0)); // surrogate
+    EXPECT_EQ(0u, Utf8SequenceLength("\xF4\x90\x80\x80", 0));
+    EXPECT_EQ(4u, Utf8SequenceLength("\xF4\x8F\xBF\xBF", 0));
+}
+
 } // namespace oxbrow

@@ -1,7 +1,9 @@
 #include "Commun/DateTime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 #include "Commun/Exception.h"
@@ -174,6 +176,27 @@ void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& 
 
 int DayOfWeek(TDateTime date) {
     return static_cast<int>(DateTimeToTimeStamp(date).Date % 7 + 1);
+}
+
+TDateTime IncMonth(TDateTime value, int64_t months) {
+    uint16_t year, month, day;
+    DecodeDate(value, year, month, day);
+    // Any shift beyond the span of years 1..9999 gives a refused year; cut it there so that the
+    // sum cannot overflow.
+    constexpr int64_t MonthSpan = int64_t{10000} * 12;
+    const int64_t total = int64_t{year} * 12 + (month - 1) + std::clamp(months, -MonthSpan, MonthSpan);
+    int64_t newYear = total / 12;
+    int64_t newMonth = total % 12;
+    if (newMonth < 0) {
+        newMonth += 12;
+        --newYear;
+    }
+    // A year outside 1..9999 is brought to 0 or 10000, which EncodeDate refuses.
+    const int y = static_cast<int>(std::clamp<int64_t>(newYear, 0, 10000));
+    const int m = static_cast<int>(newMonth) + 1;
+    const TDateTime date = EncodeDate(y, m, std::min<int>(day, DaysInMonth(y, m)));
+    const TDateTime time = std::fabs(value - std::trunc(value));
+    return date >= 0 ? date + time : date - time;
 }
 
 TDateTime Now() {

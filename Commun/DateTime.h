@@ -32,6 +32,10 @@ void DecodeTime(TDateTime time, uint16_t& hour, uint16_t& min, uint16_t& sec, ui
 void DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour,
                     uint16_t& min, uint16_t& sec, uint16_t& msec);
 int DayOfWeek(TDateTime date); // 1 Sunday .. 7 Saturday
+// The date `months` calendar months later (earlier when negative): the same day, or the last day
+// of the target month when that is shorter; the time of day kept. EConvertError "Invalid argument
+// to date encode" when the result falls outside years 1..9999.
+TDateTime IncMonth(TDateTime value, int64_t months);
 
 // The local date and time, to the millisecond, from the current clock.
 TDateTime Now();

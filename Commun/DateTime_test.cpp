@@ -134,6 +134,37 @@ TEST(DateTime, DayOfWeekStartsOnSunday) {
     EXPECT_EQ(1, DayOfWeek(EncodeDate(2024, 3, 3)));
 }
 
+TEST(DateTime, IncMonthKeepsTheDayWhereTheMonthHasItAndTheTimeOfDay) {
+    struct Case {
+        Decoded from;
+        int months;
+        Decoded to;
+    };
+    const Case cases[] = {
+        {{2024, 1, 15, 13, 45, 30, 123}, 1, {2024, 2, 15, 13, 45, 30, 123}},
+        {{2024, 1, 31, 8, 0, 0, 0}, 1, {2024, 2, 29, 8, 0, 0, 0}}, // leap year
+        {{2023, 1, 31, 8, 0, 0, 0}, 1, {2023, 2, 28, 8, 0, 0, 0}},
+        {{2024, 3, 31, 0, 0, 0, 0}, -1, {2024, 2, 29, 0, 0, 0, 0}},
+        {{2024, 1, 15, 0, 0, 0, 0}, -1, {2023, 12, 15, 0, 0, 0, 0}},
+        {{2024, 5, 10, 0, 0, 0, 0}, -17, {2022, 12, 10, 0, 0, 0, 0}},
+        {{2024, 11, 30, 23, 59, 59, 999}, 3, {2025, 2, 28, 23, 59, 59, 999}},
+        {{2024, 2, 29, 12, 0, 0, 0}, 12, {2025, 2, 28, 12, 0, 0, 0}},
+        {{2024, 12, 31, 0, 0, 0, 0}, 0, {2024, 12, 31, 0, 0, 0, 0}},
+        {{1899, 12, 29, 6, 0, 0, 0}, 1, {1900, 1, 29, 6, 0, 0, 0}},  // from before 1899-12-30
+        {{1900, 1, 29, 6, 0, 0, 0}, -1, {1899, 12, 29, 6, 0, 0, 0}}, // to before it
+    };
+    for (const Case& c : cases) {
+        const Decoded& f = c.from;
+        const TDateTime value = EncodeDateTime(f.year, f.month, f.day, f.hour, f.min, f.sec, f.msec);
+        EXPECT_EQ(c.to, DecodeAll(IncMonth(value, c.months))) << c.from << " + " << c.months;
+    }
+    EXPECT_EQ(-1.25, IncMonth(EncodeDateTime(1899, 11, 29, 6, 0, 0, 0), 1));
+    EXPECT_THROW(IncMonth(EncodeDate(9999, 12, 1), 1), EConvertError);
+    EXPECT_THROW(IncMonth(EncodeDate(1, 1, 31), -1), EConvertError);
+    EXPECT_THROW(IncMonth(EncodeDate(2024, 1, 1), INT64_MIN), EConvertError);
+    EXPECT_THROW(IncMonth(EncodeDate(2024, 1, 1), INT64_MAX), EConvertError);
+}
+
 TEST(DateTime, NowComesFromTheClock) {
     SetNowClock([] { return 45351.75; });
     EXPECT_EQ(45351.75, Now());

@@ -1,6 +1,5 @@
 #include "Commun/Documents.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,52 +11,16 @@
 #include "Commun/ObjectCollection.h"
 #include "Commun/PropertyList.h"
 #include "Commun/Stream.h"
-#include "Commun/ValueStream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
 
-// A short string value: type 6, length, text.
-void Str(TBytes& out, const std::string& text) {
-    out.push_back(6);
-    out.push_back(static_cast<uint8_t>(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-}
-
-TBytes Strs(std::initializer_list<const char*> texts) {
-    TBytes out;
-    for (const char* t : texts) {
-        Str(out, t);
-    }
-    return out;
-}
+using namespace streambytes;
 
 TBytes operator+(TBytes a, const TBytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-TBytes Written(const std::function<void(TAnsiEncodeWriter&)>& write) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 64);
-        TAnsiEncodeWriter encoder(writer);
-        write(encoder);
-        encoder.FlushBuffer();
-    }
-    return stream.Bytes();
-}
-
-// Loads the object from the bytes, then hands the reader on for what follows.
-void Read(const TBytes& bytes, IEncodedSerializable& object,
-          const std::function<void(TAnsiDecodeReader&)>& after = nullptr) {
-    TMemoryStream stream(bytes);
-    TP_UTF8Reader reader(stream, 16);
-    TAnsiDecodeReader decoder(reader);
-    object.LoadFromReader(decoder);
-    if (after) {
-        after(decoder);
-    }
 }
 
 // Id 12, "a.pdf", "application/pdf", size field 3, three stored bytes.
@@ -100,19 +63,18 @@ TEST(DocumentContainer, SizeIdAndContent) {
     EXPECT_EQ((TBytes{0xA1, 0xB2, 0xC3}), clone->Bytes());
     EXPECT_FALSE(clone->WithContent());
     // The size field came along too: it is what the tag form writes.
-    EXPECT_EQ(SmallDocumentTags, Written([&](TAnsiEncodeWriter& w) { clone->SaveToWriter(w); }));
+    EXPECT_EQ(SmallDocumentTags, WrittenEncoded(*clone));
 }
 
 TEST(DocumentContainer, TagFormWithAndWithoutContent) {
-    EXPECT_EQ(SmallDocumentTags,
-              Written([](TAnsiEncodeWriter& w) { SmallDocument(false)->SaveToWriter(w); }));
-    const TBytes withContent = Written([](TAnsiEncodeWriter& w) { SmallDocument(true)->SaveToWriter(w); });
+    EXPECT_EQ(SmallDocumentTags, WrittenEncoded(*SmallDocument(false)));
+    const TBytes withContent = WrittenEncoded(*SmallDocument(true));
     EXPECT_EQ(SmallDocumentTags + SmallDocumentContent, withContent);
 
     TDocumentContainer read;
     read.SetWithContent(true);
-    Read(withContent + Strs({"next"}), read,
-         [](TAnsiDecodeReader& r) { EXPECT_EQ("next", r.ReadPlainString()); });
+    LoadEncoded(withContent + Strs({"next"}), read,
+                [](TAnsiDecodeReader& r) { EXPECT_EQ("next", r.ReadPlainString()); });
     EXPECT_EQ(12, read.Id());
     EXPECT_EQ("a.pdf", read.Name());
     EXPECT_EQ("application/pdf", read.MimeType());
@@ -121,7 +83,7 @@ TEST(DocumentContainer, TagFormWithAndWithoutContent) {
 
     // A reader without the flag leaves the count and the bytes in the stream.
     TDocumentContainer plain;
-    Read(withContent, plain, [](TAnsiDecodeReader& r) { EXPECT_EQ("3", r.ReadCodedString()); });
+    LoadEncoded(withContent, plain, [](TAnsiDecodeReader& r) { EXPECT_EQ("3", r.ReadCodedString()); });
     EXPECT_EQ(12, plain.Id());
     EXPECT_TRUE(plain.Bytes().empty());
 
@@ -129,7 +91,7 @@ TEST(DocumentContainer, TagFormWithAndWithoutContent) {
     TDocumentContainer sparse;
     sparse.SetWithContent(true);
     sparse.SetBytes({9});
-    Read(Strs({"*", "1", "N=$b.txt", "$0"}), sparse);
+    LoadEncoded(Strs({"*", "1", "N=$b.txt", "$0"}), sparse);
     EXPECT_EQ(0, sparse.Id());
     EXPECT_EQ(0, sparse.Size());
     EXPECT_EQ("b.txt", sparse.Name());
@@ -142,19 +104,21 @@ TEST(DocumentContainer, DamagedOrTruncatedInputIsRefused) {
     for (size_t cut = 0; cut < whole.size(); ++cut) {
         TDocumentContainer read;
         read.SetWithContent(true);
-        EXPECT_THROW(Read(TBytes(whole.begin(), whole.begin() + cut), read), EReadError) << "cut at " << cut;
+        EXPECT_THROW(LoadEncoded(TBytes(whole.begin(), whole.begin() + cut), read), EReadError)
+            << "cut at " << cut;
     }
 
     // A byte count beyond the data, or negative, is refused before anything is allocated.
     for (const char* count : {"$2000000000", "$4", "$-1"}) {
         TDocumentContainer read;
         read.SetWithContent(true);
-        EXPECT_THROW(Read(SmallDocumentTags + Strs({count}) + TBytes{1, 2, 3}, read), EReadError) << count;
+        EXPECT_THROW(LoadEncoded(SmallDocumentTags + Strs({count}) + TBytes{1, 2, 3}, read), EReadError)
+            << count;
         EXPECT_EQ(-1, read.Id()) << "unchanged on failure";
     }
     TDocumentContainer read;
     read.SetWithContent(true);
-    EXPECT_THROW(Read(SmallDocumentTags + Strs({"$x"}), read), EConvertError);
+    EXPECT_THROW(LoadEncoded(SmallDocumentTags + Strs({"$x"}), read), EConvertError);
 }
 
 // "fr" and "de" share the container of id 12; "en" has id -1; "it" id 7.
@@ -230,7 +194,7 @@ TEST(MultiLingualDocument, TagFormRoundTrip) {
     TMultiLingualDocument doc(true);
     doc.Documents().Add("fr", SmallDocument(false).release());
     const TBytes expected = Strs({"*", "1", "D=-1", "1", "fr"}) + SmallDocumentTags;
-    EXPECT_EQ(expected, Written([&](TAnsiEncodeWriter& w) { doc.SaveToWriter(w); }));
+    EXPECT_EQ(expected, WrittenEncoded(doc));
 
     // Reading replaces what was there, in either ownership mode; the containers it makes are
     // freed with the document.
@@ -238,8 +202,8 @@ TEST(MultiLingualDocument, TagFormRoundTrip) {
         TMultiLingualDocument read(owns);
         TDocumentContainer outside;
         read.Documents().Add("xx", owns ? std::make_unique<TDocumentContainer>().release() : &outside);
-        Read(expected + Strs({"next"}), read,
-             [](TAnsiDecodeReader& r) { EXPECT_EQ("next", r.ReadPlainString()); });
+        LoadEncoded(expected + Strs({"next"}), read,
+                    [](TAnsiDecodeReader& r) { EXPECT_EQ("next", r.ReadPlainString()); });
         ASSERT_EQ(1, read.Documents().Count());
         const TDocumentContainer* fr = read.GetDocument("fr");
         ASSERT_NE(nullptr, fr);
@@ -247,22 +211,22 @@ TEST(MultiLingualDocument, TagFormRoundTrip) {
         EXPECT_EQ(3, fr->Size());
         EXPECT_FALSE(fr->WithContent());
         EXPECT_TRUE(fr->Bytes().empty());
-        Read(expected, read); // a second load frees the first one's containers
+        LoadEncoded(expected, read); // a second load frees the first one's containers
         EXPECT_EQ(1, read.Documents().Count());
     }
 
     // Without D = true nothing more is read and nothing changes.
     TMultiLingualDocument kept(true);
     kept.Documents().Add("de", std::make_unique<TDocumentContainer>().release());
-    Read(Strs({"*", "1", "D=0", "next"}), kept,
-         [](TAnsiDecodeReader& r) { EXPECT_EQ("next", r.ReadPlainString()); });
-    Read(Strs({"*", "0", "next"}), kept,
-         [](TAnsiDecodeReader& r) { EXPECT_EQ("next", r.ReadPlainString()); });
+    LoadEncoded(Strs({"*", "1", "D=0", "next"}), kept,
+                [](TAnsiDecodeReader& r) { EXPECT_EQ("next", r.ReadPlainString()); });
+    LoadEncoded(Strs({"*", "0", "next"}), kept,
+                [](TAnsiDecodeReader& r) { EXPECT_EQ("next", r.ReadPlainString()); });
     EXPECT_TRUE(kept.HasLanguage("de"));
 
     // An empty document.
     TMultiLingualDocument empty;
-    EXPECT_EQ(Strs({"*", "1", "D=-1", "0"}), Written([&](TAnsiEncodeWriter& w) { empty.SaveToWriter(w); }));
+    EXPECT_EQ(Strs({"*", "1", "D=-1", "0"}), WrittenEncoded(empty));
 }
 
 TEST(MultiLingualDocument, TruncatedInputAndImpossibleCountsAreRefused) {
@@ -270,15 +234,16 @@ TEST(MultiLingualDocument, TruncatedInputAndImpossibleCountsAreRefused) {
         Strs({"*", "1", "D=-1", "2", "fr"}) + SmallDocumentTags + Strs({"de"}) + SmallDocumentTags;
     for (size_t cut = 0; cut < whole.size(); ++cut) {
         TMultiLingualDocument read(false);
-        EXPECT_THROW(Read(TBytes(whole.begin(), whole.begin() + cut), read), EReadError) << "cut at " << cut;
+        EXPECT_THROW(LoadEncoded(TBytes(whole.begin(), whole.begin() + cut), read), EReadError)
+            << "cut at " << cut;
     }
     for (const char* count : {"2000000000", "-1"}) {
         TMultiLingualDocument read;
-        EXPECT_THROW(Read(Strs({"*", "1", "D=-1", count, "fr"}) + SmallDocumentTags, read), EReadError)
+        EXPECT_THROW(LoadEncoded(Strs({"*", "1", "D=-1", count, "fr"}) + SmallDocumentTags, read), EReadError)
             << count;
     }
     TMultiLingualDocument read;
-    EXPECT_THROW(Read(Strs({"*", "1", "D=-1", "two"}), read), EConvertError);
+    EXPECT_THROW(LoadEncoded(Strs({"*", "1", "D=-1", "two"}), read), EConvertError);
 }
 
 } // namespace

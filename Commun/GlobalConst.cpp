@@ -37,51 +37,6 @@ std::string Pad(int value, size_t width) {
     return s;
 }
 
-// Items of a text delimited by the character, as the string list's delimited text reads them:
-// blanks (and control characters) separate items too, '"' quotes an item.
-TStringList SplitDelimited(std::string_view text, char delimiter) {
-    TStringList items;
-    size_t p = 0;
-    const size_t n = text.size();
-    auto skipBlanks = [&] {
-        while (p < n && static_cast<unsigned char>(text[p]) <= ' ')
-            ++p;
-    };
-    skipBlanks();
-    while (p < n) {
-        std::string item;
-        if (text[p] == '"') {
-            ++p;
-            while (p < n) {
-                if (text[p] == '"') {
-                    if (p + 1 < n && text[p + 1] == '"') {
-                        item += '"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                item += text[p++];
-            }
-        } else {
-            size_t start = p;
-            while (p<n&& static_cast<unsigned char>(text[p])> ' ' && text[p] != delimiter)
-                ++p;
-            item.assign(text.substr(start, p - start));
-        }
-        items.push_back(std::move(item));
-        skipBlanks();
-        if (p < n && text[p] == delimiter) {
-            if (p + 1 == n)
-                items.emplace_back();
-            ++p;
-            skipBlanks();
-        }
-    }
-    return items;
-}
-
 bool AllDigits(std::string_view text) {
     if (text.empty())
         return false;
@@ -234,7 +189,7 @@ bool CheckDateFormat(std::string_view text, std::string_view format, TDateTime& 
                 return true;
             }
         }
-        const TStringList items = SplitDelimited(text, '/');
+        const TStringList items = ParseDelimitedText(text, '/');
         if (items.size() < 3 || items[2].size() < 4)
             return false;
         // Without an order a "/" date cannot be read.

@@ -1,19 +1,19 @@
 #include "Commun/IntegerContainers.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Commun/AnsiCoder.h"
 #include "Commun/Boxes.h"
 #include "Commun/Exception.h"
 #include "Commun/Stream.h"
-#include "Commun/ValueStream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
+
+using namespace streambytes;
 
 std::vector<int32_t> ValuesOf(const TIntegerArrayList& list) {
     std::vector<int32_t> values;
@@ -29,47 +29,6 @@ std::vector<int32_t> Range(int32_t first, int32_t last) {
         values.push_back(v);
     }
     return values;
-}
-
-// A short string value: type 6, length, text.
-void Str(TBytes& out, const std::string& text) {
-    out.push_back(6);
-    out.push_back(static_cast<uint8_t>(text.size()));
-    out.insert(out.end(), text.begin(), text.end());
-}
-
-TBytes WrittenEncoded(const IEncodedSerializable& object) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 64);
-        TAnsiEncodeWriter encoder(writer);
-        object.SaveToWriter(encoder);
-        encoder.FlushBuffer();
-    }
-    return stream.Bytes();
-}
-
-TBytes WrittenBinary(const IBinarySerializable& object) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 64);
-        object.WriteBinary(writer);
-        writer.FlushBuffer();
-    }
-    return stream.Bytes();
-}
-
-void ReadEncoded(const TBytes& bytes, IEncodedSerializable& object) {
-    TMemoryStream stream(bytes);
-    TP_UTF8Reader reader(stream, 16);
-    TAnsiDecodeReader decoder(reader);
-    object.LoadFromReader(decoder);
-}
-
-void ReadBinary(const TBytes& bytes, IBinarySerializable& object) {
-    TMemoryStream stream(bytes);
-    TP_UTF8Reader reader(stream, 16);
-    object.ReadBinary(reader);
 }
 
 // One step of a scripted use of a list.
@@ -249,10 +208,7 @@ TIntegerArrayList ThreeSeven() {
 }
 
 TBytes ThreeSevenTagForm() {
-    TBytes b;
-    for (const char* s : {"*", "5", "AD=0", "CO=2", "GB=10", "SI=10", "SO=0", "10", "3", "7"}) {
-        Str(b, s);
-    }
+    TBytes b = Strs({"*", "5", "AD=0", "CO=2", "GB=10", "SI=10", "SO=0", "10", "3", "7"});
     for (int i = 0; i < 8; ++i) {
         Str(b, "0");
     }
@@ -279,9 +235,9 @@ TEST(IntegerArrayList, BothStreamFormsHaveFixedBytesAndReadBack) {
             read.Add(v);
         }
         if (binary) {
-            ReadBinary(ThreeSevenBinaryForm, read);
+            LoadBinary(ThreeSevenBinaryForm, read);
         } else {
-            ReadEncoded(ThreeSevenTagForm(), read);
+            LoadEncoded(ThreeSevenTagForm(), read);
         }
         EXPECT_EQ((std::vector<int32_t>{3, 7}), ValuesOf(read));
         EXPECT_EQ(10, read.Capacity());
@@ -297,8 +253,8 @@ TEST(IntegerArrayList, BothStreamFormsHaveFixedBytesAndReadBack) {
     }
     TIntegerArrayList viaTags(false, false);
     TIntegerArrayList viaBinary(false, false);
-    ReadEncoded(WrittenEncoded(sorted), viaTags);
-    ReadBinary(WrittenBinary(sorted), viaBinary);
+    LoadEncoded(WrittenEncoded(sorted), viaTags);
+    LoadBinary(WrittenBinary(sorted), viaBinary);
     for (const TIntegerArrayList* read : {&viaTags, &viaBinary}) {
         EXPECT_EQ((std::vector<int32_t>{-300, 5, 5, 70000}), ValuesOf(*read));
         EXPECT_TRUE(read->Sorted());
@@ -311,13 +267,13 @@ TEST(IntegerArrayList, StoredDataThatCannotBeALastingListIsRefusedOrMended) {
     const TBytes tags = ThreeSevenTagForm();
     for (size_t cut = 0; cut < tags.size(); ++cut) {
         TIntegerArrayList read;
-        EXPECT_THROW(ReadEncoded(TBytes(tags.begin(), tags.begin() + cut), read), EReadError)
+        EXPECT_THROW(LoadEncoded(TBytes(tags.begin(), tags.begin() + cut), read), EReadError)
             << "cut at " << cut;
     }
     for (size_t cut = 0; cut < ThreeSevenBinaryForm.size(); ++cut) {
         TIntegerArrayList read;
         EXPECT_THROW(
-            ReadBinary(TBytes(ThreeSevenBinaryForm.begin(), ThreeSevenBinaryForm.begin() + cut), read),
+            LoadBinary(TBytes(ThreeSevenBinaryForm.begin(), ThreeSevenBinaryForm.begin() + cut), read),
             EReadError)
             << "cut at " << cut;
     }
@@ -332,8 +288,8 @@ TEST(IntegerArrayList, StoredDataThatCannotBeALastingListIsRefusedOrMended) {
             Str(encoded, s);
         }
         TIntegerArrayList list = ThreeSeven();
-        EXPECT_THROW(ReadBinary(binary, list), EReadError) << count;
-        EXPECT_THROW(ReadEncoded(encoded, list), EReadError) << count;
+        EXPECT_THROW(LoadBinary(binary, list), EReadError) << count;
+        EXPECT_THROW(LoadEncoded(encoded, list), EReadError) << count;
         EXPECT_EQ((std::vector<int32_t>{3, 7}), ValuesOf(list));
     }
 
@@ -344,14 +300,10 @@ TEST(IntegerArrayList, StoredDataThatCannotBeALastingListIsRefusedOrMended) {
         huge.push_back(b);
     }
     TIntegerArrayList list;
-    EXPECT_THROW(ReadBinary(huge, list), EReadError);
+    EXPECT_THROW(LoadBinary(huge, list), EReadError);
 
     // A full array (count = capacity) without a growth step: the next Add still makes room.
-    TBytes full;
-    for (const char* s : {"*", "1", "CO=2", "2", "4", "8"}) {
-        Str(full, s);
-    }
-    ReadEncoded(full, list);
+    LoadEncoded(Strs({"*", "1", "CO=2", "2", "4", "8"}), list);
     EXPECT_EQ(2, list.Capacity());
     EXPECT_EQ(10, list.GrowthStep());
     list.Add(9);

@@ -7,45 +7,17 @@
 #include <thread>
 #include <vector>
 
-#include "Commun/AnsiCoder.h"
 #include "Commun/CodePage.h"
 #include "Commun/GlobalConst.h"
 #include "Commun/ResourceTexts.h"
 #include "Commun/Stream.h"
 #include "Commun/ThreadTexts.h"
-#include "Commun/ValueStream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
 
-// Value-stream bytes of short 8-bit strings: type 6, one length byte, the bytes.
-std::string ShortStrings(const std::vector<std::string>& texts) {
-    std::string bytes;
-    for (const std::string& text : texts) {
-        bytes += '\x06';
-        bytes += static_cast<char>(text.size());
-        bytes += text;
-    }
-    return bytes;
-}
-
-std::string Saved(const TLinguisticOptions& options) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer values(stream, 64);
-        TAnsiEncodeWriter writer(values);
-        options.SaveToWriter(writer);
-        values.FlushBuffer();
-    }
-    return std::string(stream.Bytes().begin(), stream.Bytes().end());
-}
-
-void Load(TLinguisticOptions& options, const std::string& bytes) {
-    TMemoryStream stream(TBytes(bytes.begin(), bytes.end()));
-    TP_UTF8Reader values(stream, 64);
-    TAnsiDecodeReader reader(values);
-    options.LoadFromReader(reader);
-}
+using namespace streambytes;
 
 TLinguisticOptions WithPreset(uint8_t preset) {
     TLinguisticOptions options;
@@ -56,7 +28,7 @@ TLinguisticOptions WithPreset(uint8_t preset) {
 // A custom set: DL 1 with everything else at zero or empty.
 TLinguisticOptions Custom() {
     TLinguisticOptions options;
-    Load(options, ShortStrings({"*", "1", "DL=1"}));
+    LoadEncoded(Strs({"*", "1", "DL=1"}), options);
     return options;
 }
 
@@ -185,29 +157,29 @@ TEST(LinguisticOptions, SavedFormBytesAndReadBack) {
     custom.SetNumberSeparator(3);
     custom.SetDecimalCount(2);
     custom.SetDateOrder(5);
-    const std::string expected = ShortStrings(
+    const TBytes expected = Strs(
         {"*", "11", "DF=5", "DL=1", "DS=0", "H2F=0", "HF=0", "HS=0", "IDF=", "LL=0", "ND=2", "NS=3", "TH=0"});
-    EXPECT_EQ(Saved(custom), expected);
+    EXPECT_EQ(WrittenEncoded(custom), expected);
 
     TLinguisticOptions back = WithPreset(7);
     back.SetDateTimeSeparator("T");
-    Load(back, expected);
+    LoadEncoded(expected, back);
     EXPECT_EQ(back.LanguagePreset(), 1);
     EXPECT_EQ(back.NumberSeparator(), 3);
     EXPECT_EQ(back.DecimalCount(), 2);
     EXPECT_EQ(back.DateOrder(), 5);
     EXPECT_EQ(back.InputDateFormat(), "");
     EXPECT_EQ(back.DateTimeSeparator(), "T"); // not part of the saved form
-    EXPECT_EQ(Saved(back), expected);
+    EXPECT_EQ(WrittenEncoded(back), expected);
 
     // A preset's fields are saved as they stand until a getter applies the preset.
     TLinguisticOptions german;
-    Load(german, ShortStrings({"*", "3", "DL=7", "NS=1", "TH=-1"}));
-    EXPECT_EQ(Saved(german), ShortStrings({"*", "11", "DF=0", "DL=7", "DS=0", "H2F=0", "HF=0", "HS=0",
-                                           "IDF=", "LL=0", "ND=0", "NS=1", "TH=-1"}));
+    LoadEncoded(Strs({"*", "3", "DL=7", "NS=1", "TH=-1"}), german);
+    EXPECT_EQ(WrittenEncoded(german), Strs({"*", "11", "DF=0", "DL=7", "DS=0", "H2F=0", "HF=0", "HS=0",
+                                            "IDF=", "LL=0", "ND=0", "NS=1", "TH=-1"}));
     EXPECT_EQ(german.NumberSeparator(), 3);
-    EXPECT_EQ(Saved(german), ShortStrings({"*", "11", "DF=0", "DL=7", "DS=1", "H2F=1", "HF=1", "HS=2",
-                                           "IDF=$jj/mm/aaaa", "LL=7", "ND=1", "NS=3", "TH=0"}));
+    EXPECT_EQ(WrittenEncoded(german), Strs({"*", "11", "DF=0", "DL=7", "DS=1", "H2F=1", "HF=1", "HS=2",
+                                            "IDF=$jj/mm/aaaa", "LL=7", "ND=1", "NS=3", "TH=0"}));
 }
 
 TEST(LinguisticOptions, ReadingKeepsTheLowByteAndDefaultsAbsentTags) {
@@ -215,7 +187,7 @@ TEST(LinguisticOptions, ReadingKeepsTheLowByteAndDefaultsAbsentTags) {
     options.SetDecimalCount(4);
     options.SetInputDateFormat("mm/dd/yyyy");
     options.SetTranslatedHeaders(true);
-    Load(options, ShortStrings({"*", "2", "DL=257", "NS=259"}));
+    LoadEncoded(Strs({"*", "2", "DL=257", "NS=259"}), options);
     EXPECT_EQ(options.LanguagePreset(), 1);
     EXPECT_EQ(options.NumberSeparator(), 3);
     EXPECT_EQ(options.DecimalCount(), 0);
@@ -241,11 +213,11 @@ TEST(LinguisticOptions, CreationAndCopies) {
 
     // A copy takes the source's values through its getters: the preset's, not the stored ones.
     TLinguisticOptions source;
-    Load(source, ShortStrings({"*", "2", "DL=2", "NS=1"}));
+    LoadEncoded(Strs({"*", "2", "DL=2", "NS=1"}), source);
     source.SetTimeSuffix(" h");
     const auto copy = CloneLinguisticOptions(source);
-    EXPECT_EQ(Saved(*copy), ShortStrings({"*", "11", "DF=0", "DL=2", "DS=0", "H2F=1", "HF=1", "HS=2",
-                                          "IDF=$jj/mm/aaaa", "LL=2", "ND=1", "NS=3", "TH=0"}));
+    EXPECT_EQ(WrittenEncoded(*copy), Strs({"*", "11", "DF=0", "DL=2", "DS=0", "H2F=1", "HF=1", "HS=2",
+                                           "IDF=$jj/mm/aaaa", "LL=2", "ND=1", "NS=3", "TH=0"}));
     EXPECT_EQ(copy->TimeSuffix(), ""); // reading the source applied its preset, which empties it
 
     TLinguisticOptions custom = Custom();

@@ -7,10 +7,12 @@
 #include <utility>
 
 #include "Commun/AnsiCoder.h"
+#include "Commun/CodePage.h"
 #include "Commun/MultilanguesTables.h"
 #include "Commun/PropertyList.h"
 #include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
+#include "Commun/StringFunctions.h"
 #include "Commun/ValueStream.h"
 
 namespace oxbrow {
@@ -54,52 +56,8 @@ TStringList CopyLines(const TStringList& lines) {
     return ParseCommaText(GetCommaText(lines));
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-}
-
 // Stands for the euro sign while text goes through ISO-8859-1, which has none.
 constexpr std::string_view EuroPlaceholder = "zQ7EuroSign20ACq9Z";
-
-// The length of the well-formed UTF-8 sequence at the start of the bytes, or 1 when they do not
-// begin with one.
-size_t Utf8SequenceLength(const unsigned char* p, size_t left) {
-    if (left == 0)
-        return 0;
-    const unsigned char b = p[0];
-    size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF; // range of the second byte
-    if (b < 0x80)
-        return 1;
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        if (b == 0xE0)
-            lo = 0xA0;
-        if (b == 0xED)
-            hi = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        if (b == 0xF0)
-            lo = 0x90;
-        if (b == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 1;
-    }
-    if (left < n || p[1] < lo || p[1] > hi)
-        return 1;
-    for (size_t i = 2; i < n; ++i) {
-        if (p[i] < 0x80 || p[i] > 0xBF)
-            return 1;
-    }
-    return n;
-}
 
 class TConverter {
 public:
@@ -133,7 +91,9 @@ public:
                 throw Exception(std::string("Character conversion failed: ") + std::strerror(errno));
             }
             out += '?';
-            const size_t skip = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(in), inLeft);
+            // A character the target lacks is passed over whole, a byte that is not UTF-8 alone.
+            const size_t length = Utf8SequenceLength(std::string_view(in, inLeft), 0);
+            const size_t skip = length > 0 ? length : 1;
             in += skip;
             inLeft -= skip;
         }
@@ -349,17 +309,13 @@ void TMultiLingualText::LoadFromReader(TAnsiDecodeReader& reader) {
 // ---- export ------------------------------------------------------------------------------
 
 std::string PrepareLatin1Export(std::string_view utf8) {
-    std::string text(utf8);
-    ReplaceAll(text, "\xE2\x80\x99", "'"); // right single quotation mark
-    ReplaceAll(text, "\xE2\x80\x98", "'"); // left single quotation mark
-    ReplaceAll(text, "\xE2\x82\xAC", EuroPlaceholder);
-    return text;
+    std::string text = StringReplaceAll(utf8, "\xE2\x80\x99", "'"); // right single quotation mark
+    text = StringReplaceAll(text, "\xE2\x80\x98", "'");             // left single quotation mark
+    return StringReplaceAll(text, "\xE2\x82\xAC", EuroPlaceholder);
 }
 
 std::string RestoreEuroSign(std::string_view text) {
-    std::string result(text);
-    ReplaceAll(result, EuroPlaceholder, "\x80");
-    return result;
+    return StringReplaceAll(text, EuroPlaceholder, "\x80");
 }
 
 std::string UTF8StringToCharset(std::string_view utf8, std::string_view charset) {

@@ -3,73 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
 #include "Commun/Stream.h"
-#include "Commun/ValueStream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
-namespace {
 
-// Value-stream bytes of short 8-bit strings: type 6, one length byte, the bytes.
-TBytes ShortStrings(const std::vector<std::string>& texts) {
-    TBytes bytes;
-    for (const std::string& text : texts) {
-        bytes.push_back(6);
-        bytes.push_back(static_cast<uint8_t>(text.size()));
-        bytes.insert(bytes.end(), text.begin(), text.end());
-    }
-    return bytes;
-}
-
-TBytes Append(TBytes head, const TBytes& tail) {
-    head.insert(head.end(), tail.begin(), tail.end());
-    return head;
-}
-
-TBytes SavedTagForm(const TMultiLingualText& text) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer values(stream, 64);
-        TAnsiEncodeWriter writer(values);
-        text.SaveToWriter(writer);
-        values.FlushBuffer();
-    }
-    return stream.Bytes();
-}
-
-TBytes SavedBinaryForm(const TMultiLingualText& text) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer values(stream, 64);
-        text.WriteBinary(values);
-        values.FlushBuffer();
-    }
-    return stream.Bytes();
-}
-
-// Reads the object from the bytes, then hands the reader to `after` for what follows.
-void LoadTagForm(TMultiLingualText& text, const TBytes& bytes,
-                 const std::function<void(TAnsiDecodeReader&)>& after = nullptr) {
-    TMemoryStream stream(bytes);
-    TP_UTF8Reader values(stream, 64);
-    TAnsiDecodeReader reader(values);
-    text.LoadFromReader(reader);
-    if (after)
-        after(reader);
-}
-
-void LoadBinaryForm(TMultiLingualText& text, const TBytes& bytes) {
-    TMemoryStream stream(bytes);
-    TP_UTF8Reader values(stream, 64);
-    text.ReadBinary(values);
-}
-
-} // namespace
+using namespace streambytes;
 
 TEST(Multilangues, LanguageAndCharsetTables) {
     InitLanguageTables();
@@ -194,27 +138,26 @@ TEST(Multilangues, TrimRightAllDropsTrailingBlanksAndLineEnds) {
 TEST(Multilangues, TagFormBytesAndReadBack) {
     TMultiLingualText text;
     text.mSetStringList("en", {"a b", ""});
-    const TBytes expected = ShortStrings({"*", "1", "S=-1", "*", "1", "en", "$\"a b\","});
-    EXPECT_EQ(SavedTagForm(text), expected);
+    const TBytes expected = Strs({"*", "1", "S=-1", "*", "1", "en", "$\"a b\","});
+    EXPECT_EQ(WrittenEncoded(text), expected);
 
     TMultiLingualText back;
     back.mSetString("xx", "dropped");
-    LoadTagForm(back, expected);
+    LoadEncoded(expected, back);
     EXPECT_EQ(back.Languages(), TStringList{"en"});
     EXPECT_EQ(back.mGetStringList("en"), (TStringList{"a b", ""}));
 
     // Characters that need escaping travel in the "&" coding.
     TMultiLingualText accented;
     accented.mSetString("fr", "\xE9t\xE9");
-    EXPECT_EQ(SavedTagForm(accented), ShortStrings({"*", "1", "S=-1", "*", "1", "fr", "&&233;t&233;"}));
+    EXPECT_EQ(WrittenEncoded(accented), Strs({"*", "1", "S=-1", "*", "1", "fr", "&&233;t&233;"}));
 }
 
 TEST(Multilangues, TagFormReadsTheOlderLayout) {
     // A coded count in place of "*", then coded codes and coded delimited texts.
-    const TBytes older =
-        ShortStrings({"*", "1", "S=-1", "$2", "$fr", "$bonjour", "$en", "$hello,\"big world\""});
+    const TBytes older = Strs({"*", "1", "S=-1", "$2", "$fr", "$bonjour", "$en", "$hello,\"big world\""});
     TMultiLingualText text;
-    LoadTagForm(text, older);
+    LoadEncoded(older, text);
     EXPECT_EQ(text.Languages(), (TStringList{"fr", "en"}));
     EXPECT_EQ(text.mGetStringList("fr"), TStringList{"bonjour"});
     EXPECT_EQ(text.mGetStringList("en"), (TStringList{"hello", "big world"}));
@@ -223,8 +166,8 @@ TEST(Multilangues, TagFormReadsTheOlderLayout) {
 TEST(Multilangues, TagFormWithoutTheFlagReadsNothingMore) {
     TMultiLingualText text;
     text.mSetString("en", "stays");
-    const TBytes bytes = ShortStrings({"*", "0", "next"});
-    LoadTagForm(text, bytes, [](TAnsiDecodeReader& reader) { EXPECT_EQ(reader.ReadPlainString(), "next"); });
+    const TBytes bytes = Strs({"*", "0", "next"});
+    LoadEncoded(bytes, text, [](TAnsiDecodeReader& reader) { EXPECT_EQ(reader.ReadPlainString(), "next"); });
     EXPECT_EQ(text.Languages(), TStringList{"en"});
     EXPECT_EQ(text.mGetString("en"), "stays");
 }
@@ -232,7 +175,7 @@ TEST(Multilangues, TagFormWithoutTheFlagReadsNothingMore) {
 TEST(Multilangues, TagFormWithABadCountFailsWithTheEntriesCleared) {
     TMultiLingualText text;
     text.mSetString("en", "gone");
-    EXPECT_THROW(LoadTagForm(text, ShortStrings({"*", "1", "S=-1", "*", "two"})), EConvertError);
+    EXPECT_THROW(LoadEncoded(Strs({"*", "1", "S=-1", "*", "two"}), text), EConvertError);
     EXPECT_TRUE(text.Languages().empty());
 }
 
@@ -241,20 +184,22 @@ TEST(Multilangues, BinaryFormBytesAndReadBack) {
     text.mSetStringList("en", {"a b", ""});
     text.mSetString("fr", "\xE9");
     // Count 2 as a 1-byte integer; the "fr" text is written as UTF-8 (type 20, 4-byte length).
-    const TBytes expected =
-        Append(Append({2, 2}, ShortStrings({"en", "\"a b\",", "fr"})), {20, 2, 0, 0, 0, 0xC3, 0xA9});
-    EXPECT_EQ(SavedBinaryForm(text), expected);
+    TBytes expected{2, 2};
+    Raw(Raw(expected, Strs({"en", "\"a b\",", "fr"})), TBytes{20, 2, 0, 0, 0, 0xC3, 0xA9});
+    EXPECT_EQ(WrittenBinary(text), expected);
 
     TMultiLingualText back;
     back.mSetString("xx", "dropped");
-    LoadBinaryForm(back, expected);
+    LoadBinary(expected, back);
     EXPECT_EQ(back.Languages(), (TStringList{"en", "fr"}));
     EXPECT_EQ(back.mGetStringList("en"), (TStringList{"a b", ""}));
     EXPECT_EQ(back.mGetString("fr"), "\xE9");
 
     // Data that ends inside the entries fails without leaving half an entry behind.
     TMultiLingualText cut;
-    EXPECT_THROW(LoadBinaryForm(cut, Append({2, 2}, ShortStrings({"en", "x", "fr"}))), EReadError);
+    TBytes cutShort{2, 2};
+    Raw(cutShort, Strs({"en", "x", "fr"}));
+    EXPECT_THROW(LoadBinary(cutShort, cut), EReadError);
     EXPECT_EQ(cut.Languages(), TStringList{"en"});
 }
 

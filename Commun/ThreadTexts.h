@@ -50,6 +50,17 @@ const std::string& CurrentThreadLanguage();
 void SwitchThreadLanguage(std::string_view languageCode);
 void RestoreThreadLanguage();
 
+// A switch for the life of the object: SwitchThreadLanguage on construction, the matching
+// RestoreThreadLanguage on destruction, also when an exception leaves the scope. Made and
+// destroyed on the same thread.
+class TThreadLanguageSwitch {
+public:
+    explicit TThreadLanguageSwitch(std::string_view languageCode) { SwitchThreadLanguage(languageCode); }
+    ~TThreadLanguageSwitch() { RestoreThreadLanguage(); }
+    TThreadLanguageSwitch(const TThreadLanguageSwitch&) = delete;
+    TThreadLanguageSwitch& operator=(const TThreadLanguageSwitch&) = delete;
+};
+
 // SwitchThreadLanguage with the interface language (InterfaceLanguageCode).
 void UseInterfaceLanguageTexts();
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <latch>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -295,6 +296,24 @@ TEST(ThreadTexts, RestoreUndoesFillsMadeInsideTheSwitch) {
         EXPECT_EQ(ThreadText(28), u"Yes");
         RestoreThreadLanguage();
         EXPECT_EQ(ThreadText(28), u"Oui");
+    });
+}
+
+TEST(ThreadTexts, SwitchObjectRestoresWhenAnExceptionLeavesItsScope) {
+    OnNewThread([] {
+        FillThreadTexts("it");
+        try {
+            TThreadLanguageSwitch french("fr");
+            EXPECT_EQ(ThreadTextA(167), "Page Suivante");
+            throw std::runtime_error("page failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(CurrentThreadLanguage(), "it");
+        EXPECT_EQ(ThreadTextA(167), "Pagina successiva");
+        // No switch is left pending: a further restore changes nothing.
+        FillThreadTexts("de");
+        RestoreThreadLanguage();
+        EXPECT_EQ(CurrentThreadLanguage(), "de");
     });
 }
 

@@ -11,9 +11,12 @@
 #include "Commun/Stream.h"
 #include "reporting/TagCloudParams.h"
 #include "respondents/TermObjectArray.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
+
+using namespace streambytes;
 
 using Pairs = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -23,23 +26,6 @@ Pairs PairsOf(const TQuestionAnswerValues& values) {
         pairs.push_back(values.GetPair(i));
     }
     return pairs;
-}
-
-TBytes EncodedBytes(const IEncodedSerializable& object) {
-    TMemoryStream stream;
-    SaveToWriterObject(stream, object, 1024);
-    return stream.Bytes();
-}
-
-TBytes BinaryBytes(const IBinarySerializable& object) {
-    TMemoryStream stream;
-    WriteBinaryObject(stream, object, 1024);
-    return stream.Bytes();
-}
-
-void FromBinary(const TBytes& bytes, IBinarySerializable& object) {
-    TMemoryStream stream(bytes);
-    ReadBinaryObject(stream, object, 1024);
 }
 
 std::unique_ptr<TTermObjectArray> TermsFromText(const char* text) {
@@ -223,16 +209,15 @@ TEST(TQuestionAnswerValues, BothFormsMatchTheirBytes) {
         6, 1, '3', 6,   2,   '1', '1', 6, 2,   '1', '2', 6,   2, '4', '0', // answer ids
         0,                                                                 // end of list
     };
-    EXPECT_EQ(EncodedBytes(values), encoded);
+    EXPECT_EQ(WrittenObject(values), encoded);
     const TBytes binary = {2, 3, 2, 5, 2, 5, 2, 3, 2, 3, 2, 11, 2, 12, 2, 40};
-    EXPECT_EQ(BinaryBytes(values), binary);
+    EXPECT_EQ(WrittenBinary(values), binary);
 
     // Both forms read back the stored order, unsorted, with 10 free slots.
     TQuestionAnswerValues fromEncoded(10);
-    TMemoryStream stream(encoded);
-    LoadFromReaderObject(stream, fromEncoded, 1024);
+    LoadObject(encoded, fromEncoded);
     TQuestionAnswerValues fromBinary(10);
-    FromBinary(binary, fromBinary);
+    LoadBinary(binary, fromBinary);
     for (TQuestionAnswerValues* read : {&fromEncoded, &fromBinary}) {
         EXPECT_EQ(PairsOf(*read), (Pairs{{5, 11}, {5, 12}, {3, 40}}));
         EXPECT_FALSE(read->SortedByAnswer());
@@ -266,11 +251,11 @@ TEST(AnswerArrays, ReaderRefusesASecondArrayShorterThanTheFirst) {
     numbers.Add(1, true, 1.0);
 
     EXPECT_THROW(EncodedObjectFromText("*,2,A=-1,Q=-1,2,1,2,1,5", pairs, 1024), EReadError);
-    EXPECT_THROW(FromBinary({2, 2, 2, 1, 2, 2, 2, 1, 2, 5}, pairs), EReadError);
+    EXPECT_THROW(LoadBinary({2, 2, 2, 1, 2, 2, 2, 1, 2, 5}, pairs), EReadError);
     EXPECT_THROW(EncodedObjectFromText("*,3,O=-1,P=0,T=-1,2,1,2,1,$a", texts, 1024), EReadError);
-    EXPECT_THROW(FromBinary({2, 2, 2, 1, 2, 2, 2, 1, 2, 1, 'a'}, texts), EReadError);
+    EXPECT_THROW(LoadBinary({2, 2, 2, 1, 2, 2, 2, 1, 2, 1, 'a'}, texts), EReadError);
     EXPECT_THROW(EncodedObjectFromText("*,2,K=-1,V=-1,2,1,2,1,1.5", numbers, 1024), EReadError);
-    EXPECT_THROW(FromBinary({2, 2, 2, 1, 2, 2, 2, 1, 2, 7}, numbers), EReadError);
+    EXPECT_THROW(LoadBinary({2, 2, 2, 1, 2, 2, 2, 1, 2, 7}, numbers), EReadError);
 
     EXPECT_EQ(pairs.Count(), 1);
     EXPECT_EQ(texts.GetText(1), "a");
@@ -373,7 +358,7 @@ TEST(TOpenQuestionValues, BothFormsRoundTripWithTermLists) {
     TOpenQuestionValues fromText(10, true);
     EncodedObjectFromText(text, fromText, 1024);
     TOpenQuestionValues fromBinary(10, true);
-    FromBinary(BinaryBytes(values), fromBinary);
+    LoadBinary(WrittenBinary(values), fromBinary);
     for (TOpenQuestionValues* read : {&fromText, &fromBinary}) {
         EXPECT_FALSE(read->Sorted());
         EXPECT_EQ(read->Count(), 2);
@@ -517,10 +502,10 @@ TEST(TFloatArray, BothFormsMatchTheirBytes) {
         5, 0, 0, 0, 0, 0,    0,    0, 0xC0, 0xFF, 0x3F, // 1.5 as 80-bit extended
         5, 0, 0, 0, 0, 0,    0,    0, 0x80, 0xFF, 0xBF, // -1.0
     };
-    EXPECT_EQ(BinaryBytes(values), binary);
+    EXPECT_EQ(WrittenBinary(values), binary);
 
     TFloatArray fromBinary(10, true);
-    FromBinary(binary, fromBinary);
+    LoadBinary(binary, fromBinary);
     EXPECT_TRUE(fromBinary.Sorted()); // reading keeps the flag
     EXPECT_EQ(fromBinary.Count(), 2);
     EXPECT_EQ(fromBinary.Capacity(), 2); // no free slot

@@ -18,11 +18,13 @@
 #include "Commun/ObjectForms.h"
 #include "Commun/Serializable.h"
 #include "Commun/Stream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace streambytes;
 
 const char* const Phrase = "Oxbrow field store";
 // printf %s 'Oxbrow field store' | openssl dgst -sha256, first 16 bytes.
@@ -47,12 +49,6 @@ public:
     std::string Text;
     mutable int Failures = 0;
 };
-
-TBytes FormOf(const IEncodedSerializable& object) {
-    TMemoryStream stream;
-    SaveToWriterObject(stream, object, 1024);
-    return stream.Bytes();
-}
 
 // AES-128-CBC deciphering of everything after the first block, without any layout knowledge.
 TBytes RawDecipher(const TBytes& file, const TCipherBlock& key) {
@@ -142,7 +138,7 @@ TEST(EncryptedFile, LengthAndCountByteAroundBlockBoundaries) {
 TEST_F(EncryptedFileTest, SavedObjectsReadBackAndDifferInTheirFirstBlock) {
     // A form of 33 bytes: file of 64 bytes with the count 1.
     const TTextObject object(std::string(29, 'q'));
-    ASSERT_EQ(FormOf(object).size(), 33u);
+    ASSERT_EQ(WrittenObject(object).size(), 33u);
     SaveEncryptedObject(Path("a.srz"), object, Phrase, 1024);
     SaveEncryptedObject(Path("b.srz"), object, Phrase, 1024);
     const TBytes a = LoadFileToBytes(Path("a.srz"), true);
@@ -174,7 +170,7 @@ TEST_F(EncryptedFileTest, OpensslCommandLineDeciphersOurFile) {
                                 "' -out '" + Path("plain.bin") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    TBytes expected = FormOf(object);
+    TBytes expected = WrittenObject(object);
     const uint8_t count = static_cast<uint8_t>(expected.size() % 16);
     expected.resize((expected.size() / 16 + 1) * 16, 0);
     expected.back() = count;

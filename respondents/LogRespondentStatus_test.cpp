@@ -11,46 +11,14 @@
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/Stream.h"
-#include "Commun/ValueStream.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/RespondentStatus.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
 
-TBytes TagBytes(const IEncodedSerializable& object) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 4096);
-        TAnsiEncodeWriter encoder(writer);
-        object.SaveToWriter(encoder);
-        encoder.FlushBuffer();
-    }
-    return stream.Bytes();
-}
-
-void FromTag(const TBytes& bytes, IEncodedSerializable& object) {
-    TMemoryStream stream(bytes);
-    TP_UTF8Reader reader(stream, 4096);
-    TAnsiDecodeReader decoder(reader);
-    object.LoadFromReader(decoder);
-}
-
-TBytes BinaryBytes(const IBinarySerializable& object) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 4096);
-        object.WriteBinary(writer);
-        writer.FlushBuffer();
-    }
-    return stream.Bytes();
-}
-
-void FromBinary(const TBytes& bytes, IBinarySerializable& object) {
-    TMemoryStream stream(bytes);
-    TP_UTF8Reader reader(stream, 4096);
-    object.ReadBinary(reader);
-}
+using namespace streambytes;
 
 // A log collection that frees the entries it holds when it goes, as the synchronisation does
 // once it is done with a collection it read.
@@ -89,13 +57,13 @@ void Fill(TLogRespondentStatusCollection& log, const std::vector<int>& entryCoun
 
 TEST(LogRespondentStatusTest, DeleteEntryFormsAreFixed) {
     const auto entry = TLogRespondentStatus::CreateEntry(-1, 12, 3, lsmDelete, nullptr);
-    EXPECT_EQ(BinaryBytes(*entry), (TBytes{2, 0xFF, 2, 12, 2, 3, 2, 2, 2, 0}));
+    EXPECT_EQ(WrittenBinary(*entry), (TBytes{2, 0xFF, 2, 12, 2, 3, 2, 2, 2, 0}));
     const TBytes tag{6,   1,   '*', 6, 1, '4', 6,   3,   'C', '=', '3', 6,   4,   'I',
                      '=', '-', '1', 6, 3, 'M', '=', '2', 6,   4,   'R', '=', '1', '2'};
-    EXPECT_EQ(TagBytes(*entry), tag);
+    EXPECT_EQ(WrittenEncoded(*entry), tag);
 
     TLogRespondentStatus read;
-    FromTag(tag, read);
+    LoadEncoded(tag, read);
     EXPECT_EQ(read.LogID, -1);
     EXPECT_EQ(read.StatusID, 12);
     EXPECT_EQ(read.CampaignID, 3);
@@ -107,10 +75,10 @@ TEST(LogRespondentStatusTest, StatusTravelsByModeInTheTagFormAndByPresenceInTheB
     // A delete that still has a status: the tag form leaves it out, the binary form carries it.
     const auto entry = TLogRespondentStatus::CreateEntry(-1, 7, 2, lsmDelete, MakeStatus(7, 2));
     TLogRespondentStatus fromTag;
-    FromTag(TagBytes(*entry), fromTag);
+    LoadEncoded(WrittenEncoded(*entry), fromTag);
     EXPECT_EQ(fromTag.Status, nullptr);
     TLogRespondentStatus fromBinary;
-    FromBinary(BinaryBytes(*entry), fromBinary);
+    LoadBinary(WrittenBinary(*entry), fromBinary);
     ASSERT_NE(fromBinary.Status, nullptr);
     EXPECT_EQ(fromBinary.Status->GetID(), 7);
     EXPECT_EQ(fromBinary.Status->OpenTexts().GetText(107), "text 7");
@@ -118,13 +86,13 @@ TEST(LogRespondentStatusTest, StatusTravelsByModeInTheTagFormAndByPresenceInTheB
     // An update carries its status in both forms; absent tags read as 0.
     entry->Mode = lsmUpdate;
     TLogRespondentStatus update;
-    FromTag(TagBytes(*entry), update);
+    LoadEncoded(WrittenEncoded(*entry), update);
     ASSERT_NE(update.Status, nullptr);
-    EXPECT_EQ(BinaryBytes(*update.Status), BinaryBytes(*entry->Status));
+    EXPECT_EQ(WrittenBinary(*update.Status), WrittenBinary(*entry->Status));
 
     // An insert or update without its status is the caller's error.
     const auto broken = TLogRespondentStatus::CreateEntry(-1, 8, 2, lsmInsert, nullptr);
-    EXPECT_THROW(TagBytes(*broken), Exception);
+    EXPECT_THROW(WrittenEncoded(*broken), Exception);
 }
 
 TEST(LogRespondentStatusTest, EntrySharesTheCampaignsStatus) {
@@ -139,7 +107,7 @@ TEST(LogRespondentStatusTest, EntrySharesTheCampaignsStatus) {
     // The campaign drops the status: the entry keeps it alive.
     campaignStatus.reset();
     TLogRespondentStatus sent;
-    FromBinary(BinaryBytes(*entry), sent);
+    LoadBinary(WrittenBinary(*entry), sent);
     ASSERT_NE(sent.Status, nullptr);
     EXPECT_EQ(sent.Status->CurrentPage, PageSurveyFinished);
     EXPECT_TRUE(sent.Status->HasAnswered);
@@ -148,7 +116,7 @@ TEST(LogRespondentStatusTest, EntrySharesTheCampaignsStatus) {
     const auto copy = entry->Clone();
     ASSERT_NE(copy->Status, nullptr);
     EXPECT_NE(copy->Status.get(), entry->Status.get());
-    EXPECT_EQ(BinaryBytes(*copy), BinaryBytes(*entry));
+    EXPECT_EQ(WrittenBinary(*copy), WrittenBinary(*entry));
 }
 
 TEST(LogRespondentStatusCollectionTest, CompressedByteArrayRoundTrip) {
@@ -170,7 +138,7 @@ TEST(LogRespondentStatusCollectionTest, CompressedByteArrayRoundTrip) {
     EXPECT_EQ(third.KeyAt(0), "3");
     EXPECT_EQ(TLogRespondentStatusCollection::EntryAt(third, 0).Status, nullptr) << "status 3 was deleted";
     EXPECT_EQ(TLogRespondentStatusCollection::EntryAt(third, 1).Status->NumericValues().GetValue(3), 6.0);
-    EXPECT_EQ(BinaryBytes(read), BinaryBytes(log));
+    EXPECT_EQ(WrittenBinary(read), WrittenBinary(log));
     EXPECT_EQ(read.ToCompressedBytes(), bytes);
 }
 
@@ -178,24 +146,18 @@ TEST(LogRespondentStatusCollectionTest, TagFormRoundTripAndAListWithoutC) {
     TReadLog log;
     Fill(log, {3, 1});
     log.LastLogID = 12;
-    const TBytes tag = TagBytes(log);
+    const TBytes tag = WrittenEncoded(log);
     TReadLog read;
-    FromTag(tag, read);
+    LoadEncoded(tag, read);
     EXPECT_TRUE(read.Complete);
     EXPECT_EQ(read.LastLogID, 12);
     EXPECT_EQ(read.GetEntryCount(), 4);
-    EXPECT_EQ(TagBytes(read), tag);
+    EXPECT_EQ(WrittenEncoded(read), tag);
 
     // Without C the content stays; E and L come from the list (false and 0 when absent).
     TPropertyList properties;
     properties.SetInteger("X", 1);
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 256);
-        TAnsiEncodeWriter encoder(writer);
-        properties.SaveToWriter(encoder);
-    }
-    FromTag(stream.Bytes(), read);
+    LoadEncoded(WrittenTags([&](TAnsiEncodeWriter& writer) { properties.SaveToWriter(writer); }), read);
     EXPECT_FALSE(read.Complete);
     EXPECT_EQ(read.LastLogID, 0);
     EXPECT_EQ(read.GetEntryCount(), 4);
@@ -204,32 +166,33 @@ TEST(LogRespondentStatusCollectionTest, TagFormRoundTripAndAListWithoutC) {
 TEST(LogRespondentStatusCollectionTest, CutShortFormIsRefusedAndTheCollectionUnchanged) {
     TReadLog incoming;
     Fill(incoming, {2});
-    const TBytes bytes = BinaryBytes(incoming);
-    const TBytes tag = TagBytes(incoming);
+    const TBytes bytes = WrittenBinary(incoming);
+    const TBytes tag = WrittenEncoded(incoming);
 
     TReadLog log;
     Fill(log, {1, 1});
     log.LastLogID = 77;
     const TModelObject* firstList = log.ObjectAt(0);
-    const TBytes before = BinaryBytes(log);
+    const TBytes before = WrittenBinary(log);
     for (size_t length = 0; length < bytes.size(); ++length) {
-        EXPECT_THROW(FromBinary(TBytes(bytes.begin(), bytes.begin() + static_cast<long>(length)), log),
+        EXPECT_THROW(LoadBinary(TBytes(bytes.begin(), bytes.begin() + static_cast<long>(length)), log),
                      EReadError)
             << "cut at " << length;
     }
     // The tag form is refused the same way (a cut inside a text may end in a conversion error).
     for (size_t length = 0; length < tag.size(); length += 7) {
-        EXPECT_THROW(FromTag(TBytes(tag.begin(), tag.begin() + static_cast<long>(length)), log), Exception)
+        EXPECT_THROW(LoadEncoded(TBytes(tag.begin(), tag.begin() + static_cast<long>(length)), log),
+                     Exception)
             << "cut at " << length;
     }
-    EXPECT_EQ(BinaryBytes(log), before);
+    EXPECT_EQ(WrittenBinary(log), before);
     EXPECT_EQ(log.ObjectAt(0), firstList);
     EXPECT_EQ(log.LastLogID, 77);
 
     // A whole form replaces the lists (the entries of the former ones are the caller's).
     log.ClearEntries(false, true, false);
-    FromBinary(bytes, log);
-    EXPECT_EQ(BinaryBytes(log), bytes);
+    LoadBinary(bytes, log);
+    EXPECT_EQ(WrittenBinary(log), bytes);
 }
 
 TEST(LogRespondentStatusCollectionTest, ClearEntriesAndSorting) {
@@ -255,7 +218,7 @@ TEST(LogRespondentStatusCollectionTest, ClearEntriesAndSorting) {
     EXPECT_EQ(log.KeyAt(0), "1");
     EXPECT_EQ(log.CampaignListAt(0), nullptr);
     EXPECT_EQ(log.GetEntryCount(), 0);
-    EXPECT_EQ(BinaryBytes(log), (TBytes{9, 2, 0xFF, 2, 1, 6, 1, '1', 2, 0}));
+    EXPECT_EQ(WrittenBinary(log), (TBytes{9, 2, 0xFF, 2, 1, 6, 1, '1', 2, 0}));
 }
 
 } // namespace

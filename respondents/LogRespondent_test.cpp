@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "Commun/Exception.h"
-#include "Commun/ObjectForms.h"
 #include "Commun/Stream.h"
 #include "respondents/Respondent.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
+
+using namespace streambytes;
 
 // Frees what a log read from a stream holds, entries and respondents alike.
 struct LogGuard {
@@ -72,9 +74,7 @@ TEST(LogRespondent, DeletionBinaryFixedBytes) {
     entry.ID = 300;
     entry.RespondentID = 9;
     entry.Mode = lrmDelete;
-    TMemoryStream stream;
-    WriteBinaryObject(stream, entry, 1024);
-    EXPECT_EQ(stream.Bytes(), (std::vector<uint8_t>{3, 0x2C, 0x01, 2, 9, 2, 2}));
+    EXPECT_EQ(WrittenBinary(entry), (TBytes{3, 0x2C, 0x01, 2, 9, 2, 2}));
 }
 
 TEST(LogRespondent, CollectionRoundTripsInBothForms) {
@@ -83,21 +83,15 @@ TEST(LogRespondent, CollectionRoundTripsInBothForms) {
     FillLog(log);
 
     {
-        TMemoryStream stream;
-        SaveToWriterObject(stream, log, 1024);
-        stream.SetPosition(0);
         TLogRespondentCollection back;
         LogGuard backGuard{back};
-        LoadFromReaderObject(stream, back, 1024);
+        LoadObject(WrittenObject(log), back);
         ExpectFilledLog(back);
     }
     {
-        TMemoryStream stream;
-        WriteBinaryObject(stream, log, 1024);
-        stream.SetPosition(0);
         TLogRespondentCollection back;
         LogGuard backGuard{back};
-        ReadBinaryObject(stream, back, 1024);
+        LoadBinary(WrittenBinary(log), back);
         ExpectFilledLog(back);
     }
 }
@@ -120,9 +114,8 @@ TEST(LogRespondent, ClearEntriesLeavesTheRecordsToTheCaller) {
 TEST(LogRespondent, ChangeWithoutRecordIsRefused) {
     TLogRespondent entry;
     entry.Mode = lrmReplace;
-    TMemoryStream stream;
-    EXPECT_THROW(SaveToWriterObject(stream, entry, 1024), Exception);
-    EXPECT_THROW(WriteBinaryObject(stream, entry, 1024), Exception);
+    EXPECT_THROW(WrittenObject(entry), Exception);
+    EXPECT_THROW(WrittenBinary(entry), Exception);
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <utility>
 #include <variant>
 
@@ -27,21 +26,6 @@ namespace {
 
 // The smallest an item of a counted list can take in the stream: one string value.
 constexpr int64_t MinItemSize = 2;
-
-// The date a number of calendar months later (earlier when negative), the day kept unless the
-// target month is shorter, the time of day kept.
-TDateTime IncMonth(TDateTime value, int months) {
-    uint16_t year = 0;
-    uint16_t month = 0;
-    uint16_t day = 0;
-    DecodeDate(value, year, month, day);
-    const int total = year * 12 + (month - 1) + months;
-    const int newYear = total / 12;
-    const int newMonth = total % 12 + 1;
-    const int newDay = std::min<int>(day, DaysInMonth(newYear, newMonth));
-    const double time = std::fabs(value - std::trunc(value));
-    return EncodeDate(newYear, newMonth, newDay) + time;
-}
 
 // The comma lists hold decimal integers: written as the items joined by ",".
 std::string JoinComma(const TStringList& list) {

@@ -12,16 +12,18 @@
 #include "Commun/ObjectCollection.h"
 #include "Commun/PropertyList.h"
 #include "Commun/Stream.h"
-#include "Commun/ValueStream.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/AnswerValues.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/Respondent.h"
 #include "respondents/UploadedFile.h"
 #include "survey/EmailAlertStatus.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
+
+using namespace streambytes;
 
 TDateTime FixedNow() {
     return EncodeDateTime(2024, 1, 31, 10, 20, 0, 0);
@@ -33,63 +35,21 @@ protected:
     void TearDown() override { SetNowClock(nullptr); }
 };
 
-TBytes TagBytes(const IEncodedSerializable& object) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 4096);
-        TAnsiEncodeWriter encoder(writer);
-        object.SaveToWriter(encoder);
-        encoder.FlushBuffer();
-    }
-    return stream.Bytes();
-}
-
-void FromTag(const TBytes& bytes, IEncodedSerializable& object) {
-    TMemoryStream stream(bytes);
-    TP_UTF8Reader reader(stream, 4096);
-    TAnsiDecodeReader decoder(reader);
-    object.LoadFromReader(decoder);
-}
-
-TBytes BinaryBytes(const IBinarySerializable& object) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 4096);
-        object.WriteBinary(writer);
-        writer.FlushBuffer();
-    }
-    return stream.Bytes();
-}
-
-void FromBinary(const TBytes& bytes, IBinarySerializable& object) {
-    TMemoryStream stream(bytes);
-    TP_UTF8Reader reader(stream, 4096);
-    object.ReadBinary(reader);
-}
-
 // A tag-form record made of the given property list and whatever the body writer adds.
 TBytes TaggedRecord(const TPropertyList& properties,
                     const std::function<void(TAnsiEncodeWriter&)>& body = {}) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 4096);
-        TAnsiEncodeWriter encoder(writer);
-        properties.SaveToWriter(encoder);
+    return WrittenTags([&](TAnsiEncodeWriter& writer) {
+        properties.SaveToWriter(writer);
         if (body) {
-            body(encoder);
+            body(writer);
         }
-        encoder.FlushBuffer();
-    }
-    return stream.Bytes();
+    });
 }
 
 // The property list at the head of a status's tag form.
 TPropertyList PropertiesOf(const TRespondentStatus& status) {
-    TMemoryStream stream(TagBytes(status));
-    TP_UTF8Reader reader(stream, 4096);
-    TAnsiDecodeReader decoder(reader);
     TPropertyList properties;
-    properties.LoadFromReader(decoder);
+    ReadTags(WrittenEncoded(status), [&](TAnsiDecodeReader& reader) { properties.LoadFromReader(reader); });
     return properties;
 }
 
@@ -262,7 +222,7 @@ TEST_F(RespondentStatusTest, MissingTagsReadAsTheirAbsentValues) {
     ASSERT_EQ(absent.size(), AllTags.size());
 
     auto status = MakeFullStatus();
-    FromTag(TaggedRecord(TPropertyList{}), *status);
+    LoadEncoded(TaggedRecord(TPropertyList{}), *status);
     const TPropertyList p = PropertiesOf(*status);
     for (const auto& [tag, value] : absent) {
         EXPECT_EQ(p.List().ValueOf(tag), value) << tag;
@@ -278,7 +238,7 @@ TEST_F(RespondentStatusTest, MissingTagsReadAsTheirAbsentValues) {
             properties.SetInteger("BS", 0);
         }
         TRespondentStatus read;
-        FromTag(TaggedRecord(properties), read);
+        LoadEncoded(TaggedRecord(properties), read);
         EXPECT_EQ(read.BounceStatus, BounceHard);
     }
 }
@@ -360,7 +320,7 @@ TEST_F(RespondentStatusTest, TagFormReadingAppliesTheFixUps) {
         TPropertyList properties;
         c.fill(properties);
         TRespondentStatus status;
-        FromTag(TaggedRecord(properties), status);
+        LoadEncoded(TaggedRecord(properties), status);
         c.check(status);
     }
 }
@@ -374,7 +334,7 @@ TEST_F(RespondentStatusTest, BinaryFormAppliesOnlyTheReminderFixUp) {
     source.BounceStatus = 0;
     source.EmailInvalid = true;
     TRespondentStatus read;
-    FromBinary(BinaryBytes(source), read);
+    LoadBinary(WrittenBinary(source), read);
     EXPECT_EQ(read.ReminderCount, 3);
     EXPECT_FALSE(read.Opened);
     EXPECT_EQ(read.OpenDate, "");
@@ -414,7 +374,7 @@ TEST_F(RespondentStatusTest, LegacyAnswerBlocksMoveIntoTheArrays) {
     for (const auto& [name, body] : layouts) {
         SCOPED_TRACE(name);
         TRespondentStatus status;
-        FromTag(TaggedRecord(properties, body), status);
+        LoadEncoded(TaggedRecord(properties, body), status);
         EXPECT_TRUE(status.AnswersInArrays);
         EXPECT_EQ(status.LegacyAnswers().Count(), 0);
         ASSERT_EQ(status.Answers().Count(), 2);
@@ -427,7 +387,7 @@ TEST_F(RespondentStatusTest, LegacyAnswerBlocksMoveIntoTheArrays) {
         EXPECT_EQ(saved.List().ValueOf("MA"), "-1");
         EXPECT_EQ(saved.List().ValueOf("Q"), "0");
         TRespondentStatus again;
-        FromTag(TagBytes(status), again);
+        LoadEncoded(WrittenEncoded(status), again);
         EXPECT_EQ(again.Answers().Count(), 2);
         EXPECT_EQ(again.OpenTexts().GetText(101), "hello");
     }
@@ -435,15 +395,15 @@ TEST_F(RespondentStatusTest, LegacyAnswerBlocksMoveIntoTheArrays) {
     // A question key that is not an integer stops the move.
     TRespondentStatus bad;
     try {
-        FromTag(TaggedRecord(properties,
-                             [&](TAnsiEncodeWriter& w) {
-                                 w.WriteCodedString("2");
-                                 w.WriteCodedString("10");
-                                 question10->SaveToWriter(w);
-                                 w.WriteCodedString("q11");
-                                 question11->SaveToWriter(w);
-                             }),
-                bad);
+        LoadEncoded(TaggedRecord(properties,
+                                 [&](TAnsiEncodeWriter& w) {
+                                     w.WriteCodedString("2");
+                                     w.WriteCodedString("10");
+                                     question10->SaveToWriter(w);
+                                     w.WriteCodedString("q11");
+                                     question11->SaveToWriter(w);
+                                 }),
+                    bad);
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "MigrateToArrays : Necessite des index entiers");
@@ -453,15 +413,15 @@ TEST_F(RespondentStatusTest, LegacyAnswerBlocksMoveIntoTheArrays) {
 
 TEST_F(RespondentStatusTest, BothFormsRoundTripByteIdentically) {
     const auto source = MakeFullStatus();
-    const TBytes tag = TagBytes(*source);
-    const TBytes binary = BinaryBytes(*source);
+    const TBytes tag = WrittenEncoded(*source);
+    const TBytes binary = WrittenBinary(*source);
 
     TRespondentStatus fromTag;
-    FromTag(tag, fromTag);
-    EXPECT_EQ(TagBytes(fromTag), tag);
+    LoadEncoded(tag, fromTag);
+    EXPECT_EQ(WrittenEncoded(fromTag), tag);
     TRespondentStatus fromBinary;
-    FromBinary(binary, fromBinary);
-    EXPECT_EQ(BinaryBytes(fromBinary), binary);
+    LoadBinary(binary, fromBinary);
+    EXPECT_EQ(WrittenBinary(fromBinary), binary);
 
     for (TRespondentStatus* read : {&fromTag, &fromBinary}) {
         SCOPED_TRACE(read == &fromTag ? "tag form" : "binary form");
@@ -496,7 +456,7 @@ TEST_F(RespondentStatusTest, BothFormsRoundTripByteIdentically) {
     EXPECT_EQ(fromBinary.IPAddress, "");
     fromBinary.TK = source->TK;
     fromBinary.IPAddress = source->IPAddress;
-    EXPECT_EQ(TagBytes(fromBinary), tag);
+    EXPECT_EQ(WrittenEncoded(fromBinary), tag);
 }
 
 TEST_F(RespondentStatusTest, BinaryFormOfASmallStatusIsFixed) {
@@ -509,43 +469,36 @@ TEST_F(RespondentStatusTest, BinaryFormOfASmallStatusIsFixed) {
     status.NumericValues().Add(9, true, 2.5);
     AddAlert(status, 4, 1, "202401311020");
 
-    const auto str = [](const std::string& text) {
-        TBytes bytes{6, static_cast<uint8_t>(text.size())};
-        bytes.insert(bytes.end(), text.begin(), text.end());
-        return bytes;
-    };
     TBytes expected;
-    const auto add = [&](const TBytes& bytes) {
-        expected.insert(expected.end(), bytes.begin(), bytes.end());
-    };
+    const auto add = [&](const TBytes& bytes) { Raw(expected, bytes); };
     const TBytes emptyString{6, 0};
     const TBytes zero{2, 0};
-    add({2, 5, 2, 3, 2, 0});      // IS, Ca, IR
-    add(str("202401311020"));     // DA
-    add(emptyString);             // DE
-    add(emptyString);             // PD
-    add({8, 8});                  // I, H
-    add(emptyString);             // ID
-    add(emptyString);             // AD
-    add({3, 0xEB, 0x03});         // N 1003
-    add({8, 2, 0xFF, 8, 8});      // V, C -1, IC, FC
-    add(emptyString);             // S
-    add(zero);                    // U (length text)
-    add({8, 2, 0, 2, 0, 2, 0});   // A, JD, JT, ES
-    add(zero);                    // E
-    add(zero);                    // EN
-    add(emptyString);             // OI
-    add(emptyString);             // SI
-    add(str("7"));                // AQ
-    add({8, 8});                  // AE, EO
-    add(emptyString);             // ED
-    add({8});                     // OO
-    add(emptyString);             // OOD
-    add({8, 8});                  // IE, IM
-    add(emptyString);             // IY
-    add(emptyString);             // BR
-    add({2, 14});                 // BS
-    for (int i = 0; i < 3; ++i) { // IED, IMD, BA
+    add({2, 5, 2, 3, 2, 0});       // IS, Ca, IR
+    Str(expected, "202401311020"); // DA
+    add(emptyString);              // DE
+    add(emptyString);              // PD
+    add({8, 8});                   // I, H
+    add(emptyString);              // ID
+    add(emptyString);              // AD
+    add({3, 0xEB, 0x03});          // N 1003
+    add({8, 2, 0xFF, 8, 8});       // V, C -1, IC, FC
+    add(emptyString);              // S
+    add(zero);                     // U (length text)
+    add({8, 2, 0, 2, 0, 2, 0});    // A, JD, JT, ES
+    add(zero);                     // E
+    add(zero);                     // EN
+    add(emptyString);              // OI
+    add(emptyString);              // SI
+    Str(expected, "7");            // AQ
+    add({8, 8});                   // AE, EO
+    add(emptyString);              // ED
+    add({8});                      // OO
+    add(emptyString);              // OOD
+    add({8, 8});                   // IE, IM
+    add(emptyString);              // IY
+    add(emptyString);              // BR
+    add({2, 14});                  // BS
+    for (int i = 0; i < 3; ++i) {  // IED, IMD, BA
         add(emptyString);
     }
     add({2, 0xFF, 2, 0xFF});      // IO, IU
@@ -570,13 +523,13 @@ TEST_F(RespondentStatusTest, BinaryFormOfASmallStatusIsFixed) {
     for (int i = 0; i < 100; ++i) {            // its custom fields
         add(zero);
     }
-    add({2, 1, 2, 4, 2, 1});  // one alert state: I, S
-    add(str("202401311020")); // and D
+    add({2, 1, 2, 4, 2, 1});       // one alert state: I, S
+    Str(expected, "202401311020"); // and D
 
-    EXPECT_EQ(BinaryBytes(status), expected);
+    EXPECT_EQ(WrittenBinary(status), expected);
 
     TRespondentStatus read;
-    FromBinary(expected, read);
+    LoadBinary(expected, read);
     EXPECT_EQ(read.GetID(), 5);
     EXPECT_EQ(read.ReminderCount, 3);
     EXPECT_EQ(read.Answers().GetPair(0), std::make_pair(7, 70));
@@ -585,10 +538,10 @@ TEST_F(RespondentStatusTest, BinaryFormOfASmallStatusIsFixed) {
 }
 
 TEST_F(RespondentStatusTest, CutShortBinaryFormIsRefused) {
-    const TBytes bytes = BinaryBytes(*MakeFullStatus());
+    const TBytes bytes = WrittenBinary(*MakeFullStatus());
     for (size_t length = 0; length < bytes.size(); ++length) {
         TRespondentStatus status;
-        EXPECT_THROW(FromBinary(TBytes(bytes.begin(), bytes.begin() + static_cast<long>(length)), status),
+        EXPECT_THROW(LoadBinary(TBytes(bytes.begin(), bytes.begin() + static_cast<long>(length)), status),
                      EReadError)
             << "cut at " << length;
     }
@@ -601,7 +554,7 @@ TEST_F(RespondentStatusTest, CloneIsAnIndependentCopy) {
     source->GetOrCreateMemoizedResults().Add(10, new TDoubleVal(1), false);
 
     const auto copy = source->Clone();
-    EXPECT_EQ(TagBytes(*copy), TagBytes(*source));
+    EXPECT_EQ(WrittenEncoded(*copy), WrittenEncoded(*source));
     EXPECT_FALSE(copy->Memoize);
     EXPECT_EQ(copy->QuotaState, qsUnknown);
     EXPECT_EQ(copy->MemoizedResults(), nullptr) << "the copy computes its results afresh";
@@ -625,7 +578,7 @@ TEST(QuestionValueTest, TagFormWithoutTheFlagKeepsTheAnswers) {
     TQuestionValue value;
     value.Values().Add("5", new TAnswerValue(1, "kept"));
     TPropertyList withoutFlag;
-    FromTag(TaggedRecord(withoutFlag), value);
+    LoadEncoded(TaggedRecord(withoutFlag), value);
     ASSERT_EQ(value.Values().Count(), 1);
     EXPECT_EQ(value.AnswerAt(0).T, "kept");
 
@@ -633,31 +586,31 @@ TEST(QuestionValueTest, TagFormWithoutTheFlagKeepsTheAnswers) {
     TPropertyList flag;
     flag.SetBoolean("A", true);
     const TAnswerValue answer(1, "x");
-    FromTag(TaggedRecord(flag,
-                         [&](TAnsiEncodeWriter& w) {
-                             w.WriteCodedString("1");
-                             w.WriteCodedString("0012");
-                             answer.SaveToWriter(w);
-                         }),
-            value);
+    LoadEncoded(TaggedRecord(flag,
+                             [&](TAnsiEncodeWriter& w) {
+                                 w.WriteCodedString("1");
+                                 w.WriteCodedString("0012");
+                                 answer.SaveToWriter(w);
+                             }),
+                value);
     ASSERT_EQ(value.Values().Count(), 1);
     EXPECT_EQ(value.Values().KeyAt(0), "12");
-    EXPECT_THROW(FromTag(TaggedRecord(flag,
-                                      [&](TAnsiEncodeWriter& w) {
-                                          w.WriteCodedString("1");
-                                          w.WriteCodedString("twelve");
-                                          answer.SaveToWriter(w);
-                                      }),
-                         value),
+    EXPECT_THROW(LoadEncoded(TaggedRecord(flag,
+                                          [&](TAnsiEncodeWriter& w) {
+                                              w.WriteCodedString("1");
+                                              w.WriteCodedString("twelve");
+                                              answer.SaveToWriter(w);
+                                          }),
+                             value),
                  EConvertError);
 
     // The binary form: count, then key and answer (B, length text).
     TQuestionValue two;
     two.Values().Add("3", new TAnswerValue(1, "a"));
-    EXPECT_EQ(BinaryBytes(two), (TBytes{2, 1, 6, 1, '3', 2, 1, 2, 1, 'a'}));
+    EXPECT_EQ(WrittenBinary(two), (TBytes{2, 1, 6, 1, '3', 2, 1, 2, 1, 'a'}));
     TQuestionValue read;
-    FromBinary(BinaryBytes(two), read);
-    EXPECT_EQ(BinaryBytes(*read.Clone()), BinaryBytes(two));
+    LoadBinary(WrittenBinary(two), read);
+    EXPECT_EQ(WrittenBinary(*read.Clone()), WrittenBinary(two));
 }
 
 } // namespace

@@ -8,36 +8,15 @@
 #include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
-#include "Commun/ObjectForms.h"
 #include "Commun/PropertyList.h"
 #include "Commun/Stream.h"
 #include "Commun/ThreadTexts.h"
-#include "Commun/ValueStream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// Output in one language of the per-thread texts for the time of a test.
-struct ThreadLanguage {
-    explicit ThreadLanguage(std::string_view code) { SwitchThreadLanguage(code); }
-    ~ThreadLanguage() { RestoreThreadLanguage(); }
-};
-
-// A short string value: type 6, length, the bytes.
-void AddShort(Bytes& bytes, std::string_view text) {
-    bytes.push_back(6);
-    bytes.push_back(static_cast<uint8_t>(text.size()));
-    bytes.insert(bytes.end(), text.begin(), text.end());
-}
-
-// The binary form's length string: a 1-byte integer value, the bytes.
-void AddLength(Bytes& bytes, std::string_view text) {
-    bytes.push_back(2);
-    bytes.push_back(static_cast<uint8_t>(text.size()));
-    bytes.insert(bytes.end(), text.begin(), text.end());
-}
+using namespace streambytes;
 
 TRespondent SmallRespondent() {
     TRespondent r;
@@ -51,18 +30,6 @@ TRespondent SmallRespondent() {
     r.Password = "pw";
     r.ListStatus = rlsUnsubscribed;
     return r;
-}
-
-Bytes EncodedBytes(const IEncodedSerializable& object) {
-    TMemoryStream stream;
-    SaveToWriterObject(stream, object, 1024);
-    return stream.Bytes();
-}
-
-Bytes BinaryBytes(const IBinarySerializable& object) {
-    TMemoryStream stream;
-    WriteBinaryObject(stream, object, 1024);
-    return stream.Bytes();
 }
 
 void ExpectSameRespondent(const TRespondent& a, const TRespondent& b) {
@@ -80,7 +47,7 @@ void ExpectSameRespondent(const TRespondent& a, const TRespondent& b) {
 }
 
 TEST(Respondent, NewRespondentDefaults) {
-    ThreadLanguage english("en");
+    TThreadLanguageSwitch english("en");
     TRespondent r;
     EXPECT_EQ(r.ID, 0);
     EXPECT_EQ(r.C, -1);
@@ -93,51 +60,49 @@ TEST(Respondent, NewRespondentDefaults) {
 }
 
 TEST(Respondent, EncodedFormFixedBytes) {
-    Bytes expected{1};
-    AddShort(expected, "*");
-    AddShort(expected, "12");
+    TBytes expected{1};
+    Str(expected, "*");
+    Str(expected, "12");
     for (const char* entry : {"C=-1", "E=$a@b.c", "EL=2", "F=$Ann", "FD=-1", "Fi=-1", "HP=", "I=42", "L=&&7;",
                               "MF=$0612", "P=$pw", "S=$Lee"}) {
-        AddShort(expected, entry);
+        Str(expected, entry);
     }
-    AddShort(expected, "$x");
-    AddShort(expected, "&&233;");
+    Str(expected, "$x");
+    Str(expected, "&&233;");
     for (int i = 3; i <= 100; ++i) {
-        AddShort(expected, "");
+        Str(expected, "");
     }
     expected.push_back(0);
 
     const TRespondent r = SmallRespondent();
-    ASSERT_EQ(EncodedBytes(r), expected);
+    ASSERT_EQ(WrittenObject(r), expected);
 
-    TMemoryStream stream(expected);
     TRespondent back;
-    LoadFromReaderObject(stream, back, 1024);
+    LoadObject(expected, back);
     ExpectSameRespondent(back, r);
 }
 
 TEST(Respondent, BinaryFormKeepsMobilePhoneAfterHashedPassword) {
-    Bytes expected{2, 42};
-    AddLength(expected, "Ann");
-    AddLength(expected, "Lee");
-    AddLength(expected, "a@b.c");
-    AddLength(expected, "\x07");
-    AddLength(expected, "pw");
-    AddLength(expected, "");
-    AddLength(expected, "0612");
+    TBytes expected{2, 42};
+    LengthStr(expected, "Ann");
+    LengthStr(expected, "Lee");
+    LengthStr(expected, "a@b.c");
+    LengthStr(expected, "\x07");
+    LengthStr(expected, "pw");
+    LengthStr(expected, "");
+    LengthStr(expected, "0612");
     expected.insert(expected.end(), {2, 0xFF, 2, 2});
-    AddLength(expected, "x");
-    AddLength(expected, "\xE9");
+    LengthStr(expected, "x");
+    LengthStr(expected, "\xE9");
     for (int i = 3; i <= 100; ++i) {
-        AddLength(expected, "");
+        LengthStr(expected, "");
     }
 
     const TRespondent r = SmallRespondent();
-    ASSERT_EQ(BinaryBytes(r), expected);
+    ASSERT_EQ(WrittenBinary(r), expected);
 
-    TMemoryStream stream(expected);
     TRespondent back;
-    ReadBinaryObject(stream, back, 1024);
+    LoadBinary(expected, back);
     ExpectSameRespondent(back, r);
 }
 
@@ -153,24 +118,19 @@ TEST(Respondent, RoundTripsEveryFieldAndClone) {
     }
 
     TRespondent encoded;
-    TMemoryStream a(EncodedBytes(r));
-    LoadFromReaderObject(a, encoded, 1024);
+    LoadObject(WrittenObject(r), encoded);
     ExpectSameRespondent(encoded, r);
 
     TRespondent binary;
-    TMemoryStream b(BinaryBytes(r));
-    ReadBinaryObject(b, binary, 1024);
+    LoadBinary(WrittenBinary(r), binary);
     ExpectSameRespondent(binary, r);
 
     ExpectSameRespondent(*r.Clone(), r);
 }
 
 // Writes a tag form holding only the given flags and custom fields.
-Bytes OldForm(bool fi, bool fd, int customCount) {
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer values(stream, 1024);
-        TAnsiEncodeWriter writer(values);
+TBytes OldForm(bool fi, bool fd, int customCount) {
+    return WrittenTags([&](TAnsiEncodeWriter& writer) {
         writer.WriteListBegin();
         TPropertyList properties;
         properties.SetInteger("I", 9);
@@ -183,9 +143,7 @@ Bytes OldForm(bool fi, bool fd, int customCount) {
             writer.WriteCodedString("old " + std::to_string(i));
         }
         writer.WriteListEnd();
-        writer.FlushBuffer();
-    }
-    return stream.Bytes();
+    });
 }
 
 TEST(Respondent, ReadsOlderFormsOfTheCustomFields) {
@@ -196,8 +154,7 @@ TEST(Respondent, ReadsOlderFormsOfTheCustomFields) {
 
     { // Fi without FD: 10 custom fields, the others emptied.
         TRespondent r = prefilled;
-        TMemoryStream stream(OldForm(true, false, 10));
-        LoadFromReaderObject(stream, r, 1024);
+        LoadObject(OldForm(true, false, 10), r);
         EXPECT_EQ(r.ID, 9);
         EXPECT_EQ(r.CustomField(1), "old 1");
         EXPECT_EQ(r.CustomField(10), "old 10");
@@ -209,20 +166,18 @@ TEST(Respondent, ReadsOlderFormsOfTheCustomFields) {
     }
     { // No Fi: no custom field is read, they keep their values.
         TRespondent r = prefilled;
-        TMemoryStream stream(OldForm(false, false, 0));
-        LoadFromReaderObject(stream, r, 1024);
+        LoadObject(OldForm(false, false, 0), r);
         EXPECT_EQ(r.CustomField(1), "kept");
         EXPECT_EQ(r.CustomField(100), "kept");
     }
     { // A form that ends inside the custom fields fails.
         TRespondent r;
-        TMemoryStream stream(OldForm(true, true, 10));
-        EXPECT_THROW(LoadFromReaderObject(stream, r, 1024), Exception);
+        EXPECT_THROW(LoadObject(OldForm(true, true, 10), r), Exception);
     }
 }
 
 TEST(Respondent, HasPassword) {
-    ThreadLanguage english("en");
+    TThreadLanguageSwitch english("en");
     struct Case {
         const char* password;
         const char* hashed;
@@ -238,12 +193,12 @@ TEST(Respondent, HasPassword) {
         EXPECT_EQ(r.HasPassword(), c.expected) << '"' << c.password << "\" / \"" << c.hashed << '"';
         EXPECT_EQ(r.GetPasswordStateText(), c.expected ? "Initialized" : "Not Initialized");
     }
-    ThreadLanguage french("fr");
+    TThreadLanguageSwitch french("fr");
     EXPECT_EQ(TRespondent().GetPasswordStateText(), "Non initialis\xE9");
 }
 
 TEST(Respondent, FieldViewByIndex) {
-    ThreadLanguage english("en");
+    TThreadLanguageSwitch english("en");
     TRespondent r;
     r.FirstName = "Jean";
     r.Surname = "\x07"

@@ -5,9 +5,12 @@
 #include "Commun/Exception.h"
 #include "Commun/ObjectForms.h"
 #include "Commun/Stream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
+
+using namespace streambytes;
 
 // Two terms, fr: "chat" (Noun, 2 occurrences), "vite" (Adverb, 3 occurrences).
 const char* const kTwoTerms = "*,1,LANG=$fr,2,$chat,$vite,2,2,3,2,$Noun,$Adverb,"
@@ -30,16 +33,14 @@ TEST(TTermObjectArray, EncodedFormReadsAndWritesBackTheSame) {
 TEST(TTermObjectArray, BinaryFormRoundTrip) {
     TTermObjectArray terms;
     EncodedObjectFromText(kTwoTerms, terms, 1024);
-    TMemoryStream stream;
-    WriteBinaryObject(stream, terms, 1024);
+    const TBytes bytes = WrittenBinary(terms);
     // Language first, as a length string: integer 2, then the raw bytes.
-    ASSERT_GE(stream.Bytes().size(), 4u);
-    EXPECT_EQ(stream.Bytes()[0], 2);
-    EXPECT_EQ(stream.Bytes()[1], 2);
-    EXPECT_EQ(stream.Bytes()[2], 'f');
-    stream.SetPosition(0);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 2);
+    EXPECT_EQ(bytes[1], 2);
+    EXPECT_EQ(bytes[2], 'f');
     TTermObjectArray back;
-    ReadBinaryObject(stream, back, 1024);
+    LoadBinary(bytes, back);
     EXPECT_EQ(EncodedObjectToText(back, 1024), kTwoTerms);
 }
 
@@ -78,9 +79,8 @@ TEST(TTermObjectArray, ShortPerTermArraysAreRefused) {
         EXPECT_EQ(terms.Count(), 0);
     }
     // The same in the binary form: language "", terms a and b, one occurrence count.
-    TMemoryStream stream(std::vector<uint8_t>{2, 0, 2, 2, 2, 1, 'a', 2, 1, 'b', 2, 1, 2, 1});
     TTermObjectArray terms;
-    EXPECT_THROW(ReadBinaryObject(stream, terms, 1024), EReadError);
+    EXPECT_THROW(LoadBinary(TBytes{2, 0, 2, 2, 2, 1, 'a', 2, 1, 'b', 2, 1, 2, 1}, terms), EReadError);
 }
 
 TEST(TTermObjectArray, LongerPerTermArraysAreCutToTheTerms) {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "Commun/AnsiCoder.h"
 #include "Commun/BytesAndFiles.h"
 #include "Commun/Exception.h"
-#include "Commun/ObjectForms.h"
 #include "Commun/Stream.h"
 #include "Commun/ValueStream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace streambytes;
 
 TBytes Repeated(size_t count, uint8_t value) {
     return TBytes(count, value);
@@ -53,13 +53,11 @@ TEST(UploadedFile, BinaryFormFixedBytesAndNoContent) {
     file.StoredSize = 5;
     file.Status = 1;
     file.Name = "a.txt";
-    TMemoryStream stream;
-    WriteBinaryObject(stream, file, 1024);
-    EXPECT_EQ(stream.Bytes(), (TBytes{2, 5, 2, 1, 6, 5, 'a', '.', 't', 'x', 't', 8}));
+    const TBytes expected{2, 5, 2, 1, 6, 5, 'a', '.', 't', 'x', 't', 8};
+    EXPECT_EQ(WrittenBinary(file), expected);
 
-    stream.SetPosition(0);
     TUploadedFile back;
-    ReadBinaryObject(stream, back, 1024);
+    LoadBinary(expected, back);
     EXPECT_TRUE(back.Content.empty());
     EXPECT_EQ(back.GetSize(), 5);
     EXPECT_EQ(back.Status, 1);
@@ -74,12 +72,10 @@ TEST(UploadedFile, EncodedFormCarriesTheContentOnlyWhenAsked) {
 
     for (bool withContents : {false, true}) {
         files.WithContents = withContents;
-        TMemoryStream stream;
-        SaveToWriterObject(stream, files, 1024);
+        const TBytes bytes = WrittenObject(files);
         EXPECT_EQ(files.FileAt(0).WithContent, withContents);
-        stream.SetPosition(0);
         TUploadedFileCollec back;
-        LoadFromReaderObject(stream, back, 1024);
+        LoadObject(bytes, back);
         ASSERT_EQ(back.Count(), 2);
         EXPECT_EQ(back.KeyAt(1), "1_2_4");
         EXPECT_EQ(back.FileAt(0).Name, "photo \xE9t\xE9.jpg");
@@ -93,12 +89,9 @@ TEST(UploadedFile, EncodedFormCarriesTheContentOnlyWhenAsked) {
 TEST(UploadedFile, ReadingAddsToTheFilesHeld) {
     TUploadedFileCollec files;
     files.Add("5_6_7", MakeFile("x", Repeated(3, 1)).release());
-    TMemoryStream stream;
-    SaveToWriterObject(stream, files, 1024);
-    stream.SetPosition(0);
     TUploadedFileCollec target;
     target.Add("1_1_1", MakeFile("held", Repeated(3, 2)).release());
-    LoadFromReaderObject(stream, target, 1024);
+    LoadObject(WrittenObject(files), target);
     ASSERT_EQ(target.Count(), 2);
     EXPECT_EQ(target.KeyAt(0), "1_1_1");
     EXPECT_EQ(target.KeyAt(1), "5_6_7");
@@ -108,13 +101,10 @@ TEST(UploadedFile, ContentCountBeyondTheDataIsRefused) {
     TUploadedFile file;
     file.SetContent(Repeated(50, 4));
     file.WithContent = true;
-    TMemoryStream stream;
-    SaveToWriterObject(stream, file, 1024);
-    TBytes bytes = stream.Bytes();
+    TBytes bytes = WrittenObject(file);
     bytes.resize(bytes.size() - 10); // cut inside the content
-    TMemoryStream cut(bytes);
     TUploadedFile back;
-    EXPECT_THROW(LoadFromReaderObject(cut, back, 1024), Exception);
+    EXPECT_THROW(LoadObject(bytes, back), Exception);
 }
 
 TEST(UploadedFile, CloneAndBinaryCollection) {
@@ -129,20 +119,12 @@ TEST(UploadedFile, CloneAndBinaryCollection) {
     EXPECT_EQ(copy->FileAt(1).Content, files.FileAt(1).Content);
     EXPECT_EQ(copy->FileAt(1).Name, "two");
 
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 1024);
-        WriteUploadedFilesBinary(writer, files);
-        writer.FlushBuffer();
-    }
+    const TBytes bytes =
+        WrittenValues([&](TP_UTF8Writer& writer) { WriteUploadedFilesBinary(writer, files); });
     // The count is a decimal string value.
-    EXPECT_EQ(TBytes(stream.Bytes().begin(), stream.Bytes().begin() + 3), (TBytes{6, 1, '2'}));
-    stream.SetPosition(0);
+    EXPECT_EQ(TBytes(bytes.begin(), bytes.begin() + 3), (TBytes{6, 1, '2'}));
     TUploadedFileCollec back;
-    {
-        TP_UTF8Reader reader(stream, 1024);
-        ReadUploadedFilesBinary(reader, back);
-    }
+    ReadValues(bytes, [&](TP_UTF8Reader& reader) { ReadUploadedFilesBinary(reader, back); });
     ASSERT_EQ(back.Count(), 2);
     EXPECT_EQ(back.KeyAt(0), "9_8_7");
     EXPECT_EQ(back.FileAt(1).GetSize(), files.FileAt(1).GetSize());

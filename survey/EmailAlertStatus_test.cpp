@@ -5,29 +5,24 @@
 #include "Commun/AnsiCoder.h"
 #include "Commun/PropertyList.h"
 #include "Commun/Stream.h"
-#include "Commun/ValueStream.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
+
+using namespace streambytes;
 
 TEST(EmailAlertStatusTest, BinaryFormIsFixedAndReadBack) {
     TEmailAlertStatus status;
     status.I = 300;
     status.S = 7;
     status.D = "202401311020";
-    TMemoryStream stream;
-    {
-        TP_UTF8Writer writer(stream, 256);
-        status.WriteBinary(writer);
-    }
     const TBytes expected{3,   0x2C, 0x01, 2,   7,   6,   12,  '2', '0', '2',
                           '4', '0',  '1',  '3', '1', '1', '0', '2', '0'};
-    EXPECT_EQ(stream.Bytes(), expected);
+    EXPECT_EQ(WrittenBinary(status), expected);
 
-    stream.SetPosition(0);
-    TP_UTF8Reader reader(stream, 256);
     TEmailAlertStatus read;
-    read.ReadBinary(reader);
+    LoadBinary(expected, read);
     EXPECT_EQ(read.I, 300);
     EXPECT_EQ(read.S, 7);
     EXPECT_EQ(read.D, "202401311020");
@@ -39,20 +34,11 @@ TEST(EmailAlertStatusTest, BinaryFormIsFixedAndReadBack) {
 
 TEST(EmailAlertStatusTest, TagFormDefaultsAndKeepsTheLowByteOfTheState) {
     const auto read = [](const TPropertyList& properties) {
-        TMemoryStream stream;
-        {
-            TP_UTF8Writer writer(stream, 256);
-            TAnsiEncodeWriter encoder(writer);
-            properties.SaveToWriter(encoder);
-        }
-        stream.SetPosition(0);
-        TP_UTF8Reader reader(stream, 256);
-        TAnsiDecodeReader decoder(reader);
         TEmailAlertStatus status;
         status.I = 5;
         status.S = 5;
         status.D = "x";
-        status.LoadFromReader(decoder);
+        LoadEncoded(WrittenTags([&](TAnsiEncodeWriter& writer) { properties.SaveToWriter(writer); }), status);
         return status;
     };
     const TEmailAlertStatus empty = read(TPropertyList{});

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "Commun/AnsiCoder.h"
+#include "Commun/ObjectForms.h"
 #include "Commun/Serializable.h"
 #include "Commun/ValueStream.h"
 
@@ -66,12 +67,30 @@ int64_t ReadTags(const TBytes& bytes, const std::function<void(TAnsiDecodeReader
     });
 }
 
-int64_t LoadEncoded(const TBytes& bytes, IEncodedSerializable& object) {
-    return ReadTags(bytes, [&](TAnsiDecodeReader& reader) { object.LoadFromReader(reader); });
+int64_t LoadEncoded(const TBytes& bytes, IEncodedSerializable& object,
+                    const std::function<void(TAnsiDecodeReader&)>& after) {
+    return ReadTags(bytes, [&](TAnsiDecodeReader& reader) {
+        object.LoadFromReader(reader);
+        if (after) {
+            after(reader);
+        }
+    });
 }
 
 int64_t LoadBinary(const TBytes& bytes, IBinarySerializable& object) {
     return ReadValues(bytes, [&](TP_UTF8Reader& reader) { object.ReadBinary(reader); });
+}
+
+TBytes WrittenObject(const IEncodedSerializable& object) {
+    TMemoryStream stream;
+    SaveToWriterObject(stream, object, BufferSize);
+    return stream.Bytes();
+}
+
+int64_t LoadObject(const TBytes& bytes, IEncodedSerializable& object) {
+    TMemoryStream stream(bytes);
+    LoadFromReaderObject(stream, object, BufferSize);
+    return stream.GetSize() - stream.Position();
 }
 
 TBytes& Str(TBytes& out, std::string_view text) {

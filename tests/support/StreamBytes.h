@@ -42,8 +42,15 @@ TBytes WrittenTags(const std::function<void(TAnsiEncodeWriter&)>& write);
 // value reader, or a tag-form reader over one. Each gives the number of bytes left unread.
 int64_t ReadValues(const TBytes& bytes, const std::function<void(TP_UTF8Reader&)>& read);
 int64_t ReadTags(const TBytes& bytes, const std::function<void(TAnsiDecodeReader&)>& read);
-int64_t LoadEncoded(const TBytes& bytes, IEncodedSerializable& object);
+// LoadEncoded hands the reader on to `after`, when given, for what follows the object.
+int64_t LoadEncoded(const TBytes& bytes, IEncodedSerializable& object,
+                    const std::function<void(TAnsiDecodeReader&)>& after = nullptr);
 int64_t LoadBinary(const TBytes& bytes, IBinarySerializable& object);
+
+// The whole-object form that Commun/ObjectForms.h writes to files and streams: the tag form
+// between list markers, and its mirror.
+TBytes WrittenObject(const IEncodedSerializable& object);
+int64_t LoadObject(const TBytes& bytes, IEncodedSerializable& object);
 
 // ---- Values by hand (each appends to `out` and gives it back) --------------------------------
 
