@@ -1,0 +1,333 @@
+#include "items/ItemStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Commun/AnsiCoder.h"
+#include "Commun/Exception.h"
+#include "Commun/PropertyList.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/ValueStream.h"
+#include "items/DrawingItem.h"
+#include "styling/AttributeList.h"
+#include "tests/support/StreamBytes.h"
+
+namespace oxbrow {
+namespace {
+
+using namespace streambytes;
+
+// ---- Test doubles ----
+
+// An attribute with one integer: "V" in the tag form, an integer in the fixed-order form.
+class TTestStreamAttribute : public TAttribute {
+public:
+    std::string ClassName() const override { return "TTestStreamAttribute"; }
+    void SaveToWriter(TAnsiEncodeWriter& writer) const override {
+        TPropertyList properties;
+        properties.SetInteger("V", Value);
+        properties.SaveToWriter(writer);
+    }
+    void LoadFromReader(TAnsiDecodeReader& reader) override {
+        TPropertyList properties;
+        properties.LoadFromReader(reader);
+        Value = properties.GetInteger("V", 0);
+    }
+    void WriteBinary(TP_UTF8Writer& writer) const override { writer.WriteInteger(Value); }
+    void ReadBinary(TP_UTF8Reader& reader) override { Value = reader.ReadInteger(); }
+    std::unique_ptr<TAttribute> Clone() const override {
+        return std::make_unique<TTestStreamAttribute>(*this);
+    }
+    int32_t Value = 0;
+};
+
+class TTestStreamBoxItem : public TDrawingItem {
+public:
+    std::string ClassName() const override { return "TTestStreamBoxItem"; }
+    std::unique_ptr<TDrawingItem> Clone() const override {
+        auto clone = std::make_unique<TTestStreamBoxItem>();
+        Assign(*clone);
+        return clone;
+    }
+};
+
+// Writes its answer id before the base part, as answer items do.
+class TTestStreamAnswerItem : public TDrawingItem {
+public:
+    std::string ClassName() const override { return "TTestStreamAnswerItem"; }
+    std::unique_ptr<TDrawingItem> Clone() const override {
+        auto clone = std::make_unique<TTestStreamAnswerItem>();
+        clone->AnswerId = AnswerId;
+        Assign(*clone);
+        return clone;
+    }
+    void SaveToWriter(TAnsiEncodeWriter& writer) const override {
+        SaveAnswerItemKeys(writer, AnswerId);
+        TDrawingItem::SaveToWriter(writer);
+    }
+    void LoadFromReader(TAnsiDecodeReader& reader) override {
+        AnswerId = LoadAnswerItemKeys(reader);
+        TDrawingItem::LoadFromReader(reader);
+    }
+    void WriteBinary(TP_UTF8Writer& writer) const override {
+        writer.WriteInteger(AnswerId);
+        TDrawingItem::WriteBinary(writer);
+    }
+    void ReadBinary(TP_UTF8Reader& reader) override {
+        AnswerId = reader.ReadInteger();
+        TDrawingItem::ReadBinary(reader);
+    }
+    int32_t AnswerId = 0;
+};
+
+// Reads one string after its base part and fails when it is "bad".
+class TTestStreamFussyItem : public TTestStreamBoxItem {
+public:
+    std::string ClassName() const override { return "TTestStreamFussyItem"; }
+    void LoadFromReader(TAnsiDecodeReader& reader) override {
+        TDrawingItem::LoadFromReader(reader);
+        Check(reader.ReadCodedString());
+    }
+    void ReadBinary(TP_UTF8Reader& reader) override {
+        TDrawingItem::ReadBinary(reader);
+        Check(reader.ReadString());
+    }
+    static void Check(const std::string& text) {
+        if (text == "bad") {
+            throw EConvertError("'bad' is not a valid integer value");
+        }
+    }
+};
+
+const TModelClassRegistrar registerStreamDoubles{
+    {"TTestStreamAttribute", NewModelObject<TTestStreamAttribute>},
+    {"TTestStreamBoxItem", NewModelObject<TTestStreamBoxItem>},
+    {"TTestStreamAnswerItem", NewModelObject<TTestStreamAnswerItem>},
+    {"TTestStreamFussyItem", NewModelObject<TTestStreamFussyItem>},
+};
+
+// ---- The sample tree ----
+
+template <class T> T* AddItem(TDrawingItem& parent, TRect rect, std::string name) {
+    auto* child = new T;
+    child->Rect = rect;
+    child->Name = std::move(name);
+    parent.AddChild(child);
+    return child;
+}
+
+// "Page" (0, 0, 400, 300), D 1, attribute V 3, holding the answer "A" 17 at (10, 20, 100, 40) and
+// an unnamed empty box that holds the answer -5.
+std::unique_ptr<TDrawingItem> SampleTree() {
+    auto page = std::make_unique<TTestStreamBoxItem>();
+    page->Name = "Page";
+    page->Rect = {0, 0, 400, 300};
+    page->D = 1;
+    auto attribute = std::make_unique<TTestStreamAttribute>();
+    attribute->Value = 3;
+    page->Attributes().AddAttribute(std::move(attribute));
+    AddItem<TTestStreamAnswerItem>(*page, {10, 20, 100, 40}, "A")->AnswerId = 17;
+    auto* box = AddItem<TTestStreamBoxItem>(*page, {}, "");
+    AddItem<TTestStreamAnswerItem>(*box, {}, "")->AnswerId = -5;
+    return page;
+}
+
+// clang-format off
+const TBytes SampleTags = Strs({
+    "$TTestStreamBoxItem",
+    "*", "8", "A=-1", "B=300", "C=-1", "D=1", "L=0", "N=$Page", "R=400", "T=0",
+    "$1", "$TTestStreamAttribute", "*", "1", "V=3",
+    "$2",
+    "$TTestStreamAnswerItem",
+    "*", "1", "IA=17",
+    "*", "8", "A=-1", "B=40", "C=-1", "D=0", "L=10", "N=$A", "R=100", "T=20",
+    "$0", "$0",
+    "$TTestStreamBoxItem",
+    "*", "8", "A=-1", "B=0", "C=-1", "D=0", "L=0", "N=", "R=0", "T=0",
+    "$0", "$1",
+    "$TTestStreamAnswerItem",
+    "*", "1", "IA=-5",
+    "*", "8", "A=-1", "B=0", "C=-1", "D=0", "L=0", "N=", "R=0", "T=0",
+    "$0", "$0",
+});
+// clang-format on
+
+TBytes& Ints(TBytes& out, std::initializer_list<int32_t> values) {
+    for (int32_t value : values) {
+        Int(out, value);
+    }
+    return out;
+}
+
+TBytes SampleBinary() {
+    TBytes out;
+    Str(out, "TTestStreamBoxItem");
+    Str(out, "Page");
+    Ints(out, {1, 0, 0, 400, 300, 1}); // D, the rectangle, one attribute
+    Str(out, "TTestStreamAttribute");
+    Ints(out, {3, 2}); // V, two children
+    Str(out, "TTestStreamAnswerItem");
+    Int(out, 17);
+    Str(out, "A");
+    Ints(out, {0, 10, 20, 100, 40, 0, 0});
+    Str(out, "TTestStreamBoxItem");
+    Str(out, "");
+    Ints(out, {0, 0, 0, 0, 0, 0, 1});
+    Str(out, "TTestStreamAnswerItem");
+    Int(out, -5);
+    Str(out, "");
+    Ints(out, {0, 0, 0, 0, 0, 0, 0});
+    return out;
+}
+
+// One line per item, depth first: class, name, D, rectangle, attributes, answer id.
+std::string Dump(const TDrawingItem& item, const std::string& indent = "") {
+    std::string text = indent + item.ClassName() + " '" + item.Name + "' D" + IntToStr(item.D) + " (" +
+                       IntToStr(item.Rect.Left) + "," + IntToStr(item.Rect.Top) + "," +
+                       IntToStr(item.Rect.Right) + "," + IntToStr(item.Rect.Bottom) + ")";
+    for (int i = 0; i < item.Attributes().Count(); ++i) {
+        const auto* attribute = dynamic_cast<const TTestStreamAttribute*>(item.Attributes().AttributeAt(i));
+        text += " " + item.Attributes().KeyAt(i) + "=" + (attribute ? IntToStr(attribute->Value) : "?");
+    }
+    if (const auto* answer = dynamic_cast<const TTestStreamAnswerItem*>(&item)) {
+        text += " IA" + IntToStr(answer->AnswerId);
+    }
+    text += "\n";
+    for (int i = 0; i < item.ChildCount(); ++i) {
+        EXPECT_EQ(&item, item.GetChild(i)->GetParent());
+        text += Dump(*item.GetChild(i), indent + "  ");
+    }
+    return text;
+}
+
+const std::string SampleDump = "TTestStreamBoxItem 'Page' D1 (0,0,400,300) TTestStreamAttribute=3\n"
+                               "  TTestStreamAnswerItem 'A' D0 (10,20,100,40) IA17\n"
+                               "  TTestStreamBoxItem '' D0 (0,0,0,0)\n"
+                               "    TTestStreamAnswerItem '' D0 (0,0,0,0) IA-5\n";
+
+std::unique_ptr<TDrawingItem> LoadTags(const TBytes& bytes) {
+    std::unique_ptr<TDrawingItem> item;
+    EXPECT_EQ(0, ReadTags(bytes, [&](TAnsiDecodeReader& reader) { item = LoadItemWithClassName(reader); }));
+    return item;
+}
+
+std::unique_ptr<TDrawingItem> LoadBinary(const TBytes& bytes) {
+    std::unique_ptr<TDrawingItem> item;
+    EXPECT_EQ(0, ReadValues(bytes, [&](TP_UTF8Reader& reader) { item = ReadItemWithClassName(reader); }));
+    return item;
+}
+
+// ---- Tests ----
+
+TEST(ItemStreamsTest, ATreeInBothFormsMatchesFixedBytesAndReadsBack) {
+    const std::unique_ptr<TDrawingItem> tree = SampleTree();
+    ASSERT_EQ(SampleDump, Dump(*tree));
+    EXPECT_EQ(SampleTags,
+              WrittenTags([&](TAnsiEncodeWriter& writer) { SaveItemWithClassName(writer, *tree); }));
+    EXPECT_EQ(SampleBinary(),
+              WrittenValues([&](TP_UTF8Writer& writer) { WriteItemWithClassName(writer, *tree); }));
+
+    const std::unique_ptr<TDrawingItem> fromTags = LoadTags(SampleTags);
+    ASSERT_NE(nullptr, fromTags);
+    EXPECT_EQ(SampleDump, Dump(*fromTags));
+    const std::unique_ptr<TDrawingItem> fromBinary = LoadBinary(SampleBinary());
+    ASSERT_NE(nullptr, fromBinary);
+    EXPECT_EQ(SampleDump, Dump(*fromBinary));
+}
+
+TEST(ItemStreamsTest, AnswerKeysReadZeroWhenAbsentOrEmpty) {
+    struct Case {
+        TBytes Bytes;
+        int32_t AnswerId;
+    };
+    for (const Case& c : {Case{Strs({"*", "1", "IA=17"}), 17}, Case{Strs({"*", "0"}), 0},
+                          Case{Strs({"*", "1", "IA="}), 0}, Case{Strs({"*", "1", "X=4"}), 0}}) {
+        int32_t id = -1;
+        ReadTags(c.Bytes, [&](TAnsiDecodeReader& reader) { id = LoadAnswerItemKeys(reader); });
+        EXPECT_EQ(c.AnswerId, id);
+    }
+}
+
+TEST(ItemStreamsTest, TruncatedOrBrokenInputIsRefusedAndNothingIsHandedBack) {
+    // Every proper prefix of either form fails as a whole.
+    for (size_t n = 0; n < SampleTags.size(); ++n) {
+        std::unique_ptr<TDrawingItem> item;
+        EXPECT_THROW(ReadTags(TBytes(SampleTags.begin(), SampleTags.begin() + n),
+                              [&](TAnsiDecodeReader& reader) { item = LoadItemWithClassName(reader); }),
+                     EReadError)
+            << n;
+        EXPECT_EQ(nullptr, item);
+    }
+    const TBytes binary = SampleBinary();
+    for (size_t n = 0; n < binary.size(); ++n) {
+        std::unique_ptr<TDrawingItem> item;
+        EXPECT_THROW(ReadValues(TBytes(binary.begin(), binary.begin() + n),
+                                [&](TP_UTF8Reader& reader) { item = ReadItemWithClassName(reader); }),
+                     EReadError)
+            << n;
+        EXPECT_EQ(nullptr, item);
+    }
+
+    // An unknown class name, and an item whose own read fails, reach the caller; the item is freed.
+    struct Case {
+        TBytes Bytes;
+        std::string Message;
+    };
+    for (const Case& c :
+         {Case{Strs({"$TNoSuchItem", "*", "0"}),
+               "Invalid pClassName in DrawingItem.CreateDrawingItem : TNoSuchItem"},
+          Case{Strs({"$tteststreamboxitem", "*", "0"}),
+               "Invalid pClassName in DrawingItem.CreateDrawingItem : tteststreamboxitem"},
+          Case{Strs({"$TTestStreamFussyItem", "*", "0", "$bad"}), "'bad' is not a valid integer value"}}) {
+        std::unique_ptr<TDrawingItem> item;
+        try {
+            ReadTags(c.Bytes, [&](TAnsiDecodeReader& reader) { item = LoadItemWithClassName(reader); });
+            ADD_FAILURE() << c.Message;
+        } catch (const Exception& e) {
+            EXPECT_EQ(c.Message, e.what());
+        }
+        EXPECT_EQ(nullptr, item);
+    }
+    TBytes fussy;
+    Str(fussy, "TTestStreamFussyItem");
+    Str(fussy, "");
+    Ints(fussy, {0, 0, 0, 0, 0, 0, 0});
+    Str(fussy, "bad");
+    std::unique_ptr<TDrawingItem> item;
+    EXPECT_THROW(ReadValues(fussy, [&](TP_UTF8Reader& reader) { item = ReadItemWithClassName(reader); }),
+                 EConvertError);
+    EXPECT_EQ(nullptr, item);
+}
+
+TEST(ItemStreamsTest, ANewItemOfAGivenClassReadsItselfAndSkipsAFailingChild) {
+    // A child whose own read fails is dropped; its siblings are read.
+    // clang-format off
+    const TBytes tags = Strs({"*", "1", "C=-1", "$3",
+                              "$TTestStreamFussyItem", "*", "0", "$bad",
+                              "$TTestStreamFussyItem", "*", "1", "N=$kept", "$good",
+                              "$TTestStreamAnswerItem", "*", "1", "IA=4", "*", "0"});
+    // clang-format on
+    std::unique_ptr<TDrawingItem> item;
+    EXPECT_EQ(0, ReadTags(tags, [&](TAnsiDecodeReader& reader) {
+                  item = LoadNewItem("TTestStreamBoxItem", reader);
+              }));
+    ASSERT_NE(nullptr, item);
+    EXPECT_EQ("TTestStreamBoxItem '' D0 (0,0,0,0)\n"
+              "  TTestStreamFussyItem 'kept' D0 (0,0,0,0)\n"
+              "  TTestStreamAnswerItem '' D0 (0,0,0,0) IA4\n",
+              Dump(*item));
+
+    TBytes binary;
+    Ints(binary, {9});
+    Str(binary, "");
+    Ints(binary, {0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(0, ReadValues(binary, [&](TP_UTF8Reader& reader) {
+                  item = ReadNewItem("TTestStreamAnswerItem", reader);
+              }));
+    EXPECT_EQ("TTestStreamAnswerItem '' D0 (0,0,0,0) IA9\n", Dump(*item));
+}
+
+} // namespace
+} // namespace oxbrow
