@@ -1,0 +1,232 @@
+#include "session/CurlHttpPort.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+#include <mutex>
+
+#include "session/SoapTransport.h"
+
+namespace oxbrow {
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct TSlistFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using TSlistPtr = std::unique_ptr<curl_slist, TSlistFree>;
+
+// The state of one post, seen by the callbacks.
+struct TExchange {
+    const THttpPost* Post = nullptr;
+    size_t Piece = 0;
+    size_t Offset = 0;
+    THttpReply Reply;
+    std::exception_ptr Error; // an exception of a callback, raised again after the transfer
+};
+
+size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
+    auto& exchange = *static_cast<TExchange*>(user);
+    try {
+        const auto& pieces = exchange.Post->Pieces;
+        while (exchange.Piece < pieces.size() && pieces[exchange.Piece].empty())
+            ++exchange.Piece;
+        if (exchange.Piece >= pieces.size())
+            return 0;
+        const std::string& piece = pieces[exchange.Piece];
+        const size_t n = std::min(size * count, piece.size() - exchange.Offset);
+        std::memcpy(buffer, piece.data() + exchange.Offset, n);
+        exchange.Offset += n;
+        if (exchange.Offset == piece.size()) {
+            const size_t done = exchange.Piece++;
+            exchange.Offset = 0;
+            if (exchange.Post->OnPieceSent)
+                exchange.Post->OnPieceSent(done);
+        }
+        return n;
+    } catch (...) {
+        exchange.Error = std::current_exception();
+        return CURL_READFUNC_ABORT;
+    }
+}
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+    auto& exchange = *static_cast<TExchange*>(user);
+    const size_t n = size * count;
+    try {
+        exchange.Reply.Blocks.emplace_back(data, n);
+    } catch (...) {
+        exchange.Error = std::current_exception();
+        return 0;
+    }
+    return n;
+}
+
+std::string TrimLineEnd(std::string_view text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+// Each header line of each response; a status line starts a new response (after an interim
+// "100 Continue" only the final one is kept).
+size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
+    auto& exchange = *static_cast<TExchange*>(user);
+    const size_t n = size * count;
+    try {
+        const std::string line = TrimLineEnd(std::string_view(data, n));
+        THttpReply& reply = exchange.Reply;
+        if (line.rfind("HTTP/", 0) == 0) {
+            reply.Headers.clear();
+            reply.StatusText.clear();
+            reply.Status = 0;
+            const size_t first = line.find(' ');
+            if (first != std::string::npos) {
+                const size_t second = line.find(' ', first + 1);
+                const std::string code = line.substr(
+                    first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+                if (!code.empty() && code.size() <= 3 &&
+                    std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    reply.Status = std::stoi(code);
+                if (second != std::string::npos)
+                    reply.StatusText = line.substr(second + 1);
+            }
+        } else if (const size_t colon = line.find(':');
+                   colon != std::string::npos && colon > 0 && line.front() != ' ' && line.front() != '\t') {
+            size_t valueStart = colon + 1;
+            while (valueStart < line.size() && (line[valueStart] == ' ' || line[valueStart] == '\t'))
+                ++valueStart;
+            reply.Headers.emplace_back(line.substr(0, colon), line.substr(valueStart));
+        }
+    } catch (...) {
+        exchange.Error = std::current_exception();
+        return 0;
+    }
+    return n;
+}
+
+// libcurl drops a header given as "Name:"; "Name;" sends it with no value.
+std::string CurlHeaderLine(const std::string& line) {
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos && line.find_first_not_of(" \t", colon + 1) == std::string::npos)
+        return line.substr(0, colon) + ";";
+    return line;
+}
+
+class TCurlHttpPort final : public IHttpPort {
+public:
+    TCurlHttpPort() { GlobalInit(); }
+    ~TCurlHttpPort() override { Disconnect(); }
+
+    THttpReply Post(const THttpPost& post) override {
+        if (curl_ == nullptr) {
+            curl_ = curl_easy_init();
+            if (curl_ == nullptr)
+                throw EHttpPortError("The HTTP client could not be started");
+        } else {
+            curl_easy_reset(curl_); // keeps the open connection
+        }
+
+        TSlistPtr headers;
+        for (const std::string& line : post.Headers)
+            Append(headers, CurlHeaderLine(line));
+        Append(headers, "Expect:"); // the body follows the headers at once
+        Append(headers, "Accept:");
+
+        const std::string url = std::string(post.Secure ? "https://" : "http://") + post.Host + ":" +
+                                std::to_string(post.Port) + post.Path;
+        curl_off_t total = 0;
+        for (const std::string& piece : post.Pieces)
+            total += static_cast<curl_off_t>(piece.size());
+
+        TExchange exchange;
+        exchange.Post = &post;
+        char errorText[CURL_ERROR_SIZE] = {};
+        const TInternetTimeouts timeouts = GetInternetTimeouts();
+        // The handle keeps the options between posts: none may point at this frame's objects.
+        struct TDetach {
+            CURL* Curl;
+            ~TDetach() {
+                curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, nullptr);
+                curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, nullptr);
+                curl_easy_setopt(Curl, CURLOPT_READDATA, nullptr);
+                curl_easy_setopt(Curl, CURLOPT_WRITEDATA, nullptr);
+                curl_easy_setopt(Curl, CURLOPT_HEADERDATA, nullptr);
+            }
+        } detach{curl_};
+
+        Set(CURLOPT_ERRORBUFFER, errorText);
+        Set(CURLOPT_NOSIGNAL, 1L);
+        Set(CURLOPT_URL, url.c_str());
+        Set(CURLOPT_PROTOCOLS_STR, "http,https");
+        Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+        Set(CURLOPT_FOLLOWLOCATION, 0L);
+        Set(CURLOPT_SSL_VERIFYPEER, 1L);
+        Set(CURLOPT_SSL_VERIFYHOST, 2L);
+        Set(CURLOPT_USERAGENT, post.Agent.c_str());
+        Set(CURLOPT_POST, 1L);
+        Set(CURLOPT_POSTFIELDSIZE_LARGE, total);
+        Set(CURLOPT_READFUNCTION, &ReadBody);
+        Set(CURLOPT_READDATA, &exchange);
+        Set(CURLOPT_WRITEFUNCTION, &WriteBody);
+        Set(CURLOPT_WRITEDATA, &exchange);
+        Set(CURLOPT_HEADERFUNCTION, &ReadHeader);
+        Set(CURLOPT_HEADERDATA, &exchange);
+        Set(CURLOPT_HTTPHEADER, headers.get());
+        if (timeouts.Connect > 0)
+            Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.Connect));
+        if (const int idle = std::max(timeouts.Send, timeouts.Receive); idle > 0) {
+            Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+            Set(CURLOPT_LOW_SPEED_TIME, static_cast<long>((idle + 999) / 1000));
+        }
+
+        const CURLcode code = curl_easy_perform(curl_);
+        if (exchange.Error)
+            std::rethrow_exception(exchange.Error);
+        if (code != CURLE_OK)
+            throw EHttpPortError(errorText[0] != '\0' ? errorText : curl_easy_strerror(code));
+        long status = 0;
+        if (curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0)
+            exchange.Reply.Status = static_cast<int>(status);
+        return std::move(exchange.Reply);
+    }
+
+    void Disconnect() override {
+        if (curl_ != nullptr) {
+            curl_easy_cleanup(curl_);
+            curl_ = nullptr;
+        }
+    }
+
+private:
+    template <class T> void Set(CURLoption option, T value) {
+        const CURLcode code = curl_easy_setopt(curl_, option, value);
+        if (code != CURLE_OK)
+            throw EHttpPortError(curl_easy_strerror(code));
+    }
+
+    static void Append(TSlistPtr& list, const std::string& line) {
+        curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+        if (grown == nullptr)
+            throw EHttpPortError("Out of memory");
+        list.release();
+        list.reset(grown);
+    }
+
+    CURL* curl_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<IHttpPort> NewCurlHttpPort() {
+    return std::make_unique<TCurlHttpPort>();
+}
+
+} // namespace oxbrow
