@@ -1,0 +1,188 @@
+#include "session/LocalStore.h"
+
+#include "Commun/RunTimeText.h"
+#include "session/StoreBackup.h"
+#include "session/StoreFileSystem.h"
+
+namespace oxbrow {
+
+namespace {
+
+// ASCII letters only, whatever the locale.
+char Folded(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+} // namespace
+
+bool MatchesStoreMask(std::string_view name, std::string_view mask) {
+    size_t n = 0, m = 0, starMask = std::string_view::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && (mask[m] == '?' || (mask[m] != '*' && Folded(mask[m]) == Folded(name[n])))) {
+            ++n;
+            ++m;
+        } else if (m < mask.size() && mask[m] == '*') {
+            starMask = m++;
+            starName = n;
+        } else if (starMask != std::string_view::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*')
+        ++m;
+    return m == mask.size();
+}
+
+std::string StoreFileName(std::string_view prefix, std::initializer_list<int64_t> numbers) {
+    std::string name(prefix);
+    bool first = true;
+    for (int64_t number : numbers) {
+        if (!first)
+            name += '-';
+        name += IntToStr(number);
+        first = false;
+    }
+    return name + StoreFileExtension;
+}
+
+std::string AccountFileName(int32_t R) {
+    return StoreFileName(AccountFilePrefix, {R});
+}
+std::string RespondentBookFileName(int32_t R) {
+    return StoreFileName(RespondentBookFilePrefix, {R});
+}
+std::string SurveyFileName(int32_t R, int32_t S) {
+    return StoreFileName(SurveyFilePrefix, {R, S});
+}
+std::string StatusFileName(int32_t R, int32_t S) {
+    return StoreFileName(StatusFilePrefix, {R, S});
+}
+std::string LogFileName(int32_t R, int32_t S, int32_t C) {
+    return StoreFileName(LogFilePrefix, {R, S, C});
+}
+std::string SurveyCacheFileName(int32_t A, int32_t S) {
+    return StoreFileName(SurveyCacheFilePrefix, {A, S});
+}
+std::string CampaignCacheFileName(int32_t A, int32_t S, int32_t C) {
+    return StoreFileName(CampaignCacheFilePrefix, {A, S, C});
+}
+
+std::string NewVersionName(std::string_view name) {
+    return NewVersionPrefix + std::string(name);
+}
+std::string PreviousVersionName(std::string_view name) {
+    return PreviousVersionPrefix + std::string(name);
+}
+
+std::string RespondentBookPassPhrase(std::string_view installationKey, int32_t R) {
+    return std::string(installationKey) + IntToStr(R);
+}
+
+std::string StatusFilePassPhrase(std::string_view installationKey, int32_t R, int32_t S) {
+    return std::string(installationKey) + IntToStr(R) + "-" + IntToStr(S);
+}
+
+TStoreFileLists ScanStoreFiles(const std::string& folderAndMask) {
+    size_t slash = folderAndMask.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : folderAndMask.substr(0, slash + 1);
+    std::string mask = slash == std::string::npos ? folderAndMask : folderAndMask.substr(slash + 1);
+    TStoreFileLists lists;
+    for (std::string& name : StoreFileSystem().ListFiles(folder)) {
+        if (!MatchesStoreMask(name, mask))
+            continue;
+        if (Contains(name, PreviousVersionPrefix))
+            lists.Previous.push_back(std::move(name));
+        else if (Contains(name, NewVersionPrefix))
+            lists.Uncommitted.push_back(std::move(name));
+        else
+            lists.Current.push_back(std::move(name));
+    }
+    return lists;
+}
+
+bool NoUncommittedFiles(const std::string& dataFolder) {
+    return ScanStoreFiles(dataFolder + StoreFileMask).Uncommitted.empty();
+}
+
+bool DeleteStoreFileSettled(const std::string& path) {
+    TStoreFileSystem& files = StoreFileSystem();
+    if (files.FileExists(path))
+        files.DeleteFile(path);
+    files.Sleep(25);
+    if (files.FileExists(path))
+        files.DeleteFile(path);
+    return !files.FileExists(path);
+}
+
+void CommitNewFiles(const std::string& dataFolder) {
+    TStoreFileSystem& files = StoreFileSystem();
+    TStoreFileLists lists = ScanStoreFiles(dataFolder + StoreFileMask);
+    const std::string marker = dataFolder + CommitMarkerFileName;
+    const std::string archive = dataFolder + CommitArchiveFileName;
+
+    // A commit archive without its marker is what a commit leaves when it stops between removing
+    // the two: it no longer matches the folder, and it must not stand beside the new marker while
+    // the new archive is being made.
+    if (!files.FileExists(marker) && files.FileExists(archive) && !files.DeleteFile(archive))
+        throw ELocalStoreError("Cannot delete the old commit archive " + archive);
+
+    files.CreateEmptyFile(marker);
+    MakeBackupZip(dataFolder, CommitArchiveKind, dataFolder, false);
+
+    for (const std::string& name : lists.Uncommitted) {
+        // Only names that begin with the prefix are versions written by the store.
+        if (name.compare(0, 4, NewVersionPrefix) != 0)
+            continue;
+        const std::string base = name.substr(4);
+        const std::string current = dataFolder + base;
+        const std::string previous = dataFolder + PreviousVersionName(base);
+        const std::string written = dataFolder + name;
+        if (files.FileExists(previous) && !files.DeleteFile(previous))
+            throw ELocalStoreError("Cannot delete " + previous);
+        if (files.FileExists(current) && !files.RenameFile(current, previous))
+            throw ELocalStoreError("Cannot rename " + current + " to " + previous);
+        if (files.FileExists(written) && !files.RenameFile(written, current))
+            throw ELocalStoreError("Cannot rename " + written + " to " + current);
+    }
+    files.FlushFolder(dataFolder);
+
+    // The archive stays as long as the marker does: a marker without its archive would make the
+    // next start empty the store.
+    if (!DeleteStoreFileSettled(marker))
+        throw ELocalStoreError("Cannot delete the commit marker " + marker);
+    DeleteStoreFileSettled(archive);
+}
+
+bool RecoverInterruptedCommit(const std::string& dataFolder, const std::string& archiveFolder) {
+    TStoreFileSystem& files = StoreFileSystem();
+    const std::string marker = dataFolder + CommitMarkerFileName;
+    const std::string archive = dataFolder + CommitArchiveFileName;
+    if (!files.FileExists(marker))
+        return true;
+    if (!files.FileExists(archive))
+        return false;
+
+    // The present files go to a full backup; the marker stays until the commit below, so that
+    // a stop during the recovery is recovered again at the next start.
+    MakeFullBackup(dataFolder, archiveFolder, true);
+    try {
+        files.ExtractZip(archive, dataFolder);
+    } catch (const Exception&) {
+        if (files.FileExists(archive))
+            files.DeleteFile(archive);
+        return false;
+    }
+    // The folder now holds what the commit archive held; the commit replaces the archive by one
+    // of the same content before it swaps anything.
+    CommitNewFiles(dataFolder);
+    return true;
+}
+
+} // namespace oxbrow

@@ -1,0 +1,94 @@
+#pragma once
+// The local store of the field client: the ".srz" files of the data folder, their names, and the
+// one-step commit that swaps written "NEW-" versions in, keeping the replaced versions under "~".
+// A commit runs under the marker "working.srz" and the commit archive "BCK-QX_Tmp.zip", so that
+// an interrupted commit is undone and done again at the next start.
+//
+// Folder texts end with their separator ("/"). File names are bare names inside the data folder.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "Commun/Exception.h"
+#include "Commun/StringList.h"
+
+namespace oxbrow {
+
+// A step of a commit that could not be done; the marker and the commit archive are left for the
+// recovery at the next start.
+class ELocalStoreError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+inline constexpr const char* StoreFileExtension = ".srz";
+inline constexpr const char* NewVersionPrefix = "NEW-";
+inline constexpr const char* PreviousVersionPrefix = "~";
+inline constexpr const char* ClientInfoFileName = "OXI.srz";
+inline constexpr const char* CommitMarkerFileName = "working.srz";
+inline constexpr const char* CommitArchiveFileName = "BCK-QX_Tmp.zip";
+inline constexpr const char* StoreFileMask = "*.srz";
+inline constexpr const char* BackupZipMask = "*.zip";
+
+// Prefixes of the store files. R: the account's root number; S: survey id; C: campaign id;
+// A: the account id under which the synchronisation manager was called.
+inline constexpr const char* AccountFilePrefix = "UA";        // R
+inline constexpr const char* RespondentBookFilePrefix = "RB"; // R, enciphered
+inline constexpr const char* SurveyFilePrefix = "SRV";        // R, S
+inline constexpr const char* StatusFilePrefix = "RS";         // R, S, enciphered
+inline constexpr const char* LogFilePrefix = "LRS";           // R, S, C
+inline constexpr const char* SurveyCacheFilePrefix = "S";     // A, S
+inline constexpr const char* CampaignCacheFilePrefix = "C";   // A, S, C
+
+// The prefix, the numbers in decimal joined by "-", and ".srz": StoreFileName("SRV", {5, 12})
+// is "SRV5-12.srz".
+std::string StoreFileName(std::string_view prefix, std::initializer_list<int64_t> numbers);
+std::string AccountFileName(int32_t R);
+std::string RespondentBookFileName(int32_t R);
+std::string SurveyFileName(int32_t R, int32_t S);
+std::string StatusFileName(int32_t R, int32_t S);
+std::string LogFileName(int32_t R, int32_t S, int32_t C);
+std::string SurveyCacheFileName(int32_t A, int32_t S);
+std::string CampaignCacheFileName(int32_t A, int32_t S, int32_t C);
+// "NEW-" + name: the written, uncommitted version; "~" + name: the version the last commit replaced.
+std::string NewVersionName(std::string_view name);
+std::string PreviousVersionName(std::string_view name);
+
+// The pass phrases of the enciphered files, built for each call and never kept: the
+// per-installation key followed by R (respondent book), and further by "-" and S (status file).
+std::string RespondentBookPassPhrase(std::string_view installationKey, int32_t R);
+std::string StatusFilePassPhrase(std::string_view installationKey, int32_t R, int32_t S);
+
+struct TStoreFileLists {
+    TStringList Previous;    // names containing "~"
+    TStringList Uncommitted; // else names containing "NEW-"
+    TStringList Current;     // the rest
+};
+
+// "*" matches any run of characters, "?" one character; the rest compares case-insensitively.
+bool MatchesStoreMask(std::string_view name, std::string_view mask);
+
+// The plain files of the folder whose names match the mask ("*.srz", "*.zip"; "*" and "?" match
+// case-insensitively), in listing order. folderAndMask is the folder text followed by the mask.
+TStoreFileLists ScanStoreFiles(const std::string& folderAndMask);
+
+// True when no ".srz" name of the data folder contains "NEW-".
+bool NoUncommittedFiles(const std::string& dataFolder);
+
+// Swaps in every "NEW-" version of the data folder: the marker, then the commit archive, then
+// for each new version B: "~B" deleted, B renamed "~B", "NEW-B" renamed B; then the marker and
+// the archive are removed. A step that fails raises ELocalStoreError and leaves the marker and
+// the archive in place for RecoverInterruptedCommit.
+void CommitNewFiles(const std::string& dataFolder);
+
+// At start: true when the store may be used without emptying it (no interrupted commit, or one
+// undone from its archive and committed again); false when the marker is present without the
+// commit archive, or the archive cannot be restored.
+bool RecoverInterruptedCommit(const std::string& dataFolder, const std::string& archiveFolder);
+
+// Deletes the file when it exists, waits 25 ms and deletes it again when it still exists; true
+// when it is gone.
+bool DeleteStoreFileSettled(const std::string& path);
+
+} // namespace oxbrow

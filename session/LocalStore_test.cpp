@@ -1,0 +1,316 @@
+#include "session/LocalStore.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "session/StoreBackup.h"
+#include "session/StoreFileSystem.h"
+#include "tests/support/LocalStoreFixture.h"
+
+namespace oxbrow {
+namespace {
+
+using namespace storetest;
+using TFiles = std::map<std::string, std::string>;
+
+// A store with a current, a previous and a new version of the account file, a new survey file
+// without a current one, the client information, an uploaded file and an archive of the user's
+// that no store archive takes in.
+const TFiles Initial = {
+    {"UA5.srz", "ua-current"}, {"~UA5.srz", "ua-previous"},
+    {"NEW-UA5.srz", "ua-new"}, {"NEW-SRV5-12.srz", "srv-new"},
+    {"OXI.srz", "oxi"},        {"5_12_3_7_k.tuf", "upload"},
+    {"keep.ZIP", "zip"},
+};
+const TFiles Committed = {
+    {"UA5.srz", "ua-new"}, {"~UA5.srz", "ua-current"},   {"SRV5-12.srz", "srv-new"},
+    {"OXI.srz", "oxi"},    {"5_12_3_7_k.tuf", "upload"}, {"keep.ZIP", "zip"},
+};
+
+TFiles With(TFiles files, const TFiles& more) {
+    for (const auto& [name, content] : more)
+        files[name] = content;
+    return files;
+}
+
+void PutFiles(const std::string& folder, const TFiles& files) {
+    for (const auto& [name, content] : files)
+        PutFile(folder + name, content);
+}
+
+std::vector<std::string> ZipsOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& [name, content] : FolderFiles(folder))
+        names.push_back(name);
+    return names;
+}
+
+TEST(LocalStoreNames, FileNamesAndPassPhrases) {
+    struct Case {
+        std::string actual, expected;
+    };
+    const Case cases[] = {
+        {SurveyFileName(5, 12), "SRV5-12.srz"},
+        {AccountFileName(5), "UA5.srz"},
+        {RespondentBookFileName(5), "RB5.srz"},
+        {StatusFileName(5, 12), "RS5-12.srz"},
+        {LogFileName(5, 12, 3), "LRS5-12-3.srz"},
+        {SurveyCacheFileName(7, 12), "S7-12.srz"},
+        {CampaignCacheFileName(7, 12, 3), "C7-12-3.srz"},
+        {NewVersionName("UA5.srz"), "NEW-UA5.srz"},
+        {PreviousVersionName("OXI.srz"), "~OXI.srz"},
+        {RespondentBookPassPhrase("{0A1B2C3D-0000-1111-2222-333344445555}", 5),
+         "{0A1B2C3D-0000-1111-2222-333344445555}5"},
+        {StatusFilePassPhrase("{0A1B2C3D-0000-1111-2222-333344445555}", 5, 12),
+         "{0A1B2C3D-0000-1111-2222-333344445555}5-12"},
+        {BackupZipName("Tmp", false, 0), "BCK-QX_Tmp.zip"},
+        {BackupZipName("Part", true, EncodeDateTime(2024, 3, 5, 7, 8, 9, 600)),
+         "BCK-QX_2024-03-05-07-08-09_Part.zip"},
+        {BackupZipName("Full", true, EncodeDateTime(2023, 12, 31, 23, 59, 0, 0)),
+         "BCK-QX_2023-12-31-23-59-00_Full.zip"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, c.actual);
+}
+
+TEST(LocalStoreNames, ScanSortsNamesIntoThreeLists) {
+    TStoreFolders folders;
+    PutFiles(folders.Data, {{"~UA5.srz", ""},
+                            {"NEW-UA5.srz", ""},
+                            {"UA5.srz", ""},
+                            {"~NEW-X.srz", ""},
+                            {"OXI.SRZ", ""},
+                            {"a.tuf", ""},
+                            {"srz", ""}});
+    std::filesystem::create_directory(folders.Data + "dir.srz");
+
+    TStoreFileLists lists = ScanStoreFiles(folders.Data + "*.srz");
+    EXPECT_EQ((TStringList{"~NEW-X.srz", "~UA5.srz"}), lists.Previous);
+    EXPECT_EQ((TStringList{"NEW-UA5.srz"}), lists.Uncommitted);
+    EXPECT_EQ((TStringList{"OXI.SRZ", "UA5.srz"}), lists.Current);
+    EXPECT_FALSE(NoUncommittedFiles(folders.Data));
+    std::filesystem::remove(folders.Data + "NEW-UA5.srz");
+    EXPECT_TRUE(NoUncommittedFiles(folders.Data));
+
+    EXPECT_TRUE(MatchesStoreMask("BCK-QX_Tmp.zip", "*.zip"));
+    EXPECT_FALSE(MatchesStoreMask("a.zip.tmp", "*.zip"));
+}
+
+TEST(LocalStoreCommit, SwapsNewVersionsInStepByStep) {
+    TStoreFolders folders;
+    PutFiles(folders.Data, Initial);
+    TCrashingFileSystem recorder;
+    {
+        TFileSystemScope scope(recorder);
+        CommitNewFiles(folders.Data);
+    }
+    EXPECT_EQ((std::vector<std::string>{"create working.srz", "zip BCK-QX_Tmp.zip",
+                                        "rename NEW-SRV5-12.srz SRV5-12.srz", "delete ~UA5.srz",
+                                        "rename UA5.srz ~UA5.srz", "rename NEW-UA5.srz UA5.srz",
+                                        "delete working.srz", "delete BCK-QX_Tmp.zip"}),
+              recorder.Steps);
+    EXPECT_EQ(Committed, FolderFiles(folders.Data));
+    EXPECT_TRUE(ZipsOf(folders.Archive).empty());
+}
+
+TEST(LocalStoreCommit, WithoutNewVersionsStillRunsUnderMarkerAndArchive) {
+    TStoreFolders folders;
+    PutFiles(folders.Data, Committed);
+    TCrashingFileSystem recorder;
+    {
+        TFileSystemScope scope(recorder);
+        CommitNewFiles(folders.Data);
+    }
+    EXPECT_EQ((std::vector<std::string>{"create working.srz", "zip BCK-QX_Tmp.zip", "delete working.srz",
+                                        "delete BCK-QX_Tmp.zip"}),
+              recorder.Steps);
+    EXPECT_EQ(Committed, FolderFiles(folders.Data));
+}
+
+// A commit stopped before each of its steps, then the next start.
+TEST(LocalStoreCommit, StopAtEachStepIsRecoveredAtNextStart) {
+    for (int crashAt = 1; crashAt <= 8; ++crashAt) {
+        SCOPED_TRACE("stopped at step " + std::to_string(crashAt));
+        TStoreFolders folders;
+        PutFiles(folders.Data, Initial);
+        TCrashingFileSystem crashing;
+        crashing.CrashAt = crashAt;
+        {
+            TFileSystemScope scope(crashing);
+            EXPECT_THROW(CommitNewFiles(folders.Data), TSimulatedCrash);
+        }
+        if (crashAt >= 3 && crashAt <= 7) {
+            // The commit archive holds the folder as it was when the commit began.
+            EXPECT_EQ(With(Initial, {{"working.srz", ""}}),
+                      With(ZipFiles(folders.Data + "BCK-QX_Tmp.zip"), {{"keep.ZIP", "zip"}}));
+        }
+
+        bool usable = RecoverInterruptedCommit(folders.Data, folders.Archive);
+        std::vector<std::string> zips = ZipsOf(folders.Archive);
+        if (crashAt == 1) {
+            // No marker yet: the store is usable, the new versions wait for the part backup.
+            EXPECT_TRUE(usable);
+            EXPECT_EQ(Initial, FolderFiles(folders.Data));
+            EXPECT_FALSE(NoUncommittedFiles(folders.Data));
+            EXPECT_TRUE(zips.empty());
+        } else if (crashAt == 2) {
+            // Marker without archive: the start-up takes a full backup and empties the store.
+            EXPECT_FALSE(usable);
+            MakeFullBackup(folders.Data, folders.Archive);
+            EXPECT_EQ((TFiles{{"5_12_3_7_k.tuf", "upload"}, {"keep.ZIP", "zip"}}), FolderFiles(folders.Data));
+            zips = ZipsOf(folders.Archive);
+            ASSERT_EQ(1u, zips.size());
+            EXPECT_EQ("BCK-QX_2024-03-05-07-08-09_Full.zip", zips[0]);
+            TFiles expected = With(Initial, {{"working.srz", ""}});
+            expected.erase("keep.ZIP");
+            EXPECT_EQ(expected, ZipFiles(folders.Archive + zips[0]));
+        } else if (crashAt <= 7) {
+            // Undone from the archive and committed again; the stopped state went to a full backup.
+            EXPECT_TRUE(usable);
+            EXPECT_EQ(Committed, FolderFiles(folders.Data));
+            ASSERT_EQ(1u, zips.size());
+            EXPECT_NE(std::string::npos, zips[0].find("_Full.zip"));
+            EXPECT_EQ(1u, ZipFiles(folders.Archive + zips[0]).count("working.srz"));
+        } else {
+            // The marker was gone: committed, only the archive is left over, and the next commit
+            // removes it.
+            EXPECT_TRUE(usable);
+            EXPECT_EQ(With(Committed, {{"BCK-QX_Tmp.zip", FileText(folders.Data + "BCK-QX_Tmp.zip")}}),
+                      FolderFiles(folders.Data));
+            EXPECT_TRUE(zips.empty());
+            CommitNewFiles(folders.Data);
+            EXPECT_EQ(Committed, FolderFiles(folders.Data));
+        }
+    }
+}
+
+// A recovery stopped before each of its steps is recovered again at the following start.
+TEST(LocalStoreCommit, StopDuringRecoveryIsRecoveredAgain) {
+    // The commit stops after the survey file and the deletion of ~UA5.srz.
+    auto stopCommit = [](const TStoreFolders& folders) {
+        PutFiles(folders.Data, Initial);
+        TCrashingFileSystem crashing;
+        crashing.CrashAt = 5;
+        TFileSystemScope scope(crashing);
+        EXPECT_THROW(CommitNewFiles(folders.Data), TSimulatedCrash);
+    };
+    int steps = 0;
+    {
+        TStoreFolders folders;
+        stopCommit(folders);
+        TCrashingFileSystem recorder;
+        TFileSystemScope scope(recorder);
+        EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+        EXPECT_EQ(Committed, FolderFiles(folders.Data));
+        ASSERT_GE(recorder.Steps.size(), 3u);
+        EXPECT_EQ("zip BCK-QX_2024-03-05-07-08-09_Full.zip", recorder.Steps[0]);
+        EXPECT_EQ("extract BCK-QX_Tmp.zip", recorder.Steps[recorder.Steps.size() - 9]);
+        steps = static_cast<int>(recorder.Steps.size());
+    }
+    for (int crashAt = 1; crashAt <= steps; ++crashAt) {
+        SCOPED_TRACE("recovery stopped at step " + std::to_string(crashAt));
+        TStoreFolders folders;
+        stopCommit(folders);
+        TCrashingFileSystem stopping;
+        stopping.CrashAt = crashAt;
+        {
+            TFileSystemScope scope(stopping);
+            EXPECT_THROW(RecoverInterruptedCommit(folders.Data, folders.Archive), TSimulatedCrash);
+        }
+        EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+        CommitNewFiles(folders.Data); // takes away an archive left by a stop at the very end
+        EXPECT_EQ(Committed, FolderFiles(folders.Data));
+    }
+}
+
+// A commit archive left over from a commit that stopped after removing its marker must not be
+// restored when a later commit stops before its own archive is made.
+TEST(LocalStoreCommit, LeftOverArchiveIsNeverRestored) {
+    TStoreFolders folders;
+    PutFiles(folders.Data, Initial);
+    TCrashingFileSystem crashing;
+    crashing.CrashAt = 8; // the left-over archive holds the folder before the first commit
+    {
+        TFileSystemScope scope(crashing);
+        EXPECT_THROW(CommitNewFiles(folders.Data), TSimulatedCrash);
+    }
+    PutFile(folders.Data + "NEW-UA5.srz", "ua-newer");
+    TCrashingFileSystem second;
+    second.CrashAt = 3;
+    {
+        TFileSystemScope scope(second);
+        EXPECT_THROW(CommitNewFiles(folders.Data), TSimulatedCrash);
+    }
+    EXPECT_EQ((std::vector<std::string>{"delete BCK-QX_Tmp.zip", "create working.srz", "zip BCK-QX_Tmp.zip"}),
+              second.Steps);
+    EXPECT_FALSE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+    MakeFullBackup(folders.Data, folders.Archive);
+    std::vector<std::string> zips = ZipsOf(folders.Archive);
+    ASSERT_EQ(1u, zips.size());
+    EXPECT_EQ("ua-newer", ZipFiles(folders.Archive + zips[0]).at("NEW-UA5.srz"));
+    EXPECT_EQ("ua-new", ZipFiles(folders.Archive + zips[0]).at("UA5.srz"));
+}
+
+// A step that fails is raised, never passed over, and leaves what the recovery needs.
+TEST(LocalStoreCommit, FailedStepRaisesAndIsRecoveredAtNextStart) {
+    struct Case {
+        const char* undeletable;
+        const char* accountFileLeft; // the current version stays whole either way
+    };
+    for (const Case& c : {Case{"~UA5.srz", "ua-current"}, Case{"working.srz", "ua-new"}}) {
+        SCOPED_TRACE(c.undeletable);
+        TStoreFolders folders;
+        PutFiles(folders.Data, Initial);
+        TCrashingFileSystem failing;
+        failing.FailDeleteOf = c.undeletable;
+        {
+            TFileSystemScope scope(failing);
+            EXPECT_THROW(CommitNewFiles(folders.Data), ELocalStoreError);
+        }
+        EXPECT_EQ(c.accountFileLeft, FileText(folders.Data + "UA5.srz"));
+        EXPECT_TRUE(std::filesystem::exists(folders.Data + "working.srz"));
+        EXPECT_TRUE(std::filesystem::exists(folders.Data + "BCK-QX_Tmp.zip"));
+        EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+        EXPECT_EQ(Committed, FolderFiles(folders.Data));
+    }
+}
+
+TEST(LocalStoreRecovery, WithoutMarkerNothingIsDone) {
+    TStoreFolders folders;
+    PutFiles(folders.Data, Initial);
+    TCrashingFileSystem recorder;
+    TFileSystemScope scope(recorder);
+    EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+    EXPECT_TRUE(recorder.Steps.empty());
+}
+
+// An archive whose entry would leave the data folder is refused whole: nothing is unpacked, the
+// archive is removed and the marker stays, so the start-up empties the store after a backup.
+TEST(LocalStoreRecovery, ArchiveWithUnsafeNameIsRefused) {
+    for (const char* unsafe :
+         {"../evil.srz", "/tmp/evil.srz", "sub/evil.srz", "..\\evil.srz", "c:evil.srz"}) {
+        SCOPED_TRACE(unsafe);
+        TStoreFolders folders;
+        PutFiles(folders.Data, Committed);
+        PutFile(folders.Data + "working.srz", "");
+        PutZip(folders.Data + "BCK-QX_Tmp.zip", {{"OXI.srz", "from-archive"}, {unsafe, "evil"}});
+
+        EXPECT_FALSE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+        EXPECT_FALSE(std::filesystem::exists(folders.Root + "evil.srz"));
+        EXPECT_FALSE(std::filesystem::exists(folders.Data + "OXI.srz"));
+        EXPECT_FALSE(std::filesystem::exists(folders.Data + "BCK-QX_Tmp.zip"));
+        EXPECT_TRUE(std::filesystem::exists(folders.Data + "working.srz"));
+        // The files were kept in the full backup taken before the restore.
+        std::vector<std::string> zips = ZipsOf(folders.Archive);
+        ASSERT_EQ(1u, zips.size());
+        EXPECT_EQ("oxi", ZipFiles(folders.Archive + zips[0]).at("OXI.srz"));
+    }
+    for (const char* bare : {"UA5.srz", "~UA5.srz", "NEW-OXI.srz", "5_12_3_7_k.tuf", "a..b"})
+        EXPECT_TRUE(IsBareStoreFileName(bare)) << bare;
+    for (const char* unsafe : {"", ".", "..", "a/b", "a\\b", "c:x", "a\nb"})
+        EXPECT_FALSE(IsBareStoreFileName(unsafe)) << unsafe;
+}
+
+} // namespace
+} // namespace oxbrow

@@ -1,0 +1,41 @@
+#pragma once
+// Zip archives of the local store's data folder: the commit archive "BCK-QX_Tmp.zip" in the data
+// folder, and the dated part and full backups "BCK-QX_yyyy-mm-dd-hh-mm-ss_<kind>.zip" in the
+// archive folder, of which the nine most recent are kept.
+#include <string>
+#include <string_view>
+
+#include "Commun/DateTime.h"
+
+namespace oxbrow {
+
+inline constexpr const char* BackupZipPrefix = "BCK-QX";
+inline constexpr const char* CommitArchiveKind = "Tmp";
+inline constexpr const char* PartBackupKind = "Part";
+inline constexpr const char* FullBackupKind = "Full";
+inline constexpr int MaxBackupZips = 9;
+
+// "BCK-QX_" + kind + ".zip", or, dated, "BCK-QX_" + the time as "yyyy-mm-dd-hh-mm-ss" + "_" +
+// kind + ".zip".
+std::string BackupZipName(std::string_view kind, bool dated, TDateTime when);
+
+// A new archive in the target folder holding every plain file of the data folder except those
+// matching "*.zip", under their bare names; returns its full name. The commit archive (not
+// dated) replaces a file of its name; a dated archive never replaces an earlier one: when its
+// name is taken it waits for the next second (ELocalStoreError after two seconds). Raises when
+// the archive cannot be written.
+std::string MakeBackupZip(const std::string& dataFolder, std::string_view kind,
+                          const std::string& targetFolder, bool dated);
+
+// A dated "Part" archive, then the uncommitted ("NEW-") ".srz" files are deleted.
+void MakePartBackup(const std::string& dataFolder, const std::string& archiveFolder);
+// A dated "Full" archive, then every ".srz" file is deleted (current, "~" and "NEW-" versions);
+// keepCommitMarker spares "working.srz". Nothing is deleted when the archive cannot be written.
+void MakeFullBackup(const std::string& dataFolder, const std::string& archiveFolder,
+                    bool keepCommitMarker = false);
+
+// Keeps the nine highest names (case-insensitive) of the archive folder's ".zip" files whose
+// names contain neither "~" nor "NEW-", and deletes the others of them.
+void PruneBackupZips(const std::string& archiveFolder);
+
+} // namespace oxbrow

@@ -1,0 +1,212 @@
+#include "session/StoreFileSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include "Commun/Stream.h"
+
+namespace oxbrow {
+
+namespace {
+
+struct ArchiveDiscarder {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct EntryCloser {
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+};
+using TArchive = std::unique_ptr<zip_t, ArchiveDiscarder>;
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// fsync of a file or folder by path; errors are left to the steps that follow.
+void SyncPath(const std::string& path, bool folder) {
+    int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string ZipErrorText(zip_t* archive) {
+    const char* text = archive ? zip_strerror(archive) : nullptr;
+    return text ? std::string(text) : std::string("unknown error");
+}
+
+// The bytes of an archive without entries: the end-of-central-directory record alone.
+constexpr uint8_t EmptyZip[22] = {'P', 'K', 5, 6};
+
+class TRealStoreFileSystem final : public TStoreFileSystem {
+public:
+    std::vector<std::string> ListFiles(const std::string& folder) override {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+        if (!dir)
+            return names;
+        while (dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat info;
+            if (::lstat((folder + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                names.push_back(std::move(name));
+        }
+        ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    bool FileExists(const std::string& path) override {
+        struct stat info;
+        return ::lstat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    }
+
+    bool DeleteFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
+
+    bool RenameFile(const std::string& from, const std::string& to) override {
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+            return true;
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the no-replace flag: the store runs alone on its folder.
+        if (FileExists(to))
+            return false;
+        return ::rename(from.c_str(), to.c_str()) == 0;
+    }
+
+    void CreateEmptyFile(const std::string& path) override {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0)
+            throw EStreamError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+        int synced = ::fsync(fd);
+        int error = errno;
+        ::close(fd);
+        if (synced != 0)
+            throw EStreamError("Cannot create file \"" + path + "\". " + std::strerror(error));
+        SyncPath(FolderOf(path), true);
+    }
+
+    void FlushFolder(const std::string& folder) override { SyncPath(folder.empty() ? "." : folder, true); }
+
+    void WriteZip(const std::string& archivePath, const std::string& baseFolder,
+                  const std::vector<std::string>& names) override {
+        if (names.empty()) {
+            // libzip writes no file for an archive without entries.
+            try {
+                WriteWholeFile(archivePath, EmptyZip, sizeof EmptyZip);
+            } catch (const Exception& e) {
+                throw EStoreZipError("Cannot write archive " + archivePath + " : " + e.what());
+            }
+            SyncPath(FolderOf(archivePath), true);
+            return;
+        }
+        int error = 0;
+        TArchive archive(zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+        if (!archive)
+            throw EStoreZipError("Cannot create archive " + archivePath);
+        for (const std::string& name : names) {
+            std::string source = baseFolder + name;
+            zip_source_t* data = zip_source_file(archive.get(), source.c_str(), 0, 0);
+            if (!data)
+                throw EStoreZipError("Cannot add " + source + " to " + archivePath + " : " +
+                                     ZipErrorText(archive.get()));
+            if (zip_file_add(archive.get(), name.c_str(), data, ZIP_FL_ENC_GUESS | ZIP_FL_OVERWRITE) < 0) {
+                zip_source_free(data);
+                throw EStoreZipError("Cannot add " + source + " to " + archivePath + " : " +
+                                     ZipErrorText(archive.get()));
+            }
+        }
+        // libzip writes a temporary file beside the archive and renames it into place.
+        if (zip_close(archive.get()) != 0)
+            throw EStoreZipError("Cannot write archive " + archivePath + " : " + ZipErrorText(archive.get()));
+        archive.release();
+        SyncPath(archivePath, false);
+        SyncPath(FolderOf(archivePath), true);
+    }
+
+    void ExtractZip(const std::string& archivePath, const std::string& folder) override {
+        int error = 0;
+        TArchive archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &error));
+        if (!archive)
+            throw EStoreZipError("Cannot open archive " + archivePath);
+        zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+        std::vector<std::string> names;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+            std::string name = raw ? raw : "";
+            if (!IsBareStoreFileName(name))
+                throw EStoreZipError("Unsafe entry name in archive " + archivePath + " : " + name);
+            names.push_back(std::move(name));
+        }
+        for (zip_int64_t i = 0; i < count; ++i) {
+            const std::string& name = names[static_cast<size_t>(i)];
+            std::unique_ptr<zip_file_t, EntryCloser> entry(
+                zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0));
+            if (!entry)
+                throw EStoreZipError("Cannot read " + name + " in archive " + archivePath + " : " +
+                                     ZipErrorText(archive.get()));
+            TBytes bytes;
+            uint8_t block[65536];
+            for (;;) {
+                zip_int64_t got = zip_fread(entry.get(), block, sizeof block);
+                if (got < 0)
+                    throw EStoreZipError("Cannot read " + name + " in archive " + archivePath);
+                if (got == 0)
+                    break;
+                bytes.insert(bytes.end(), block, block + got);
+            }
+            try {
+                WriteWholeFile(folder + name, bytes.data(), static_cast<int64_t>(bytes.size()));
+            } catch (const Exception& e) {
+                throw EStoreZipError("Cannot unpack " + name + " from " + archivePath + " : " + e.what());
+            }
+        }
+        SyncPath(folder.empty() ? "." : folder, true);
+    }
+
+    void Sleep(int milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+};
+
+TStoreFileSystem* currentFileSystem = nullptr;
+
+} // namespace
+
+TStoreFileSystem& RealStoreFileSystem() {
+    static TRealStoreFileSystem real;
+    return real;
+}
+
+TStoreFileSystem& StoreFileSystem() {
+    return currentFileSystem ? *currentFileSystem : RealStoreFileSystem();
+}
+
+void SetStoreFileSystem(TStoreFileSystem* fileSystem) {
+    currentFileSystem = fileSystem;
+}
+
+bool IsBareStoreFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    for (unsigned char c : name)
+        if (c < 32 || c == '/' || c == '\\' || c == ':')
+            return false;
+    return true;
+}
+
+} // namespace oxbrow

@@ -1,0 +1,81 @@
+#include "session/StoreFiles.h"
+
+#include "Commun/AnsiCoder.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/Stream.h"
+#include "Commun/ValueStream.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/UploadedFile.h"
+#include "session/LocalStore.h"
+#include "session/StoreFileSystem.h"
+
+namespace oxbrow {
+
+namespace {
+
+bool CarriesUploads(const TLogRespondentStatus& entry) {
+    return entry.Mode != lsmDelete && entry.Status && entry.Status->UploadedFiles();
+}
+
+} // namespace
+
+void WriteStoreFile(const std::string& path, const std::function<void(TAnsiEncodeWriter&)>& write) {
+    TAtomicFileStream stream(path);
+    {
+        TP_UTF8Writer values(stream, StoreFileBufferSize);
+        TAnsiEncodeWriter writer(values);
+        write(writer);
+        writer.FlushBuffer();
+    }
+    stream.Commit();
+}
+
+void ReadStoreFile(const std::string& path, const std::function<void(TAnsiDecodeReader&)>& read) {
+    std::unique_ptr<TFileStream> stream;
+    try {
+        stream = std::make_unique<TFileStream>(path, TFileMode::fmOpenRead);
+    } catch (const EStreamError&) {
+        StoreFileSystem().Sleep(50);
+        stream = std::make_unique<TFileStream>(path, TFileMode::fmOpenRead);
+    }
+    TP_UTF8Reader values(*stream, StoreFileBufferSize);
+    TAnsiDecodeReader reader(values);
+    read(reader);
+}
+
+void SaveStatusLogFile(const std::string& dataFolder, int32_t R, int32_t S, int32_t C,
+                       const TObjectCollection& entries) {
+    for (int i = 0; i < entries.Count(); ++i) {
+        const TLogRespondentStatus& entry = TLogRespondentStatusCollection::EntryAt(entries, i);
+        if (CarriesUploads(entry))
+            SaveUploadedFiles(*entry.Status->UploadedFiles(), R, S, dataFolder, entry.StatusID, C);
+    }
+    WriteStoreFile(dataFolder + NewVersionName(LogFileName(R, S, C)), [&](TAnsiEncodeWriter& writer) {
+        writer.WriteCodedString(IntToStr(entries.Count()));
+        for (int i = 0; i < entries.Count(); ++i) {
+            writer.WriteCodedString(entries.KeyAt(i));
+            TLogRespondentStatusCollection::EntryAt(entries, i).SaveToWriter(writer);
+        }
+    });
+}
+
+TStatusLogEntries LoadStatusLogFile(const std::string& dataFolder, int32_t R, int32_t S, int32_t C) {
+    TStatusLogEntries entries;
+    ReadStoreFile(dataFolder + LogFileName(R, S, C), [&](TAnsiDecodeReader& reader) {
+        const int32_t count = StrToInt(reader.ReadCodedString());
+        for (int32_t i = 0; i < count; ++i) {
+            std::string key = reader.ReadCodedString();
+            auto entry = std::make_unique<TLogRespondentStatus>();
+            entry->LoadFromReader(reader);
+            entries.emplace_back(std::move(key), std::move(entry));
+        }
+    });
+    for (auto& [key, entry] : entries)
+        if (CarriesUploads(*entry))
+            LoadUploadedFiles(*entry->Status->UploadedFiles(), R, S, dataFolder, entry->StatusID, C);
+    return entries;
+}
+
+} // namespace oxbrow
