@@ -1,0 +1,254 @@
+#pragma once
+// TSurvey: the survey document. One object holds everything that defines a survey and everything
+// the client computes on its collected data: its languages, the logic tree whose page nodes hold
+// the pages, template pages, campaigns, images and documents, the question items that do not sit
+// on pages, reports, analysis filters, quotas, the analysis tree, e-mail alerts, dashboards,
+// individual-answers exports and the personal-data settings. It is the unit that the
+// synchronisation downloads, caches, upgrades and saves.
+//
+// The document also hands out the ids of new texts, questions, answers, analysis filters,
+// analysis-tree nodes and languages from counters that travel with it. A pre-increment draw raises
+// the counter and gives the raised value; a post-increment draw gives the current value and raises
+// the counter afterwards. Counters wrap around at the 32-bit limit.
+//
+// Every owned collection owns its objects and is keyed by decimal texts unless said otherwise.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Commun/Exception.h"
+#include "Commun/ModelObject.h"
+#include "Commun/StringList.h"
+
+namespace oxbrow {
+
+class TAnalysisFilter;
+class TAnalysisTreeGroup;
+class TDocumentContainerCollec;
+class TDrawingItem;
+class TImageContainerCollec;
+class TLinguisticOptions;
+class TObjectArray;
+class TObjectCollection;
+class TQuestionCollec;
+class TSurveyLanguage;
+class TSurveyLanguages;
+class TSurveyLogicBranch;
+
+// An object that is not of the class it is taken for.
+class EInvalidCast : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The personal-data settings of a survey; the survey stream carries them under their own tags.
+struct TRGPDSurveyProperties {
+    int32_t DRP = 0;   // DRP: retention period in months, taken by the campaigns' new statuses
+    std::string DAD;   // DAD: personal-data text (field-view personal-data field 2)
+    std::string DU;    // DU: personal-data text (field 5)
+    std::string DARP;  // DARP: personal-data text (field 1)
+    std::string ARS;   // ARS: personal-data text (field 3)
+    bool RGPD = false; // RGPD: personal-data handling switched on
+};
+
+// Gives a new image id for a survey id; set by the survey's owner.
+using TNewMultipleImageIDFunction = int32_t (*)(int32_t surveyID);
+
+class TSurvey : public TModelObject {
+public:
+    // The empty document: counters at their start values, no language, a root logic branch that
+    // always takes its then-list, empty collections and the analysis tree's root with its five
+    // standard groups.
+    TSurvey();
+    // Frees every owned child, the campaigns (and through them their statuses) included.
+    ~TSurvey() override;
+    TSurvey(const TSurvey&) = delete;
+    TSurvey& operator=(const TSurvey&) = delete;
+
+    std::string ClassName() const override;
+
+    // ---- New ids ----
+    int32_t NewTextID();         // MT, pre-increment
+    int32_t NewQuestionID();     // MQ, pre-increment
+    int32_t NewAnswerID();       // MA, pre-increment
+    int32_t NewAnalysisTreeID(); // MAT, pre-increment
+    int32_t NewLanguageID();     // MLI, pre-increment
+    // Gives the filter the id MF, then raises MF (post-increment).
+    void NewAnalysisFilterID(TAnalysisFilter& filter);
+    // The new-multiple-image-id function applied to the survey id. Exception when the owner has
+    // set no function.
+    int32_t NewMultipleImageID() const;
+
+    // ---- Languages (SL) ----
+    TSurveyLanguages& Languages() { return *fLanguages; }
+    const TSurveyLanguages& Languages() const { return *fLanguages; }
+    // TSurveyLanguages::AddLanguage on the survey's languages.
+    TSurveyLanguage& AddLanguage(int32_t id, std::string_view isoCode, const TLinguisticOptions* options,
+                                 std::string_view name);
+
+    // ---- Logic tree and pages ----
+    // BL: the root branch; its page nodes hold the survey's pages.
+    TSurveyLogicBranch& LogicTree() { return *fLogicTree; }
+    const TSurveyLogicBranch& LogicTree() const { return *fLogicTree; }
+    // TP: template pages (TTemplatePageItem), keyed by the page item's D value.
+    TObjectCollection& TemplatePages() { return *fTemplatePages; }
+    const TObjectCollection& TemplatePages() const { return *fTemplatePages; }
+
+    // ---- Owned collections ----
+    // BC: the campaigns (TCampaign) by campaign id; a key may stand without its object until the
+    // local store attaches the campaign.
+    TObjectCollection& Campaigns() { return *fCampaigns; }
+    const TObjectCollection& Campaigns() const { return *fCampaigns; }
+    // AL: analysis filters of an older layout, without keys; the model upgrade moves them into AC.
+    TObjectCollection& OldAnalysisFilters() { return *fOldAnalysisFilters; }
+    const TObjectCollection& OldAnalysisFilters() const { return *fOldAnalysisFilters; }
+    // IC: image containers (TImageContainer) by image id.
+    TImageContainerCollec& Images() { return *fImages; }
+    const TImageContainerCollec& Images() const { return *fImages; }
+    // Document containers (TDocumentContainer) by document id; not part of the document stream.
+    TDocumentContainerCollec& Documents() { return *fDocuments; }
+    const TDocumentContainerCollec& Documents() const { return *fDocuments; }
+    // NG, UP, CV: question items that do not sit on pages, by question id.
+    TQuestionCollec& QuestionsNG() { return *fQuestionsNG; }
+    const TQuestionCollec& QuestionsNG() const { return *fQuestionsNG; }
+    TQuestionCollec& QuestionsUP() { return *fQuestionsUP; }
+    const TQuestionCollec& QuestionsUP() const { return *fQuestionsUP; }
+    TQuestionCollec& QuestionsCV() { return *fQuestionsCV; }
+    const TQuestionCollec& QuestionsCV() const { return *fQuestionsCV; }
+    // RC: reports (THTMLReport, TMSWReport) by report id.
+    TObjectCollection& Reports() { return *fReports; }
+    const TObjectCollection& Reports() const { return *fReports; }
+    // AC: analysis filters (TAnalysisFilter) by filter id.
+    TObjectCollection& AnalysisFilters() { return *fAnalysisFilters; }
+    const TObjectCollection& AnalysisFilters() const { return *fAnalysisFilters; }
+    // QC: quotas (TQuota) by quota id.
+    TObjectCollection& Quotas() { return *fQuotas; }
+    const TObjectCollection& Quotas() const { return *fQuotas; }
+    // DC: the root group of the analysis tree.
+    TAnalysisTreeGroup& AnalysisTree() { return *fAnalysisTree; }
+    const TAnalysisTreeGroup& AnalysisTree() const { return *fAnalysisTree; }
+    // ND: analysis question items (TAnalysisQuestionItem) by question id.
+    TObjectCollection& AnalysisItems() { return *fAnalysisItems; }
+    const TObjectCollection& AnalysisItems() const { return *fAnalysisItems; }
+    // AB: address-book field questions (TABQuestionItem) by field number, "0" to "107".
+    TObjectCollection& AddressBookItems() { return *fAddressBookItems; }
+    const TObjectCollection& AddressBookItems() const { return *fAddressBookItems; }
+    // DD: derived-data questions (TDiffDataQuestionItem) by kind, a signed 8-bit value in decimal.
+    TObjectCollection& DiffDataItems() { return *fDiffDataItems; }
+    const TObjectCollection& DiffDataItems() const { return *fDiffDataItems; }
+    // LV: recoded questions (TRecodedQuestionItem) by question id.
+    TObjectCollection& RecodedItems() { return *fRecodedItems; }
+    const TObjectCollection& RecodedItems() const { return *fRecodedItems; }
+    // CQ: computed questions by question id.
+    TObjectCollection& ComputedItems() { return *fComputedItems; }
+    const TObjectCollection& ComputedItems() const { return *fComputedItems; }
+    // EA: e-mail alerts (TEmailAlert) by alert id.
+    TObjectCollection& EmailAlerts() { return *fEmailAlerts; }
+    const TObjectCollection& EmailAlerts() const { return *fEmailAlerts; }
+    // DB: dashboards (TDashBoard) by dashboard id.
+    TObjectCollection& Dashboards() { return *fDashboards; }
+    const TObjectCollection& Dashboards() const { return *fDashboards; }
+    // IAC: individual-answers exports (TIndividualAnswersFile) by export id.
+    TObjectCollection& IndividualAnswersFiles() { return *fIndividualAnswersFiles; }
+    const TObjectCollection& IndividualAnswersFiles() const { return *fIndividualAnswersFiles; }
+
+    // The table of numeric answer codes (boxed numbers by answer id, and by minus the question id
+    // for a question's own code), or nullptr until it is built. Not stored.
+    TObjectArray* GetAnswerCodeTable() const { return fAnswerCodeTable.get(); }
+    void SetAnswerCodeTable(std::unique_ptr<TObjectArray> table);
+
+    // ---- Analysis filters ----
+    // A new filter with an id from NewAnalysisFilterID and the name, added by AddAnalysisFilter,
+    // then marked as needing a selection. Gives the filter, which the survey owns.
+    TAnalysisFilter& CreateAnalysisFilter(std::string_view name);
+    // Sets the filter's dynamic flag (DY), links it to the survey, has it select its respondents
+    // and adds it to AC under its id. Gives the filter, which the survey owns.
+    TAnalysisFilter& AddAnalysisFilter(std::unique_ptr<TAnalysisFilter> filter);
+    // The first filter of AC, or nullptr.
+    TAnalysisFilter* GetFirstAnalysisFilter() const;
+    // The filter of AC under the id AF, or nullptr.
+    TAnalysisFilter* GetCurrentAnalysisFilter() const;
+
+    // ---- Queries ----
+    // QC holds at least one quota.
+    bool HasQuotas() const;
+    // A new collection, owned by the caller and not owning its objects: the respondent statuses of
+    // every campaign, in campaign order, each under its campaign's own key.
+    std::unique_ptr<TObjectCollection> GetAllRespondentStatuses() const;
+    // The DD item of the kind, or nullptr. EInvalidCast when the object under the kind's key is not
+    // a TDiffDataQuestionItem.
+    TDrawingItem* GetDiffDataQuestion(int8_t kind) const;
+    // The number of question items of the pages (navigation pages apart) and of NG, UP and CV.
+    int CountQuestionItems() const;
+
+    // ---- Identity and settings ----
+    int32_t ID = 0;                      // I: the server's survey id
+    int32_t IDUA = 0;                    // IDUA: the owning user account
+    std::string Name;                    // N
+    std::string Title;                   // T
+    int32_t Version;                     // V: the model version, 1403 for "14.0.3"
+    int32_t PageFormat = 0;              // P: page format of the template pages
+    bool W = false;                      // W: copied by the survey header
+    bool TT = false;                     // TT: copied by the survey header
+    bool Responsive = false;             // RW: responsive pages
+    bool MNC = true;                     // MNC
+    int32_t CurrentAnalysisFilterID = 0; // AF: 0 or the id of a filter of AC
+    uint8_t Cs = 0;                      // Cs: copied by the survey header
+    int32_t DFE = 0;                     // DFE
+    std::string MSD;                     // MSD: copied by the survey header
+    std::string PD;                      // PD: copied by the survey header
+    std::string CSD;                     // CSD: copied by the survey header
+    TStringList DI;                      // DI
+
+    // ---- Id counters (all stored) ----
+    int32_t MT = 0;  // text ids
+    int32_t ML = 1;  // logic-tree node ids; the root branch takes the value at creation
+    int32_t MQ = 0;  // question ids
+    int32_t MA = 0;  // answer ids (answer items and drag-and-drop rank drop areas)
+    int32_t MF = 0;  // analysis-filter ids
+    int32_t MAT = 0; // analysis-tree node ids; 6 once the standard groups are made
+    int32_t MLI = 0; // survey-language ids
+    int32_t MC = 0;  // further counters, stored and read back only
+    int32_t MD = 0;
+    int32_t MM = 0;
+    int32_t MR = 0;
+    int32_t MO = 0;
+    int32_t ME = 0;
+    int32_t MB = 0;
+    int32_t MIA = 0;
+    int32_t MLID = 0;
+
+    TRGPDSurveyProperties RGPDProperties; // personal-data settings
+
+    // ---- Not stored ----
+    bool DatesMigrated = false; // the date questions were migrated
+    TNewMultipleImageIDFunction NewMultipleImageIDFunction = nullptr;
+
+private:
+    std::unique_ptr<TSurveyLanguages> fLanguages;
+    std::unique_ptr<TObjectCollection> fCampaigns;
+    std::unique_ptr<TObjectCollection> fOldAnalysisFilters;
+    std::unique_ptr<TSurveyLogicBranch> fLogicTree;
+    std::unique_ptr<TObjectCollection> fTemplatePages;
+    std::unique_ptr<TImageContainerCollec> fImages;
+    std::unique_ptr<TDocumentContainerCollec> fDocuments;
+    std::unique_ptr<TQuestionCollec> fQuestionsNG;
+    std::unique_ptr<TQuestionCollec> fQuestionsUP;
+    std::unique_ptr<TQuestionCollec> fQuestionsCV;
+    std::unique_ptr<TObjectCollection> fReports;
+    std::unique_ptr<TObjectCollection> fAnalysisFilters;
+    std::unique_ptr<TObjectCollection> fQuotas;
+    std::unique_ptr<TObjectCollection> fDashboards;
+    std::unique_ptr<TObjectCollection> fAnalysisItems;
+    std::unique_ptr<TObjectCollection> fAddressBookItems;
+    std::unique_ptr<TObjectCollection> fDiffDataItems;
+    std::unique_ptr<TObjectCollection> fRecodedItems;
+    std::unique_ptr<TObjectCollection> fComputedItems;
+    std::unique_ptr<TAnalysisTreeGroup> fAnalysisTree;
+    std::unique_ptr<TObjectCollection> fIndividualAnswersFiles;
+    std::unique_ptr<TObjectArray> fAnswerCodeTable;
+    std::unique_ptr<TObjectCollection> fEmailAlerts;
+};
+
+} // namespace oxbrow
