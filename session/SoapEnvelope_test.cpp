@@ -1,0 +1,308 @@
+#include "session/SoapEnvelope.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace oxbrow {
+namespace {
+
+const TServiceOperation& Operation(std::string_view name) {
+    const TServiceOperation* operation = FindServiceOperation(name);
+    if (!operation)
+        throw Exception("no operation " + std::string(name));
+    return *operation;
+}
+
+constexpr std::string_view EnvelopeOpen =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
+    " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+    " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+    "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">";
+constexpr std::string_view EnvelopeClose = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+
+std::string Reply(std::string_view body) {
+    return std::string(EnvelopeOpen) + std::string(body) + std::string(EnvelopeClose);
+}
+
+TSecure SampleHeader() {
+    TSecure header;
+    header.IDUserAccount = 42;
+    header.TransNum = 1187;
+    header.Hash = u"0CC175B9C0F1B6A831C399E269772661";
+    return header;
+}
+
+TEST(SoapEnvelopeTest, RequestWithHeaderAndThreeParameterTypesIsExact) {
+    const TSecure header = SampleHeader();
+    const std::string request =
+        WriteSoapRequest(Operation("PostSurvey"), &header, {int32_t{42}, TBytes{0x01, 0x02, 0xFF}, true});
+    EXPECT_EQ(request, "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                       "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
+                       " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+                       " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+                       " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+                       "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+                       "<NS1:PostSurvey xmlns:NS1=\"urn:JaxelServer_5_13Intf-IJaxelServer_5_13\">"
+                       "<pSec xsi:type=\"NS2:TSecure\" xmlns:NS2=\"urn:Secure\">"
+                       "<IDUserAccount xsi:type=\"xsd:int\">42</IDUserAccount>"
+                       "<TransNum xsi:type=\"xsd:int\">1187</TransNum>"
+                       "<Hash xsi:type=\"xsd:string\">0CC175B9C0F1B6A831C399E269772661</Hash>"
+                       "<ErrorNo xsi:type=\"xsd:int\">0</ErrorNo>"
+                       "<ErrorMessage xsi:type=\"xsd:string\"></ErrorMessage>"
+                       "<ServerDate xsi:type=\"xsd:string\"></ServerDate>"
+                       "</pSec>"
+                       "<pIDUserAccount xsi:type=\"xsd:int\">42</pIDUserAccount>"
+                       "<pSurvey xsi:type=\"xsd:base64Binary\">AQL/</pSurvey>"
+                       "<pPublish xsi:type=\"xsd:boolean\">true</pPublish>"
+                       "</NS1:PostSurvey></SOAP-ENV:Body></SOAP-ENV:Envelope>");
+}
+
+TEST(SoapEnvelopeTest, RequestValueForms) {
+    // Code-page text goes as UTF-8 with markup escaped and CR and other control characters as
+    // references; arrays in SOAP encoding; out parameters are not sent.
+    const TSecure header;
+    const std::string login = WriteSoapRequest(
+        Operation("GetUserAccount"), &header,
+        {"a<b&c>d", "caf\xE9\r\n", "\x07x", "", false, std::vector<int32_t>{1, -2}, TSoapValue()});
+    EXPECT_NE(login.find("<pLogin xsi:type=\"xsd:string\">a&lt;b&amp;c&gt;d</pLogin>"
+                         "<pPassWord xsi:type=\"xsd:string\">caf\xC3\xA9&#13;\n</pPassWord>"
+                         "<pConnectURL xsi:type=\"xsd:string\">&#7;x</pConnectURL>"
+                         "<pSelectedWS xsi:type=\"xsd:string\"></pSelectedWS>"
+                         "<pForceConnection xsi:type=\"xsd:boolean\">false</pForceConnection>"
+                         "<pAllowedUATypes xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:int[2]\">"
+                         "<item>1</item><item>-2</item></pAllowedUATypes>"
+                         "</NS1:GetUserAccount>"),
+              std::string::npos)
+        << login;
+    EXPECT_EQ(login.find("pLoginHashed"), std::string::npos);
+
+    const std::string purge = WriteSoapRequest(Operation("GetCountRespondentStatusToPurge"), &header,
+                                               {1, 2, 3, 45000.25, TSoapValue()});
+    EXPECT_NE(purge.find("<pMaxPersonalDataExpiryDate xsi:type=\"xsd:double\">45000.25<"), std::string::npos);
+    const std::string nan = WriteSoapRequest(Operation("GetCountRespondentStatusToPurge"), &header,
+                                             {1, 2, 3, std::nan(""), TSoapValue()});
+    EXPECT_NE(nan.find("xsd:double\">NaN<"), std::string::npos);
+
+    EXPECT_EQ(
+        WriteSoapRequest(Operation("GetBaseURL"), nullptr, {}),
+        std::string(EnvelopeOpen) +
+            "<NS1:GetBaseURL xmlns:NS1=\"urn:JaxelServer_5_13Intf-IJaxelServer_5_13\"></NS1:GetBaseURL>" +
+            std::string(EnvelopeClose));
+}
+
+TEST(SoapEnvelopeTest, RequestThatDoesNotFitTheOperationIsRefused) {
+    const TSecure header;
+    const auto message = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const Exception& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message([&] { WriteSoapRequest(Operation("GetBaseURL"), &header, {}); }),
+              "Service operation GetBaseURL takes no header");
+    EXPECT_EQ(message([&] {
+                  WriteSoapRequest(Operation("GetSurvey"), nullptr, {1, 2});
+              }),
+              "Service operation GetSurvey takes the header first");
+    EXPECT_EQ(message([&] { WriteSoapRequest(Operation("GetSurvey"), &header, {1}); }),
+              "Service operation GetSurvey takes 2 parameters, not 1");
+    EXPECT_EQ(message([&] {
+                  WriteSoapRequest(Operation("GetSurvey"), &header, {1, "2"});
+              }),
+              "Service operation GetSurvey: parameter pIDSurvey must be integer, not text");
+}
+
+TEST(SoapEnvelopeTest, ReplyGivesResultOutParametersAndReplacedHeader) {
+    // The header as an independent element behind a reference, the other values in place.
+    const std::string xml = Reply(
+        "<NS1:GetDocumentResponse xmlns:NS1=\"urn:JaxelServer_5_13Intf-IJaxelServer_5_13\">"
+        "<return xsi:type=\"xsd:base64Binary\">AQL/\r\n</return>"
+        "<pSec href=\"#1\"/>"
+        "<pMimeType xsi:type=\"xsd:string\">application/pdf</pMimeType>"
+        "<pFileSize xsi:type=\"xsd:int\"> 3 </pFileSize>"
+        "<pFileName xsi:type=\"xsd:string\">r\xC3\xA9sum\xC3\xA9 \xE4\xB8\xAD&#13;\n.pdf</pFileName>"
+        "</NS1:GetDocumentResponse>"
+        "<NS2:TSecure id=\"1\" xsi:type=\"NS2:TSecure\" xmlns:NS2=\"urn:Secure\">"
+        "<IDUserAccount xsi:type=\"xsd:int\">42</IDUserAccount><TransNum xsi:type=\"xsd:int\">1188</TransNum>"
+        "<Hash xsi:type=\"xsd:string\">AB</Hash><ErrorNo xsi:type=\"xsd:int\">2</ErrorNo>"
+        "<ErrorMessage xsi:type=\"xsd:string\">late</ErrorMessage>"
+        "<ServerDate xsi:type=\"xsd:string\">2024-03-15</ServerDate></NS2:TSecure>");
+    const TSoapReply reply = ReadSoapReply(Operation("GetDocument"), xml);
+
+    TSecure expected;
+    expected.IDUserAccount = 42;
+    expected.TransNum = 1188;
+    expected.Hash = u"AB";
+    expected.ErrorNo = 2;
+    expected.ErrorMessage = "late";
+    expected.ServerDate = "2024-03-15";
+    EXPECT_EQ(reply.Header, expected);
+    EXPECT_EQ(reply.Result, TSoapValue(TBytes{0x01, 0x02, 0xFF}));
+    ASSERT_EQ(reply.Params.size(), 6u);
+    EXPECT_EQ(reply.Params[2], TSoapValue()); // an in parameter
+    EXPECT_EQ(reply.Params[3].Text(), "application/pdf");
+    EXPECT_EQ(reply.Params[4].Integer(), 3);
+    // UTF-8 back to the code page; a character outside it becomes "?"; the escaped CR survives.
+    EXPECT_EQ(reply.Params[5].Text(), "r\xE9sum\xE9 ?\r\n.pdf");
+}
+
+TEST(SoapEnvelopeTest, ReplyArraysNilValuesAndResultByPosition) {
+    const std::string header = "<pSec><TransNum>7</TransNum></pSec>";
+    const TSoapReply ids = ReadSoapReply(
+        Operation("ReadUserAccountIDs"),
+        Reply("<m:ReadUserAccountIDsResponse xmlns:m=\"urn:x\">" + header +
+              "<pIDs xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:int[3]\">"
+              "<item>5</item><item>-6</item><item xsi:nil=\"true\"/></pIDs></m:ReadUserAccountIDsResponse>"));
+    EXPECT_EQ(ids.Params[0].IntegerArray(), (std::vector<int32_t>{5, -6, 0}));
+    EXPECT_EQ(ids.Header.TransNum, 7); // fields the reply leaves out keep their defaults
+    EXPECT_EQ(ids.Header.IDUserAccount, 0);
+
+    // A result not named "return" is the first accessor that is no parameter.
+    const TSoapReply mappings = ReadSoapReply(
+        Operation("GetSurveyMapping"),
+        Reply("<m:GetSurveyMappingResponse xmlns:m=\"urn:x\">" + header +
+              "<result "
+              "SOAP-ENC:arrayType=\"xsd:string[2]\"><item>a,b</item><item><![CDATA[<c>]]></item></result>"
+              "</m:GetSurveyMappingResponse>"));
+    EXPECT_EQ(mappings.Result.TextArray(), (TStringList{"a,b", "<c>"}));
+
+    const TSoapReply nil = ReadSoapReply(Operation("GetImagesCollecIDs"),
+                                         Reply("<m:GetImagesCollecIDsResponse xmlns:m=\"urn:x\">" + header +
+                                               "<return xsi:nil=\"true\"/></m:GetImagesCollecIDsResponse>"));
+    EXPECT_EQ(nil.Result, TSoapValue(std::vector<int32_t>()));
+
+    const TSoapReply blank = ReadSoapReply(
+        Operation("GetBaseURL"),
+        Reply("<m:GetBaseURLResponse xmlns:m=\"urn:x\"><return>  </return></m:GetBaseURLResponse>"));
+    EXPECT_EQ(blank.Result.Text(), "  ");
+}
+
+TEST(SoapEnvelopeTest, ReplyFloatsInTheirXmlForms) {
+    // No operation returns a float; a row of our own checks the reader's forms.
+    constexpr TServiceParameter parameters[] = {{"v", stFloat, pdOut}};
+    const TServiceOperation operation{"Probe", false, parameters, stNone};
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"45000.25", 45000.25}, {"-1.5E3", -1500}, {"+.5", 0.5}, {"INF", INFINITY}, {"-INF", -INFINITY}};
+    for (const auto& c : cases) {
+        const TSoapReply reply =
+            ReadSoapReply(operation, Reply(std::string("<m:ProbeResponse xmlns:m=\"urn:x\"><v>") + c.text +
+                                           "</v></m:ProbeResponse>"));
+        EXPECT_EQ(reply.Params[0].Float(), c.value) << c.text;
+    }
+    EXPECT_TRUE(std::isnan(
+        ReadSoapReply(operation, Reply("<m:ProbeResponse xmlns:m=\"urn:x\"><v>NaN</v></m:ProbeResponse>"))
+            .Params[0]
+            .Float()));
+    for (const char* bad : {"inf", "nan", "0x10", "1,5", ""}) {
+        EXPECT_THROW(ReadSoapReply(operation, Reply(std::string("<m:ProbeResponse xmlns:m=\"urn:x\"><v>") +
+                                                    bad + "</v></m:ProbeResponse>")),
+                     ESOAPEnvelopeError)
+            << bad;
+    }
+}
+
+TEST(SoapEnvelopeTest, FaultBecomesRemotableException) {
+    const std::string xml =
+        "<?xml version=\"1.0\"?><env:Envelope xmlns:env=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<env:Body><env:Fault><faultcode>env:Server</faultcode>"
+        "<faultstring>Acc\xC3\xA8s refus\xC3\xA9</faultstring><faultactor>srv</faultactor>"
+        "<detail><e>stack</e> trace</detail></env:Fault></env:Body></env:Envelope>";
+    try {
+        ReadSoapReply(Operation("GetReportCSS"), xml);
+        FAIL() << "no fault raised";
+    } catch (const ERemotableException& fault) {
+        EXPECT_STREQ(fault.what(), "Acc\xE8s refus\xE9");
+        EXPECT_EQ(fault.FaultCode, "env:Server");
+        EXPECT_EQ(fault.FaultActor, "srv");
+        EXPECT_EQ(fault.FaultDetail, "stack trace");
+    }
+}
+
+TEST(SoapEnvelopeTest, MalformedRepliesAreRefused) {
+    const std::string open = "<m:GetDocumentResponse xmlns:m=\"urn:x\">";
+    const std::string close = "</m:GetDocumentResponse>";
+    const std::string header = "<pSec><TransNum>1</TransNum></pSec>";
+    const std::string outs = "<pMimeType/><pFileSize>1</pFileSize><pFileName/>";
+    const std::string good = Reply(open + header + outs + "<return>AQL/</return>" + close);
+    ASSERT_NO_THROW(ReadSoapReply(Operation("GetDocument"), good));
+
+    // Far deeper than any reply: refused by its depth, with no recursion on the way.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<d>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "</d>";
+
+    const struct {
+        const char* name;
+        std::string xml;
+        const char* message;
+    } cases[] = {
+        {"not XML", "HTTP error", "not well-formed XML (No document element found at offset 10)"},
+        {"cut short", good.substr(0, good.size() - 10), "not well-formed XML"},
+        {"not UTF-8", Reply(open + header + outs + "<return>\xE9</return>" + close),
+         "the reply is not UTF-8"},
+        {"entity expansion",
+         "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>" + good,
+         "a document type declaration is not allowed"},
+        {"external entity", "<!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + good,
+         "a document type declaration is not allowed"},
+        {"SOAP 1.2", "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body/></e:Envelope>",
+         "the document is not a SOAP 1.1 envelope"},
+        {"no body", "<e:Envelope xmlns:e=\"http://schemas.xmlsoap.org/soap/envelope/\"/>",
+         "the envelope has no Body"},
+        {"empty body", Reply(""), "the Body is empty"},
+        {"other operation", Reply("<m:GetImageResponse xmlns:m=\"urn:x\"/>"),
+         "the Body holds GetImageResponse instead of GetDocumentResponse"},
+        {"no header", Reply(open + outs + "<return/>" + close), "the header pSec is missing"},
+        {"no out value", Reply(open + header + "<pMimeType/><pFileSize>1</pFileSize><return/>" + close),
+         "the value pFileName is missing"},
+        {"no result", Reply(open + header + outs + close), "the result is missing"},
+        {"integer too large",
+         Reply(open + header + "<pMimeType/><pFileSize>2147483648</pFileSize><pFileName/>" + "<return/>" +
+               close),
+         "the value of pFileSize is not a 32-bit integer: '2147483648'"},
+        {"header not an integer",
+         Reply(open + "<pSec><ErrorNo>x1</ErrorNo></pSec>" + outs + "<return/>" + close),
+         "the value of ErrorNo is not a 32-bit integer: 'x1'"},
+        {"bad Base64", Reply(open + header + outs + "<return>AQL</return>" + close),
+         "the value of return is not Base64"},
+        {"bad Base64 digit", Reply(open + header + outs + "<return>AQ*/</return>" + close),
+         "the value of return is not Base64"},
+        {"dangling reference", Reply(open + "<pSec href=\"#9\"/>" + outs + "<return/>" + close),
+         "the reference #9 of pSec is missing"},
+        {"reference chain",
+         Reply(open + "<pSec href=\"#1\"/>" + outs + "<return/>" + close + "<s id=\"1\" href=\"#1\"/>"),
+         "the reference #1 of pSec refers to another reference"},
+        {"outside reference", Reply(open + "<pSec href=\"http://x/y\"/>" + outs + "<return/>" + close),
+         "the value pSec refers outside the reply"},
+        {"too deep", Reply(open + header + outs + "<return>" + deep + "</return>" + close),
+         "elements are nested deeper than 32 levels"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ReadSoapReply(Operation("GetDocument"), c.xml);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const ESOAPEnvelopeError& error) {
+            const std::string expected = std::string("Invalid SOAP reply to GetDocument: ") + c.message;
+            EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected) << c.name;
+        }
+    }
+
+    TSoapReaderLimits limits;
+    limits.MaxBytes = good.size() - 1;
+    EXPECT_THROW(ReadSoapReply(Operation("GetDocument"), good, limits), ESOAPEnvelopeError);
+    limits = TSoapReaderLimits();
+    limits.MaxElements = 5;
+    EXPECT_THROW(ReadSoapReply(Operation("GetDocument"), good, limits), ESOAPEnvelopeError);
+}
+
+} // namespace
+} // namespace oxbrow
