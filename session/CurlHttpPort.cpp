@@ -29,8 +29,12 @@ struct TExchange {
     size_t Piece = 0;
     size_t Offset = 0;
     THttpReply Reply;
+    size_t Received = 0;      // body bytes so far
     std::exception_ptr Error; // an exception of a callback, raised again after the transfer
 };
+
+// A reply body larger than this is refused while it arrives, before it is held in memory.
+constexpr size_t MaxReplyBodySize = size_t{256} << 20;
 
 size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<TExchange*>(user);
@@ -61,6 +65,9 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<TExchange*>(user);
     const size_t n = size * count;
     try {
+        if (n > MaxReplyBodySize - exchange.Received)
+            throw EHttpPortError("The server's reply is larger than 256 MiB");
+        exchange.Received += n;
         exchange.Reply.Blocks.emplace_back(data, n);
     } catch (...) {
         exchange.Error = std::current_exception();
