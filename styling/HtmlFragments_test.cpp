@@ -141,15 +141,15 @@ TEST(HtmlFragmentsTest, CellFromItsAttributes) {
     auto withAlignment = [](TAlign a) {
         return [a](TAttributeList& list) { list.AddAttribute(MakeAlignment(a)); };
     };
-    auto withBorder = [](TBorderSpec spec, std::function<void(TAttributeList&)> more = {}) {
-        return [spec, more](TAttributeList& list) {
+    auto withBorder = [](TBorderSpec sides, std::function<void(TAttributeList&)> more = {}) {
+        return [sides, more](TAttributeList& list) {
             auto border = std::make_unique<TBorderAttribute>();
-            border->Top = spec.T;
-            border->Left = spec.L;
-            border->Bottom = spec.B;
-            border->Right = spec.R;
-            border->Width = spec.Width;
-            border->Color = spec.Color;
+            border->Top = sides.T;
+            border->Left = sides.L;
+            border->Bottom = sides.B;
+            border->Right = sides.R;
+            border->Width = sides.Width;
+            border->Color = sides.Color;
             list.AddAttribute(std::move(border));
             if (more) {
                 more(list);
