@@ -1,0 +1,65 @@
+#pragma once
+// The client's configuration file "kivoscope.ini" beside the program: the keys the client reads
+// with their defaults, the per-installation identifier made at first need, the template written
+// at the first start, and AppendLine that writes it.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace oxbrow {
+
+inline constexpr const char* ConfigFileName = "kivoscope.ini";
+inline constexpr const char* ConfigSectionInit = "Init";
+inline constexpr const char* ConfigSectionRetD = "RetD";
+inline constexpr const char* ConfigSectionNumBackUp = "NumBackUp"; // transaction-number backups
+inline constexpr const char* ConfigSectionProxy = "Proxy";         // proxy settings
+inline constexpr const char* ConfigSectionLogs = "logs";           // logging set-up
+// Optional settings shared with the server: the message-signing key and the two signed-link
+// prefixes. Present keys are applied at reading; they are never logged or shown.
+inline constexpr const char* ConfigSectionSecurity = "Security";
+
+inline constexpr int32_t DefaultLocalHttpPort = 21000;
+inline constexpr int32_t DefaultLiveUpdateBlockSize = 300000;
+inline constexpr int32_t DefaultAutoSaveMinutes = 30;
+
+// What the client reads from its configuration file.
+struct TClientConfiguration {
+    std::string ServerURL;                                         // Init/ServerURL
+    std::string LocalURL;                                          // Init/Local_URL
+    int32_t LocalHttpPort = DefaultLocalHttpPort;                  // Init/Local_Http_Port
+    bool ProxyHttp11 = false;                                      // Init/ProxyHttp1.1 = "OK"
+    int32_t LiveUpdateBlockSize = DefaultLiveUpdateBlockSize;      // Init/LV_SIZE x 1000 bytes
+    int64_t AutoSaveIntervalMs = DefaultAutoSaveMinutes * 60000LL; // Init/AutoSaveInterval x 60000
+    bool AutoSaveEnabled = true;                                   // the interval is not 0
+    std::string InstallationKey;     // Init/bckk; enters the pass phrase of enciphered files
+    bool LiveUpdateDisabled = false; // RetD/DisableLU = "OK"
+};
+
+// The configuration file's path in the program folder (which ends with its separator).
+std::string ConfigFilePath(std::string_view programFolder);
+
+// Makes the per-installation identifier: a new GUID in its braced text form, or empty when none
+// could be made.
+using TGuidMaker = std::function<std::string()>;
+std::string NewInstallationIdentifier();
+
+// Reads the configuration file (a missing file reads as all keys missing), sets the process-wide
+// date formats and NoAdminRights, applies the optional settings of the "Security" section, and
+// writes a new identifier to Init/bckk when that key is empty. Local_Http_Port and
+// AutoSaveInterval are converted strictly: a value that is not an integer raises EConvertError.
+TClientConfiguration ReadConfiguration(const std::string& configFile, const TGuidMaker& makeGuid = {});
+
+// Set by ReadConfiguration when LV_SIZE is 0 (the live update then cannot replace the program).
+bool NoAdminRights();
+void SetNoAdminRights(bool value);
+
+// The first-start template with every "<ServerURL>" replaced by the service address; lines end
+// with CR LF and the text has no final line end.
+std::string ConfigTemplate(std::string_view serviceAddress);
+
+// Appends the text and CR LF to the file, creating it empty when missing; raises EStreamError
+// on any I/O failure.
+void AppendLine(const std::string& fileName, std::string_view text);
+
+} // namespace oxbrow

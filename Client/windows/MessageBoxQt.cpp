@@ -1,0 +1,126 @@
+// The message box drawn with Qt widgets.
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include "Client/windows/MessageBox.h"
+#include "Client/windows/QtViews.h"
+#include "Commun/CodePage.h"
+
+namespace oxbrow {
+
+namespace {
+
+QString FromAnsi(const std::string& text) {
+    return QString::fromStdString(AnsiToUtf8(text));
+}
+
+QFont MessageFont() {
+    QFont font(QString::fromLatin1(MessageFontName));
+    font.setPointSize(MessageFontSize);
+    return font;
+}
+
+QStyle::StandardPixmap IconOf(TMsgDlgType kind) {
+    switch (kind) {
+    case mtWarning:
+        return QStyle::SP_MessageBoxWarning;
+    case mtError:
+        return QStyle::SP_MessageBoxCritical;
+    case mtInformation:
+        return QStyle::SP_MessageBoxInformation;
+    default:
+        return QStyle::SP_MessageBoxQuestion;
+    }
+}
+
+class TQtMessageDialog final : public QDialog {
+public:
+    TQtMessageDialog(const TMessageWindowLayout& layout) : cancelResult_(mrCancel) {
+        setFont(MessageFont());
+        setWindowTitle(FromAnsi(layout.Caption));
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
+        setFixedSize(layout.ClientWidth, layout.ClientHeight);
+        if (layout.HasIcon) {
+            auto* icon = new QLabel(this);
+            icon->setPixmap(style()->standardIcon(IconOf(layout.Kind)).pixmap(mbIconSize, mbIconSize));
+            icon->setGeometry(layout.IconBounds.Left, layout.IconBounds.Top, layout.IconBounds.Width,
+                              layout.IconBounds.Height);
+        }
+        auto* label = new QLabel(QString::fromStdU16String(layout.Text), this);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setGeometry(layout.TextBounds.Left, layout.TextBounds.Top, layout.TextBounds.Width,
+                           layout.TextBounds.Height);
+        for (const TMessageButton& spec : layout.Buttons) {
+            auto* button = new QPushButton(FromAnsi(spec.Caption), this);
+            button->setGeometry(spec.Bounds.Left, spec.Bounds.Top, spec.Bounds.Width, spec.Bounds.Height);
+            button->setAutoDefault(false);
+            if (spec.IsDefault) {
+                button->setDefault(true);
+                button->setFocus();
+            }
+            if (spec.IsCancel) {
+                cancelResult_ = spec.Result;
+            }
+            if (!spec.IsHelp) {
+                const uint16_t result = spec.Result;
+                connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+            }
+        }
+        if (layout.Centred) {
+            if (QScreen* screen = QGuiApplication::primaryScreen()) {
+                const QRect area = screen->availableGeometry();
+                move(area.center() - QPoint(layout.ClientWidth / 2, layout.ClientHeight / 2));
+            }
+        } else {
+            move(layout.Left, layout.Top);
+        }
+    }
+
+    void reject() override { done(cancelResult_); }
+
+private:
+    uint16_t cancelResult_;
+};
+
+class TQtMessageBoxPort final : public IMessageBoxPort {
+public:
+    int LettersWidth() override {
+        return QFontMetrics(MessageFont())
+            .horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    }
+    int CharacterHeight() override { return QFontMetrics(MessageFont()).height(); }
+    void MeasureText(const std::u16string& text, int maxWidth, int& width, int& height) override {
+        const QRect box = QFontMetrics(MessageFont())
+                              .boundingRect(QRect(0, 0, maxWidth, 0), Qt::TextWordWrap | Qt::TextExpandTabs,
+                                            QString::fromStdU16String(text));
+        width = box.width();
+        height = box.height();
+    }
+    int ScreenWidth() override {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen != nullptr ? screen->geometry().width() : 1024;
+    }
+    std::string ApplicationTitle() override {
+        return Utf8ToAnsi(QGuiApplication::applicationDisplayName().toStdString());
+    }
+    uint16_t ShowModal(const TMessageWindowLayout& layout) override {
+        TQtMessageDialog dialog(layout);
+        return static_cast<uint16_t>(dialog.exec());
+    }
+};
+
+} // namespace
+
+std::unique_ptr<IMessageBoxPort> CreateQtMessageBoxPort() {
+    return std::make_unique<TQtMessageBoxPort>();
+}
+
+} // namespace oxbrow

@@ -1,0 +1,25 @@
+#pragma once
+// The Qt views of the client's message box and small windows. Each needs a running
+// QApplication; the controllers they serve live in the headless units.
+#include <memory>
+
+class QAbstractItemView;
+
+namespace oxbrow {
+
+class IMessageBoxPort;
+class IProgressView;
+class IKeyboardSelectView;
+class IPromptServerURLView;
+
+std::unique_ptr<IMessageBoxPort> CreateQtMessageBoxPort();
+std::unique_ptr<IProgressView> CreateQtProgressView();
+std::unique_ptr<IKeyboardSelectView> CreateQtKeyboardSelectView();
+std::unique_ptr<IPromptServerURLView> CreateQtPromptServerURLView();
+// Shows the about box, not modal; it closes itself with OK.
+void ShowQtAboutBox();
+// One-finger touch scrolling of a list (when the system has a touch screen).
+bool RegisterQtTouchScrolling(QAbstractItemView* list);
+bool UnregisterQtTouchScrolling(QAbstractItemView* list);
+
+} // namespace oxbrow

@@ -1,0 +1,124 @@
+// The progress window, the keyboard choice and the about box drawn with Qt widgets.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Client/windows/AboutBox.h"
+#include "Client/windows/KeyboardSelect.h"
+#include "Client/windows/ProgressBarForm.h"
+#include "Client/windows/QtViews.h"
+#include "Commun/CodePage.h"
+
+namespace oxbrow {
+
+namespace {
+
+QString FromAnsi(std::string_view text) {
+    return QString::fromStdString(AnsiToUtf8(text));
+}
+
+class TQtProgressView final : public IProgressView {
+public:
+    TQtProgressView() {
+        window_.setWindowTitle(FromAnsi(ProgressWindowCaption));
+        window_.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        auto* layout = new QHBoxLayout(&window_);
+        bar_ = new QProgressBar(&window_);
+        bar_->setTextVisible(false);
+        percent_ = new QLabel(QStringLiteral("0"), &window_);
+        layout->addWidget(bar_, 1);
+        layout->addWidget(percent_);
+        layout->addWidget(new QLabel(QStringLiteral("%"), &window_));
+        window_.resize(360, 60);
+    }
+    void ShowWindow() override { window_.show(); }
+    void HideWindow() override { window_.hide(); }
+    void SetBar(int64_t position, int64_t maximum) override {
+        // The bar works on int; large counts are scaled down together.
+        while (maximum > INT32_MAX) {
+            maximum /= 2;
+            position /= 2;
+        }
+        bar_->setRange(0, static_cast<int>(maximum));
+        bar_->setValue(static_cast<int>(position));
+    }
+    void SetPercent(const std::string& percent) override {
+        percent_->setText(QString::fromStdString(percent));
+    }
+    void Repaint() override {
+        window_.repaint();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    QDialog window_;
+    QProgressBar* bar_ = nullptr;
+    QLabel* percent_ = nullptr;
+};
+
+class TQtKeyboardSelectView final : public IKeyboardSelectView {
+public:
+    bool ShowModal(TVirtKeybForm& form) override {
+        QDialog dialog;
+        dialog.setWindowTitle(FromAnsi(KeyboardSelectCaption));
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLabel(FromAnsi(KeyboardSelectQuestion), &dialog));
+        auto* physical = new QCheckBox(FromAnsi(KeyboardSelectPhysical), &dialog);
+        auto* virtualBox = new QCheckBox(FromAnsi(KeyboardSelectVirtual), &dialog);
+        layout->addWidget(physical);
+        layout->addWidget(virtualBox);
+        auto* ok = new QPushButton(FromAnsi(KeyboardSelectOK), &dialog);
+        ok->setDefault(true);
+        layout->addWidget(ok, 0, Qt::AlignHCenter);
+        auto refresh = [&] {
+            const QSignalBlocker a(physical);
+            const QSignalBlocker b(virtualBox);
+            physical->setChecked(form.PhysicalChecked());
+            virtualBox->setChecked(form.VirtualChecked());
+        };
+        refresh();
+        QObject::connect(physical, &QCheckBox::toggled, &dialog, [&](bool on) {
+            form.SetPhysicalChecked(on);
+            refresh();
+        });
+        QObject::connect(virtualBox, &QCheckBox::toggled, &dialog, [&](bool on) {
+            form.SetVirtualChecked(on);
+            refresh();
+        });
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        return dialog.exec() == QDialog::Accepted;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<IProgressView> CreateQtProgressView() {
+    return std::make_unique<TQtProgressView>();
+}
+
+std::unique_ptr<IKeyboardSelectView> CreateQtKeyboardSelectView() {
+    return std::make_unique<TQtKeyboardSelectView>();
+}
+
+void ShowQtAboutBox() {
+    auto* dialog = new QDialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(FromAnsi(AboutBoxCaption));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(new QLabel(FromAnsi(AboutBoxProduct), dialog));
+    layout->addWidget(new QLabel(FromAnsi(AboutBoxVersionLabel()), dialog));
+    layout->addWidget(new QLabel(FromAnsi(AboutBoxInformation1), dialog));
+    layout->addWidget(new QLabel(FromAnsi(AboutBoxInformation2), dialog));
+    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::close);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    dialog->show();
+}
+
+} // namespace oxbrow

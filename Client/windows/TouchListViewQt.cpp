@@ -1,0 +1,102 @@
+// One-finger touch scrolling of a Qt list.
+#include <memory>
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QInputDevice>
+#include <QScrollBar>
+#include <QTouchEvent>
+
+#include "Client/windows/QtViews.h"
+#include "Client/windows/TouchListView.h"
+
+namespace oxbrow {
+
+namespace {
+
+bool HasTouchScreen() {
+    for (const QInputDevice* device : QInputDevice::devices()) {
+        if (device->type() == QInputDevice::DeviceType::TouchScreen) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class TQtTouchScroller final : public QObject, public ITouchListPort {
+public:
+    explicit TQtTouchScroller(QAbstractItemView* list) : QObject(list), list_(list), controller_(*this) {
+        setObjectName(QString::fromLatin1(ScrollerName));
+    }
+    static constexpr const char* ScrollerName = "oxbrowTouchScroller";
+
+    bool Register() { return controller_.RegisterTouch(); }
+    bool Unregister() { return controller_.UnregisterTouch(); }
+
+    bool TouchAvailable() override { return HasTouchScreen(); }
+    bool DigitizerReady() override { return HasTouchScreen(); }
+    bool RegisterTouchWindow() override {
+        list_->viewport()->setAttribute(Qt::WA_AcceptTouchEvents, true);
+        list_->viewport()->installEventFilter(this);
+        return true;
+    }
+    bool UnregisterTouchWindow() override {
+        list_->viewport()->removeEventFilter(this);
+        list_->viewport()->setAttribute(Qt::WA_AcceptTouchEvents, false);
+        return true;
+    }
+    void ClearSelection() override { list_->clearSelection(); }
+    void ScrollBy(int dx, int dy) override {
+        list_->horizontalScrollBar()->setValue(list_->horizontalScrollBar()->value() + dx);
+        list_->verticalScrollBar()->setValue(list_->verticalScrollBar()->value() + dy);
+    }
+    void Repaint() override { list_->viewport()->repaint(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::TouchBegin && type != QEvent::TouchUpdate && type != QEvent::TouchEnd) {
+            return QObject::eventFilter(watched, event);
+        }
+        auto* touch = static_cast<QTouchEvent*>(event);
+        std::vector<TTouchPoint> points;
+        for (const QEventPoint& p : touch->points()) {
+            TTouchPoint point;
+            point.X = static_cast<int>(p.position().x());
+            point.Y = static_cast<int>(p.position().y());
+            point.Kind = p.state() == QEventPoint::Pressed    ? tekDown
+                         : p.state() == QEventPoint::Released ? tekUp
+                                                              : tekMove;
+            points.push_back(point);
+        }
+        controller_.HandleTouch(points);
+        event->accept();
+        return true;
+    }
+
+private:
+    QAbstractItemView* list_;
+    TKivoTouchableListView controller_;
+};
+
+} // namespace
+
+static TQtTouchScroller* FindScroller(QAbstractItemView* list) {
+    return dynamic_cast<TQtTouchScroller*>(list->findChild<QObject*>(
+        QString::fromLatin1(TQtTouchScroller::ScrollerName), Qt::FindDirectChildrenOnly));
+}
+
+bool RegisterQtTouchScrolling(QAbstractItemView* list) {
+    auto* scroller = FindScroller(list);
+    if (scroller == nullptr) {
+        scroller = new TQtTouchScroller(list); // owned by the list
+    }
+    return scroller->Register();
+}
+
+bool UnregisterQtTouchScrolling(QAbstractItemView* list) {
+    auto* scroller = FindScroller(list);
+    return scroller != nullptr && scroller->Unregister();
+}
+
+} // namespace oxbrow
