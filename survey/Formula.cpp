@@ -1,0 +1,235 @@
+#include "survey/Formula.h"
+
+#include <vector>
+
+#include "Commun/AnsiCoder.h"
+#include "Commun/CodePage.h"
+#include "Commun/Exception.h"
+#include "Commun/PropertyList.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/ValueStream.h"
+#include "styling/ValidationAttributes.h"
+#include "survey/FormulaColumn.h"
+#include "survey/ScriptLanguage.h"
+
+namespace oxbrow {
+
+namespace {
+
+const TModelClassRegistrar registerFormula{{"TFormula", NewModelObject<TFormula>}};
+
+const TFormulaColumn& ColumnAt(const TObjectCollection& columns, int n) {
+    return *static_cast<const TFormulaColumn*>(columns.ObjectAt(n));
+}
+
+void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
+    if (from.empty())
+        return;
+    for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size())) {
+        text.replace(p, from.size(), to);
+    }
+}
+
+} // namespace
+
+TFormula::TFormula() = default;
+TFormula::~TFormula() = default;
+
+std::string TFormula::ClassName() const {
+    return "TFormula";
+}
+
+void TFormula::AddColumn(std::string key, std::unique_ptr<TFormulaColumn> column) {
+    fColumns.Add(std::move(key), column.release());
+}
+
+std::string TFormula::GetText() const {
+    return LinesText(F);
+}
+
+void TFormula::SetText(std::string_view text) {
+    F = SplitLines(text);
+}
+
+std::string MergeFieldTag(const TFormulaColumn& column) {
+    return "<#MergeField FieldViewType=" + IntToStr(column.GetFieldViewType()) +
+           " FieldOrderIndex=" + IntToStr(column.GetFieldOrderIndex()) +
+           " IDQuestionItem=" + IntToStr(column.GetQuestionID()) +
+           " IDAnswerItem=" + IntToStr(column.GetIDAnswerItem()) + ">";
+}
+
+std::string TFormula::BuildScriptText() const {
+    TStringList lines;
+    std::string parameters;
+    for (int n = 0; n < fColumns.Count(); ++n) {
+        if (n > 0)
+            parameters += ", ";
+        parameters += MergeFieldTag(ColumnAt(fColumns, n));
+    }
+    lines.push_back(fColumns.Count() == 0 ? "function __f__  : Variant;"
+                                          : "function __f__ (const " + parameters + " : Variant) : Variant;");
+    lines.push_back("begin");
+    for (const std::string& line : F)
+        lines.push_back("Result :=" + line + ";");
+    lines.push_back("end;");
+    lines.push_back("begin");
+    lines.push_back("end.");
+    for (int n = 0; n < fColumns.Count(); ++n) {
+        const std::string tag = MergeFieldTag(ColumnAt(fColumns, n));
+        const std::string name = "v" + IntToStr(n);
+        for (std::string& line : lines)
+            ReplaceAll(line, tag, name);
+    }
+    return LinesText(lines);
+}
+
+std::unique_ptr<TFormula> TFormula::Clone() const {
+    auto copy = std::make_unique<TFormula>();
+    for (int n = 0; n < fColumns.Count(); ++n) {
+        copy->AddColumn(fColumns.KeyAt(n), ColumnAt(fColumns, n).CloneFormulaColumn());
+    }
+    copy->F = F;
+    copy->R = R;
+    return copy;
+}
+
+bool BuildFormulaScript(TFormula& formula) {
+    if (!formula.fScript) {
+        formula.fScript = std::make_unique<TScript>();
+        formula.fScript->SetSyntaxType(KivoScriptSyntaxName);
+    }
+    formula.fScript->Clear();
+    formula.fScript->Lines() = SplitLines(formula.BuildScriptText());
+    formula.fCompiled = formula.fScript->Compile();
+    return formula.fCompiled;
+}
+
+int EvaluateFormula(TFormula& formula, const TRespondentStatus* status, const TCampaign* campaign,
+                    const TObjectCollection& questions, const TObjectCollection& answers, bool skipUnanswered,
+                    TScriptValue& result) {
+    std::lock_guard<std::mutex> lock(formula.fLock);
+    result = TScriptValue::String("");
+    try {
+        if (!formula.fCompiled && !BuildFormulaScript(formula))
+            return fcScript;
+        std::vector<TScriptValue> args;
+        args.reserve(static_cast<size_t>(formula.fColumns.Count()));
+        for (int n = 0; n < formula.fColumns.Count(); ++n) {
+            const TFormulaColumn& column = ColumnAt(formula.fColumns, n);
+            std::u16string text =
+                column.GetFormulaCellText(campaign, status, questions, answers, skipUnanswered);
+            if (column.GetFieldViewType() == FormulaNumericColumnType && !text.empty()) {
+                args.push_back(TScriptValue::Double(StrToFloat(WideToAnsi(text))));
+            } else {
+                args.push_back(TScriptValue::String(WideToUtf8(text)));
+            }
+        }
+        result = formula.fScript->CallFunction("__f__", args);
+        return fcResult;
+    } catch (const EConvertError&) {
+        result = TScriptValue::String("");
+        return fcConversion;
+    } catch (const EVariantTypeCastError&) {
+        result = TScriptValue::String("");
+        return fcConversion;
+    } catch (const EDivByZero&) {
+        result = TScriptValue::String("");
+        return fcDivision;
+    } catch (const EZeroDivide&) {
+        result = TScriptValue::String("");
+        return fcDivision;
+    } catch (...) {
+        result = TScriptValue::String("");
+        return fcUnknown;
+    }
+}
+
+void TFormula::EvaluateAsNumber(const TRespondentStatus* status, const TCampaign* campaign,
+                                const TObjectCollection& questions, const TObjectCollection& answers,
+                                bool skipUnanswered, int& code, double& number) {
+    TScriptValue result;
+    number = 0;
+    code = EvaluateFormula(*this, status, campaign, questions, answers, skipUnanswered, result);
+    if (code != fcResult)
+        return;
+    try {
+        number = result.AsDouble();
+    } catch (const std::exception&) {
+        number = 0;
+        code = fcConversion;
+    }
+}
+
+void TFormula::EvaluateAsText(const TRespondentStatus* status, const TCampaign* campaign,
+                              const TObjectCollection& questions, const TObjectCollection& answers,
+                              bool skipUnanswered, int& code, std::u16string& text) {
+    TScriptValue result;
+    text.clear();
+    code = EvaluateFormula(*this, status, campaign, questions, answers, skipUnanswered, result);
+    if (code != fcResult)
+        return;
+    try {
+        text = Utf8ToWide(result.AsString());
+    } catch (const std::exception&) {
+        text.clear();
+        code = fcConversion;
+    }
+}
+
+void TFormula::SaveToWriter(TAnsiEncodeWriter& writer) const {
+    TPropertyList properties;
+    properties.SetBoolean("FC", true);
+    properties.SetString("F", GetCommaText(F));
+    properties.SetInteger("R", R);
+    properties.SaveToWriter(writer);
+    writer.WriteCodedString(IntToStr(fColumns.Count()));
+    for (int n = 0; n < fColumns.Count(); ++n) {
+        writer.WriteCodedString(fColumns.KeyAt(n));
+        ColumnAt(fColumns, n).SaveToWriter(writer);
+    }
+}
+
+void TFormula::LoadFromReader(TAnsiDecodeReader& reader) {
+    TPropertyList properties;
+    properties.LoadFromReader(reader);
+    F = ParseCommaText(properties.GetString("F", ""));
+    R = static_cast<uint8_t>(properties.GetInteger("R", 0));
+    if (!properties.GetBoolean("FC", false))
+        return;
+    fColumns.Clear();
+    const int32_t count = StrToInt(reader.ReadCodedString());
+    if (count < 0)
+        throw EReadError("Invalid column count in a formula");
+    // The least a column takes: an empty key and a property list of "*" and its count.
+    reader.Reader().CheckCount(count, 6);
+    for (int32_t n = 0; n < count; ++n) {
+        std::unique_ptr<TFormulaColumn> column = CreateFormulaColumn();
+        std::string key = reader.ReadCodedString();
+        column->LoadFromReader(reader);
+        AddColumn(std::move(key), std::move(column));
+    }
+}
+
+std::u16string FormulaErrorText(const THideCVErrorsAttribute& attribute, bool holdsNumericValues, int code) {
+    if (attribute.HE) {
+        if (attribute.UDC)
+            return holdsNumericValues ? u"0" : u"";
+        return attribute.PEC;
+    }
+    switch (code) {
+    case fcReference:
+        return u"#REF#";
+    case fcDivision:
+        return u"#DIV#";
+    case fcConversion:
+        return u"#CONVERT#";
+    case fcScript:
+        return u"#SCRIPT#";
+    case fcUnknown:
+        return u"#UNKNOWN#";
+    default:
+        return u"";
+    }
+}
+
+} // namespace oxbrow

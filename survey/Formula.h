@@ -1,0 +1,106 @@
+#pragma once
+// Formulas of computed items: lines of the script language in which the respondent's data appear
+// as merge-field tags, one per column. A formula is turned once into a script function "__f__"
+// whose parameters replace the tags, compiled once, and called for each respondent with the
+// columns' values under the formula's own lock.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "Commun/ModelObject.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/Serializable.h"
+#include "Commun/StringList.h"
+
+namespace oxbrow {
+
+class TCampaign;
+class TRespondentStatus;
+class TScript;
+class TScriptValue;
+class TFormulaColumn;
+class THideCVErrorsAttribute;
+
+// Status codes of an evaluation.
+inline constexpr int fcResult = 0;     // a result
+inline constexpr int fcReference = 1;  // set by the callers that find no item to compute ("#REF#")
+inline constexpr int fcDivision = 2;   // division by zero ("#DIV#")
+inline constexpr int fcConversion = 3; // a column value or the result could not be converted ("#CONVERT#")
+inline constexpr int fcScript = 4;     // the script did not compile ("#SCRIPT#")
+inline constexpr int fcUnknown = 5;    // any other error ("#UNKNOWN#")
+
+class TFormula : public TModelObject, public IEncodedSerializable {
+public:
+    TFormula();
+    ~TFormula() override;
+    TFormula(const TFormula&) = delete;
+    TFormula& operator=(const TFormula&) = delete;
+
+    std::string ClassName() const override;
+
+    TStringList F; // the lines, each one expression with merge-field tags
+    uint8_t R = 0; // the result kind
+    // The columns in parameter order, keyed by a text of the author's; owned (TFormulaColumn).
+    TObjectCollection& Columns() { return fColumns; }
+    const TObjectCollection& Columns() const { return fColumns; }
+    // Adds a column under the key, taking it over.
+    void AddColumn(std::string key, std::unique_ptr<TFormulaColumn> column);
+
+    bool Compiled() const { return fCompiled; }
+
+    // The lines joined by line breaks, and the lines set from such a text.
+    std::string GetText() const;
+    void SetText(std::string_view text);
+
+    // The script text built from the lines and the columns.
+    std::string BuildScriptText() const;
+
+    // A new formula with clones of the columns under the same keys, the same lines and R; not compiled.
+    std::unique_ptr<TFormula> Clone() const;
+
+    // The number is 0 unless the code is 0; a result that is not a number gives code 3.
+    void EvaluateAsNumber(const TRespondentStatus* status, const TCampaign* campaign,
+                          const TObjectCollection& questions, const TObjectCollection& answers,
+                          bool skipUnanswered, int& code, double& number);
+    // The result as text, decoded from UTF-8; empty unless the code is 0.
+    void EvaluateAsText(const TRespondentStatus* status, const TCampaign* campaign,
+                        const TObjectCollection& questions, const TObjectCollection& answers,
+                        bool skipUnanswered, int& code, std::u16string& text);
+
+    // A property list (FC, F, R), the number of columns as a coded string, then each column's key
+    // and body.
+    void SaveToWriter(TAnsiEncodeWriter& writer) const override;
+    void LoadFromReader(TAnsiDecodeReader& reader) override;
+
+private:
+    friend bool BuildFormulaScript(TFormula& formula);
+    friend int EvaluateFormula(TFormula& formula, const TRespondentStatus* status, const TCampaign* campaign,
+                               const TObjectCollection& questions, const TObjectCollection& answers,
+                               bool skipUnanswered, TScriptValue& result);
+
+    TObjectCollection fColumns{1};
+    std::unique_ptr<TScript> fScript;
+    bool fCompiled = false;
+    std::mutex fLock;
+};
+
+// Builds the script text, creates the script object when absent, compiles, and records and
+// returns the compiled flag. The caller holds the formula's lock or owns the formula alone.
+bool BuildFormulaScript(TFormula& formula);
+
+// Evaluates the formula for one respondent under its lock: the code, and the result (a number or a
+// UTF-8 text; the empty text when the code is not 0). Never raises.
+int EvaluateFormula(TFormula& formula, const TRespondentStatus* status, const TCampaign* campaign,
+                    const TObjectCollection& questions, const TObjectCollection& answers, bool skipUnanswered,
+                    TScriptValue& result);
+
+// "<#MergeField FieldViewType=t FieldOrderIndex=i IDQuestionItem=q IDAnswerItem=a>".
+std::string MergeFieldTag(const TFormulaColumn& column);
+
+// The text shown instead of a result, from the item's hide-errors attribute (which the item finds
+// or creates with UDC false) and whether the item holds numeric values.
+std::u16string FormulaErrorText(const THideCVErrorsAttribute& attribute, bool holdsNumericValues, int code);
+
+} // namespace oxbrow

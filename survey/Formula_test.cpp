@@ -1,0 +1,320 @@
+#include "survey/Formula.h"
+
+#include <atomic>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Commun/AnsiCoder.h"
+#include "Commun/CodePage.h"
+#include "Commun/ObjectCollection.h"
+#include "styling/ValidationAttributes.h"
+#include "survey/FormulaColumn.h"
+#include "survey/ScriptLanguage.h"
+#include "tests/support/StreamBytes.h"
+
+namespace oxbrow {
+
+namespace {
+
+using namespace streambytes;
+
+// A column whose cell text is fixed; it saves its text as one coded string.
+class TFakeColumn : public TFormulaColumn {
+public:
+    TFakeColumn() = default;
+    TFakeColumn(uint8_t type, int32_t order, int32_t question, int32_t answer, std::u16string text)
+        : fType(type), fOrder(order), fQuestion(question), fAnswer(answer), fText(std::move(text)) {}
+
+    std::string ClassName() const override { return "TFakeColumn"; }
+    std::unique_ptr<TExpressionColumn> CloneColumn() const override {
+        return std::make_unique<TFakeColumn>(*this);
+    }
+    std::unique_ptr<TFormulaColumn> CloneFormulaColumn() const override {
+        return std::make_unique<TFakeColumn>(*this);
+    }
+    int32_t GetQuestionID() const override { return fQuestion; }
+    uint8_t GetFieldViewType() const override { return fType; }
+    int32_t GetFieldOrderIndex() const override { return fOrder; }
+    int32_t GetIDAnswerItem() const override { return fAnswer; }
+    std::u16string GetFormulaCellText(const TCampaign*, const TRespondentStatus*, const TObjectCollection&,
+                                      const TObjectCollection&, bool skipUnanswered) const override {
+        return skipUnanswered ? u"" : fText;
+    }
+    void SaveToWriter(TAnsiEncodeWriter& writer) const override {
+        writer.WriteCodedString(WideToAnsi(fText));
+    }
+    void LoadFromReader(TAnsiDecodeReader& reader) override { fText = AnsiToWide(reader.ReadCodedString()); }
+
+    const std::u16string& Text() const { return fText; }
+
+private:
+    uint8_t fType = 1;
+    int32_t fOrder = 0;
+    int32_t fQuestion = 0;
+    int32_t fAnswer = 0;
+    std::u16string fText;
+};
+
+TBytes Join(std::initializer_list<TBytes> parts) {
+    TBytes all;
+    for (const TBytes& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::unique_ptr<TFormulaColumn> NewFakeColumn() {
+    return std::make_unique<TFakeColumn>();
+}
+
+class FormulaTest : public ::testing::Test {
+protected:
+    void SetUp() override { savedFactory = SetFormulaColumnFactory(NewFakeColumn); }
+    void TearDown() override { SetFormulaColumnFactory(savedFactory); }
+
+    // Evaluates as text: "code:text".
+    std::string Text(TFormula& formula, bool skip = false) {
+        int code = -1;
+        std::u16string text;
+        formula.EvaluateAsText(nullptr, nullptr, questions, answers, skip, code, text);
+        return std::to_string(code) + ":" + WideToUtf8(text);
+    }
+    std::pair<int, double> Number(TFormula& formula) {
+        int code = -1;
+        double number = -1;
+        formula.EvaluateAsNumber(nullptr, nullptr, questions, answers, false, code, number);
+        return {code, number};
+    }
+
+    TFormulaColumnFactory savedFactory = nullptr;
+    TObjectCollection questions;
+    TObjectCollection answers;
+};
+
+std::unique_ptr<TFakeColumn> Column(uint8_t type, std::u16string text, int32_t question = 12) {
+    return std::make_unique<TFakeColumn>(type, 3, question, 0, std::move(text));
+}
+
+} // namespace
+
+TEST_F(FormulaTest, AFormulaWithoutColumnsBuildsAFunctionWithoutParameters) {
+    TFormula formula;
+    formula.F = {"1+2"};
+    EXPECT_EQ("function __f__  : Variant;\r\nbegin\r\nResult :=1+2;\r\nend;\r\nbegin\r\nend.\r\n",
+              formula.BuildScriptText());
+    EXPECT_FALSE(formula.Compiled());
+    auto [code, number] = Number(formula);
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(3, number);
+    EXPECT_TRUE(formula.Compiled());
+}
+
+TEST_F(FormulaTest, ColumnTagsBecomeParameters) {
+    TFormula formula;
+    formula.AddColumn("a", Column(9, u"4"));
+    formula.AddColumn("b", std::make_unique<TFakeColumn>(1, 0, 7, 8, u"x"));
+    const std::string tag0 =
+        "<#MergeField FieldViewType=9 FieldOrderIndex=3 IDQuestionItem=12 IDAnswerItem=0>";
+    const std::string tag1 =
+        "<#MergeField FieldViewType=1 FieldOrderIndex=0 IDQuestionItem=7 IDAnswerItem=8>";
+    EXPECT_EQ(tag0, MergeFieldTag(static_cast<const TFormulaColumn&>(*formula.Columns().ObjectAt(0))));
+    formula.F = {tag0 + " * 2", tag1 + " + Text(" + tag0 + ")"};
+    EXPECT_EQ("function __f__ (const v0, v1 : Variant) : Variant;\r\nbegin\r\nResult :=v0 * 2;\r\n"
+              "Result :=v1 + Text(v0);\r\nend;\r\nbegin\r\nend.\r\n",
+              formula.BuildScriptText());
+    // The last assignment gives the result; the numeric column came in as a number.
+    EXPECT_EQ("0:x4", Text(formula));
+}
+
+TEST_F(FormulaTest, ColumnValuesAreNumbersOnlyForNumericColumnsWithText) {
+    TFormula formula;
+    formula.AddColumn("n", Column(9, u"2.5"));
+    formula.AddColumn("t", Column(1, u"2.5"));
+    formula.AddColumn("e", Column(9, u"", 13));
+    formula.F = {"Text(VarType(v0)) + ' ' + Text(VarType(v1)) + ' ' + Text(VarType(v2))"};
+    EXPECT_EQ("0:5 256 256", Text(formula));
+    // Texts travel as UTF-8 and come back as wide text.
+    TFormula utf;
+    utf.AddColumn("t", Column(1, u"\u00e9t\u00e9"));
+    utf.F = {"v0 + '!'"};
+    EXPECT_EQ("0:\u00e9t\u00e9!", Text(utf));
+}
+
+TEST_F(FormulaTest, FailuresBecomeStatusCodes) {
+    struct TCase {
+        std::u16string Cell;
+        uint8_t Type;
+        std::string Line;
+        std::string Expected;
+    } cases[] = {
+        {u"0", 9, "10 / v0", "2:"},
+        {u"0", 9, "10 div v0", "2:"},
+        {u"abc", 9, "v0 + 1", "3:"},                           // a numeric column whose text is not a number
+        {u"abc", 1, "v0 * 2", "3:"},                           // a text that does not convert in an operation
+        {u"1", 1, "1 +", "4:"},                                // does not compile
+        {u"1", 1, "Sqrt(-1)", "5:"},                           // any other error
+        {u"1", 1, "VarArrayCreate([0, 1], varVariant)", "3:"}, // the result does not convert to text
+    };
+    for (const TCase& c : cases) {
+        TFormula formula;
+        formula.AddColumn("c", Column(c.Type, c.Cell));
+        formula.F = {c.Line};
+        EXPECT_EQ(c.Expected, Text(formula)) << c.Line;
+    }
+    TFormula text;
+    text.F = {"'abc'"};
+    EXPECT_EQ(std::make_pair(3, 0.0), Number(text));
+    TFormula numeric;
+    numeric.F = {"'1.5'"};
+    EXPECT_EQ(std::make_pair(0, 1.5), Number(numeric));
+}
+
+TEST_F(FormulaTest, AFailedCompilationIsTriedAgainAtTheNextEvaluation) {
+    TFormula formula;
+    formula.F = {"1 +"};
+    EXPECT_EQ("4:", Text(formula));
+    EXPECT_FALSE(formula.Compiled());
+    formula.F = {"1 + 1"};
+    EXPECT_EQ("0:2", Text(formula));
+    // Once compiled, the script stays as it is.
+    formula.F = {"5"};
+    EXPECT_EQ("0:2", Text(formula));
+}
+
+TEST_F(FormulaTest, SkipUnansweredReachesTheColumns) {
+    TFormula formula;
+    formula.AddColumn("c", Column(1, u"x"));
+    formula.F = {"v0 + '.'"};
+    EXPECT_EQ("0:x.", Text(formula, false));
+    EXPECT_EQ("0:.", Text(formula, true));
+}
+
+TEST_F(FormulaTest, SaveFormAndReadBack) {
+    TFormula formula;
+    formula.F = {"v0 + 1", "IF(v0 > 1, 'a b', 'c')"};
+    formula.R = 2;
+    formula.AddColumn("k1", Column(9, u"7"));
+
+    TBytes expected;
+    Str(expected, "*");
+    Str(expected, "3");
+    Str(expected, "F=$\"v0 + 1\",\"IF(v0 > 1, 'a b', 'c')\"");
+    Str(expected, "FC=-1");
+    Str(expected, "R=2");
+    Str(expected, "$1");
+    Str(expected, "$k1");
+    Str(expected, "$7");
+    EXPECT_EQ(expected, WrittenEncoded(formula));
+
+    TFormula loaded;
+    EXPECT_EQ(0, LoadEncoded(expected, loaded));
+    EXPECT_EQ(formula.F, loaded.F);
+    EXPECT_EQ(2, loaded.R);
+    ASSERT_EQ(1, loaded.Columns().Count());
+    EXPECT_EQ("k1", loaded.Columns().KeyAt(0));
+    EXPECT_EQ(u"7", static_cast<TFakeColumn*>(loaded.Columns().ObjectAt(0))->Text());
+    EXPECT_FALSE(loaded.Compiled());
+
+    // Without FC the columns are not read.
+    TBytes noColumns;
+    Str(Str(Str(noColumns, "*"), "1"), "F=$2");
+    TFormula partial;
+    partial.AddColumn("old", Column(1, u"x"));
+    EXPECT_EQ(0, LoadEncoded(noColumns, partial));
+    EXPECT_EQ(TStringList{"2"}, partial.F);
+    EXPECT_EQ(0, partial.R);
+    EXPECT_EQ(1, partial.Columns().Count());
+
+    // A malformed stream raises.
+    TBytes bad;
+    Str(Str(Str(bad, "*"), "1"), "FC=-1");
+    Str(bad, "$x");
+    TFormula broken;
+    EXPECT_THROW(LoadEncoded(bad, broken), EConvertError);
+}
+
+TEST_F(FormulaTest, WithoutAFieldViewClassTheColumnsKeepTheirStoredBody) {
+    SetFormulaColumnFactory(nullptr);
+    const TBytes body = Join({Strs({"*", "3", "F=$1+2", "FC=-1", "R=1", "$1", "$col"}),
+                              Strs({"*", "5", "A=4", "I=2", "Q=12", "T=9", "W=95"})});
+    TFormula formula;
+    EXPECT_EQ(0, LoadEncoded(body, formula));
+    EXPECT_EQ(body, WrittenEncoded(formula));
+    EXPECT_EQ("<#MergeField FieldViewType=9 FieldOrderIndex=2 IDQuestionItem=12 IDAnswerItem=4>",
+              MergeFieldTag(static_cast<const TFormulaColumn&>(*formula.Columns().ObjectAt(0))));
+    EXPECT_EQ(body, WrittenEncoded(*formula.Clone()));
+
+    // A column count that the data cannot hold, or a negative one, is refused before reading.
+    TFormula tooMany;
+    EXPECT_THROW(LoadEncoded(Strs({"*", "1", "FC=-1", "$1000000"}), tooMany), EReadError);
+    TFormula negative;
+    EXPECT_THROW(LoadEncoded(Strs({"*", "1", "FC=-1", "$-1"}), negative), EReadError);
+}
+
+TEST_F(FormulaTest, CloneCopiesLinesKindAndColumnsButNotTheScript) {
+    TFormula formula;
+    formula.F = {"v0 * 3"};
+    formula.R = 1;
+    formula.AddColumn("k", Column(9, u"2"));
+    EXPECT_EQ("0:6", Text(formula));
+    std::unique_ptr<TFormula> copy = formula.Clone();
+    EXPECT_FALSE(copy->Compiled());
+    EXPECT_EQ(formula.F, copy->F);
+    EXPECT_EQ(1, copy->R);
+    ASSERT_EQ(1, copy->Columns().Count());
+    EXPECT_EQ("k", copy->Columns().KeyAt(0));
+    EXPECT_NE(formula.Columns().ObjectAt(0), copy->Columns().ObjectAt(0));
+    EXPECT_EQ("0:6", Text(*copy));
+}
+
+TEST_F(FormulaTest, GetTextAndSetText) {
+    TFormula formula;
+    formula.SetText("1\r\n2");
+    EXPECT_EQ((TStringList{"1", "2"}), formula.F);
+    EXPECT_EQ("1\r\n2\r\n", formula.GetText());
+}
+
+TEST_F(FormulaTest, RegisteredInTheClassRegistry) {
+    std::unique_ptr<TModelObject> object = CreateModelObject("TFormula");
+    ASSERT_NE(nullptr, dynamic_cast<TFormula*>(object.get()));
+    EXPECT_EQ("TFormula", object->ClassName());
+}
+
+TEST_F(FormulaTest, ErrorTextFollowsTheHideErrorsAttribute) {
+    THideCVErrorsAttribute shown;
+    shown.HE = false;
+    const char16_t* tokens[] = {u"", u"#REF#", u"#DIV#", u"#CONVERT#", u"#SCRIPT#", u"#UNKNOWN#", u""};
+    for (int code = 0; code <= 6; ++code)
+        EXPECT_EQ(tokens[code], FormulaErrorText(shown, true, code)) << code;
+    THideCVErrorsAttribute hidden;
+    hidden.HE = true;
+    hidden.UDC = true;
+    EXPECT_EQ(u"0", FormulaErrorText(hidden, true, 2));
+    EXPECT_EQ(u"", FormulaErrorText(hidden, false, 2));
+    hidden.UDC = false;
+    hidden.PEC = u"n/a";
+    EXPECT_EQ(u"n/a", FormulaErrorText(hidden, true, 2));
+}
+
+TEST_F(FormulaTest, TwoThreadsEvaluateOneFormulaAtOnce) {
+    TFormula formula;
+    formula.AddColumn("a", Column(9, u"21"));
+    formula.F = {"v0 * 2 + Length(Text(v0))"};
+    std::atomic<int> wrong{0};
+    auto run = [&] {
+        TObjectCollection q, a;
+        for (int i = 0; i < 300; ++i) {
+            int code = -1;
+            double number = 0;
+            formula.EvaluateAsNumber(nullptr, nullptr, q, a, false, code, number);
+            if (code != 0 || number != 44)
+                ++wrong;
+        }
+    };
+    std::thread first(run), second(run);
+    first.join();
+    second.join();
+    EXPECT_EQ(0, wrong.load());
+}
+
+} // namespace oxbrow

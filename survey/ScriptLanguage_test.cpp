@@ -1,0 +1,429 @@
+#include "survey/ScriptLanguage.h"
+
+#include <gtest/gtest.h>
+
+#include "Commun/DateTime.h"
+#include "Commun/Random.h"
+#include "survey/ScriptFunctions.h"
+
+namespace oxbrow {
+
+namespace {
+
+// Compiles a script with the given lines.
+bool CompileLines(TScript& script, const std::string& text) {
+    script.Lines() = SplitLines(text);
+    return script.Compile();
+}
+
+// The text of an expression's value, "compile: <error>" or "error: <message>".
+std::string Eval(const std::string& expression) {
+    TScript script;
+    if (!CompileLines(script,
+                      "function __f__  : Variant;\nbegin\nResult :=" + expression + ";\nend;\nbegin\nend."))
+        return "compile: " + script.ErrorText();
+    try {
+        return script.CallFunction("__f__", {}).AsString();
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+// The compile error of a whole script ("" when it compiles).
+std::string CompileError(const std::string& text) {
+    TScript script;
+    return CompileLines(script, text) ? "" : script.ErrorText();
+}
+
+// The message raised by running a whole script's main block.
+std::string RunError(const std::string& text) {
+    TScript script;
+    if (!CompileLines(script, text))
+        return "compile: " + script.ErrorText();
+    try {
+        script.Execute();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+struct TCase {
+    const char* Expression;
+    const char* Expected;
+};
+
+void CheckCases(std::initializer_list<TCase> cases) {
+    for (const TCase& c : cases)
+        EXPECT_EQ(c.Expected, Eval(c.Expression)) << c.Expression;
+}
+
+TDateTime FixedNow() {
+    return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0);
+}
+
+} // namespace
+
+TEST(ScriptLanguage, ArithmeticPrecedenceStringsAndComparisons) {
+    CheckCases({
+        {"1+2", "3"},
+        {"2+3*4", "14"},
+        {"(2+3)*4", "20"},
+        {"2-3-4", "-5"},
+        {"-3+1", "-2"},
+        {"7/2", "3.5"},
+        {"10/4*2", "5"},
+        {"7 div 2", "3"},
+        {"-7 mod 3", "-1"},
+        {"1 + 2 * 3 - 4 / 2", "5"},
+        {"$FF", "255"},
+        {"1.5e2", "150"},
+        {"0.1 + 0.2", "0.3"},
+        {"9223372036854775807 + 1", "9.22337203685478E18"},
+        {"'ab' + 'cd'", "abcd"},
+        {"'it''s'", "it's"},
+        {"'1' + 2", "3"},
+        {"1 < 2", "True"},
+        {"'a' < 'b'", "True"},
+        {"'abc' = 'abc'", "True"},
+        {"'10' = 10", "True"},
+        {"2 <> 2", "False"},
+        {"3 >= 3", "True"},
+        {"3 <= 2", "False"},
+        {"1 + 1 > 1", "True"},
+        {"(1 = 1) and (2 = 3)", "False"},
+        {"(1 = 1) et (2 = 2)", "True"},
+        {"(1 = 2) or (2 = 2)", "True"},
+        {"(1 = 2) ou (2 = 2)", "True"},
+        {"1 OU 0", "1"},
+        {"1 OR 0", "1"},
+        {"6 ET 3", "2"},
+        {"6 AND 3", "2"},
+        {"not True", "False"},
+        {"NON (1 = 2)", "True"},
+        {"not 0", "-1"},
+        {"non 0", "-1"},
+        {"6 xor 3", "5"},
+        {"1 shl 4", "16"},
+        {"256 shr 4", "16"},
+        {"3 in [1, 2, 3]", "True"},
+        {"5 in [1..4]", "False"},
+        {"Vrai", "True"},
+        {"Faux", "False"},
+        {"varString", "256"},
+        {"<#MergeField x=1>", "#MergeField x=1"},
+        {"{comment} 1 (* another *) + 1 // line", "2"},
+    });
+}
+
+TEST(ScriptLanguage, FormulaFunctionsUnderBothNames) {
+    CheckCases({
+        {"IF(1 > 0, 'a', 'b')", "a"},
+        {"SI(0, 1, 2)", "2"},
+        {"SI('0', 1, 2)", "2"},
+        {"SI('oui', 1, 2)", "2"},
+        {"SI('1', 1, 2)", "1"},
+        {"IF('True', 1, 2)", "2"},
+        {"IF(True, 1, 2)", "1"},
+        {"IF(Null, 1, 2)", "2"},
+        {"RIGHT('abcdef', 2)", "ef"},
+        {"DROITE('abc', 9)", "abc"},
+        {"LEFT('abcdef', 2)", "ab"},
+        {"GAUCHE('abcdef', 0)", ""},
+        {"SUBSTITUTE('a-b-c', '-', '+')", "a+b+c"},
+        {"REMPLACER('aAa', 'a', 'x')", "xAx"},
+        {"Extract('abcdef', 2, 3)", "cde"},
+        {"Extrait('abc', 5, 2)", ""},
+        {"RoundTo(2.5, 0)", "3"},
+        {"ArrondiA(-2.5, 0)", "-3"},
+        {"RoundTo(1.005, 2)", "1.01"},
+        {"Integer(2.5)", "2"},
+        {"Entier(3.5)", "4"},
+        {"Integer('2.5')", "2"},
+        {"Real('1.5') + 1", "2.5"},
+        {"Reel(2)", "2"},
+        {"Text(12) + 'x'", "12x"},
+        {"Texte(1.5)", "1.5"},
+        {"Power(2, 10)", "1024"},
+        {"Puissance(9, 0.5)", "3"},
+        {"Year('25/12/2024')", "2024"},
+        {"Annee('25/12/2024 13:45:30')", "2024"},
+        {"Month('25/12/2024')", "12"},
+        {"Mois('05/03/2024')", "3"},
+        {"Week('01/01/2021')", "53"},
+        {"Semaine('04/01/2021')", "1"},
+        {"DayYear('31/12/2024')", "366"},
+        {"JourAnnee('01/02/2023')", "32"},
+        {"DayMonth('25/12/2024')", "25"},
+        {"JourMois('05/03/2024')", "5"},
+        {"DayWeek('22/12/2024')", "7"},
+        {"JourSemaine('23/12/2024')", "1"},
+        {"DayOfWeek(StrToDate('22/12/2024'))", "1"},
+        {"Hour('25/12/2024 13:45:30')", "13"},
+        {"Heure('25/12/2024 08:05')", "8"},
+        {"Minute('25/12/2024 13:45:30')", "45"},
+        {"Second('25/12/2024 13:45:30')", "30"},
+        {"Seconde('25/12/2024 13:45')", "0"},
+        {"Duration('01/01/2024', '01/01/2024')", "30/12/1899"},
+        {"Duree('01/01/2024 10:00:00', '01/01/2024 12:30:00')", "30/12/1899 02:30:00"},
+        {"AddYear('29/02/2024', 1)", "28/02/2025"},
+        {"AjouteAnnee('15/06/2024', -2)", "15/06/2022"},
+        {"AddMonth('31/01/2024', 1)", "29/02/2024"},
+        {"AjouteMois('15/01/2024', -1)", "15/12/2023"},
+        {"AddDay('31/12/2024', 1)", "01/01/2025"},
+        {"AjouteJour('01/03/2024', -1)", "29/02/2024"},
+        {"AddHour('01/01/2024 23:00:00', 2)", "02/01/2024 01:00:00"},
+        {"AjouteHeure('01/01/2024', 1)", "01/01/2024 01:00:00"},
+        {"AddMinute('01/01/2024', 90)", "01/01/2024 01:30:00"},
+        {"AjouteMinute('01/01/2024 00:30', -30)", "01/01/2024"},
+        {"Year(AddDay('31/12/2024', 1))", "2025"},
+        {"Majuscule('abc')", "ABC"},
+        {"Minuscule('ABC')", "abc"},
+        {"Longueur('abcd')", "4"},
+        {"Position('b', 'abc')", "2"},
+        {"Pos('b', 'abc')", "2"},
+        {"Position('z', 'abc')", "0"},
+        {"TrimSpace('  x  ')", "x"},
+        {"SupprEspace(' y ')", "y"},
+    });
+}
+
+TEST(ScriptLanguage, NowIsTheFormulaFunctionGivingText) {
+    SetNowClock(FixedNow);
+    EXPECT_EQ("05/03/2024 14:07:09", Eval("Now"));
+    EXPECT_EQ("05/03/2024 14:07:09", Eval("Maintenant"));
+    EXPECT_EQ("05/03/2024 14:07:09x", Eval("Now + 'x'"));
+    EXPECT_EQ("05/03/2024", Eval("DateToStr(Date)"));
+    EXPECT_EQ("14:07:09", Eval("TimeToStr(Time)"));
+    SetNowClock(nullptr);
+}
+
+TEST(ScriptLanguage, EngineStandardFunctions) {
+    CheckCases({
+        {"IntToStr(5) + 'x'", "5x"},
+        {"FloatToStr(0.5)", "0.5"},
+        {"VarToStr(Null)", ""},
+        {"StrToInt('12') + 1", "13"},
+        {"StrToInt64('10000000000')", "10000000000"},
+        {"StrToFloat('1.5') * 2", "3"},
+        {"DateToStr(EncodeDate(2024, 3, 5))", "05/03/2024"},
+        {"TimeToStr(EncodeTime(7, 8, 9, 0))", "07:08:09"},
+        {"DateTimeToStr(EncodeDate(2024, 3, 5) + EncodeTime(7, 8, 9, 0))", "05/03/2024 07:08:09"},
+        {"StrToDate('05/03/2024')", "05/03/2024"},
+        {"StrToTime('07:08')", "30/12/1899 07:08:00"},
+        {"StrToDateTime('05/03/2024 07:08:09')", "05/03/2024 07:08:09"},
+        {"Format('%d-%s-%.2f|%5s|%-3d|', [1, 'a', 2.5, 'ab', 7])", "1-a-2.50|   ab|7  |"},
+        {"Format('%x %e', [255, 1234.5])", "FF 1.23450000000000E+003"},
+        {"FormatFloat('0.00', 3.14159)", "3.14"},
+        {"FormatFloat('#,##0', 1234567)", "1 234 567"},
+        {"FormatFloat('0.##', 2.5)", "2.5"},
+        {"FormatFloat('0;(0)', -5)", "(5)"},
+        {"FormatDateTime('yyyy-mm-dd hh:nn', EncodeDate(2024, 3, 5) + EncodeTime(7, 8, 0, 0))",
+         "2024-03-05 07:08"},
+        {"FormatDateTime('dddd d mmmm yy', EncodeDate(2024, 3, 5))", "Tuesday 5 March 24"},
+        {"FormatMaskText('000-000;0;_', '123456')", "123-456"},
+        {"IsLeapYear(2024)", "True"},
+        {"DaysInMonth(2023, 2)", "28"},
+        {"Length('abc')", "3"},
+        {"Copy('abcdef', 2, 3)", "bcd"},
+        {"Copy('abc', 0, 2)", "ab"},
+        {"Uppercase('aB')", "AB"},
+        {"Lowercase('aB')", "ab"},
+        {"Trim(' a ')", "a"},
+        {"NameCase('jean DUPONT')", "Jean Dupont"},
+        {"CompareText('a', 'A')", "0"},
+        {"Chr(65)", "A"},
+        {"Ord('A')", "65"},
+        {"Round(2.5)", "2"},
+        {"Round(3.5)", "4"},
+        {"Trunc(-2.7)", "-2"},
+        {"Int(2.7)", "2"},
+        {"Frac(2.5)", "0.5"},
+        {"Sqrt(16)", "4"},
+        {"Abs(-3)", "3"},
+        {"Abs(-2.5)", "2.5"},
+        {"Sin(0)", "0"},
+        {"Cos(0)", "1"},
+        {"ArcTan(0)", "0"},
+        {"Tan(0)", "0"},
+        {"Exp(0)", "1"},
+        {"Ln(1)", "0"},
+        {"Round(Pi * 100)", "314"},
+        {"ValidInt('12')", "True"},
+        {"ValidFloat('x')", "False"},
+        {"ValidDate('31/02/2024')", "False"},
+        {"ValidDate('29/02/2024')", "True"},
+        {"VarType('a')", "256"},
+        {"VarType(1)", "3"},
+        {"Length(VarArrayCreate([0, 4], varVariant))", "5"},
+    });
+}
+
+TEST(ScriptLanguage, StatementsDeclarationsAndVariableParameters) {
+    TScript script;
+    ASSERT_TRUE(CompileLines(script, R"(program Test;
+const Base = 10;
+var Total : Integer;
+    Names : array [3] of String;
+
+procedure Add(var Into : Integer; const Amount : Integer);
+begin
+  Into := Into + Amount;
+end;
+
+function Sum(n : Integer) : Integer;
+var i : Integer;
+begin
+  Total := 0;
+  for i := 1 to n do Add(Total, i);
+  Result := Total;
+end;
+
+function Fact(n : Integer) : Integer;
+begin
+  ifpascal n <= 1 then Fact := 1 else Fact := n * Fact(n - 1);
+end;
+
+function Steps : String;
+var i, j : Integer; s : String; y, m, d : Integer;
+begin
+  s := '';
+  i := 0;
+  while i < 10 do
+  begin
+    Inc(i);
+    ifpascal i mod 2 = 0 then continue;
+    ifpascal i > 7 then break;
+    s := s + IntToStr(i);
+  end;
+  repeat Dec(i, 3) until i < 0;
+  s := s + '|' + IntToStr(i);
+  for j := 3 downto 1 do s := s + IntToStr(j);
+  case j of
+    0: s := s + '|zero';
+    1..2: s := s + '|small';
+  else s := s + '|other';
+  end;
+  try
+    j := 1 div 0;
+  except
+    s := s + '|' + ExceptionClassName + ':' + ExceptionMessage;
+  end;
+  try
+    s := s + '|try';
+  finally
+    s := s + '|finally';
+  end;
+  Delete(s, 1, 1);
+  Insert('<', s, 1);
+  DecodeDate(EncodeDate(2024, 3, 5), y, m, d);
+  s := s + '|' + IntToStr(y * 10000 + m * 100 + d);
+  Names[2] := 'two';
+  s := s + '|' + Names[2] + IntToStr(Length(Names)) + Names[2][1];
+  Result := s;
+  exit;
+  Result := 'not reached';
+end;
+
+begin
+end.)")) << script.ErrorText()
+         << " at " << script.ErrorPos();
+    EXPECT_EQ("55", script.CallFunction("sum", {TScriptValue::Integer(10)}).AsString());
+    EXPECT_EQ("120", script.CallFunction("Fact", {TScriptValue::Integer(5)}).AsString());
+    EXPECT_EQ("<357|-3321|small|EDivByZero:Division by zero|try|finally|20240305|two3t",
+              script.CallFunction("Steps", {}).AsString());
+    EXPECT_EQ("10", script.CallFunction("Sum", {TScriptValue::Integer(4)}).AsString());
+}
+
+TEST(ScriptLanguage, ErrorsOfARunCarryThePlatformMessages) {
+    CheckCases({
+        {"1/0", "error: Floating point division by zero"},
+        {"0/0", "error: Floating point division by zero"},
+        {"1 div 0", "error: Division by zero"},
+        {"1 mod 0", "error: Division by zero"},
+        {"'a' + 1", "error: Could not convert variant of type (String) into type (Double)"},
+        {"IF(1, 'a', 'b') * 2", "error: Could not convert variant of type (String) into type (Double)"},
+        {"StrToInt('x')", "error: 'x' is not a valid integer value"},
+        {"StrToFloat('x')", "error: 'x' is not a valid floating point value"},
+        {"Year('x')", "error: 'x' is not a valid date and time"},
+        {"StrToDate('31/02/2024')", "error: '31/02/2024' is not a valid date"},
+        {"Sqrt(-1)", "error: Invalid floating point operation"},
+        {"Ln(0)", "error: Invalid floating point operation"},
+        {"Power(0, -1)", "error: Floating point division by zero"},
+        {"Exp(1000)", "error: Floating point overflow"},
+        {"Integer(1e300)", "error: Invalid floating point operation"},
+        {"Format('%d', ['x'])", "error: Format '%d' invalid or incompatible with argument"},
+    });
+    EXPECT_EQ("custom", RunError("begin RaiseException('custom') end."));
+}
+
+TEST(ScriptLanguage, CompileErrorsUseTheParserTexts) {
+    EXPECT_EQ("compile: Expression expected", Eval("1 +"));
+    EXPECT_EQ("compile: ')' expected", Eval("(1 + 2"));
+    EXPECT_EQ("compile: Undeclared identifier: 'foo'", Eval("foo"));
+    EXPECT_EQ("compile: Not enough actual parameters", Eval("RIGHT('a')"));
+    EXPECT_EQ("compile: Too many actual parameters", Eval("Pi(1)"));
+    EXPECT_EQ("';' expected", CompileError("var x : Integer begin end."));
+    EXPECT_EQ("'BEGIN' expected", CompileError("const c = 1; end."));
+    EXPECT_EQ("'=' expected", CompileError("const c : 1; begin end."));
+    EXPECT_EQ("':' expected", CompileError("var x Integer; begin end."));
+    EXPECT_EQ("Identifier expected", CompileError("function (x : Integer) : Integer; begin end; begin end."));
+    EXPECT_EQ("'END' expected", CompileError("begin ShowMessage('a')"));
+    EXPECT_EQ("'.' expected", CompileError("begin end"));
+    EXPECT_EQ("'THEN' expected", CompileError("begin ifpascal 1 > 0 ShowMessage('a') end."));
+    EXPECT_EQ("'DO' expected", CompileError("begin while False ShowMessage('a') end."));
+    EXPECT_EQ("'UNTIL' expected", CompileError("begin repeat ShowMessage('a') end."));
+    EXPECT_EQ("'TO' or 'DOWNTO' expected",
+              CompileError("var i : Integer; begin for i := 1 ShowMessage('a') end."));
+    EXPECT_EQ("'OF' expected", CompileError("begin case 1 ShowMessage('a') end end."));
+    EXPECT_EQ("'FINALLY' or 'EXCEPT' expected", CompileError("begin try ShowMessage('a') end end."));
+    EXPECT_EQ("']' expected", CompileError("begin ShowMessage([1, 2) end."));
+    EXPECT_EQ("Statement expected", CompileError("begin ) end."));
+    EXPECT_EQ("'>' expected", CompileError("begin ShowMessage(<abc) end."));
+    // if is not a keyword: as a statement it is the IF function without its arguments.
+    EXPECT_NE("", CompileError("var x : Integer; begin if 1 > 0 then x := 1 end."));
+    EXPECT_EQ("", CompileError("var x : Integer; begin IFPASCAL 1 > 0 THEN x := 1 end."));
+    // Scripts never read unit files.
+    EXPECT_EQ("Unit files are not supported", CompileError("uses 'other.pas'; begin end."));
+
+    TScript script;
+    EXPECT_FALSE(CompileLines(script, "begin\n  x := 1;\nend."));
+    EXPECT_EQ("Undeclared identifier: 'x'", script.ErrorText());
+    EXPECT_EQ("2:3", script.ErrorPos());
+}
+
+TEST(ScriptLanguage, LimitsStopRunawayScripts) {
+    EXPECT_EQ("Script step limit exceeded", RunError("begin while True do ; end."));
+    EXPECT_EQ("Script step limit exceeded",
+              RunError("begin while True do try while True do ; except end; end."));
+    EXPECT_EQ("Script nesting too deep",
+              RunError("function f(n : Integer) : Integer; begin Result := f(n + 1); end;\nbegin f(0) end."));
+    EXPECT_EQ("Script text too long",
+              RunError("var s : String; i : Integer; begin s := 'x'; for i := 1 to 40 do s := s + s; end."));
+    EXPECT_EQ("compile: Expression too deeply nested",
+              Eval(std::string(1000, '(') + "1" + std::string(1000, ')')));
+    EXPECT_EQ("Array too large",
+              RunError("var a : Variant; begin a := VarArrayCreate([0, 100000000], varVariant) end."));
+}
+
+TEST(ScriptLanguage, RandomAndHasardDrawFromTheProcessGenerator) {
+    const uint32_t saved = GetRandSeed();
+    SetRandSeed(42);
+    EXPECT_EQ("3", Eval("Random(10)"));
+    EXPECT_EQ("9", Eval("Hasard(10)"));
+    EXPECT_EQ("2", Eval("Random(10)"));
+    EXPECT_EQ("0", Eval("Hasard(0)"));
+    SetRandSeed(saved);
+}
+
+TEST(ScriptLanguage, DeclarationsAreRegisteredUnderBothNames) {
+    using script_detail::BuiltinDeclaration;
+    EXPECT_EQ("function DROITE(const AText: String; const ACount: Integer): String; ",
+              BuiltinDeclaration("droite"));
+    EXPECT_EQ("function RIGHT(const AText: String; const ACount: Integer): String; ",
+              BuiltinDeclaration("RIGHT"));
+    EXPECT_EQ("function Maintenant : string;", BuiltinDeclaration("Maintenant"));
+    EXPECT_EQ("function Now : string;", BuiltinDeclaration("now"));
+}
+
+} // namespace oxbrow
