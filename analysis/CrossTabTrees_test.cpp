@@ -1,0 +1,561 @@
+#include "analysis/CrossTabTrees.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "Commun/Exception.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/ThreadTexts.h"
+#include "analysis/CrossTabViews.h"
+#include "analysis/DynamicCrossTab.h"
+#include "respondents/ObjectArray.h"
+#include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/StreamBytes.h"
+
+namespace oxbrow {
+namespace {
+
+using namespace streambytes;
+using namespace crosstabbytes;
+
+std::unique_ptr<TDynCrossElement> NewElement(int32_t id, int32_t questionId, const std::string& name,
+                                             bool numericMode = false) {
+    auto element = std::make_unique<TDynCrossElement>(
+        std::make_unique<TFakeAnalysisQuestion>(questionId, name), numericMode);
+    element->Id = id;
+    return element;
+}
+
+TFakeAnalysisQuestion& QuestionOf(const TDynCrossElement& element) {
+    return dynamic_cast<TFakeAnalysisQuestion&>(*element.QuestionItem());
+}
+
+TDynCrossElement* AsElement(TDynCrossTree* node) {
+    return dynamic_cast<TDynCrossElement*>(node);
+}
+
+class CrossTabTreesTest : public ::testing::Test {
+protected:
+    TFakeCrossTabPartsScope parts;
+    TThreadLanguageSwitch english{"en"};
+};
+
+// ---- Tree operations ----
+
+TEST_F(CrossTabTreesTest, AnAxisWithoutElementIsItsOwnSingleLeaf) {
+    TDynCrossAxis axis;
+    EXPECT_EQ(axis.LeafCount(), 1);
+    EXPECT_EQ(axis.LeafAt(0), &axis);
+    EXPECT_EQ(axis.LeafAt(1), nullptr);
+    EXPECT_EQ(axis.LeafAt(-1), nullptr);
+    EXPECT_TRUE(axis.IsEmpty());
+    EXPECT_FALSE(axis.HasChildren());
+    EXPECT_FALSE(axis.IsSingleQualitativeElement());
+    EXPECT_FALSE(axis.HasGrandTotal());
+    EXPECT_TRUE(axis.IsSingleValued());
+}
+
+TEST_F(CrossTabTreesTest, LeavesComeDepthFirstAndLevelsCountFromTheAxis) {
+    TDynCrossAxis axis;
+    TDynCrossTree* e1 = axis.AddChild(NewElement(1, 11, "e1"));
+    TDynCrossTree* e11 = e1->AddChild(NewElement(2, 12, "e11"));
+    TDynCrossTree* e12 = e1->AddChild(NewElement(3, 13, "e12"));
+    TDynCrossTree* e2 = axis.AddChild(NewElement(4, 14, "e2"));
+
+    EXPECT_EQ(axis.LeafCount(), 3);
+    EXPECT_EQ(axis.LeafAt(0), e11);
+    EXPECT_EQ(axis.LeafAt(1), e12);
+    EXPECT_EQ(axis.LeafAt(2), e2);
+    EXPECT_EQ(axis.LeafAt(3), nullptr);
+    EXPECT_EQ(e1->LeafCount(), 2);
+    EXPECT_FALSE(axis.IsEmpty());
+    EXPECT_EQ(e11->ParentNode(), e1);
+    EXPECT_EQ(axis.ParentNode(), nullptr);
+    EXPECT_EQ(axis.IndexOfChild(e2), 1);
+
+    axis.NumberLevels();
+    const std::vector<TDynCrossTree*> nodes = axis.Nodes();
+    std::vector<int> levels;
+    for (TDynCrossTree* node : nodes) {
+        levels.push_back(node->Level);
+    }
+    EXPECT_EQ(levels, (std::vector<int>{0, 1, 2, 2, 1}));
+    EXPECT_EQ(axis.MaxLevel(), 2);
+    EXPECT_EQ(e2->MaxLevel(), 1);
+
+    EXPECT_EQ(axis.RemoveChild(e1), 0);
+    EXPECT_EQ(axis.LeafCount(), 1);
+    EXPECT_EQ(axis.LeafAt(0), e2);
+}
+
+TEST_F(CrossTabTreesTest, ShapeQuestionsOnAnAxis) {
+    TDynCrossAxis single;
+    auto* only = static_cast<TDynCrossElement*>(single.AddChild(NewElement(1, 11, "q")));
+    EXPECT_TRUE(single.IsSingleQualitativeElement());
+    EXPECT_FALSE(single.IsSingleNumericElement());
+    only->NumericMode = true;
+    EXPECT_FALSE(single.IsSingleQualitativeElement());
+    EXPECT_TRUE(single.IsSingleNumericElement());
+    EXPECT_FALSE(single.HasOnlyNumericElements()); // one child is not enough
+
+    TDynCrossAxis numeric;
+    numeric.AddChild(NewElement(1, 11, "a", true));
+    TDynCrossTree* second = numeric.AddChild(NewElement(2, 12, "b", true));
+    EXPECT_TRUE(numeric.HasOnlyNumericElements());
+    second->AddChild(NewElement(3, 13, "c", true));
+    EXPECT_FALSE(numeric.HasOnlyNumericElements()); // an element with children
+
+    TDynCrossAxis flagged;
+    auto* first = static_cast<TDynCrossElement*>(flagged.AddChild(NewElement(1, 11, "a")));
+    auto* parent = static_cast<TDynCrossElement*>(flagged.AddChild(NewElement(2, 12, "b")));
+    auto* nested = static_cast<TDynCrossElement*>(parent->AddChild(NewElement(3, 13, "c")));
+    EXPECT_FALSE(flagged.HasGrandTotal());
+    first->GrandTotal = true;
+    EXPECT_TRUE(flagged.HasGrandTotal());
+    parent->Transposed = true; // not a leaf: does not count
+    EXPECT_FALSE(flagged.HasTransposedElement());
+    nested->Transposed = true;
+    EXPECT_TRUE(flagged.HasTransposedElement());
+    EXPECT_EQ(flagged.FindTransposedElement(), nested);
+
+    first->DynamicFilterId = 8;
+    nested->DynamicFilterId = 3;
+    TStringList ids = {"x"};
+    flagged.CollectDynamicFilterIds(ids);
+    EXPECT_EQ(ids, (TStringList{"x", "8", "3"}));
+}
+
+// ---- Elements ----
+
+TEST_F(CrossTabTreesTest, ANewElementTakesItsItemAndMode) {
+    TDynCrossElement plain(std::make_unique<TFakeAnalysisQuestion>(5, "Age"), false);
+    EXPECT_EQ(plain.DisplayType, 1);
+    EXPECT_EQ(plain.Name, "Age");
+    EXPECT_EQ(plain.Id, -1);
+    EXPECT_EQ(plain.FilterId, -1);
+    EXPECT_EQ(plain.DynamicFilterId, -1);
+    EXPECT_EQ(plain.Ratio, 1.0);
+    EXPECT_TRUE(plain.FlagW);
+    EXPECT_EQ(plain.QuestionId(), 5);
+
+    TDynCrossElement numeric(std::make_unique<TFakeAnalysisQuestion>(6, "Income"), true);
+    EXPECT_EQ(numeric.DisplayType, 3);
+    EXPECT_TRUE(numeric.NumericMode);
+
+    TDynCrossElement empty; // a new empty item from the installed maker
+    ASSERT_NE(dynamic_cast<TFakeAnalysisQuestion*>(empty.QuestionItem()), nullptr);
+    EXPECT_EQ(empty.Name, "");
+
+    plain.SetName("Years");
+    EXPECT_EQ(plain.GetName(), "Years");
+    EXPECT_EQ(QuestionOf(plain).Name, "Years");
+    EXPECT_EQ(plain.Name, "Age"); // the element's own name stays
+}
+
+TEST_F(CrossTabTreesTest, EffectiveModeAndDisplayTypeFollowASingleComputedOrAnalysisSource) {
+    TFakeComputedVariable numericComputed(1, "score");
+    numericComputed.Numeric = true;
+    TFakeComputedVariable textComputed(2, "label");
+    TFakeAnalysisQuestion analysisSource(3, "derived");
+    TFakeSourceQuestion plainSource(4, "plain");
+
+    struct Case {
+        const char* what;
+        std::vector<TDrawingItem*> sources;
+        bool classes;
+        bool itemNumeric;
+        bool itemQualitative;
+        bool numericMode;
+        bool transposed;
+        uint8_t displayType;
+        bool expectedNumeric;
+        uint8_t expectedType;
+    };
+    const Case cases[] = {
+        {"numeric computed source, type 1", {&numericComputed}, false, false, true, false, false, 1, true, 3},
+        {"numeric computed source, transposed",
+         {&numericComputed},
+         false,
+         false,
+         true,
+         false,
+         true,
+         1,
+         true,
+         1},
+        {"numeric computed source, mean fits",
+         {&numericComputed},
+         false,
+         false,
+         true,
+         false,
+         false,
+         4,
+         true,
+         4},
+        {"numeric computed with classes", {&numericComputed}, true, false, true, false, false, 1, false, 1},
+        {"text computed source, mean does not fit",
+         {&textComputed},
+         false,
+         false,
+         true,
+         true,
+         false,
+         3,
+         false,
+         1},
+        {"analysis source, numeric item", {&analysisSource}, false, true, false, false, false, 2, true, 3},
+        {"analysis source, qualitative item", {&analysisSource}, false, false, true, true, false, 2, true, 3},
+        {"plain source keeps mode and type", {&plainSource}, false, false, true, true, false, 2, true, 2},
+        {"several sources keep the type",
+         {&numericComputed, &plainSource},
+         false,
+         false,
+         true,
+         false,
+         false,
+         3,
+         false,
+         3},
+        {"several sources, numeric mode",
+         {&numericComputed, &plainSource},
+         false,
+         false,
+         true,
+         true,
+         false,
+         1,
+         true,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(9, "v"), c.numericMode);
+        TFakeAnalysisQuestion& item = QuestionOf(element);
+        item.Sources = c.sources;
+        item.Classes = c.classes;
+        item.Numeric = c.itemNumeric;
+        item.Qualitative = c.itemQualitative;
+        element.Transposed = c.transposed;
+        element.DisplayType = c.displayType;
+        EXPECT_EQ(element.EffectiveNumericMode(), c.expectedNumeric);
+        EXPECT_EQ(element.EffectiveDisplayType(), c.expectedType);
+    }
+}
+
+TEST_F(CrossTabTreesTest, QualitativeElementsAndTheDisplayTypesTheyAllow) {
+    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(9, "v"), false);
+    TFakeAnalysisQuestion& item = QuestionOf(element);
+    EXPECT_TRUE(element.IsQualitative());
+    EXPECT_TRUE(element.AllowsDisplayType(5));
+    EXPECT_FALSE(element.AllowsDisplayType(3));
+
+    element.NumericMode = true; // numeric values crossed
+    EXPECT_FALSE(element.IsQualitative());
+    EXPECT_TRUE(element.AllowsDisplayType(4));
+    item.Classes = true; // ... but grouped into classes
+    EXPECT_TRUE(element.IsQualitative());
+
+    item.Qualitative = false;
+    item.Open = true; // an open question counts as qualitative
+    EXPECT_TRUE(element.IsQualitative());
+    item.Open = false;
+    EXPECT_FALSE(element.IsQualitative());
+
+    element.SetQuestionItem(nullptr);
+    EXPECT_FALSE(element.IsQualitative());
+    EXPECT_FALSE(element.IsSingleValued());
+    EXPECT_EQ(element.QuestionId(), -1);
+    element.SetName("own");
+    EXPECT_EQ(element.GetName(), "own");
+}
+
+TEST_F(CrossTabTreesTest, ElementScopesCombineTheCrossTabFilters) {
+    TFakeCrossTabSurvey survey;
+    survey.Filters[1] = {2, true, false};  // the survey's current filter
+    survey.Filters[5] = {3, false, false}; // the cross tab's own filter
+    survey.Filters[7] = {1, true, true};   // an element filter, displayed only
+    survey.CurrentFilterId = 1;
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&survey);
+    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(9, "v"), false);
+
+    TFilterScope scope = element.GetEffectiveScope(crossTab);
+    EXPECT_EQ(scope.Scope, 2);
+    EXPECT_TRUE(scope.IncludeOutOfQuota);
+    EXPECT_FALSE(element.IsDisplayedOnly(crossTab));
+
+    crossTab.FilterId = 5;
+    scope = element.GetEffectiveScope(crossTab);
+    EXPECT_EQ(scope.Scope, 2);
+    EXPECT_FALSE(scope.IncludeOutOfQuota);
+
+    element.FilterId = 7;
+    EXPECT_EQ(element.GetEffectiveScope(crossTab).Scope, 1);
+    EXPECT_TRUE(element.IsDisplayedOnly(crossTab));
+
+    element.FilterId = 99; // a filter the survey no longer holds
+    scope = element.GetFilterScope(&survey);
+    EXPECT_EQ(scope.Scope, 4);
+    EXPECT_TRUE(scope.IncludeOutOfQuota);
+    EXPECT_FALSE(element.IsDisplayedOnly(crossTab));
+
+    crossTab.UseSurveyFilter = false;
+    crossTab.FilterId = -1;
+    scope = element.GetEffectiveScope(crossTab);
+    EXPECT_EQ(scope.Scope, 4);
+    EXPECT_TRUE(scope.IncludeOutOfQuota);
+}
+
+TEST_F(CrossTabTreesTest, SelectingRespondentsReplacesTheElementsSet) {
+    TFakeCrossTabSurvey survey;
+    TDynCrossTab crossTab;
+    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(9, "v"), false);
+    element.Id = 4;
+
+    element.SelectRespondents(crossTab, TCrossTabSelection{}, nullptr); // no survey: nothing selected
+    EXPECT_EQ(element.Respondents(), nullptr);
+
+    crossTab.SetSurvey(&survey);
+    TCrossTabSelection selection;
+    selection.FilterId = 12;
+    element.SelectRespondents(crossTab, selection, nullptr);
+    ASSERT_NE(element.Respondents(), nullptr);
+    EXPECT_EQ(element.Respondents()->GetTotalCount(), 3);
+    EXPECT_EQ(survey.Log, (TStringList{"select element 4 question 9 filter 12"}));
+}
+
+TEST_F(CrossTabTreesTest, DissolvingTheGroupAnswerOfAnEarlierTransposition) {
+    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(9, "v"), false);
+    TFakeAnalysisQuestion& item = QuestionOf(element);
+    item.AddAnswer(1, "a").Merged = true;
+    item.AddAnswer(2, "b").Merged = true;
+    TFakeAnswerItem& group = item.AddAnswer(3, "v");
+    group.Group = true;
+    group.GroupedIds = {1, 2};
+
+    element.DissolveGroupAnswer(); // not flagged: nothing happens
+    EXPECT_EQ(item.ChildCount(), 3);
+
+    element.GrandTotal = true;
+    element.DissolveGroupAnswer();
+    EXPECT_FALSE(element.GrandTotal);
+    ASSERT_EQ(item.ChildCount(), 2);
+    EXPECT_FALSE(item.AnswerChild(0)->Merged);
+    EXPECT_FALSE(item.AnswerChild(1)->Merged);
+}
+
+TEST_F(CrossTabTreesTest, ACloneIsADeepCopyWithoutRespondents) {
+    TDynCrossAxis axis;
+    auto* element = static_cast<TDynCrossElement*>(axis.AddChild(NewElement(1, 11, "q")));
+    element->AddChild(NewElement(2, 12, "nested"));
+    element->FilterId = 3;
+    element->SortDirection = 2;
+    element->SortKind = 1;
+    element->ExcludeNoAnswer = true;
+    element->FlagA = true;
+    element->Ratio = 2.5;
+    element->DisplayType = 5;
+    element->Transposed = true;
+    element->NumericMode = true;
+    element->GrandTotal = true;
+    element->AnswerIdTexts = {"101", "102"};
+    element->NoAnswerLabel = "none";
+    element->NoAnswerPosition = 2;
+    element->FlagW = false;
+    element->KeepName = true;
+    element->DynamicFilterId = 6;
+    element->UseAlternateExtraFilter = true;
+    element->Name = "own";
+    element->SetRespondents(std::make_unique<TCampaignRSArray>(10, false, false));
+
+    std::unique_ptr<TDynCrossAxis> copy = axis.CloneAxis();
+    ASSERT_EQ(copy->ChildCount(), 1);
+    auto* copied = AsElement(copy->ChildAt(0));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, element);
+    EXPECT_NE(copied->QuestionItem(), element->QuestionItem());
+    EXPECT_EQ(copied->Respondents(), nullptr);
+    EXPECT_EQ(copied->Id, 1);
+    EXPECT_EQ(copied->FilterId, 3);
+    EXPECT_EQ(copied->SortDirection, 2);
+    EXPECT_EQ(copied->SortKind, 1);
+    EXPECT_TRUE(copied->ExcludeNoAnswer);
+    EXPECT_TRUE(copied->FlagA);
+    EXPECT_EQ(copied->Ratio, 2.5);
+    EXPECT_EQ(copied->DisplayType, 5);
+    EXPECT_TRUE(copied->Transposed);
+    EXPECT_TRUE(copied->NumericMode);
+    EXPECT_TRUE(copied->GrandTotal);
+    EXPECT_EQ(copied->AnswerIdTexts, (TStringList{"101", "102"}));
+    EXPECT_EQ(copied->NoAnswerLabel, "none");
+    EXPECT_EQ(copied->NoAnswerPosition, 2);
+    EXPECT_FALSE(copied->FlagW);
+    EXPECT_TRUE(copied->KeepName);
+    EXPECT_EQ(copied->DynamicFilterId, 6);
+    EXPECT_TRUE(copied->UseAlternateExtraFilter);
+    EXPECT_EQ(copied->Name, "own");
+    ASSERT_EQ(copied->ChildCount(), 1);
+    EXPECT_EQ(AsElement(copied->ChildAt(0))->GetName(), "nested");
+
+    copied->SetName("changed");
+    AsElement(copied->ChildAt(0))->Id = 99;
+    EXPECT_EQ(element->GetName(), "q");
+    EXPECT_EQ(AsElement(element->ChildAt(0))->Id, 2);
+}
+
+// ---- Save form ----
+
+TEST_F(CrossTabTreesTest, AnElementWritesItsTagsItsItemAndItsChildren) {
+    auto element = NewElement(1, 5, "Age");
+    element->AddChild(NewElement(2, 6, "Sex"));
+
+    const TBytes expected = Cat({
+        Props(ElementEntries(1, "Age")),
+        QuestionBody(5, "Age"),
+        ChildPart({{"TDynCrossElement", LeafElementBytes(2, 6, "Sex")}}),
+    });
+    EXPECT_EQ(WrittenEncoded(*element), expected);
+
+    std::unique_ptr<TDynCrossTree> read = CreateTDynCrossTree("TDynCrossElement");
+    EXPECT_EQ(LoadEncoded(expected, *read), 0);
+    EXPECT_EQ(WrittenEncoded(*read), expected);
+    auto* readElement = AsElement(read.get());
+    ASSERT_NE(readElement, nullptr);
+    EXPECT_EQ(readElement->Id, 1);
+    EXPECT_EQ(readElement->QuestionId(), 5);
+    ASSERT_EQ(readElement->ChildCount(), 1);
+    EXPECT_EQ(AsElement(readElement->ChildAt(0))->GetName(), "Sex");
+}
+
+TEST_F(CrossTabTreesTest, AnAxisWritesOnlyTheCommonPart) {
+    TDynCrossAxis axis;
+    EXPECT_EQ(WrittenEncoded(axis), ChildPart({}));
+    EXPECT_EQ(CreateTDynCrossTree("TDynCrossAxis")->ClassName(), "TDynCrossAxis");
+}
+
+TEST_F(CrossTabTreesTest, ReadingGivesMissingTagsTheirReaderDefaults) {
+    // Only R and Q: I reads as 0, U as 0, W as true, the filters as -1.
+    const TBytes stored = Cat({Props({"Q=-1", "R=0.5"}), QuestionBody(5, "Age"), ChildPart({})});
+    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(1, "old"), true);
+    element.Id = 4;
+    element.KeepName = true;
+    EXPECT_EQ(LoadEncoded(stored, element), 0);
+    EXPECT_EQ(element.Id, 0);
+    EXPECT_EQ(element.DisplayType, 0);
+    EXPECT_FALSE(element.NumericMode);
+    EXPECT_FALSE(element.KeepName);
+    EXPECT_TRUE(element.FlagW);
+    EXPECT_EQ(element.FilterId, -1);
+    EXPECT_EQ(element.DynamicFilterId, -1);
+    EXPECT_EQ(element.Ratio, 0.5);
+    EXPECT_EQ(element.Name, "");
+    EXPECT_EQ(element.GetName(), "Age");
+}
+
+TEST_F(CrossTabTreesTest, ABodyWithoutChildrenKeepsTheExistingOnes) {
+    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(1, "q"), false);
+    element.AddChild(NewElement(2, 12, "kept"));
+    // Q false: no item body; C absent from the common part: no children follow.
+    const TBytes stored = Cat({Props({"I=7", "Q=0", "R=1"}), Props({})});
+    EXPECT_EQ(LoadEncoded(stored, element), 0);
+    EXPECT_EQ(element.Id, 7);
+    EXPECT_EQ(element.GetName(), "q");
+    ASSERT_EQ(element.ChildCount(), 1);
+    EXPECT_EQ(AsElement(element.ChildAt(0))->GetName(), "kept");
+}
+
+TEST_F(CrossTabTreesTest, AChildWithoutRatioIsLeftOutAndTheNextOneIsRead) {
+    const TBytes stored = ChildPart({
+        {"TDynCrossElement", LeafElementBytes(1, 11, "broken", "")},
+        {"TDynCrossElement", LeafElementBytes(2, 12, "good")},
+    });
+    TDynCrossAxis axis;
+    EXPECT_EQ(LoadEncoded(stored, axis), 0);
+    ASSERT_EQ(axis.ChildCount(), 1);
+    EXPECT_EQ(AsElement(axis.ChildAt(0))->GetName(), "good");
+
+    // Read on its own, the element without R fails and stays as it was.
+    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(1, "q"), false);
+    EXPECT_THROW(LoadEncoded(LeafElementBytes(5, 11, "broken", ""), element), EConvertError);
+    EXPECT_EQ(element.Id, -1);
+    EXPECT_EQ(element.GetName(), "q");
+}
+
+TEST_F(CrossTabTreesTest, AnUnknownClassNameEndsTheWholeRead) {
+    EXPECT_THROW(
+        {
+            try {
+                CreateTDynCrossTree("TDynCrossNode");
+            } catch (const Exception& e) {
+                EXPECT_STREQ(e.what(), "Invalid ClassName in TCDClass.CreateTDynCrossTree : TDynCrossNode");
+                throw;
+            }
+        },
+        Exception);
+
+    // Deep inside a child it is not taken for a bad child: the read fails and the axis is unchanged.
+    const TBytes stored = ChildPart({
+        {"TDynCrossElement",
+         Cat({Props(ElementEntries(1, "a")), QuestionBody(11, "a"), ChildPart({{"TUnknown", Props({})}})})},
+        {"TDynCrossElement", LeafElementBytes(2, 12, "b")},
+    });
+    TDynCrossAxis axis;
+    axis.AddChild(NewElement(9, 19, "kept"));
+    EXPECT_THROW(LoadEncoded(stored, axis), EReadError);
+    ASSERT_EQ(axis.ChildCount(), 1);
+    EXPECT_EQ(AsElement(axis.ChildAt(0))->Id, 9);
+}
+
+TEST_F(CrossTabTreesTest, TruncatedDataAreRefusedAndLeaveTheAxisAsItWas) {
+    TDynCrossAxis source;
+    TDynCrossTree* parent = source.AddChild(NewElement(1, 11, "a"));
+    parent->AddChild(NewElement(2, 12, "b"));
+    source.AddChild(NewElement(3, 13, "c"));
+    const TBytes full = WrittenEncoded(source);
+
+    TDynCrossAxis axis;
+    axis.AddChild(NewElement(9, 19, "kept"));
+    const TBytes before = WrittenEncoded(axis);
+    for (size_t length = 0; length < full.size(); ++length) {
+        SCOPED_TRACE(length);
+        const TBytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_THROW(LoadEncoded(cut, axis), EReadError);
+        EXPECT_EQ(WrittenEncoded(axis), before);
+    }
+    EXPECT_EQ(LoadEncoded(full, axis), 0);
+    EXPECT_EQ(WrittenEncoded(axis), full);
+}
+
+TEST_F(CrossTabTreesTest, StoredNestingDeeperThanTheLimitIsRefused) {
+    // Elements nested one in the other, built from the innermost outwards.
+    const auto nested = [](int depth) {
+        TBytes body = LeafElementBytes(depth, 1, "x");
+        for (int level = depth - 1; level >= 1; --level) {
+            body = Cat({Props(ElementEntries(level, "x")), QuestionBody(1, "x"),
+                        ChildPart({{"TDynCrossElement", body}})});
+        }
+        return ChildPart({{"TDynCrossElement", body}});
+    };
+    TDynCrossAxis axis;
+    EXPECT_EQ(LoadEncoded(nested(MaxCrossTreeDepth), axis), 0);
+    axis.NumberLevels();
+    EXPECT_EQ(axis.MaxLevel(), MaxCrossTreeDepth);
+
+    TDynCrossAxis refused;
+    EXPECT_THROW(LoadEncoded(nested(MaxCrossTreeDepth + 1), refused), EReadError);
+    EXPECT_EQ(refused.ChildCount(), 0);
+}
+
+TEST_F(CrossTabTreesTest, AChildCountBeyondTheDataIsRefusedBeforeReading) {
+    TBytes stored = Props({"C=-1"});
+    Str(stored, "$100000");
+    TDynCrossAxis axis;
+    EXPECT_THROW(LoadEncoded(stored, axis), EReadError);
+}
+
+} // namespace
+} // namespace oxbrow

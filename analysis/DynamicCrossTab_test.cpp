@@ -1,0 +1,634 @@
+#include "analysis/DynamicCrossTab.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Commun/Exception.h"
+#include "Commun/ModelObject.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/ThreadTexts.h"
+#include "analysis/CrossTabTrees.h"
+#include "respondents/ObjectArray.h"
+#include "styling/IdListAttributes.h"
+#include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/StreamBytes.h"
+
+namespace oxbrow {
+namespace {
+
+using namespace streambytes;
+using namespace crosstabbytes;
+
+std::unique_ptr<TDynCrossElement> NewElement(int32_t id, int32_t questionId, const std::string& name) {
+    auto element =
+        std::make_unique<TDynCrossElement>(std::make_unique<TFakeAnalysisQuestion>(questionId, name), false);
+    element->Id = id;
+    return element;
+}
+
+TDynCrossElement* AddElement(TDynCrossTree& parent, int32_t id, int32_t questionId, const std::string& name) {
+    return static_cast<TDynCrossElement*>(parent.AddChild(NewElement(id, questionId, name)));
+}
+
+TFakeAnalysisQuestion& QuestionOf(const TDynCrossElement& element) {
+    return dynamic_cast<TFakeAnalysisQuestion&>(*element.QuestionItem());
+}
+
+TDynCrossElement* AsElement(TDynCrossTree* node) {
+    return dynamic_cast<TDynCrossElement*>(node);
+}
+
+class TNamedGroup : public IGroupingObjectView {
+public:
+    std::string GetName() const override { return Name; }
+    void SetName(std::string_view name) override { Name = std::string(name); }
+    std::string Name = "Group";
+};
+
+class DynamicCrossTabTest : public ::testing::Test {
+protected:
+    // X: Age (1) crossed with Sex (2) inside it; Y: Region (3); one test; the default chart model.
+    static void FillSmall(TDynCrossTab& crossTab) {
+        crossTab.Name = "Sales";
+        TDynCrossElement* age = AddElement(crossTab.XAxis(), crossTab.NextElementId(), 5, "Age");
+        AddElement(*age, crossTab.NextElementId(), 6, "Sex");
+        AddElement(crossTab.YAxis(), crossTab.NextElementId(), 7, "Region");
+        auto test = std::make_unique<TFakeStatisticalTest>("TBivariateChi2Test");
+        test->Active = true;
+        crossTab.Tests().Add("TBivariateChi2Test", test.release());
+    }
+
+    static std::vector<std::string> SmallEntries(const std::string& chartFlag) {
+        return {"A=-1",
+                chartFlag,
+                "D=-1",
+                "DF=-1",
+                "GI=-1",
+                "HS=0",
+                "IF=-1",
+                "IR=-1",
+                "M=3",
+                "N=$Sales",
+                "P=$Population: #POPSIZE#",
+                "Q=0",
+                "QR=0",
+                "S=-1",
+                "SR=0",
+                "T=-1",
+                "X=-1",
+                "Y=-1",
+                "Z=0"};
+    }
+
+    static TBytes SmallTestsAndAxes() {
+        TBytes bytes;
+        Str(bytes, "$1");
+        Str(bytes, "$TBivariateChi2Test");
+        return Cat({bytes, Props({"A=-1"}),
+                    ChildPart({{"TDynCrossElement",
+                                Cat({Props(ElementEntries(1, "Age")), QuestionBody(5, "Age"),
+                                     ChildPart({{"TDynCrossElement", LeafElementBytes(2, 6, "Sex")}})})}}),
+                    ChildPart({{"TDynCrossElement", LeafElementBytes(3, 7, "Region")}})});
+    }
+
+    TFakeCrossTabPartsScope parts;
+    TThreadLanguageSwitch english{"en"}; // the default population label is the thread's text
+};
+
+// ---- Save form ----
+
+TEST_F(DynamicCrossTabTest, ASmallCrossTabWritesItsFixedBytesAndReadsBackThroughTheFactory) {
+    TDynCrossTab crossTab;
+    FillSmall(crossTab);
+    TBytes chartModel;
+    Str(chartModel, "$TChartZorvexCommon");
+    const TBytes expected = Cat({Props(SmallEntries("C=0")), SmallTestsAndAxes(), chartModel, Props({"N="}),
+                                 Props({"T=0", "VP=-1"})});
+    ASSERT_EQ(WrittenEncoded(crossTab), expected);
+
+    std::unique_ptr<TModelObject> made = CreateModelObject("TDynCrossTab");
+    auto* read = dynamic_cast<TDynCrossTab*>(made.get());
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(LoadEncoded(expected, *read), 0);
+    EXPECT_EQ(WrittenEncoded(*read), expected);
+    EXPECT_EQ(read->M, 3);
+    EXPECT_EQ(read->Name, "Sales");
+    EXPECT_EQ(read->Decimals, -1);
+    EXPECT_TRUE(read->HasChartModel());
+    ASSERT_EQ(read->Tests().Count(), 1);
+    EXPECT_TRUE(dynamic_cast<TFakeStatisticalTest*>(read->Tests().ObjectAt(0))->Active);
+    EXPECT_EQ(read->XAxis().LeafCount(), 1);
+    EXPECT_EQ(AsElement(read->XAxis().LeafAt(0))->GetName(), "Sex");
+    EXPECT_EQ(AsElement(read->YAxis().LeafAt(0))->Id, 3);
+}
+
+TEST_F(DynamicCrossTabTest, AChartPropertyIsWrittenWithoutClassName) {
+    TDynCrossTab crossTab;
+    FillSmall(crossTab);
+    auto property = std::make_unique<TFakeChartProperty>();
+    property->Title = "Sales";
+    crossTab.SetChartProperty(std::move(property));
+    EXPECT_EQ(crossTab.ChartModel(), nullptr);
+    const TBytes expected = Cat({Props(SmallEntries("C=-1")), SmallTestsAndAxes(),
+                                 Props({"Nt=$Sales", "Pt=0"}), Props({"T=0", "VP=-1"})});
+    ASSERT_EQ(WrittenEncoded(crossTab), expected);
+
+    TDynCrossTab read; // holds a chart model until the property is read
+    EXPECT_EQ(LoadEncoded(expected, read), 0);
+    EXPECT_FALSE(read.HasChartModel());
+    EXPECT_EQ(read.ChartModel(), nullptr);
+    EXPECT_EQ(dynamic_cast<TFakeChartProperty*>(read.ChartProperty())->Title, "Sales");
+
+    // Reading a chart model back replaces the property.
+    TDynCrossTab withModel;
+    EXPECT_EQ(LoadEncoded(WrittenEncoded(withModel), read), 0);
+    EXPECT_TRUE(read.HasChartModel());
+}
+
+TEST_F(DynamicCrossTabTest, ALayoutWithoutPresenceFlagsReadsOnlyTheChartModel) {
+    TBytes stored = Props({"M=4", "N=$Old"});
+    Str(stored, "$TChartZorvexPie");
+    stored = Cat({stored, Props({"N=$Pie title"})});
+
+    TDynCrossTab crossTab;
+    EXPECT_EQ(LoadEncoded(stored, crossTab), 0);
+    EXPECT_EQ(crossTab.M, 4);
+    EXPECT_EQ(crossTab.Decimals, 1); // the reader's default
+    EXPECT_TRUE(crossTab.UseSurveyFilter);
+    EXPECT_TRUE(crossTab.Crossed);
+    EXPECT_EQ(crossTab.PopulationLabel, "Population: #POPSIZE#");
+    EXPECT_TRUE(crossTab.XAxis().IsEmpty());
+    EXPECT_TRUE(crossTab.YAxis().IsEmpty());
+    EXPECT_EQ(crossTab.Tests().Count(), 0);
+    EXPECT_TRUE(dynamic_cast<TFakeTableProperty&>(crossTab.TableProperty()).ShowPopulation);
+    ASSERT_TRUE(crossTab.HasChartModel());
+    EXPECT_EQ(crossTab.ChartModel()->ClassName(), "TChartZorvexPie");
+    EXPECT_EQ(dynamic_cast<TFakeChartModel*>(crossTab.ChartModel())->Title, "Pie title");
+}
+
+TEST_F(DynamicCrossTabTest, AnUnknownTestIsSkippedAndTheNextOneRead) {
+    TBytes tests;
+    Str(tests, "$2");
+    Str(tests, "$TMysteryTest");
+    tests = Cat({tests, Props({"A=-1", "Z=9"})});
+    Str(tests, "$TANOVATest");
+    tests = Cat({tests, Props({"A=-1"})});
+    TBytes chart;
+    Str(chart, "$TChartZorvexCommon");
+    const TBytes stored = Cat({Props({"S=-1"}), tests, chart, Props({})});
+
+    TDynCrossTab crossTab;
+    EXPECT_EQ(LoadEncoded(stored, crossTab), 0);
+    ASSERT_EQ(crossTab.Tests().Count(), 1);
+    EXPECT_EQ(crossTab.Tests().KeyAt(0), "TANOVATest");
+    EXPECT_EQ(crossTab.Tests().ObjectAt(0)->ClassName(), "TANOVATest");
+}
+
+TEST_F(DynamicCrossTabTest, AnUnknownChartModelOrTruncatedDataLeaveTheCrossTabAsItWas) {
+    TDynCrossTab source;
+    FillSmall(source);
+    source.SetChartProperty(std::make_unique<TFakeChartProperty>());
+    const TBytes full = WrittenEncoded(source);
+
+    TDynCrossTab crossTab;
+    crossTab.Name = "Kept";
+    AddElement(crossTab.XAxis(), 9, 19, "Kept element");
+    const TBytes before = WrittenEncoded(crossTab);
+
+    TBytes unknownChart = Props({"N=$Changed"});
+    Str(unknownChart, "$TChartNobodyKnows");
+    try {
+        LoadEncoded(Cat({unknownChart, Props({})}), crossTab);
+        ADD_FAILURE() << "an unknown chart model was read";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "Invalid pClassName in ChartStockClasses.FactoryObjectChart : TChartNobodyKnows");
+    }
+    EXPECT_EQ(WrittenEncoded(crossTab), before);
+
+    for (size_t length = 0; length < full.size(); ++length) {
+        SCOPED_TRACE(length);
+        const TBytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
+        EXPECT_THROW(LoadEncoded(cut, crossTab), EReadError);
+        EXPECT_EQ(WrittenEncoded(crossTab), before);
+    }
+    EXPECT_EQ(LoadEncoded(full, crossTab), 0);
+    EXPECT_EQ(WrittenEncoded(crossTab), full);
+}
+
+TEST_F(DynamicCrossTabTest, ATestCountBeyondTheDataIsRefused) {
+    TBytes stored = Props({"S=-1"});
+    Str(stored, "$2000000");
+    TDynCrossTab crossTab;
+    EXPECT_THROW(LoadEncoded(stored, crossTab), EReadError);
+}
+
+// ---- Clone ----
+
+TEST_F(DynamicCrossTabTest, ACloneIsIndependentAndKeepsReferencesButNoResult) {
+    TFakeCrossTabSurvey survey;
+    TNamedGroup group;
+    TDynCrossTab crossTab;
+    FillSmall(crossTab);
+    crossTab.SetSurvey(&survey);
+    crossTab.SetGroupingObject(&group);
+    crossTab.GroupingObjectId = 12;
+    crossTab.UseSurveyFilter = false;
+    crossTab.FilterId = 4;
+    crossTab.Crossed = false;
+    crossTab.ListOpenAnswers = true;
+    crossTab.Decimals = 2;
+    crossTab.Weighted = true;
+    crossTab.RoundWeighted = true;
+    crossTab.DynamicFilterId = 8;
+    crossTab.HideSetting = 3;
+    crossTab.SortByValue = 2;
+    crossTab.PopulationLabel = "N = #POPSIZE#";
+    crossTab.FilterIdInEffect = 6;
+    crossTab.Population = 250;
+    crossTab.State = 3;
+    dynamic_cast<TFakeChartModel*>(crossTab.ChartModel())->Title = "chart";
+
+    std::unique_ptr<TDynCrossTab> copy = crossTab.Clone();
+    EXPECT_EQ(WrittenEncoded(*copy), WrittenEncoded(crossTab));
+    EXPECT_EQ(copy->Survey(), &survey);
+    EXPECT_EQ(copy->GroupingObject(), &group);
+    EXPECT_EQ(copy->FilterIdInEffect, 6);
+    EXPECT_EQ(copy->Population, 0);
+    EXPECT_EQ(copy->State, 0);
+    ASSERT_EQ(copy->Tests().Count(), 1);
+    EXPECT_EQ(copy->Tests().KeyAt(0), "TBivariateChi2Test");
+    EXPECT_NE(copy->Tests().ObjectAt(0), crossTab.Tests().ObjectAt(0));
+    EXPECT_NE(copy->ChartModel(), crossTab.ChartModel());
+    EXPECT_NE(&copy->TableProperty(), &crossTab.TableProperty());
+
+    const TBytes original = WrittenEncoded(crossTab);
+    AsElement(copy->XAxis().LeafAt(0))->Id = 77;
+    copy->YAxis().ClearChildren();
+    dynamic_cast<TFakeStatisticalTest*>(copy->Tests().ObjectAt(0))->Active = false;
+    dynamic_cast<TFakeChartModel*>(copy->ChartModel())->Title = "other";
+    dynamic_cast<TFakeTableProperty&>(copy->TableProperty()).Totals = true;
+    copy->SetChartProperty(std::make_unique<TFakeChartProperty>());
+    EXPECT_EQ(WrittenEncoded(crossTab), original);
+
+    std::unique_ptr<TDynCrossTab> propertyCopy = copy->Clone();
+    EXPECT_FALSE(propertyCopy->HasChartModel());
+    EXPECT_NE(propertyCopy->ChartProperty(), copy->ChartProperty());
+}
+
+// ---- Names ----
+
+TEST_F(DynamicCrossTabTest, NamesOfCrossedAndFrequencyTables) {
+    TDynCrossTab crossTab;
+    crossTab.Name = "Own";
+    EXPECT_EQ(crossTab.GetName(), "Own");
+    crossTab.SetName("Renamed");
+    EXPECT_EQ(crossTab.Name, "Renamed");
+    EXPECT_EQ(dynamic_cast<TFakeChartModel*>(crossTab.ChartModel())->Title, "Renamed");
+
+    TNamedGroup group;
+    crossTab.SetGroupingObject(&group);
+    EXPECT_EQ(crossTab.GetName(), "Renamed"); // GI is -1
+    crossTab.GroupingObjectId = 3;
+    EXPECT_EQ(crossTab.GetName(), "Group");
+    crossTab.SetName("By group");
+    EXPECT_EQ(group.Name, "By group");
+    EXPECT_EQ(crossTab.Name, "Renamed");
+
+    // A chart property follows the name unless its title is fixed.
+    auto property = std::make_unique<TFakeChartProperty>();
+    TFakeChartProperty& chart = *property;
+    crossTab.SetChartProperty(std::move(property));
+    crossTab.SetName("Free title");
+    EXPECT_EQ(chart.Title, "Free title");
+    chart.TitleFixed = true;
+    crossTab.SetName("Ignored title");
+    EXPECT_EQ(chart.Title, "Free title");
+
+    // A frequency table is named after the first source question of its first element: the
+    // first leaf of X, else of Y.
+    TDynCrossTab frequency;
+    frequency.Crossed = false;
+    EXPECT_EQ(frequency.GetName(), "");
+    EXPECT_EQ(frequency.FirstElement(), nullptr);
+    TFakeSourceQuestion source(40, "Satisfaction");
+    TDynCrossElement* element = AddElement(frequency.YAxis(), 1, 50, "Variable");
+    QuestionOf(*element).Sources = {&source};
+    EXPECT_EQ(frequency.FirstElement(), element);
+    EXPECT_EQ(frequency.GetName(), "Satisfaction");
+    frequency.SetName("Happiness");
+    EXPECT_EQ(source.Name, "Happiness");
+    EXPECT_EQ(dynamic_cast<TFakeChartModel*>(frequency.ChartModel())->Title, "Happiness");
+
+    TFakeAnswerItem notAQuestion(1, "answer");
+    QuestionOf(*element).Sources = {&notAQuestion};
+    EXPECT_EQ(frequency.GetName(), "");
+}
+
+TEST_F(DynamicCrossTabTest, RefreshingElementNamesFromTheirSingleSource) {
+    TFakeSourceQuestion age(40, "Age group");
+    TFakeSourceQuestion other(41, "Other");
+    TDynCrossTab crossTab;
+    TDynCrossElement* single = AddElement(crossTab.XAxis(), 1, 50, "old");
+    QuestionOf(*single).Sources = {&age};
+    QuestionOf(*single).AddAnswer(1, "first");
+    single->GrandTotal = true;
+    TDynCrossElement* kept = AddElement(crossTab.YAxis(), 2, 51, "kept");
+    QuestionOf(*kept).Sources = {&age};
+    kept->KeepName = true;
+    TDynCrossElement* several = AddElement(crossTab.YAxis(), 3, 52, "several");
+    QuestionOf(*several).Sources = {&age, &other};
+
+    crossTab.RefreshElementNames();
+    EXPECT_EQ(single->Name, "Age group");
+    EXPECT_EQ(single->GetName(), "Age group");
+    EXPECT_EQ(QuestionOf(*single).AnswerChild(0)->Name, "Age group");
+    EXPECT_EQ(kept->GetName(), "kept");
+    EXPECT_EQ(several->GetName(), "several");
+
+    crossTab.Crossed = false; // a frequency table renames even the elements that keep their name
+    crossTab.RefreshElementNames();
+    EXPECT_EQ(kept->GetName(), "Age group");
+}
+
+// ---- Filters ----
+
+TEST_F(DynamicCrossTabTest, CheckingFilterIdsAgainstTheSurvey) {
+    TDynCrossTab crossTab;
+    crossTab.FilterId = 4;
+    crossTab.DynamicFilterId = 5;
+    TDynCrossElement* x = AddElement(crossTab.XAxis(), 1, 10, "x");
+    x->FilterId = 6;
+    x->DynamicFilterId = 4;
+    TDynCrossElement* y = AddElement(crossTab.YAxis(), 2, 11, "y");
+    y->FilterId = 7;
+
+    std::unique_ptr<TObjectCollection> ids = crossTab.CheckFilterIds(nullptr, 9);
+    TStringList keys;
+    for (int i = 0; i < ids->Count(); ++i) {
+        keys.push_back(ids->KeyAt(i));
+    }
+    EXPECT_EQ(keys, (TStringList{"4", "5", "6", "7", "9"}));
+
+    TFakeCrossTabSurvey survey;
+    survey.Filters[5] = {};
+    survey.Filters[6] = {};
+    ids = crossTab.CheckFilterIds(&survey, 9);
+    keys.clear();
+    for (int i = 0; i < ids->Count(); ++i) {
+        keys.push_back(ids->KeyAt(i));
+    }
+    EXPECT_EQ(keys, (TStringList{"5", "6"}));
+    EXPECT_EQ(crossTab.FilterId, -1);
+    EXPECT_EQ(crossTab.DynamicFilterId, 5);
+    EXPECT_EQ(x->FilterId, 6);
+    EXPECT_EQ(x->DynamicFilterId, -1);
+    EXPECT_EQ(y->FilterId, -1);
+}
+
+TEST_F(DynamicCrossTabTest, DynamicFilterIdsAreSortedOnce) {
+    TDynCrossTab crossTab;
+    EXPECT_TRUE(crossTab.GetDynamicFilterIds().empty());
+    crossTab.DynamicFilterId = 9;
+    AddElement(crossTab.XAxis(), 1, 10, "a")->DynamicFilterId = 12;
+    AddElement(crossTab.XAxis(), 2, 11, "b")->DynamicFilterId = 9;
+    AddElement(crossTab.YAxis(), 3, 12, "c")->DynamicFilterId = 3;
+    EXPECT_EQ(crossTab.GetDynamicFilterIds(), (TStringList{"12", "3", "9"}));
+}
+
+TEST_F(DynamicCrossTabTest, FilterScopesAndUnseenAnswers) {
+    TFakeCrossTabSurvey survey;
+    survey.Filters[1] = {2, false, false};
+    survey.Filters[2] = {3, true, true};
+    TDynCrossTab crossTab;
+    EXPECT_EQ(crossTab.GetFilterScope().Scope, 4); // no survey
+    crossTab.SetSurvey(&survey);
+
+    EXPECT_EQ(crossTab.GetFilterScope().Scope, 4); // no current filter
+    survey.CurrentFilterId = 1;
+    EXPECT_EQ(crossTab.GetFilterScope().Scope, 2);
+    EXPECT_FALSE(crossTab.GetFilterScope().IncludeOutOfQuota);
+    crossTab.FilterIdInEffect = 2;
+    EXPECT_EQ(crossTab.GetFilterScope().Scope, 3);
+    EXPECT_TRUE(crossTab.GetShowUnseenAsEmpty());
+    crossTab.UseSurveyFilter = false;
+    EXPECT_EQ(crossTab.GetFilterScope().Scope, 4);
+    EXPECT_TRUE(crossTab.GetFilterScope().IncludeOutOfQuota);
+    EXPECT_FALSE(crossTab.GetShowUnseenAsEmpty());
+
+    EXPECT_EQ(crossTab.GetOwnFilterScope().Scope, 4);
+    crossTab.FilterId = 2;
+    EXPECT_EQ(crossTab.GetOwnFilterScope().Scope, 3);
+    EXPECT_TRUE(crossTab.GetShowUnseenAsEmpty());
+    crossTab.FilterId = 33;
+    EXPECT_EQ(crossTab.GetOwnFilterScope().Scope, 4);
+}
+
+// ---- Elements ----
+
+TEST_F(DynamicCrossTabTest, DisplayTypesGoOnlyWhereTheyFit) {
+    TDynCrossTab crossTab;
+    TDynCrossElement* qualitative = AddElement(crossTab.XAxis(), 1, 10, "q");
+    TDynCrossElement* numeric = AddElement(*qualitative, 2, 11, "n");
+    numeric->NumericMode = true;
+    numeric->DisplayType = 3;
+
+    crossTab.SetDisplayType(4, false, false);
+    EXPECT_EQ(qualitative->DisplayType, 1);
+    EXPECT_EQ(numeric->DisplayType, 4);
+    EXPECT_TRUE(qualitative->FlagW);
+
+    crossTab.SetDisplayType(5, true, false);
+    EXPECT_EQ(qualitative->DisplayType, 5);
+    EXPECT_EQ(numeric->DisplayType, 4);
+    EXPECT_FALSE(qualitative->FlagW);
+    EXPECT_FALSE(numeric->FlagW);
+}
+
+TEST_F(DynamicCrossTabTest, SelectingRespondentsRefreshesClassificationsThenCounts) {
+    TFakeCrossTabSurvey survey;
+    TFakeClassificationQuestion classified(30, "Comments");
+    TFakeSourceQuestion plain(31, "Plain");
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&survey);
+    TDynCrossElement* x = AddElement(crossTab.XAxis(), 1, 10, "x");
+    QuestionOf(*x).Sources = {&plain, &classified};
+    TDynCrossElement* y = AddElement(crossTab.YAxis(), 2, 11, "y");
+    QuestionOf(*y).Sources = {&classified};
+
+    TCrossTabSelection selection;
+    selection.FilterId = 7;
+    crossTab.SelectRespondents(selection);
+    EXPECT_EQ(survey.Log, (TStringList{"classify 30", "select element 1 question 10 filter 7",
+                                       "select element 2 question 11 filter 7", "count filter 7"}));
+    EXPECT_EQ(crossTab.Population, 42);
+    ASSERT_NE(y->Respondents(), nullptr);
+    EXPECT_EQ(y->Respondents()->GetTotalCount(), 3);
+}
+
+TEST_F(DynamicCrossTabTest, CollectingItemsSkipsIdsAlreadyPresent) {
+    TDynCrossTab crossTab;
+    TDynCrossElement* x = AddElement(crossTab.XAxis(), 1, 10, "x");
+    QuestionOf(*x).AddAnswer(100, "a");
+    QuestionOf(*x).AddAnswer(101, "b");
+    TDynCrossElement* y = AddElement(crossTab.YAxis(), 2, 11, "y");
+    QuestionOf(*y).AddAnswer(102, "c");
+
+    TFakeAnalysisQuestion present(11, "present");
+    TFakeAnswerItem presentAnswer(101, "present answer");
+    TObjectCollection questions(0);
+    TObjectCollection answers(0);
+    questions.Add("11", &present);
+    answers.Add("101", &presentAnswer);
+    crossTab.CollectItems(questions, answers);
+    ASSERT_EQ(questions.Count(), 2);
+    EXPECT_EQ(questions.FindByKey("10"), x->QuestionItem());
+    EXPECT_EQ(questions.FindByKey("11"), &present);
+    ASSERT_EQ(answers.Count(), 3);
+    EXPECT_EQ(answers.FindByKey("101"), &presentAnswer);
+    EXPECT_EQ(answers.KeyAt(1), "100");
+    EXPECT_EQ(answers.KeyAt(2), "102");
+}
+
+TEST_F(DynamicCrossTabTest, RelinkingAndElementIds) {
+    TFakeCrossTabSurvey survey;
+    TDynCrossTab crossTab;
+    TDynCrossElement* x = AddElement(crossTab.XAxis(), crossTab.NextElementId(), 10, "x");
+    EXPECT_EQ(x->Id, 1);
+    EXPECT_EQ(crossTab.NextElementId(), 2);
+
+    crossTab.RelinkQuestionItems(); // no survey: nothing changes
+    EXPECT_EQ(x->GetName(), "x");
+    crossTab.SetSurvey(&survey);
+    TDrawingItem* old = x->QuestionItem();
+    crossTab.RelinkQuestionItems();
+    EXPECT_NE(x->QuestionItem(), old);
+    EXPECT_EQ(x->GetName(), "x (relinked)");
+}
+
+// ---- Transposition ----
+
+TEST_F(DynamicCrossTabTest, TransposingThreeQuestionsGroupsEachSharedLabelOnce) {
+    TFakeCrossTabSurvey survey;
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&survey);
+    std::vector<TDynCrossElement*> sources;
+    int32_t answerId = 1;
+    for (int32_t q = 0; q < 3; ++q) {
+        TDynCrossElement* element =
+            AddElement(crossTab.XAxis(), crossTab.NextElementId(), 10 + q, "Q" + IntToStr(q));
+        for (const char* label : {"Yes", "No"}) {
+            QuestionOf(*element).AddAnswer(answerId++, label);
+        }
+        element->AnswerIdTexts = {"stale"};
+        sources.push_back(element);
+    }
+    QuestionOf(*sources[2]).AddAnswer(answerId++, "Maybe");
+    TDynCrossElement* column = AddElement(crossTab.YAxis(), crossTab.NextElementId(), 20, "Column");
+
+    crossTab.BuildTransposedQuestion(nullptr);
+
+    // The merged question went under the last leaf of Y, flagged transposed, with one answer per label.
+    ASSERT_EQ(column->ChildCount(), 1);
+    TDynCrossElement* transposed = AsElement(column->ChildAt(0));
+    ASSERT_NE(transposed, nullptr);
+    EXPECT_TRUE(transposed->Transposed);
+    EXPECT_FALSE(transposed->NumericMode);
+    EXPECT_EQ(transposed->DisplayType, 1);
+    EXPECT_EQ(transposed->Id, 5);
+    EXPECT_EQ(transposed->GetName(), "Transposed");
+    ASSERT_NE(transposed->Respondents(), nullptr);
+    const TFakeAnalysisQuestion& merged = QuestionOf(*transposed);
+    std::vector<std::string> groups;
+    for (int i = 0; i < merged.ChildCount(); ++i) {
+        const TFakeAnswerItem* answer = merged.AnswerChild(i);
+        if (answer->Group) {
+            groups.push_back(answer->Name + ":" + IntToStr(static_cast<int64_t>(answer->GroupedIds.size())));
+        }
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"Yes:3", "No:3", "Maybe:1"}));
+
+    // Each source is flagged grand total, records the new ids of its answers and gets one group
+    // answer named like its question.
+    EXPECT_TRUE(sources[0]->GrandTotal);
+    EXPECT_EQ(sources[0]->AnswerIdTexts, (TStringList{"100", "101"}));
+    EXPECT_EQ(sources[2]->AnswerIdTexts, (TStringList{"104", "105", "106"}));
+    const TFakeAnalysisQuestion& first = QuestionOf(*sources[0]);
+    ASSERT_EQ(first.ChildCount(), 3);
+    EXPECT_TRUE(first.AnswerChild(0)->Merged);
+    EXPECT_TRUE(first.AnswerChild(2)->Group);
+    EXPECT_EQ(first.AnswerChild(2)->Name, "Q0");
+    EXPECT_EQ(first.AnswerChild(2)->GroupedIds, (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(crossTab.HasTransposedElement());
+}
+
+TEST_F(DynamicCrossTabTest, TransposingGroupsLikeTheRowsOfAnAnswerItem) {
+    TFakeCrossTabSurvey survey;
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&survey);
+    TDynCrossElement* a = AddElement(crossTab.YAxis(), 1, 10, "A");
+    QuestionOf(*a).AddAnswer(1, "good");
+    QuestionOf(*a).AddAnswer(2, "bad");
+    // X holds one leaf and Y is not empty: Y is the source, X the target.
+    TDynCrossElement* target = AddElement(crossTab.XAxis(), 2, 11, "B");
+
+    TFakeAnalysisQuestion rows(30, "rows");
+    TFakeAnswerItem& positive = rows.AddAnswer(40, "Positive");
+    auto list = std::make_unique<TAnswerIDListAttribute>();
+    list->L = {"1", "99"};
+    positive.Attributes().AddAttribute(std::move(list));
+    rows.AddAnswer(41, "Unlisted");
+
+    crossTab.BuildTransposedQuestion(&rows);
+    ASSERT_EQ(target->ChildCount(), 1);
+    const TFakeAnalysisQuestion& merged = QuestionOf(*AsElement(target->ChildAt(0)));
+    ASSERT_EQ(merged.ChildCount(), 3);
+    EXPECT_TRUE(merged.AnswerChild(2)->Group);
+    EXPECT_EQ(merged.AnswerChild(2)->Name, "Positive");
+    EXPECT_EQ(merged.AnswerChild(2)->GroupedIds, (std::vector<int32_t>{100}));
+    EXPECT_TRUE(a->GrandTotal);
+}
+
+TEST_F(DynamicCrossTabTest, TransposingListedElementsIntoATarget) {
+    TFakeCrossTabSurvey survey;
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&survey);
+    TDynCrossElement* first = AddElement(crossTab.XAxis(), 1, 10, "First");
+    QuestionOf(*first).AddAnswer(1, "Yes");
+    QuestionOf(*first).AddAnswer(2, "Yes");
+    TDynCrossElement* second = AddElement(crossTab.XAxis(), 2, 11, "Second");
+    QuestionOf(*second).AddAnswer(3, "Yes");
+    TDynCrossElement* target = AddElement(crossTab.YAxis(), 3, 12, "Target");
+
+    const std::vector<TDynCrossElement*> listed = {first, second};
+    crossTab.TransposeElements(*target, listed);
+    EXPECT_TRUE(target->Transposed);
+    EXPECT_EQ(target->GetName(), "Transposed");
+    EXPECT_EQ(QuestionOf(*first).SetQuestionIdCalls, 1);
+    EXPECT_EQ(first->AnswerIdTexts, (TStringList{"100", "101"}));
+    EXPECT_TRUE(first->GrandTotal);
+    ASSERT_EQ(QuestionOf(*first).ChildCount(), 3);
+
+    // Transposing again first undoes the group answers of the earlier transposition.
+    crossTab.TransposeElements(*target, listed);
+    ASSERT_EQ(QuestionOf(*first).ChildCount(), 3);
+    EXPECT_EQ(QuestionOf(*first).AnswerChild(2)->Name, "First");
+    EXPECT_EQ(first->AnswerIdTexts, (TStringList{"106", "107"}));
+    const TFakeAnalysisQuestion& merged = QuestionOf(*target);
+    ASSERT_EQ(merged.ChildCount(), 4);
+    EXPECT_EQ(merged.AnswerChild(3)->GroupedIds.size(), 3U);
+}
+
+TEST_F(DynamicCrossTabTest, WithoutSurveyNothingIsTransposed) {
+    TDynCrossTab crossTab;
+    TDynCrossElement* element = AddElement(crossTab.XAxis(), 1, 10, "x");
+    crossTab.BuildTransposedQuestion(nullptr);
+    EXPECT_FALSE(element->GrandTotal);
+    EXPECT_EQ(crossTab.YAxis().ChildCount(), 0);
+}
+
+} // namespace
+} // namespace oxbrow
