@@ -1,0 +1,289 @@
+#include "session/SecureManager.h"
+
+#include <array>
+#include <string_view>
+
+#include "Commun/Digests.h"
+#include "Commun/LogUtil.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/StringCoding.h"
+#include "Commun/Stream.h"
+#include "Commun/StringList.h"
+#include "session/SessionExceptions.h"
+#include "session/SingleSignOn.h"
+#include "session/SoapTransport.h"
+
+namespace oxbrow {
+
+namespace {
+
+std::string StreamText(TStream& stream) {
+    stream.SetPosition(0);
+    std::string text(static_cast<size_t>(stream.GetSize()), '\0');
+    if (!text.empty())
+        stream.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
+    stream.SetPosition(0);
+    return text;
+}
+
+void Trace(std::string_view message) { TLogUtil::Log(TLogLevel::Trace, message); }
+
+} // namespace
+
+bool OperationCarriesPassword(std::string_view methodName) {
+    static constexpr std::array<std::string_view, 6> names = {
+        "GetUserAccount", "PostUserAccount",      "UpdateUserAccount",
+        "GetUserInformation", "NewUserAccount", "GetSharedUserAccount"};
+    for (std::string_view name : names)
+        if (name == methodName)
+            return true;
+    return false;
+}
+
+// ---- TTransNumBackUp
+
+TTransNumBackUp::TTransNumBackUp(std::string fileName, std::string section)
+    : TIniFile(std::move(fileName)), section_(std::move(section)) {}
+
+int32_t TTransNumBackUp::ReadTransNum(int32_t id) { return ReadInteger(section_, std::to_string(id), 0); }
+
+void TTransNumBackUp::WriteTransNum(int32_t id, int32_t number) {
+    WriteInteger(section_, std::to_string(id), number);
+}
+
+// ---- TKivoHTTPRIO
+
+TKivoHTTPRIO::TKivoHTTPRIO(std::unique_ptr<IHttpPort> port) : THTTPRIO(std::move(port)) {}
+
+void TKivoHTTPRIO::DoBeforeExecute(const std::string& methodName, TStream& request) {
+    if (!OnBeforeExecute)
+        return;
+    std::string text = LinesText(SplitLines(StreamText(request)));
+    OnBeforeExecute(methodName, text);
+    const std::string rewritten = LinesText(SplitLines(text));
+    request.SetSize(0);
+    request.SetPosition(0);
+    if (!rewritten.empty())
+        request.WriteBuffer(rewritten.data(), static_cast<int64_t>(rewritten.size()));
+    request.SetPosition(0);
+}
+
+// ---- TSOAPSecureManager
+
+TSOAPSecureManager::TSOAPSecureManager(std::string serverURL, TRetryCallback retryCallback,
+                                       std::string backupSection, std::string configFile,
+                                       std::unique_ptr<IHttpPort> port)
+    : ServerURL(std::move(serverURL)), RetryCallback(std::move(retryCallback)) {
+    TransNumBackUp = std::make_unique<TTransNumBackUp>(std::move(configFile), std::move(backupSection));
+    Secure = std::make_unique<TSecure>();
+    RemoteObject = std::make_shared<TKivoHTTPRIO>(std::move(port));
+    RemoteObject->OnBeforeExecute = [this](const std::string& name, std::string& request) {
+        BeforeExecute(name, request);
+    };
+    RemoteObject->OnAfterExecute = [this](const std::string& name, TStream& response) {
+        AfterExecute(name, response);
+    };
+    Service = GetIJaxelServer_5_13(false, ServerURL, RemoteObject);
+}
+
+TSOAPSecureManager::~TSOAPSecureManager() {
+    // The handlers refer to this object; the remote object may outlive it through Service holders.
+    RemoteObject->OnBeforeExecute = nullptr;
+    RemoteObject->OnAfterExecute = nullptr;
+}
+
+const std::string& TSOAPSecureManager::BoundURL() const { return RemoteObject->URL(); }
+
+void TSOAPSecureManager::ComputeCallHash() {
+    const std::string hex = MD5HexOfTextAndNumbers(Secure->IDUserAccount, Secure->TransNum, HashedLogin);
+    Secure->Hash.assign(hex.begin(), hex.end());
+}
+
+void TSOAPSecureManager::BeforeExecute(const std::string& methodName, std::string& request) {
+    // The single-sign-on cookie goes with the HTTP client's own requests; nothing to hand over here.
+    THTTPReqResp& transport = RemoteObject->HTTPWebNode();
+    const int64_t length = static_cast<int64_t>(request.size());
+    if (NbTries % 2 == 0)
+        transport.MaxSinglePostSize = static_cast<int>(3 * length);
+    else
+        transport.MaxSinglePostSize = 32768;
+    Trace("BeforeExecute : " + methodName + "; NbTries : " + std::to_string(NbTries) +
+          ", MaxSinglePostSize : " + std::to_string(transport.MaxSinglePostSize) +
+          "; SOAPRequest size : " + std::to_string(2 * length) +
+          "; TransNum : " + std::to_string(Secure->TransNum));
+    if (OperationCarriesPassword(methodName)) {
+        Trace(methodName + " should not be logged");
+    } else {
+        Trace("----[ SEND REQUEST TO SERVER ]----");
+        Trace("Request before processing :");
+        Trace(request);
+    }
+}
+
+void TSOAPSecureManager::AfterExecute(const std::string& methodName, TStream& response) {
+    if (OperationCarriesPassword(methodName)) {
+        Trace(methodName + " should not be logged");
+    } else {
+        Trace("----[ RECEIVED REQUEST FROM SERVER ]----");
+        Trace("Request before processing :");
+        Trace(StreamText(response));
+    }
+    const bool matches = ReplySignatureMatches(response, RemoteObject->HTTPWebNode().ReplySignature());
+    response.SetPosition(0);
+    if (matches)
+        return;
+    if (!AddressIsHttps(ServerURL)) {
+        // Moving the remote object to the https address is what binding the interface again on the
+        // same object does; the interface object stays the one whose call is running.
+        RemoteObject->SetURL(HttpsFormOfAddress(ServerURL));
+    }
+    throw TCMBadHashException(ModifiedRequestMessage);
+}
+
+void TSOAPSecureManager::CheckServerError() {
+    switch (Secure->ErrorNo) {
+    case 1: throw TCMLockedAccount("UserAccount Locked");
+    case 3: throw TCMAdminLockedAccount("UserAccount Locked by Administrator");
+    case 5: throw TCMNotAllowedUAType("UserAccount not allowed");
+    case 6: throw TCMUserAccountDeleted("UserAccount deleted");
+    case 9: throw TCMExpiredAccount("UserAccount expired");
+    case 10: throw TCMMaxConnexionsReached("Max connexions reached");
+    case 12: throw TCMBadHashException("SOAP request was modified between client and server.");
+    case 14: throw UnlockedFromSruveyException("Survey has been unlocked");
+    case 15: throw NotRealUserException("Invalide user");
+    default: TransNumBackUp->WriteTransNum(Secure->IDUserAccount, Secure->TransNum);
+    }
+}
+
+void TSOAPSecureManager::mDealWithTCMExceptions(TCMException& e) {
+    e.SetMessage(LastErrorMessage + "\n\r" + e.Message());
+    Trace("mDealWithTCMExceptions - Exception : " + e.Message());
+    Retry = std::string_view(e.ClassName()) == "TCMBadHashException" && NbTries <= 2;
+}
+
+void TSOAPSecureManager::mDealWithOtherExceptions(const std::exception& e) {
+    if (dynamic_cast<const UnlockedFromSruveyException*>(&e)) {
+        Retry = false;
+        return;
+    }
+    LastErrorMessage = e.what();
+    Trace("mDealWithOtherExceptions - Exception : " + LastErrorMessage);
+    if (NbTries % 2 == 0 && RetryCallback)
+        Retry = RetryCallback(LastErrorMessage);
+    else
+        Retry = NbTries < 3 || static_cast<bool>(RetryCallback);
+}
+
+void TSOAPSecureManager::RunCall(const std::function<void()>& call, bool hashed) {
+    NbTries = 0;
+    Retry = true;
+    LastErrorMessage.clear();
+    while (Retry) {
+        ++NbTries;
+        try {
+            if (hashed)
+                ComputeCallHash();
+            call();
+            CheckServerError();
+            Retry = false;
+        } catch (TCMException& e) {
+            mDealWithTCMExceptions(e);
+            if (!Retry)
+                throw;
+        } catch (const std::exception& e) {
+            mDealWithOtherExceptions(e);
+            if (!Retry)
+                throw;
+        }
+    }
+}
+
+std::string TSOAPSecureManager::LoginAccountText(const std::string& login, const std::string& password,
+                                                 TLoginOutcome& outcome, const std::vector<int32_t>& allowedTypes,
+                                                 bool forceConnection, const std::string& selectedWS,
+                                                 const std::string& connectURL) {
+    outcome.MaxConnexionsReached = false;
+    outcome.TypeAllowed = true;
+    outcome.ConnectionForced = false;
+    outcome.Connected = false;
+    Secure->IDUserAccount = 0;
+    Secure->TransNum = 0;
+    NbTries = 0;
+    Retry = true;
+    LastErrorMessage.clear();
+
+    std::string accountText;
+    auto callOnce = [&](bool trimPassword) {
+        TSoapValues params{EncodeTextSafe(Trim(login)),
+                           EncodeTextSafe(trimPassword ? Trim(password) : password),
+                           connectURL,
+                           selectedWS,
+                           forceConnection,
+                           allowedTypes,
+                           TSoapValue()};
+        TSoapValue result = Service->Call("GetUserAccount", *Secure, params);
+        HashedLogin = params[6].Text();
+        accountText = result.Text();
+    };
+
+    while (Retry) {
+        ++NbTries;
+        try {
+            callOnce(true);
+            CheckServerError();
+            Retry = false;
+        } catch (const TCMMaxConnexionsReached&) {
+            Retry = false;
+            outcome.MaxConnexionsReached = true;
+        } catch (const TCMException&) {
+            Retry = false;
+        } catch (const std::exception& e) {
+            mDealWithOtherExceptions(e);
+            if (!Retry)
+                throw;
+        }
+    }
+    if (accountText.empty())
+        return accountText;
+
+    try {
+        CheckServerError();
+        outcome.Connected = true;
+        outcome.ConnectionForced = forceConnection;
+    } catch (const TCMLockedAccount&) {
+        Secure->TransNum = TransNumBackUp->ReadTransNum(Secure->IDUserAccount);
+        NbTries = 0;
+        Retry = true;
+        LastErrorMessage.clear();
+        while (Retry) {
+            ++NbTries;
+            try {
+                callOnce(false);
+                outcome.ConnectionForced = true;
+                CheckServerError();
+                outcome.Connected = true;
+                Retry = false;
+            } catch (const TCMLockedAccount&) {
+                outcome.Connected = false;
+                Retry = false;
+            } catch (TCMException& e) {
+                mDealWithTCMExceptions(e);
+                if (!Retry)
+                    throw;
+            } catch (const std::exception& e) {
+                mDealWithOtherExceptions(e);
+                if (!Retry)
+                    throw;
+            }
+        }
+    } catch (const TCMNotAllowedUAType&) {
+        outcome.Connected = false;
+        outcome.TypeAllowed = false;
+    }
+
+    TransNumBackUp->WriteTransNum(Secure->IDUserAccount, Secure->TransNum);
+    SSOWebService.reset();
+    return accountText;
+}
+
+} // namespace oxbrow
