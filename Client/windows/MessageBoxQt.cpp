@@ -58,19 +58,19 @@ public:
         label->setWordWrap(true);
         label->setGeometry(layout.TextBounds.Left, layout.TextBounds.Top, layout.TextBounds.Width,
                            layout.TextBounds.Height);
-        for (const TMessageButton& spec : layout.Buttons) {
-            auto* button = new QPushButton(FromAnsi(spec.Caption), this);
-            button->setGeometry(spec.Bounds.Left, spec.Bounds.Top, spec.Bounds.Width, spec.Bounds.Height);
+        for (const TMessageButton& entry : layout.Buttons) {
+            auto* button = new QPushButton(FromAnsi(entry.Caption), this);
+            button->setGeometry(entry.Bounds.Left, entry.Bounds.Top, entry.Bounds.Width, entry.Bounds.Height);
             button->setAutoDefault(false);
-            if (spec.IsDefault) {
+            if (entry.IsDefault) {
                 button->setDefault(true);
                 button->setFocus();
             }
-            if (spec.IsCancel) {
-                cancelResult_ = spec.Result;
+            if (entry.IsCancel) {
+                cancelResult_ = entry.Result;
             }
-            if (!spec.IsHelp) {
-                const uint16_t result = spec.Result;
+            if (!entry.IsHelp) {
+                const uint16_t result = entry.Result;
                 connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
             }
         }
