@@ -13,6 +13,7 @@
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
 #include "styling/PageSettingAttributes.h"
+#include "styling/RatingAttributes.h"
 #include "styling/RawAttributes.h"
 #include "styling/TextAttributes.h"
 
@@ -537,7 +538,7 @@ std::string TCSSRatingStyle::ClassName() const {
     return "TCSSRatingStyle";
 }
 
-void TCSSRatingStyle::Build(const TStarRatingValues& star) {
+void TCSSRatingStyle::Build(const TStarRatingQuestionAttribute& star) {
     DesktopFont = "font-size:" + IntToStr(star.F) + "px;cursor:default;";
     MobileFont = "font-size:" + IntToStr(star.FM) + "vw;cursor:default;";
     LineHeight = "line-height:1;";
@@ -565,7 +566,7 @@ std::string TCSSDigitalStyle::ClassName() const {
     return "TCSSDigitalStyle";
 }
 
-void TCSSDigitalStyle::Build(const TDigitalValues& digital) {
+void TCSSDigitalStyle::Build(const TDigitalQuestionAttribute& digital) {
     DesktopFont = "font-size:" + IntToStr(digital.F) +
                   "px;font-family:arial,helvetica,sans-serif;word-wrap:normal;cursor:default;";
     MobileFont =
@@ -753,7 +754,7 @@ void TCSSStyleEngine::GetHiddenClass(std::string& className) {
     className = ClassNameOf(*stored);
 }
 
-void TCSSStyleEngine::AddRatingStyle(const TStarRatingValues& star, const std::string& elementId) {
+void TCSSStyleEngine::AddRatingStyle(const TStarRatingQuestionAttribute& star, const std::string& elementId) {
     auto style = std::make_unique<TCSSRatingStyle>();
     style->Build(star);
     const std::string key = style->GetDigest();
@@ -765,7 +766,7 @@ void TCSSStyleEngine::AddRatingStyle(const TStarRatingValues& star, const std::s
     stored->Ids.push_back(elementId);
 }
 
-void TCSSStyleEngine::AddDigitalStyle(const TDigitalValues& digital, const std::string& elementId) {
+void TCSSStyleEngine::AddDigitalStyle(const TDigitalQuestionAttribute& digital, const std::string& elementId) {
     auto style = std::make_unique<TCSSDigitalStyle>();
     style->Build(digital);
     const std::string key = style->GetDigest();

@@ -25,6 +25,8 @@ class TBackGroundAttributeBase;
 class TBorderAttributeBase;
 class TImageAttribute;
 class TObjectCollection;
+class TDigitalQuestionAttribute;
+class TStarRatingQuestionAttribute;
 struct TMargins;
 
 // One rule set.
@@ -85,35 +87,10 @@ public:
     std::string Prefix;  // empty or "." + class prefix
 };
 
-// The values of a star-rating question's look (keys of TStarRatingQuestionAttribute).
-struct TStarRatingValues {
-    std::string IB = "g"; // character of an unselected star
-    std::string IS = "h"; // character of a selected star
-    int32_t F = 1;        // pixels, wide screens
-    int32_t FM = 1;       // hundredths of the viewport width, narrow screens
-    TColor CB = 0;
-    TColor CS = 0;
-};
-
-// The values of a digital-scale question's look (keys of TDigitalQuestionAttribute).
-struct TDigitalValues {
-    int32_t F = 1;
-    int32_t FM = 1;
-    TColor CB = 0;
-    TColor BB = 0x00E8E8E8;
-    TColor CS = 0;
-    TColor BS = 0x00BCBCBC;
-    int32_t SR = 0;
-    TStringList AC; // decimal colours of the cells, from the first answer on
-    bool AB = true;
-    bool IZ = false;
-    TColor CZ = 4542949;
-};
-
 class TCSSRatingStyle : public TModelObject {
 public:
     std::string ClassName() const override;
-    void Build(const TStarRatingValues& star);
+    void Build(const TStarRatingQuestionAttribute& star);
     std::string GetDigest() const;
     std::string GetCss(bool mobile) const;
 
@@ -128,7 +105,7 @@ public:
 class TCSSDigitalStyle : public TModelObject {
 public:
     std::string ClassName() const override;
-    void Build(const TDigitalValues& digital);
+    void Build(const TDigitalQuestionAttribute& digital);
     // Without the zero colour.
     std::string GetDigest() const;
     std::string GetCss(bool mobile) const;
@@ -173,8 +150,8 @@ public:
     std::string GetImageClass(const TImageAttribute& imageAttr) override;
     void AddRule(const std::string& selector, const std::string& body);
     void GetHiddenClass(std::string& className);
-    void AddRatingStyle(const TStarRatingValues& star, const std::string& elementId);
-    void AddDigitalStyle(const TDigitalValues& digital, const std::string& elementId);
+    void AddRatingStyle(const TStarRatingQuestionAttribute& star, const std::string& elementId);
+    void AddDigitalStyle(const TDigitalQuestionAttribute& digital, const std::string& elementId);
 
     void GetStyleSheet(bool noHover, bool mobile, std::string& css) const;
     std::string GetStyleSheet(bool noHover, bool mobile) const;

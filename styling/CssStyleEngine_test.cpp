@@ -10,6 +10,7 @@
 #include "styling/AttributeList.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
+#include "styling/RatingAttributes.h"
 #include "styling/PageSettingAttributes.h"
 
 namespace oxbrow {
@@ -275,7 +276,7 @@ TEST(CssStyleEngineTest, ChoiceInputStylesCollectTheIdsOfEqualBoxes) {
 
 TEST(CssStyleEngineTest, RatingStyleSharedByTwoQuestions) {
     TCSSStyleEngine engine;
-    TStarRatingValues star;
+    TStarRatingQuestionAttribute star;
     star.F = 20;
     star.FM = 5;
     star.CS = 0x000000FF;
@@ -300,7 +301,7 @@ TEST(CssStyleEngineTest, RatingStyleSharedByTwoQuestions) {
 
 TEST(CssStyleEngineTest, DigitalStyleWithAnswerAndZeroColours) {
     TCSSStyleEngine engine;
-    TDigitalValues digital;
+    TDigitalQuestionAttribute digital;
     digital.F = 12;
     digital.FM = 3;
     digital.SR = 25;

@@ -14,6 +14,7 @@
 #include "items/DrawingItem.h"
 #include "respondents/AnswerIntakeViews.h"
 #include "styling/ModelPartHolder.h"
+#include "styling/StoredFloat.h"
 #include "survey/ExpressionContext.h"
 #include "survey/Filter.h"
 
@@ -177,7 +178,7 @@ std::string TQuestionCodedAttribute::ValueOf(int32_t id) const {
 
 void TQuestionCodedAttribute::SetCode(int32_t id, double code) {
     const std::string name = IntToStr(id);
-    std::string entry = name + "=" + FloatToStr(code);
+    std::string entry = name + "=" + StoredFloatToText(code);
     for (std::string& existing : Codes) {
         const size_t equals = existing.find('=');
         if (equals == name.size() && existing.compare(0, equals, name) == 0) {
@@ -197,7 +198,7 @@ double TQuestionCodedAttribute::GetCode(int32_t id) const {
     if (value.empty()) {
         throw Exception("Unexpected IDAnswerItem in TQuestionCodedAttribute.GetCode");
     }
-    return StrToFloat(value);
+    return StoredTextToFloat(value);
 }
 
 void TQuestionCodedAttribute::ReplaceAnswerID(int32_t oldId, int32_t newId) {
@@ -211,7 +212,7 @@ void TQuestionCodedAttribute::ReplaceAnswerID(int32_t oldId, int32_t newId) {
         return equals == name.size() && entry.compare(0, equals, name) == 0;
     });
     double code = 0;
-    if (TryStrToFloat(value, code)) {
+    if (TryStoredTextToFloat(value, code)) {
         SetCode(newId, code);
     }
 }

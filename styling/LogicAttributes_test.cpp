@@ -300,6 +300,13 @@ TEST(QuestionCodedAttribute, MissingAndBrokenCodes) {
     // A value that is no number goes with its entry and is not moved.
     coded.ReplaceAnswerID(6, 60);
     EXPECT_EQ(coded.Codes, (TStringList{"5=", "7=1.5"}));
+
+    // Codes stored by a process with a decimal comma read as well.
+    coded.Codes.push_back("8=2,75");
+    EXPECT_DOUBLE_EQ(coded.GetCode(8), 2.75);
+    EXPECT_DOUBLE_EQ(coded.GetCode(7), 1.5);
+    coded.ReplaceAnswerID(8, 80);
+    EXPECT_EQ(coded.Codes.back(), "80=2.75");
 }
 
 // ---- Condition -------------------------------------------------------------------------------

@@ -28,6 +28,8 @@ public:
             for (const char* tag : {"A", "I", "Q", "T", "W"}) {
                 fProperties.SetInteger(tag, 0);
             }
+        } else if (fLayout == mplCategory) {
+            fProperties.SetString("T", "");
         } else {
             // A new formula: no lines, result kind 0, its columns announced and none.
             fProperties.SetString("F", "");

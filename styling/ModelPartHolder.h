@@ -1,7 +1,7 @@
 #pragma once
 // A part of an attribute whose class lives in another unit (the formula of a computed item, the
-// field view of a merge field), held through the model base and made by its stored class name
-// through the model class registry.
+// field view of a merge field, the category of a classification answer), held through the model
+// base and made by its stored class name through the model class registry.
 //
 // While no class is registered under the name, a stand-in keeps the part's stored tag-form body
 // as it was read (its property lists, and for a formula its columns), so that reading and writing
@@ -22,6 +22,7 @@ enum TModelPartLayout : uint8_t {
     mplFieldView, // one property list, new: T, I, Q, A and W 0 (a field view)
     mplFormula,   // a property list; when its FC is true a coded count, then per column a coded
                   // key and a property list (a formula)
+    mplCategory,  // one property list, new: T empty (the rows of an answer category)
 };
 
 class TModelPartHolder {
