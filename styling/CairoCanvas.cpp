@@ -1,13 +1,16 @@
 #include "styling/CairoCanvas.h"
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "Commun/CodePage.h"
 #include "Commun/Exception.h"
+#include "styling/Pictures.h"
 
 namespace oxbrow {
 
@@ -220,6 +223,173 @@ void TCairoCanvas::RoundRect(const TRect& rect, int32_t ellipseWidth, int32_t el
                 continue;
             }
             row[x] = notXor ? (~(color ^ row[x]) & 0x00FFFFFFu) : color;
+        }
+    }
+    cairo_surface_mark_dirty(impl_->Surface);
+}
+
+namespace {
+
+// A layout of the UTF-8 text in the canvas font, on a context of the surface.
+struct TTextLayout {
+    cairo_t* Context = nullptr;
+    PangoLayout* Layout = nullptr;
+
+    TTextLayout(cairo_surface_t* surface, const TCanvasFont& font, const std::string& utf8) {
+        Context = cairo_create(surface);
+        Layout = pango_cairo_create_layout(Context);
+        PangoContext* pango = pango_layout_get_context(Layout);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(pango, options);
+        cairo_font_options_destroy(options);
+        pango_cairo_context_set_resolution(pango, font.PixelsPerInch > 0 ? font.PixelsPerInch : 96);
+        pango_layout_context_changed(Layout);
+        PangoFontDescription* description = pango_font_description_new();
+        pango_font_description_set_family(description, font.Name.c_str());
+        pango_font_description_set_size(description, static_cast<gint>(std::lround(font.Size * PANGO_SCALE)));
+        pango_font_description_set_weight(description, font.Bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(description, font.Italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+        pango_layout_set_font_description(Layout, description);
+        pango_font_description_free(description);
+        pango_layout_set_text(Layout, utf8.data(), static_cast<int>(utf8.size()));
+    }
+    ~TTextLayout() {
+        g_object_unref(Layout);
+        cairo_destroy(Context);
+    }
+    TTextLayout(const TTextLayout&) = delete;
+    TTextLayout& operator=(const TTextLayout&) = delete;
+
+    void Size(int& width, int& height) const { pango_layout_get_pixel_size(Layout, &width, &height); }
+};
+
+} // namespace
+
+void TCairoCanvas::FillRect(const TRect& rect) {
+    if (Brush.Style != bsSolid) {
+        return;
+    }
+    const int x0 = std::max(std::min(rect.Left, rect.Right), 0);
+    const int x1 = std::min(std::max(rect.Left, rect.Right), impl_->Width);
+    const int y0 = std::max(std::min(rect.Top, rect.Bottom), 0);
+    const int y1 = std::min(std::max(rect.Top, rect.Bottom), impl_->Height);
+    if (x0 >= x1 || y0 >= y1) {
+        return;
+    }
+    cairo_surface_flush(impl_->Surface);
+    const uint32_t pixel = ToPixel(Brush.Color);
+    for (int y = y0; y < y1; ++y) {
+        std::fill_n(impl_->Row(y) + x0, x1 - x0, pixel);
+    }
+    cairo_surface_mark_dirty(impl_->Surface);
+}
+
+void TCairoCanvas::Line(TPoint from, TPoint to) {
+    if (Pen.Style == psClear) {
+        return;
+    }
+    cairo_surface_flush(impl_->Surface);
+    const uint32_t pixel = ToPixel(Pen.Color);
+    int64_t x = from.X;
+    int64_t y = from.Y;
+    const int64_t dx = std::abs(static_cast<int64_t>(to.X) - from.X);
+    const int64_t dy = -std::abs(static_cast<int64_t>(to.Y) - from.Y);
+    const int sx = from.X < to.X ? 1 : -1;
+    const int sy = from.Y < to.Y ? 1 : -1;
+    int64_t error = dx + dy;
+    while (x != to.X || y != to.Y) {
+        if (x >= 0 && y >= 0 && x < impl_->Width && y < impl_->Height) {
+            uint32_t& target = impl_->Row(static_cast<int>(y))[x];
+            target = Pen.Mode == pmNotXor ? (~(pixel ^ target) & 0x00FFFFFFu) : pixel;
+        }
+        const int64_t twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y += sy;
+        }
+    }
+    cairo_surface_mark_dirty(impl_->Surface);
+}
+
+int32_t TCairoCanvas::TextWidth(std::string_view text) {
+    return WideTextWidth(Utf8ToWide(AnsiToUtf8(text)));
+}
+
+int32_t TCairoCanvas::TextHeight(std::string_view text) {
+    return WideTextHeight(Utf8ToWide(AnsiToUtf8(text)));
+}
+
+int32_t TCairoCanvas::WideTextWidth(std::u16string_view text) {
+    const TTextLayout layout(impl_->Surface, Font, WideToUtf8(text));
+    int width = 0;
+    int height = 0;
+    layout.Size(width, height);
+    return width;
+}
+
+int32_t TCairoCanvas::WideTextHeight(std::u16string_view text) {
+    const TTextLayout layout(impl_->Surface, Font, WideToUtf8(text));
+    int width = 0;
+    int height = 0;
+    layout.Size(width, height);
+    return height;
+}
+
+void TCairoCanvas::TextRect(const TRect& clip, int32_t x, int32_t y, std::string_view text) {
+    WideTextRect(clip, x, y, Utf8ToWide(AnsiToUtf8(text)));
+}
+
+void TCairoCanvas::WideTextRect(const TRect& clip, int32_t x, int32_t y, std::u16string_view text) {
+    if (clip.Right <= clip.Left || clip.Bottom <= clip.Top) {
+        return;
+    }
+    TTextLayout layout(impl_->Surface, Font, WideToUtf8(text));
+    cairo_t* cr = layout.Context;
+    cairo_rectangle(cr, clip.Left, clip.Top, clip.Right - clip.Left, clip.Bottom - clip.Top);
+    cairo_clip(cr);
+    const uint32_t c = static_cast<uint32_t>(Font.Color);
+    cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout.Layout);
+    cairo_surface_flush(impl_->Surface);
+}
+
+void TCairoCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic) {
+    const int64_t rw = static_cast<int64_t>(rect.Right) - rect.Left;
+    const int64_t rh = static_cast<int64_t>(rect.Bottom) - rect.Top;
+    if (graphic.Empty() || rw <= 0 || rh <= 0) {
+        return;
+    }
+    const int x0 = std::max(rect.Left, 0);
+    const int x1 = std::min(rect.Right, impl_->Width);
+    const int y0 = std::max(rect.Top, 0);
+    const int y1 = std::min(rect.Bottom, impl_->Height);
+    cairo_surface_flush(impl_->Surface);
+    for (int y = y0; y < y1; ++y) {
+        const int32_t sy = static_cast<int32_t>((y - rect.Top) * static_cast<int64_t>(graphic.Height()) / rh);
+        uint32_t* row = impl_->Row(y);
+        for (int x = x0; x < x1; ++x) {
+            const int32_t sx =
+                static_cast<int32_t>((x - rect.Left) * static_cast<int64_t>(graphic.Width()) / rw);
+            const uint32_t argb = graphic.PixelAt(sx, sy);
+            const uint32_t alpha = argb >> 24;
+            if (alpha == 0) {
+                continue;
+            }
+            const uint32_t below = row[x];
+            uint32_t out = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const uint32_t a = (argb >> shift) & 0xFF;
+                const uint32_t b = (below >> shift) & 0xFF;
+                out |= ((a * alpha + b * (255 - alpha) + 127) / 255) << shift;
+            }
+            row[x] = out;
         }
     }
     cairo_surface_mark_dirty(impl_->Surface);

@@ -18,6 +18,17 @@ public:
 
     void Rectangle(const TRect& rect) override;
     void RoundRect(const TRect& rect, int32_t ellipseWidth, int32_t ellipseHeight) override;
+    // Fills and lines are drawn without antialiasing; text through Pango; pictures with the
+    // nearest pixel, so that a picture drawn at its own size lands pixel for pixel.
+    void FillRect(const TRect& rect) override;
+    void Line(TPoint from, TPoint to) override;
+    int32_t TextWidth(std::string_view text) override;
+    int32_t TextHeight(std::string_view text) override;
+    int32_t WideTextWidth(std::u16string_view text) override;
+    int32_t WideTextHeight(std::u16string_view text) override;
+    void TextRect(const TRect& clip, int32_t x, int32_t y, std::string_view text) override;
+    void WideTextRect(const TRect& clip, int32_t x, int32_t y, std::u16string_view text) override;
+    void StretchDraw(const TRect& rect, const TGraphic& graphic) override;
 
     int Width() const;
     int Height() const;

@@ -1,12 +1,16 @@
 #pragma once
-// The drawing canvas the page items and their attributes paint on (the designer's preview): a pen
-// and a brush that the caller sets, and the shapes drawn with them. TCairoCanvas (CairoCanvas.h)
-// paints into a picture; tests use fakes that record the calls.
+// The drawing canvas the page items and their attributes paint on (the designer's preview): a pen,
+// a brush and a font that the caller sets, and the shapes, text and pictures drawn with them.
+// TCairoCanvas (CairoCanvas.h) paints into a picture; tests use fakes that record the calls.
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "styling/Geometry.h"
 
 namespace oxbrow {
+
+class TGraphic;
 
 // A colour as $00BBGGRR: red in the low byte.
 using TColor = int32_t;
@@ -34,6 +38,16 @@ struct TBrush {
     TBrushStyle Style = bsSolid;
 };
 
+// The font text is drawn in.
+struct TCanvasFont {
+    std::string Name = "Arial";
+    double Size = 8; // points
+    TColor Color = 0;
+    bool Bold = false;
+    bool Italic = false;
+    int32_t PixelsPerInch = 96; // turns the point size into pixels
+};
+
 class TCanvas {
 public:
     virtual ~TCanvas() = default;
@@ -44,8 +58,55 @@ public:
     // The same with corners rounded along an ellipse of the given width and height.
     virtual void RoundRect(const TRect& rect, int32_t ellipseWidth, int32_t ellipseHeight) = 0;
 
+    // The operations below do nothing on a canvas that only records shapes (text measures 0).
+
+    // Fills the rectangle with the brush's colour, without outline.
+    virtual void FillRect(const TRect& rect) { (void)rect; }
+    // A line with the pen from one point up to the other, the end point left out.
+    virtual void Line(TPoint from, TPoint to) {
+        (void)from;
+        (void)to;
+    }
+    // Measures of a code-page text (and of a wide text) in the font, in pixels.
+    virtual int32_t TextWidth(std::string_view text) {
+        (void)text;
+        return 0;
+    }
+    virtual int32_t TextHeight(std::string_view text) {
+        (void)text;
+        return 0;
+    }
+    virtual int32_t WideTextWidth(std::u16string_view text) {
+        (void)text;
+        return 0;
+    }
+    virtual int32_t WideTextHeight(std::u16string_view text) {
+        (void)text;
+        return 0;
+    }
+    // Draws the text in the font's colour with its top-left corner at (x, y), clipped to the
+    // rectangle; the background is left as it is.
+    virtual void TextRect(const TRect& clip, int32_t x, int32_t y, std::string_view text) {
+        (void)clip;
+        (void)x;
+        (void)y;
+        (void)text;
+    }
+    virtual void WideTextRect(const TRect& clip, int32_t x, int32_t y, std::u16string_view text) {
+        (void)clip;
+        (void)x;
+        (void)y;
+        (void)text;
+    }
+    // The picture stretched (or squeezed) into the rectangle.
+    virtual void StretchDraw(const TRect& rect, const TGraphic& graphic) {
+        (void)rect;
+        (void)graphic;
+    }
+
     TPen Pen;
     TBrush Brush;
+    TCanvasFont Font;
 };
 
 } // namespace oxbrow
