@@ -76,7 +76,7 @@ TSurvey::TSurvey() : Version(CurrentVersionNumber()) {
     fAnalysisTree = TAnalysisTreeGroup::CreateNamed(NewAnalysisTreeID(), "Root", agkRoot);
     for (const TStandardGroup& standard : StandardGroups) {
         fAnalysisTree->AddChild(
-            TAnalysisTreeGroup::CreateNamed(NewAnalysisTreeID(), standard.Name, standard.Kind).release());
+            TAnalysisTreeGroup::CreateNamed(NewAnalysisTreeID(), standard.Name, standard.Kind));
     }
 
     fEmailAlerts = NewOwningCollection();

@@ -13,12 +13,15 @@
 //
 // Every owned collection owns its objects and is keyed by decimal texts unless said otherwise.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Commun/Exception.h"
 #include "Commun/ModelObject.h"
+#include "Commun/Serializable.h"
 #include "Commun/StringList.h"
 
 namespace oxbrow {
@@ -27,8 +30,11 @@ class TAnalysisFilter;
 class TAnalysisTreeGroup;
 class TDocumentContainerCollec;
 class TDrawingItem;
+class TImageContainer;
 class TImageContainerCollec;
 class TLinguisticOptions;
+class TLogReportVisitorCollection;
+class TMultilingualRepository;
 class TObjectArray;
 class TObjectCollection;
 class TQuestionCollec;
@@ -55,7 +61,7 @@ struct TRGPDSurveyProperties {
 // Gives a new image id for a survey id; set by the survey's owner.
 using TNewMultipleImageIDFunction = int32_t (*)(int32_t surveyID);
 
-class TSurvey : public TModelObject {
+class TSurvey : public TModelObject, public IEncodedSerializable {
 public:
     // The empty document: counters at their start values, no language, a root logic branch that
     // always takes its then-list, empty collections and the analysis tree's root with its five
@@ -67,6 +73,102 @@ public:
     TSurvey& operator=(const TSurvey&) = delete;
 
     std::string ClassName() const override;
+
+    // ---- Document stream ----
+    // The property list (60 entries: the scalars and the 21 section flags, all written true), then
+    // the sections in their order: SL, BL, TP, BC, AL, IC, NG, UP, CV, RC, ND, AB, DD, LV, CQ, AC,
+    // QC, DC, EA, DB, IAC. The campaign objects and the bytes of pictures and documents are not
+    // part of it.
+    void SaveToWriter(TAnsiEncodeWriter& writer) const override;
+    // Reads the stream into the survey: absent tags take their read defaults, and a section whose
+    // flag is absent or false keeps what the survey held. All or nothing: everything is read into a
+    // new document first, so a stream that is cut short or damaged raises the read error and
+    // changes nothing. The model upgrade is the owner's matter.
+    void LoadFromReader(TAnsiDecodeReader& reader) override;
+
+    // A new repository with a clone of the languages and the texts and documents of the pages
+    // (navigation pages included) and the template pages, or of the one page given. Page items
+    // that do not implement IMultilingualContentItem add nothing.
+    std::unique_ptr<TMultilingualRepository> BuildMultilingualRepository(const TDrawingItem* page) const;
+
+    // ---- Survey-wide queries and edits ----
+    // The analysis question items the analysis tree holds (not owned by the collection).
+    std::unique_ptr<TObjectCollection> GetAnalysisTreeQuestions() const;
+    // The analysis-tree nodes of the chosen kinds, depth first, each node before its children,
+    // keyed by the decimal node id (not owned by the collection).
+    std::unique_ptr<TObjectCollection> CollectAnalysisTreeNodes(bool dataViews, bool frequencyTables,
+                                                                bool analysisVariables,
+                                                                bool interactiveTables) const;
+    // Applies each entry of a downloaded report-visitor log to the visitor list of its target: the
+    // report of that id (its dynamic rubric's list), else the dashboard of that id; entries of
+    // neither are skipped. An insert adds the entry's visitor under its id when absent; an update
+    // replaces the visitor present under its id; a delete removes it. The survey takes over the
+    // records it files; the others stay with the log, which frees them.
+    void ApplyReportVisitorLogs(TLogReportVisitorCollection& log);
+
+    // ---- Model upgrade ----
+    // Brings a document read from an older model version up to the current one: group 1, group 2,
+    // group 3 when asked, then V := the current version. The start callback, when given, receives
+    // the two captions and the estimated number of ticks (with the thread texts of the interface
+    // language); the tick callback one call per step; the done callback one call at the end. An
+    // exception of a step ends the upgrade and V keeps its old value.
+    void UpgradeToCurrentModel(std::string_view languageCode, std::string_view firstFilterName,
+                               bool& olderThan423, bool runGroup3, const std::function<void()>& done,
+                               const std::function<void()>& tick,
+                               const std::function<void(const std::string&, const std::string&, int)>& start,
+                               const TLinguisticOptions* options, bool migrateDates,
+                               std::string_view campaignBaseAddress);
+    void RunUpgradeGroup1(std::string_view languageCode, std::string_view firstFilterName,
+                          const std::function<void()>& tick);
+    void RunUpgradeGroup2(const std::function<void()>& tick);
+    void RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& tick, const TLinguisticOptions* options,
+                          bool migrateDates, std::string_view campaignBaseAddress);
+    // The number of ticks the upgrade announces.
+    int UpgradeProgressTotal() const;
+
+    // The steps (each does nothing when V is at least its version, unless it has no guard).
+    // When the survey has no language: D and one new language (French for "fr", else English),
+    // whose key (the decimal text of a new language id) is also the key under which every text
+    // attribute of the pages (or a hint's inner one) gets its two single-language line lists, each
+    // text attribute taking a new text id.
+    void InitDefaultLanguage(std::string_view languageCode);
+    void MoveAnalysisFilters(int32_t version);
+    void NameFirstAnalysisFilter(std::string_view name);
+    void AddDynamicRubrics();
+    void MoveReportFiltersToAnalysisFilters(int32_t version);
+    void SetCampaignBaseAddress(int32_t version, std::string_view address);
+
+    // ---- Images and documents ----
+    // Points every image attribute of the pages (navigation pages included), template pages,
+    // campaign e-mail bodies, dashboards, derived-data items and analysis-tree questions at the
+    // container under its image id (none when IC lacks it).
+    void LinkImages();
+    // The linking of one item subtree: the input-image attributes (normal, hover, selected), the
+    // image attribute, the flash and background-image attributes, an e-mail question link's
+    // question; then the children.
+    static void LinkItemImages(const TObjectCollection& images, TDrawingItem& item);
+    // Gives the multilingual document of every document attribute of the pages (navigation pages
+    // included) and template pages the content bytes of the survey's document containers.
+    void LinkDocuments();
+    static void LinkItemDocuments(const TObjectCollection& documents, TDrawingItem& item);
+    // Every image container decodes its picture from its bytes in memory, by its MIME type
+    // ("image/png", "image/x-png", "image/jpeg", "image/jpg", "image/pjpeg", "image/bmp",
+    // "image/x-ms-bmp"); a flash container takes the placeholder picture file. A container whose
+    // type is another or whose bytes do not decode keeps no picture.
+    void LoadImagePictures(const std::string& placeholderFile);
+    // The container of a built-in picture: an existing container with the same bytes, else a new
+    // one with an id from NewMultipleImageID, added to IC.
+    TImageContainer& AddImageFromResource(const std::string& resourceName);
+    // The ids of every image in use, in walk order (not sorted).
+    TStringList GetUsedImageIDs() const;
+    // The ids of every document used by the pages (navigation pages included) and template pages.
+    TStringList GetUsedDocumentIDs() const;
+    // Deletes the containers whose key is not a used id.
+    void RemoveUnusedImages();
+    // Deletes every container whose image id was met at an earlier position.
+    void RemoveDuplicateImages();
+    // Deletes the document containers whose key is not a used id; the ids deleted, in order.
+    std::vector<int32_t> RemoveUnusedDocuments();
 
     // ---- New ids ----
     int32_t NewTextID();         // MT, pre-increment

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Commun/Digests.h"
+#include "Commun/Documents.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/RunTimeText.h"
+#include "reporting/ReportVisitors.h"
+#include "reporting/Reports.h"
+#include "respondents/Respondent.h"
+#include "styling/AttributeList.h"
+#include "styling/ImageAttributes.h"
+#include "survey/MultilingualRepository.h"
+#include "survey/PagesToPublish.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
+#include "survey/SurveyLogic.h"
+#include "tests/support/FakeLogicPages.h"
+#include "tests/support/PictureBytes.h"
+#include "tests/support/StreamBytes.h"
+
+namespace oxbrow {
+namespace {
+
+using namespace streambytes;
+
+int32_t NextImageID(int32_t surveyID) {
+    static int32_t next = 1000;
+    return surveyID * 0 + ++next;
+}
+
+TImageContainer& AddImage(TSurvey& survey, int32_t id, const std::string& mime, TBytes bytes = {}) {
+    auto container = std::make_unique<TImageContainer>();
+    container->ImageId = id;
+    container->MimeType = mime;
+    container->Bytes = std::move(bytes);
+    TImageContainer& added = *container;
+    survey.Images().Add(IntToStr(id), container.release());
+    return added;
+}
+
+TEST(SurveyImagesTest, PicturesDecodeInMemoryByTheirKnownTypeOnly) {
+    TSurvey survey;
+    const TBytes bitmap = picturebytes::Bitmap24(3, 2, [](int, int) { return 0xFF102030u; });
+    TImageContainer& good = AddImage(survey, 1, "image/bmp", bitmap);
+    TImageContainer& unknown = AddImage(survey, 2, "image/../../evil", bitmap);
+    TImageContainer& broken = AddImage(survey, 3, "image/png", TBytes{1, 2, 3});
+    survey.LoadImagePictures("no-such-placeholder.png");
+    EXPECT_EQ(good.Picture.Width(), 3);
+    EXPECT_EQ(good.Picture.Height(), 2);
+    EXPECT_EQ(unknown.Picture.Graphic(), nullptr);
+    EXPECT_EQ(broken.Picture.Graphic(), nullptr);
+}
+
+TEST(SurveyImagesTest, DuplicatesGoFromTheHighestPositionAndUnusedDocumentsAreListed) {
+    TSurvey survey;
+    for (int32_t id : {1, 2, 3, 4, 2}) {
+        auto container = std::make_unique<TImageContainer>();
+        container->ImageId = id;
+        survey.Images().Add(IntToStr(id) + "-" + IntToStr(survey.Images().Count()), container.release());
+    }
+    survey.RemoveDuplicateImages();
+    ASSERT_EQ(survey.Images().Count(), 4);
+    EXPECT_EQ(survey.Images().KeyAt(1), "2-1");
+
+    for (int32_t id : {7, 8}) {
+        auto document = std::make_unique<TDocumentContainer>();
+        document->SetId(id);
+        survey.Documents().Add(IntToStr(id), document.release());
+    }
+    EXPECT_EQ(survey.RemoveUnusedDocuments(), (std::vector<int32_t>{7, 8}));
+    EXPECT_EQ(survey.Documents().Count(), 0);
+}
+
+TEST(SurveyImagesTest, AttributesAreLinkedToTheirContainersAndUnusedImagesGo) {
+    TFakeLogicPageMakerScope pages;
+    TSurvey survey;
+    TImageContainer& used = AddImage(survey, 900, "image/png");
+    AddImage(survey, 901, "image/png");
+    auto page = std::make_unique<TSurveyLogicPage>();
+    page->ID = 10;
+    auto& item = dynamic_cast<TFakeLogicPageItem&>(*page->PageItem()).AddItem("TFakeLogicItem");
+    auto attribute = std::make_unique<TImageAttribute>();
+    attribute->ImageId = 900;
+    TImageAttribute& held = *attribute;
+    item.Attributes().AddAttribute(std::move(attribute));
+    auto missing = std::make_unique<TFlashAttribute>();
+    missing->ImageId = 5;
+    TFlashAttribute& flash = *missing;
+    item.Attributes().AddAttribute(std::move(missing));
+    survey.LogicTree().ThenList().Add("10", page.release());
+
+    survey.LinkImages();
+    EXPECT_EQ(held.GetContainer(), &used);
+    EXPECT_EQ(flash.GetContainer(), nullptr);
+    survey.RemoveUnusedImages();
+    ASSERT_EQ(survey.Images().Count(), 1);
+    EXPECT_EQ(survey.Images().KeyAt(0), "900");
+}
+
+TEST(SurveyImagesTest, ABuiltInPictureIsAddedOnce) {
+    TSurvey survey;
+    survey.NewMultipleImageIDFunction = NextImageID;
+    TImageContainer& first = survey.AddImageFromResource("default_image_desktop_png");
+    TImageContainer& second = survey.AddImageFromResource("default_image_desktop_png");
+    EXPECT_EQ(&first, &second);
+    EXPECT_EQ(survey.Images().Count(), 1);
+    EXPECT_EQ(first.MimeType, "image/png");
+}
+
+TEST(SurveyVisitorLogTest, EntriesReachTheReportsVisitorsAndTheLogKeepsTheRest) {
+    TSurvey survey;
+    auto report = std::make_unique<THTMLReport>();
+    report->ID = 3;
+    TObjectCollection& visitors = report->DynRubric()->Visitors();
+    survey.Reports().Add("3", report.release());
+
+    const auto entry = [](int32_t target, int32_t visitor, uint8_t kind, const std::string& name) {
+        auto log = std::make_unique<TLogReportVisitor>();
+        log->TargetID = target;
+        log->VisitorID = visitor;
+        log->Kind = kind;
+        if (kind != rvlDelete) {
+            auto record = std::make_unique<TReportVisitor>();
+            record->ID = visitor;
+            record->Respondent().Surname = name;
+            log->SetVisitor(std::move(record));
+        }
+        return log.release();
+    };
+    TLogReportVisitorCollection log;
+    log.Add("a", entry(3, 1, rvlInsert, "first"));
+    log.Add("b", entry(3, 2, rvlInsert, "second"));
+    log.Add("c", entry(3, 1, rvlUpdate, "renamed"));
+    log.Add("d", entry(3, 9, rvlUpdate, "absent"));
+    log.Add("e", entry(3, 2, rvlDelete, ""));
+    log.Add("f", entry(44, 5, rvlInsert, "nowhere"));
+    survey.ApplyReportVisitorLogs(log);
+
+    ASSERT_EQ(visitors.Count(), 1);
+    EXPECT_EQ(visitors.KeyAt(0), "1");
+    EXPECT_EQ(dynamic_cast<TReportVisitor&>(*visitors.ObjectAt(0)).Respondent().Surname, "renamed");
+    EXPECT_NE(log.EntryAt(3)->Visitor(), nullptr); // the log frees what it kept
+    EXPECT_NE(log.EntryAt(5)->Visitor(), nullptr);
+}
+
+TEST(SurveyVisitorLogTest, LogSaveForm) {
+    TLogReportVisitorCollection log;
+    auto entry = std::make_unique<TLogReportVisitor>();
+    entry->LogID = 4;
+    entry->VisitorID = 6;
+    entry->TargetID = 3;
+    entry->Kind = rvlDelete;
+    log.Add("k", entry.release());
+    const TBytes expected = Strs({"*", "3", "C=-1", "E=-1", "G=-1", "$1", "$k", "*", "4", "I=3", "L=4", "R=6", "T=2"});
+    EXPECT_EQ(WrittenEncoded(log), expected);
+    TLogReportVisitorCollection read;
+    EXPECT_EQ(LoadEncoded(expected, read), 0);
+    EXPECT_EQ(read.EntryAt(0)->Visitor(), nullptr);
+    EXPECT_EQ(read.LastLogID, -1);
+    // Without C the entries stay.
+    EXPECT_EQ(LoadEncoded(Strs({"*", "1", "E=0"}), read), 0);
+    EXPECT_EQ(read.Count(), 1);
+    EXPECT_FALSE(read.EndFlag);
+}
+
+TEST(PagesToPublishTest, FingerprintFollowsThePageAndTheText) {
+    TFakeLogicPageItem page;
+    page.Name = "P1";
+    TPageTORepublish entry;
+    entry.Page = &page;
+    entry.ComputeFingerprint("Title");
+    EXPECT_FALSE(entry.P.empty());
+    EXPECT_EQ(entry.H, MD5DigestToHex(MD5OfText(entry.P + "_Title_14.0.3-471")));
+    const std::string firstH = entry.H;
+    entry.ComputeFingerprint("Title");
+    EXPECT_EQ(entry.H, firstH);
+    entry.ComputeFingerprint("Other");
+    EXPECT_NE(entry.H, firstH);
+    entry.Page = nullptr;
+    entry.ComputeFingerprint("Title");
+    EXPECT_EQ(entry.P, "");
+    EXPECT_EQ(entry.H, "");
+
+    TObjectCollection pages(0);
+    pages.Add("10", &page);
+    TPagesToPublish set;
+    set.S = "Title";
+    set.AddPages(pages, "Title");
+    TPagesToPublish read(true);
+    EXPECT_EQ(LoadEncoded(WrittenEncoded(set), read), 0);
+    EXPECT_EQ(read.S, "Title");
+    ASSERT_EQ(read.Pages().Count(), 1);
+    const auto& readEntry = dynamic_cast<const TPageTORepublish&>(*read.Pages().ObjectAt(0));
+    EXPECT_EQ(readEntry.Page, nullptr);
+    EXPECT_EQ(readEntry.H, dynamic_cast<const TPageTORepublish&>(*set.Pages().ObjectAt(0)).H);
+}
+
+} // namespace
+} // namespace oxbrow

@@ -1,0 +1,388 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Commun/AnsiCoder.h"
+#include "Commun/Exception.h"
+#include "Commun/GlobalConst.h"
+#include "Commun/LinguisticOptions.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/PropertyList.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/ValueStream.h"
+#include "analysis/AnalysisTree.h"
+#include "analysis/DynamicCrossTab.h"
+#include "items/ItemFactory.h"
+#include "reporting/Authentication.h"
+#include "reporting/Reports.h"
+#include "respondents/Quotas.h"
+#include "styling/AttributeList.h"
+#include "styling/ImageAttributes.h"
+#include "styling/PageSettingAttributes.h"
+#include "survey/EmailAlerts.h"
+#include "survey/Expressions.h"
+#include "survey/ExpressionContext.h"
+#include "survey/Filter.h"
+#include "survey/RandomRotatePages.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
+#include "survey/SurveyLanguages.h"
+#include "survey/SurveyLogic.h"
+#include "survey/SurveyViews.h"
+#include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/FakeLogicPages.h"
+#include "tests/support/StreamBytes.h"
+
+namespace oxbrow {
+namespace {
+
+using namespace streambytes;
+
+// ---- Items of the survey's collections ----
+
+// A question item; its tag form is a property list {IQ} followed by the item base.
+class TSurveyTestQuestion : public TDrawingItem, public IConditionQuestionItem {
+public:
+    explicit TSurveyTestQuestion(int32_t id = 0) : ID(id) {}
+    std::string ClassName() const override { return "TSurveyTestQuestion"; }
+    std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TSurveyTestQuestion>(ID); }
+    int32_t GetQuestionID() const override { return ID; }
+    bool HasNumericValue() const override { return false; }
+    bool IsComputedVariable() const override { return false; }
+    bool HasAnswer(std::string_view) const override { return false; }
+    void SaveToWriter(TAnsiEncodeWriter& writer) const override {
+        TPropertyList properties;
+        properties.SetInteger("IQ", ID);
+        properties.SaveToWriter(writer);
+        TDrawingItem::SaveToWriter(writer);
+    }
+    void LoadFromReader(TAnsiDecodeReader& reader) override {
+        TPropertyList properties;
+        properties.LoadFromReader(reader);
+        ID = properties.GetInteger("IQ", 0);
+        TDrawingItem::LoadFromReader(reader);
+    }
+
+    int32_t ID;
+};
+
+// A combo question derived by a cascading question, which holds it as a child.
+class TSurveyTestCombo : public TSurveyTestQuestion {
+public:
+    using TSurveyTestQuestion::TSurveyTestQuestion;
+    std::string ClassName() const override { return "TSurveyTestCombo"; }
+    std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TSurveyTestCombo>(ID); }
+};
+
+class TSurveyTestCascading : public TSurveyTestQuestion, public ICascadingDropdownsView {
+public:
+    using TSurveyTestQuestion::TSurveyTestQuestion;
+    std::string ClassName() const override { return "TSurveyTestCascading"; }
+    void GetSubQuestions(TObjectCollection& target) const override {
+        for (int i = 0; i < ChildCount(); ++i) {
+            if (auto* combo = dynamic_cast<TSurveyTestCombo*>(GetChild(i))) {
+                target.Add(IntToStr(combo->ID), combo);
+            }
+        }
+    }
+};
+
+const TModelClassRegistrar registerSurveyTestItems{
+    {"TSurveyTestQuestion", NewModelObject<TSurveyTestQuestion>},
+    {"TSurveyTestCombo", NewModelObject<TSurveyTestCombo>},
+    {"TSurveyTestCascading", NewModelObject<TSurveyTestCascading>},
+};
+const TItemKindRegistrar registerSurveyTestKinds{
+    {"TSingleChoiceCascadingComboQuestionItem", IsItemOf<TSurveyTestCombo>},
+};
+
+std::unique_ptr<TDrawingItem> NewTestTemplatePage(int32_t) {
+    return std::make_unique<TFakeLogicItem>("TSurveyTestTemplatePage");
+}
+
+const TSurveyPartMakers testMakers{NewTestTemplatePage, nullptr, nullptr};
+
+class SurveyStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override { previousMakers = SetSurveyPartMakers(&testMakers); }
+    void TearDown() override { SetSurveyPartMakers(previousMakers); }
+
+    // A survey with every section it can hold here.
+    static std::unique_ptr<TSurvey> Fixture() {
+        auto survey = std::make_unique<TSurvey>();
+        TSurvey& s = *survey;
+        s.ID = 77;
+        s.IDUA = 5;
+        s.Name = "Survey \xE9t\xE9";
+        s.Title = "Title & co";
+        s.PageFormat = 2;
+        s.Cs = 200;
+        s.DI = {"line 1", "line 2"};
+        s.MQ = 40;
+        s.MA = 90;
+        s.MT = 12;
+        s.MLID = 3;
+        s.RGPDProperties.DRP = 24;
+        s.RGPDProperties.DAD = "dad";
+        s.RGPDProperties.RGPD = true;
+
+        // Languages
+        s.AddLanguage(s.NewLanguageID(), "fr", nullptr, "Fran\xE7" "ais");
+        s.AddLanguage(s.NewLanguageID(), "en", nullptr, "English");
+        s.Languages().DefaultKey = "1";
+
+        // Logic tree: a page, a branch with a page in each list, a rotation group.
+        TSurveyLogicBranch& root = s.LogicTree();
+        auto page = std::make_unique<TSurveyLogicPage>();
+        page->ID = 10;
+        page->PageItem()->Name = "P10";
+        root.ThenList().Add("10", page.release());
+        auto branch = std::make_unique<TSurveyLogicBranch>();
+        branch->ID = 20;
+        branch->Name = "B";
+        branch->Condition().Tokens().Add("x", new TAlwaysTrueExpression);
+        auto inner = std::make_unique<TSurveyLogicPage>();
+        inner->ID = 21;
+        branch->ThenList().Add("21", inner.release());
+        auto other = std::make_unique<TSurveyLogicNavigationPage>();
+        other->ID = 22;
+        branch->ElseList().Add("22", other.release());
+        root.ThenList().Add("20", branch.release());
+        auto group = std::make_unique<TRandomRotatePages>();
+        group->Name = "g";
+        group->TemplateIDs = {"10", "20"};
+        group->ShuffledIDs = {"20", "10"};
+        root.RotationGroups().Add("G", group.release());
+
+        // Template pages, campaigns, images.
+        auto templatePage = std::make_unique<TFakeLogicItem>("TSurveyTestTemplatePage");
+        templatePage->D = 3;
+        templatePage->Name = "T3";
+        s.TemplatePages().Add("3", templatePage.release());
+        s.Campaigns().Add("501", nullptr);
+        s.Campaigns().Add("502", nullptr);
+        auto image = std::make_unique<TImageContainer>();
+        image->ImageId = 900;
+        image->MimeType = "image/png";
+        s.Images().Add("900", image.release());
+
+        // Question collections, one of them with a cascading question and its three combos.
+        s.QuestionsNG().Add("41", new TSurveyTestQuestion(41));
+        auto cascading = std::make_unique<TSurveyTestCascading>(42);
+        for (int32_t id : {43, 44, 45}) {
+            cascading->AddChild(new TSurveyTestCombo(id));
+        }
+        TSurveyTestCascading& held = *cascading;
+        s.QuestionsUP().Add("42", cascading.release());
+        held.GetSubQuestions(s.QuestionsUP());
+        s.QuestionsCV().Add("46", new TSurveyTestQuestion(46));
+
+        // A report with a dynamic filter.
+        auto report = std::make_unique<THTMLReport>();
+        report->ID = 3;
+        report->Name = "Report";
+        report->BU = "https://example.invalid/r";
+        report->DynRubric()->Access().SetRespondentFilter(std::make_unique<TFilter>());
+        report->DynRubric()->GetFilter()->Tokens().Add("k", new TAlwaysTrueExpression);
+        s.Reports().Add("3", report.release());
+        auto word = std::make_unique<TMSWReport>();
+        word->ID = 4;
+        word->SetOptions(nullptr);
+        s.Reports().Add("4", word.release());
+
+        // Items of each list.
+        s.AnalysisItems().Add("60", new TSurveyTestQuestion(60));
+        for (uint8_t field : {0, 1}) {
+            auto item = std::make_unique<TSurveyTestQuestion>(70 + field);
+            auto attribute = std::make_unique<TABFieldAttribute>();
+            attribute->AB = field;
+            item->Attributes().AddAttribute(std::move(attribute));
+            s.AddressBookItems().Add(IntToStr(field), item.release());
+        }
+        auto diff = std::make_unique<TSurveyTestQuestion>(80);
+        auto kind = std::make_unique<TDDAttribute>();
+        kind->DD = 11;
+        diff->Attributes().AddAttribute(std::move(kind));
+        s.DiffDataItems().Add("11", diff.release());
+        s.RecodedItems().Add("81", new TSurveyTestQuestion(81));
+        s.ComputedItems().Add("82", new TSurveyTestQuestion(82));
+
+        // Quotas, the analysis tree, e-mail alerts.
+        auto quota = std::make_unique<TQuota>();
+        quota->ID = 8;
+        quota->Name = "Q";
+        quota->Campaigns().Add("501", nullptr);
+        s.Quotas().Add("8", quota.release());
+        auto table = std::make_unique<TAnalysisTreeFrequencyTable>();
+        table->ID = s.NewAnalysisTreeID();
+        table->CrossTab().Name = "Frequencies";
+        std::unique_ptr<TAnalysisTree> placed = std::move(table);
+        s.AnalysisTree().PlaceNode(placed, -1);
+        auto view = std::make_unique<TAnalysisTreeDataView>();
+        view->ID = s.NewAnalysisTreeID();
+        view->IP = 4;
+        placed = std::move(view);
+        s.AnalysisTree().PlaceInDashboardGroup(placed, 12, "Board", s);
+        TLinguisticOptions options;
+        auto alert = std::make_unique<TEmailAlert>(&options);
+        alert->ID = 6;
+        alert->Name = "Alert";
+        alert->PageID = 10;
+        s.EmailAlerts().Add("6", alert.release());
+        return survey;
+    }
+
+    static TBytes Saved(const TSurvey& survey) { return WrittenEncoded(survey); }
+
+    const TSurveyPartMakers* previousMakers = nullptr;
+    TFakeLogicPageMakerScope pages;
+    TFakeCrossTabPartsScope crossTabParts;
+};
+
+std::vector<std::string> Keys(const TObjectCollection& list) {
+    std::vector<std::string> keys;
+    for (int i = 0; i < list.Count(); ++i) {
+        keys.push_back(list.KeyAt(i));
+    }
+    return keys;
+}
+
+TEST_F(SurveyStreamTest, NewSurveyWritesItsSixtyPropertiesSortedByTag) {
+    TSurvey survey;
+    const TBytes written = Saved(survey);
+    const std::string version = "V=" + IntToStr(CurrentVersionNumber());
+    // clang-format off
+    const TBytes expected = Strs({"*", "60",
+        "AB=-1", "AC=-1", "AF=0", "AL=-1", "ARS=", "BC=-1", "BL=-1", "CQ=-1", "Cs=0", "CSD=", "CV=-1",
+        "DAD=", "DARP=", "DB=-1", "DC=-1", "DD=-1", "DFE=0", "DI=", "DRP=0", "DU=", "EA=-1",
+        "I=0", "IAC=-1", "IC=-1", "IDUA=0", "LV=-1",
+        "MA=0", "MAT=6", "MB=0", "MC=0", "MD=0", "ME=0", "MF=0", "MIA=0", "ML=1", "MLI=0", "MLID=0",
+        "MM=0", "MNC=-1", "MO=0", "MQ=0", "MR=0", "MSD=", "MT=0",
+        "N=", "ND=-1", "NG=-1", "P=0", "PD=", "QC=-1", "RC=-1", "RGPD=0", "RW=0", "SL=-1",
+        "T=", "TP=-1", "TT=0", "UP=-1", version, "W=0"});
+    // clang-format on
+    ASSERT_GE(written.size(), expected.size());
+    EXPECT_EQ(TBytes(written.begin(), written.begin() + static_cast<long>(expected.size())), expected);
+}
+
+TEST_F(SurveyStreamTest, FixtureSavesLoadsAndSavesToTheSameBytes) {
+    const std::unique_ptr<TSurvey> fixture = Fixture();
+    const TBytes first = Saved(*fixture);
+
+    TSurvey loaded;
+    EXPECT_EQ(LoadEncoded(first, loaded), 0);
+    EXPECT_EQ(Saved(loaded), first);
+
+    EXPECT_EQ(loaded.Name, "Survey \xE9t\xE9");
+    EXPECT_EQ(loaded.Cs, 200);
+    EXPECT_EQ(loaded.DI, (TStringList{"line 1", "line 2"}));
+    EXPECT_EQ(loaded.MAT, 9);
+    EXPECT_TRUE(loaded.RGPDProperties.RGPD);
+    EXPECT_EQ(loaded.Languages().Languages().Count(), 2);
+    EXPECT_EQ(Keys(loaded.TemplatePages()), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(Keys(loaded.Campaigns()), (std::vector<std::string>{"501", "502"}));
+    EXPECT_EQ(loaded.Campaigns().ObjectAt(0), nullptr);
+    EXPECT_EQ(Keys(loaded.QuestionsUP()), (std::vector<std::string>{"42", "43", "44", "45"}));
+    EXPECT_EQ(Keys(loaded.AddressBookItems()), (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(Keys(loaded.DiffDataItems()), (std::vector<std::string>{"11"}));
+    EXPECT_EQ(Keys(loaded.Reports()), (std::vector<std::string>{"3", "4"}));
+    auto& report = dynamic_cast<THTMLReport&>(*loaded.Reports().ObjectAt(0));
+    EXPECT_EQ(report.GetSurvey(), &loaded);
+    EXPECT_EQ(report.BU, "https://example.invalid/r");
+    EXPECT_EQ(dynamic_cast<TMSWReport&>(*loaded.Reports().ObjectAt(1)).Options(), nullptr);
+    EXPECT_EQ(dynamic_cast<TQuota&>(*loaded.Quotas().ObjectAt(0)).GetSurvey(), &loaded);
+    ASSERT_NE(loaded.AnalysisTree().FindNodeById(7), nullptr);
+    EXPECT_EQ(loaded.AnalysisTree().FindNodeById(7)->GetName(), "Frequencies");
+    EXPECT_EQ(loaded.LogicTree().GetPages(true, false)->Count(), 3);
+    EXPECT_EQ(loaded.LogicTree().RotationGroups().Count(), 1);
+}
+
+TEST_F(SurveyStreamTest, QuestionCollectionCountsTheDerivedCombos) {
+    const std::unique_ptr<TSurvey> fixture = Fixture();
+    TBytes expected;
+    Str(Str(Str(Str(expected, "*"), "1"), "B=-1"), "*");
+    Str(Str(Str(expected, "4"), "42"), "TSurveyTestCascading");
+    const TBytes written = WrittenEncoded(fixture->QuestionsUP());
+    ASSERT_GE(written.size(), expected.size());
+    EXPECT_EQ(TBytes(written.begin(), written.begin() + static_cast<long>(expected.size())), expected);
+
+    // The older layout: a coded count and coded triples.
+    TBytes old = Strs({"*", "1", "B=-1", "$1", "$46", "$TSurveyTestQuestion", "*", "1", "IQ=46"});
+    Raw(old, WrittenEncoded(TFakeLogicItem("TFakeLogicItem")));
+    TQuestionCollec read(1);
+    EXPECT_EQ(LoadEncoded(old, read), 0);
+    EXPECT_EQ(Keys(read), (std::vector<std::string>{"46"}));
+}
+
+TEST_F(SurveyStreamTest, ADocumentWithoutTheNewerFlagsTakesTheReadDefaults) {
+    // Only I: no section, no MAT, no MNC.
+    const TBytes bytes = Strs({"*", "1", "I=3"});
+    TSurvey survey;
+    survey.Name = "kept?";
+    EXPECT_EQ(LoadEncoded(bytes, survey), 0);
+    EXPECT_EQ(survey.ID, 3);
+    EXPECT_EQ(survey.MAT, 6);
+    EXPECT_FALSE(survey.MNC);
+    EXPECT_EQ(survey.Version, 0);
+    EXPECT_EQ(survey.Name, "");
+    EXPECT_EQ(survey.AnalysisTree().ChildCount(), 5); // the new survey's groups stay
+}
+
+TEST_F(SurveyStreamTest, ATreeWithoutAnExportGroupGetsOneAtPositionOne) {
+    TBytes bytes = Strs({"*", "2", "DC=-1", "MAT=9",
+                         "*", "4", "AT=0", "FD=0", "FI=-1", "GN=$Root",
+                         "*", "3", "HC=-1", "I=1", "IP=-1", "$2",
+                         "$TAnalysisTreeGroup", "*", "4", "AT=3", "FD=0", "FI=0", "GN=$VDD#9#27",
+                         "*", "3", "HC=-1", "I=2", "IP=-1", "$0",
+                         "$TAnalysisTreeGroup", "*", "4", "AT=2", "FD=0", "FI=0", "GN=$Questions#9#27",
+                         "*", "3", "HC=-1", "I=4", "IP=-1", "$0"});
+    TSurvey survey;
+    EXPECT_EQ(LoadEncoded(bytes, survey), 0);
+    EXPECT_EQ(survey.MAT, 10);
+    ASSERT_EQ(survey.AnalysisTree().ChildCount(), 3);
+    const auto& added = dynamic_cast<const TAnalysisTreeGroup&>(*survey.AnalysisTree().NodeAt(1));
+    EXPECT_EQ(added.Name, "FI#9#27");
+    EXPECT_EQ(added.Kind, agkIndividualAnswerFiles);
+    EXPECT_EQ(added.ID, 10);
+}
+
+TEST_F(SurveyStreamTest, ACutOrDamagedStreamChangesNothing) {
+    const std::unique_ptr<TSurvey> fixture = Fixture();
+    const TBytes whole = Saved(*fixture);
+    std::unique_ptr<TSurvey> held = Fixture();
+    held->Name = "held";
+    const TBytes before = Saved(*held);
+    for (size_t cut = 0; cut < whole.size(); cut += 97) {
+        const TBytes shortened(whole.begin(), whole.begin() + static_cast<long>(cut));
+        EXPECT_THROW(LoadEncoded(shortened, *held), EReadError) << "cut at " << cut;
+    }
+    // Damaged bytes: whatever a damaged stream does, a refused one changes nothing.
+    int refused = 0;
+    for (size_t at = 150; at < whole.size(); at += 61) {
+        TBytes damaged = whole;
+        damaged[at] = 0x7F; // a value type the stream has not
+        try {
+            LoadEncoded(damaged, *held);
+        } catch (const Exception&) {
+            ++refused;
+            EXPECT_EQ(Saved(*held), before) << "damaged at " << at;
+            continue;
+        }
+        // The byte was inside a text: the document read changes the survey; start again.
+        held = Fixture();
+        held->Name = "held";
+    }
+    EXPECT_GT(refused, 10);
+    EXPECT_EQ(Saved(*held), before);
+}
+
+TEST_F(SurveyStreamTest, AnUnknownReportClassIsARefusedRead) {
+    TBytes bytes = Strs({"*", "1", "RC=-1", "$1", "$TOtherReport"});
+    TSurvey survey;
+    EXPECT_THROW(LoadEncoded(bytes, survey), EReadError);
+}
+
+} // namespace
+} // namespace oxbrow

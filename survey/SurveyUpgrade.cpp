@@ -1,0 +1,439 @@
+// The survey model upgrade: the driver, its three step groups and the steps it runs.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Commun/Exception.h"
+#include "Commun/GlobalConst.h"
+#include "Commun/Multilangues.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/ResourceTexts.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/ThreadTexts.h"
+#include "analysis/AnalysisFilter.h"
+#include "items/DrawingItem.h"
+#include "reporting/Reports.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignMessages.h"
+#include "styling/AttributeList.h"
+#include "styling/LayoutAttributes.h"
+#include "styling/PageSettingAttributes.h"
+#include "styling/TextAttributes.h"
+#include "survey/Filter.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
+#include "survey/SurveyLanguages.h"
+#include "survey/SurveyLogic.h"
+
+namespace oxbrow {
+
+namespace {
+
+// The translated text that names a report's converted dynamic filter.
+constexpr const char* DynamicFilterText = "dynamic filter";
+
+// Every item of the trees, depth first, each item before its children.
+template <class Visit> void WalkItems(const std::vector<TDrawingItem*>& roots, Visit&& visit) {
+    for (TDrawingItem* root : roots) {
+        std::vector<TDrawingItem*> stack{root};
+        while (!stack.empty()) {
+            TDrawingItem* item = stack.back();
+            stack.pop_back();
+            visit(*item);
+            for (int i = item->ChildCount() - 1; i >= 0; --i) {
+                stack.push_back(item->GetChild(i));
+            }
+        }
+    }
+}
+
+void AddWhenMissing(TDrawingItem& item, const char* className) {
+    if (item.Attributes().FindAttribute(className) != nullptr) {
+        return;
+    }
+    std::unique_ptr<TAttribute> attribute = CreateAttribute(className);
+    if (attribute == nullptr) {
+        throw Exception("No attribute class to add: " + std::string(className));
+    }
+    item.Attributes().AddAttribute(std::move(attribute));
+}
+
+bool IsAnyOf(const TDrawingItem& item, std::initializer_list<const char*> classNames) {
+    for (const char* name : classNames) {
+        if (IsItemOfClass(&item, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------ Item trees
+
+namespace {
+
+struct TTreeChoice {
+    bool Navigation = false;
+    bool Templates = false;
+    bool Emails = false;
+    bool RootsOnly = false;
+};
+
+std::vector<TDrawingItem*> Trees(TSurveyLogicBranch& logic, const TObjectCollection& templates,
+                                 const TObjectCollection& campaigns, TTreeChoice choice) {
+    std::vector<TDrawingItem*> roots;
+    const std::unique_ptr<TObjectCollection> pages = logic.GetPages(choice.Navigation, false);
+    for (int i = 0; i < pages->Count(); ++i) {
+        if (auto* page = dynamic_cast<TDrawingItem*>(pages->ObjectAt(i))) {
+            roots.push_back(page);
+        }
+    }
+    if (choice.Templates) {
+        for (int i = 0; i < templates.Count(); ++i) {
+            if (auto* page = dynamic_cast<TDrawingItem*>(templates.ObjectAt(i))) {
+                roots.push_back(page);
+            }
+        }
+    }
+    if (choice.Emails) {
+        for (int i = 0; i < campaigns.Count(); ++i) {
+            const auto* campaign = dynamic_cast<const TCampaign*>(campaigns.ObjectAt(i));
+            for (int kind = 0; campaign != nullptr && kind < 3; ++kind) {
+                if (TDrawingItem* body = campaign->EMail(kind).BodyPage()) {
+                    roots.push_back(body);
+                }
+            }
+        }
+    }
+    return roots;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------- Driver
+
+int TSurvey::UpgradeProgressTotal() const {
+    // The saved cross tabs and data views of a first analysis filter would add to the total; the
+    // filter does not hold them here.
+    return CountQuestionItems() + fQuestionsNG->Count() + fQuestionsCV->Count() + 20;
+}
+
+void TSurvey::UpgradeToCurrentModel(std::string_view languageCode, std::string_view firstFilterName,
+                                    bool& olderThan423, bool runGroup3, const std::function<void()>& done,
+                                    const std::function<void()>& tick,
+                                    const std::function<void(const std::string&, const std::string&, int)>& start,
+                                    const TLinguisticOptions* options, bool migrateDates,
+                                    std::string_view campaignBaseAddress) {
+    if (start) {
+        TThreadLanguageSwitch interfaceTexts(InterfaceLanguageCode());
+        start(ThreadTextA(56), ThreadTextA(57), UpgradeProgressTotal());
+    }
+    olderThan423 = false;
+    RunUpgradeGroup1(languageCode, firstFilterName, tick);
+    RunUpgradeGroup2(tick);
+    if (runGroup3) {
+        RunUpgradeGroup3(olderThan423, tick, options, migrateDates, campaignBaseAddress);
+    }
+    Version = CurrentVersionNumber();
+    if (done) {
+        done();
+    }
+}
+
+void TSurvey::RunUpgradeGroup1(std::string_view languageCode, std::string_view firstFilterName,
+                               const std::function<void()>& tick) {
+    const auto step = [&] {
+        if (tick) {
+            tick();
+        }
+    };
+    const TObjectCollection& campaigns = *fCampaigns;
+    InitDefaultLanguage(languageCode);
+    MoveAnalysisFilters(320);
+    if (Version <= 199) {
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {false, false, true, false}), [](TDrawingItem& item) {
+            if (IsItemOfClass(&item, "TTextItem")) {
+                AddWhenMissing(item, "TMergeFieldAttribute");
+            }
+        });
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {}), [](TDrawingItem& item) {
+            if (IsAnyOf(item, {"TSingleChoiceQuestionItem", "TMultipleChoiceQuestionItem",
+                               "TSingleChoiceComboQuestionItem", "TOpenQuestionItem", "TCustomQuestionItem"})) {
+                AddWhenMissing(item, "TQuestionConditionAttribute");
+            }
+        });
+    }
+    NameFirstAnalysisFilter(firstFilterName);
+    if (Version <= 209) {
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {true, false, true, false}), [](TDrawingItem& item) {
+            if (!IsAnyOf(item, {"TPageItem", "TTopContainerItem"})) {
+                AddWhenMissing(item, "TAnchorAttribute");
+            }
+            AddWhenMissing(item, "TLockAttribute");
+        });
+    }
+    step();
+    if (Version < 320) {
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {}), [](TDrawingItem& item) {
+            if (IsItemOfClass(&item, "TQuestionItem")) {
+                AddWhenMissing(item, "TQuestionConditionAttribute");
+            }
+            if (IsAnyOf(item, {"TCheckBoxItem", "TOptionButtonItem"}) &&
+                item.Attributes().FindAttribute("TFormFieldDisplayTypeAttribute") == nullptr) {
+                AddWhenMissing(item, "TFormFieldDisplayTypeAttribute");
+                AddWhenMissing(item, "TImageAttribute");
+            }
+        });
+        for (TDrawingItem* root : Trees(*fLogicTree, *fTemplatePages, campaigns, {false, true, true, false})) {
+            AddWhenMissing(*root, "THeadScriptAttribute");
+            AddWhenMissing(*root, "TBodyScriptAttribute");
+        }
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {false, true, false, false}), [](TDrawingItem& item) {
+            if (IsAnyOf(item, {"TTopContainerItem", "TSingleChoiceQuestionItem", "TMultipleChoiceQuestionItem",
+                               "TSingleChoiceComboQuestionItem"})) {
+                AddWhenMissing(item, "TRandomRotateChildAttribute");
+            }
+        });
+    }
+    step();
+    if (Version < 320) {
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {false, true, false, false}), [](TDrawingItem& item) {
+            if (IsItemOfClass(&item, "TPrintButtonItem") && item.Attributes().FindAttribute("TActionAttribute") == nullptr) {
+                item.Attributes().AddAttribute(std::make_unique<TActionAttribute>(3));
+            }
+        });
+    }
+    AddDynamicRubrics();
+    step();
+    if (Version < 320) {
+        for (TDrawingItem* root : Trees(*fLogicTree, *fTemplatePages, campaigns, {true, true, true, false})) {
+            AddWhenMissing(*root, "TPageTypeAttribute");
+        }
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {}), [](TDrawingItem& item) {
+            if (IsItemOfClass(&item, "TMultipleChoiceQuestionItem")) {
+                AddWhenMissing(item, "TmultipleExclusiveChoiceQuestionAttribute");
+            }
+        });
+    }
+    step();
+    MoveReportFiltersToAnalysisFilters(640);
+    step();
+    if (Version <= 1299) {
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {}), [](TDrawingItem& item) {
+            if (IsItemOfClass(&item, "TComboBoxForSCCQIItem") && item.GetParent() != nullptr) {
+                AddWhenMissing(*item.GetParent(), "TInputStyleTextAttribute");
+            }
+        });
+    }
+}
+
+void TSurvey::RunUpgradeGroup2(const std::function<void()>& tick) {
+    const auto step = [&] {
+        if (tick) {
+            tick();
+        }
+    };
+    const TObjectCollection& campaigns = *fCampaigns;
+    if (Version < 450) {
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {}), [](TDrawingItem& item) {
+            if (!IsAnyOf(item, {"TOptionButtonItem", "TCheckBoxItem"})) {
+                return;
+            }
+            for (const char* name : {"TWeb2AppearanceAttribute", "TTextAttributeHover", "TTextAttributeSelected"}) {
+                AddWhenMissing(item, name);
+            }
+            // The hover and selected borders start as copies of the item's border.
+            const TAttribute* border = item.Attributes().FindAttribute("TBorderAttribute");
+            for (const char* name : {"TBorderAttributeHover", "TBorderAttributeSelected"}) {
+                if (item.Attributes().FindAttribute(name) != nullptr) {
+                    continue;
+                }
+                AddWhenMissing(item, name);
+                auto* added = dynamic_cast<TBorderAttributeBase*>(item.Attributes().FindAttribute(name));
+                const auto* source = dynamic_cast<const TBorderAttributeBase*>(border);
+                if (added != nullptr && source != nullptr) {
+                    source->CopyTo(*added);
+                }
+            }
+            for (const char* name : {"TBackGroundAttributeHover", "TBackGroundAttributeSelected",
+                                     "TWeb2InputImageNormalAttribute", "TWeb2InputImageHoverAttribute",
+                                     "TWeb2InputImageSelectedAttribute"}) {
+                AddWhenMissing(item, name);
+            }
+        });
+    }
+    step();
+    if (Version < 501) {
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {}), [](TDrawingItem& item) {
+            if (IsAnyOf(item, {"TDnDMultipleChoiceQuestionItem", "TDnDSingleChoiceQuestionItem"})) {
+                AddWhenMissing(item, "TRandomRotateChildAttribute");
+            }
+            if (IsItemOfClass(&item, "TDnDMultipleChoiceQuestionItem")) {
+                AddWhenMissing(item, "TmultipleExclusiveChoiceQuestionAttribute");
+            }
+        });
+    }
+    step();
+    // Combo answers without ids are numbered with the item-id assignment, which lives with the
+    // page items' ids.
+    step();
+    WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {true, false, false, false}), [](TDrawingItem& item) {
+        if (IsItemOfClass(&item, "TDnDDropAreaItem")) {
+            if (item.Attributes().FindAttribute("TQuestionConditionAttribute") != nullptr) {
+                item.Attributes().Remove("TQuestionConditionAttribute");
+            }
+        }
+    });
+    step();
+    if (Version < 830) {
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {true, false, false, false}), [](TDrawingItem& item) {
+            if (IsItemOfClass(&item, "TDnDMultipleChoiceQuestionItem")) {
+                AddWhenMissing(item, "TQuestionNbChoiceAttribute");
+            }
+        });
+    }
+    step();
+    if (Version < 1100) {
+        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {true, false, false, false}), [](TDrawingItem& item) {
+            if (IsItemOfClass(&item, "TGroupAnswerItem")) {
+                AddWhenMissing(item, "TFormFieldDisplayTypeAttribute");
+                AddWhenMissing(item, "TImageAttribute");
+            }
+        });
+    }
+    step();
+}
+
+void TSurvey::RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& tick, const TLinguisticOptions*,
+                               bool, std::string_view campaignBaseAddress) {
+    const auto step = [&] {
+        if (tick) {
+            tick();
+        }
+    };
+    for (int i = 0; i < 5; ++i) {
+        step();
+    }
+    olderThan423 = Version < 423;
+    for (int i = 0; i < 7; ++i) {
+        step();
+    }
+    SetCampaignBaseAddress(550, campaignBaseAddress);
+    step();
+}
+
+// ----------------------------------------------------------------------------------- Steps
+
+void TSurvey::InitDefaultLanguage(std::string_view languageCode) {
+    if (fLanguages->Languages().Count() > 0) {
+        return;
+    }
+    const bool french = languageCode == "fr";
+    TSurveyLanguage& language =
+        fLanguages->AddLanguage(NewLanguageID(), french ? "fr" : "en", nullptr, french ? "Fran\xE7" "ais" : "English");
+    // The texts of the pages are keyed by the language key, as every text of the survey is.
+    const std::string key = language.Key;
+    fLanguages->DefaultKey = key;
+    WalkItems(Trees(*fLogicTree, *fTemplatePages, *fCampaigns, {true, false, false, false}), [&](TDrawingItem& item) {
+        auto* text = dynamic_cast<TTextAttributeBase*>(item.Attributes().FindAttribute("TTextAttribute"));
+        if (text == nullptr) {
+            if (auto* hint = dynamic_cast<THintAttribute*>(item.Attributes().FindAttribute("THintAttribute"))) {
+                text = dynamic_cast<TTextAttributeBase*>(&hint->Text());
+            }
+        }
+        if (text == nullptr) {
+            return;
+        }
+        text->ID = NewTextID();
+        text->PlainText().mSetStringList(key, text->T);
+        text->HtmlText().mSetStringList(key, text->W);
+        text->T.clear();
+        text->W.clear();
+    });
+}
+
+void TSurvey::MoveAnalysisFilters(int32_t version) {
+    if (Version >= version || fAnalysisFilters->Count() > 0) {
+        return;
+    }
+    std::vector<TModelObject*> filters;
+    while (fOldAnalysisFilters->Count() > 0) {
+        filters.push_back(fOldAnalysisFilters->ExtractAt(0));
+    }
+    for (TModelObject* object : filters) {
+        std::unique_ptr<TModelObject> owned(object);
+        auto* filter = dynamic_cast<TAnalysisFilter*>(object);
+        if (filter == nullptr) {
+            continue;
+        }
+        owned.release();
+        NewAnalysisFilterID(*filter);
+        fAnalysisFilters->Add(IntToStr(filter->Id), filter);
+    }
+}
+
+void TSurvey::NameFirstAnalysisFilter(std::string_view name) {
+    if (Version >= 203) {
+        return;
+    }
+    if (TAnalysisFilter* first = GetFirstAnalysisFilter()) {
+        first->Name = std::string(name);
+    }
+}
+
+void TSurvey::AddDynamicRubrics() {
+    for (int i = 0; i < fReports->Count(); ++i) {
+        if (auto* report = dynamic_cast<THTMLReport*>(fReports->ObjectAt(i))) {
+            report->AddDynRubric();
+        }
+    }
+}
+
+void TSurvey::MoveReportFiltersToAnalysisFilters(int32_t version) {
+    if (Version >= version) {
+        return;
+    }
+    for (int i = 0; i < fReports->Count(); ++i) {
+        auto* report = dynamic_cast<THTMLReport*>(fReports->ObjectAt(i));
+        TReportDynRubric* rubric = report != nullptr ? report->DynRubric() : nullptr;
+        TFilter* condition = rubric != nullptr ? rubric->GetFilter() : nullptr;
+        if (condition == nullptr || condition->Tokens().Count() == 0) {
+            continue;
+        }
+        TAnalysisFilter& filter = CreateAnalysisFilter(report->Name + " : " + DynamicFilterText);
+        const auto* reportFilter = dynamic_cast<const TAnalysisFilter*>(
+            fAnalysisFilters->FindByKey(IntToStr(report->AnalysisFilterID)));
+        if (reportFilter != nullptr && reportFilter != &filter) {
+            filter.DisplayedOnly = reportFilter->DisplayedOnly;
+            filter.IncludeOutOfQuota = reportFilter->IncludeOutOfQuota;
+            filter.Scope = reportFilter->Scope;
+        } else {
+            filter.DisplayedOnly = false;
+            filter.IncludeOutOfQuota = true;
+            filter.Scope = 4;
+        }
+        rubric->SetFilterId(filter.Id);
+        std::unique_ptr<TFilter> copy = condition->Clone();
+        filter.Expression().Tokens().Clear();
+        while (copy->Tokens().Count() > 0) {
+            std::string key = copy->Tokens().KeyAt(0);
+            filter.Expression().Tokens().Add(std::move(key), copy->Tokens().ExtractAt(0));
+        }
+        condition->Tokens().Clear();
+        condition->ClearTree();
+    }
+}
+
+void TSurvey::SetCampaignBaseAddress(int32_t version, std::string_view address) {
+    if (Version >= version) {
+        return;
+    }
+    for (int i = 0; i < fCampaigns->Count(); ++i) {
+        if (auto* campaign = dynamic_cast<TCampaign*>(fCampaigns->ObjectAt(i))) {
+            campaign->Settings.BaseUrl = std::string(address);
+        }
+    }
+}
+
+} // namespace oxbrow

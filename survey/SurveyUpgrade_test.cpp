@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Commun/GlobalConst.h"
+#include "Commun/Multilangues.h"
+#include "Commun/ObjectCollection.h"
+#include "analysis/AnalysisFilter.h"
+#include "reporting/Authentication.h"
+#include "reporting/Reports.h"
+#include "styling/AttributeList.h"
+#include "styling/TextAttributes.h"
+#include "survey/Expressions.h"
+#include "survey/Filter.h"
+#include "survey/Survey.h"
+#include "survey/SurveyLanguages.h"
+#include "survey/SurveyLogic.h"
+#include "tests/support/FakeLogicPages.h"
+
+namespace oxbrow {
+namespace {
+
+class SurveyUpgradeTest : public ::testing::Test {
+protected:
+    // A survey at the version with one page holding an item of the class.
+    TDrawingItem& AddPageItem(TSurvey& survey, const std::string& className) {
+        auto page = std::make_unique<TSurveyLogicPage>();
+        page->ID = 10 + survey.LogicTree().ThenList().Count();
+        TDrawingItem& item = dynamic_cast<TFakeLogicPageItem&>(*page->PageItem()).AddItem(className);
+        const std::string key = std::to_string(page->ID);
+        survey.LogicTree().ThenList().Add(key, page.release());
+        return item;
+    }
+
+    static void Upgrade(TSurvey& survey, bool group3, bool& older) {
+        survey.UpgradeToCurrentModel("en", "First", older, group3, nullptr, nullptr, nullptr, nullptr, false, "https://b");
+    }
+
+    TFakeLogicPageMakerScope pages;
+};
+
+TEST_F(SurveyUpgradeTest, StepsActOnlyBelowTheirVersionAndTheVersionIsStamped) {
+    for (const int32_t version : {300, 320}) {
+        TSurvey survey;
+        survey.Version = version;
+        survey.AddLanguage(survey.NewLanguageID(), "en", nullptr, "English");
+        TDrawingItem& question = AddPageItem(survey, "TSingleChoiceQuestionItem");
+        bool older = true;
+        Upgrade(survey, false, older);
+        EXPECT_FALSE(older);
+        EXPECT_EQ(survey.Version, CurrentVersionNumber());
+        EXPECT_EQ(question.Attributes().FindAttribute("TRandomRotateChildAttribute") != nullptr, version == 300)
+            << version;
+        // A second run changes nothing more.
+        const int count = question.Attributes().Count();
+        Upgrade(survey, false, older);
+        EXPECT_EQ(question.Attributes().Count(), count);
+    }
+}
+
+TEST_F(SurveyUpgradeTest, TheThirdGroupReportsDocumentsOlderThan423) {
+    for (const auto& [version, expected] : {std::pair{400, true}, std::pair{423, false}}) {
+        TSurvey survey;
+        survey.Version = version;
+        survey.Campaigns().Add("1", nullptr);
+        bool older = false;
+        Upgrade(survey, true, older);
+        EXPECT_EQ(older, expected) << version;
+    }
+}
+
+TEST_F(SurveyUpgradeTest, ADocumentWithoutLanguageGetsOneAndItsTextsUnderItsKey) {
+    TSurvey survey;
+    survey.Version = 150;
+    TDrawingItem& item = AddPageItem(survey, "TTextItem");
+    auto text = std::make_unique<TTextAttribute>();
+    text->T = {"Hello"};
+    TTextAttribute& held = *text;
+    item.Attributes().AddAttribute(std::move(text));
+    survey.InitDefaultLanguage("de");
+    ASSERT_EQ(survey.Languages().Languages().Count(), 1);
+    const TSurveyLanguage& language = survey.Languages().LanguageAt(0);
+    EXPECT_EQ(language.ISOCode, "en");
+    EXPECT_EQ(language.Key, "1");
+    EXPECT_EQ(survey.Languages().GetDefaultLanguageKey(), "1");
+    EXPECT_EQ(held.PlainText().mGetStringList("1"), (TStringList{"Hello"}));
+    EXPECT_TRUE(held.T.empty());
+    EXPECT_EQ(held.ID, 1);
+}
+
+TEST_F(SurveyUpgradeTest, OldFiltersMoveOnlyWhenTheNewListIsEmpty) {
+    TSurvey survey;
+    survey.Version = 300;
+    survey.OldAnalysisFilters().Add("", new TAnalysisFilter);
+    survey.MoveAnalysisFilters(320);
+    EXPECT_EQ(survey.OldAnalysisFilters().Count(), 0);
+    ASSERT_EQ(survey.AnalysisFilters().Count(), 1);
+    EXPECT_EQ(survey.AnalysisFilters().KeyAt(0), "0");
+    EXPECT_EQ(survey.MF, 1);
+
+    survey.OldAnalysisFilters().Add("", new TAnalysisFilter);
+    survey.MoveAnalysisFilters(320);
+    EXPECT_EQ(survey.OldAnalysisFilters().Count(), 1);
+}
+
+TEST_F(SurveyUpgradeTest, AReportsDynamicFilterBecomesAnAnalysisFilter) {
+    TSurvey survey;
+    survey.Version = 600;
+    auto report = std::make_unique<THTMLReport>();
+    report->ID = 2;
+    report->Name = "R";
+    auto condition = std::make_unique<TFilter>();
+    condition->Tokens().Add("a", new TAlwaysTrueExpression);
+    report->DynRubric()->Access().SetRespondentFilter(std::move(condition));
+    THTMLReport& held = *report;
+    survey.Reports().Add("2", report.release());
+    survey.MoveReportFiltersToAnalysisFilters(640);
+    ASSERT_EQ(survey.AnalysisFilters().Count(), 1);
+    const auto& filter = dynamic_cast<const TAnalysisFilter&>(*survey.AnalysisFilters().ObjectAt(0));
+    EXPECT_EQ(filter.Name, "R : dynamic filter");
+    EXPECT_EQ(filter.Scope, 4);
+    EXPECT_EQ(filter.Expression().Tokens().KeyAt(0), "a");
+    EXPECT_EQ(held.DynRubric()->GetFilterId(), filter.Id);
+    EXPECT_EQ(held.DynRubric()->GetFilter()->Tokens().Count(), 0);
+}
+
+} // namespace
+} // namespace oxbrow
