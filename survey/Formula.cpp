@@ -8,7 +8,10 @@
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ValueStream.h"
+#include "items/DrawingItem.h"
+#include "styling/AttributeList.h"
 #include "styling/ValidationAttributes.h"
+#include "survey/ExpressionContext.h"
 #include "survey/FormulaColumn.h"
 #include "survey/ScriptLanguage.h"
 
@@ -210,11 +213,19 @@ void TFormula::LoadFromReader(TAnsiDecodeReader& reader) {
     }
 }
 
-std::u16string FormulaErrorText(const THideCVErrorsAttribute& attribute, bool holdsNumericValues, int code) {
-    if (attribute.HE) {
-        if (attribute.UDC)
-            return holdsNumericValues ? u"0" : u"";
-        return attribute.PEC;
+std::u16string FormulaErrorText(TDrawingItem& item, int code) {
+    auto* attribute = dynamic_cast<THideCVErrorsAttribute*>(item.Attributes().FindAttribute("THideCVErrorsAttribute"));
+    if (!attribute) {
+        auto created = std::make_unique<THideCVErrorsAttribute>();
+        created->UDC = false;
+        attribute = static_cast<THideCVErrorsAttribute*>(item.Attributes().AddAttribute(std::move(created)));
+    }
+    if (attribute->HE) {
+        if (attribute->UDC) {
+            const auto* question = dynamic_cast<const IConditionQuestionItem*>(&item);
+            return question && question->HasNumericValue() ? u"0" : u"";
+        }
+        return attribute->PEC;
     }
     switch (code) {
     case fcReference:

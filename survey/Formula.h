@@ -21,7 +21,7 @@ class TRespondentStatus;
 class TScript;
 class TScriptValue;
 class TFormulaColumn;
-class THideCVErrorsAttribute;
+class TDrawingItem;
 
 // Status codes of an evaluation.
 inline constexpr int fcResult = 0;     // a result
@@ -99,8 +99,10 @@ int EvaluateFormula(TFormula& formula, const TRespondentStatus* status, const TC
 // "<#MergeField FieldViewType=t FieldOrderIndex=i IDQuestionItem=q IDAnswerItem=a>".
 std::string MergeFieldTag(const TFormulaColumn& column);
 
-// The text shown instead of a result, from the item's hide-errors attribute (which the item finds
-// or creates with UDC false) and whether the item holds numeric values.
-std::u16string FormulaErrorText(const THideCVErrorsAttribute& attribute, bool holdsNumericValues, int code);
+// The text shown instead of a result of the computed item: "#REF#", "#DIV#", ... for the codes 1
+// to 5, unless the item's hide-errors attribute hides them ("0" or nothing with UDC, its own text
+// otherwise). An item without the attribute gets a new one, UDC false. Whether the item holds
+// numeric values it says as a question item (IConditionQuestionItem).
+std::u16string FormulaErrorText(TDrawingItem& item, int code);
 
 } // namespace oxbrow

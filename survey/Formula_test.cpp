@@ -11,6 +11,7 @@
 #include "styling/ValidationAttributes.h"
 #include "survey/FormulaColumn.h"
 #include "survey/ScriptLanguage.h"
+#include "tests/support/FakeCrossTabModel.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -280,20 +281,32 @@ TEST_F(FormulaTest, RegisteredInTheClassRegistry) {
     EXPECT_EQ("TFormula", object->ClassName());
 }
 
-TEST_F(FormulaTest, ErrorTextFollowsTheHideErrorsAttribute) {
-    THideCVErrorsAttribute shown;
-    shown.HE = false;
+TEST_F(FormulaTest, ErrorTextFollowsTheItemsHideErrorsAttribute) {
+    // An item without the attribute gets one, UDC false, and shows the error tokens.
+    TFakeComputedVariable shown(5);
     const char16_t* tokens[] = {u"", u"#REF#", u"#DIV#", u"#CONVERT#", u"#SCRIPT#", u"#UNKNOWN#", u""};
     for (int code = 0; code <= 6; ++code)
-        EXPECT_EQ(tokens[code], FormulaErrorText(shown, true, code)) << code;
-    THideCVErrorsAttribute hidden;
-    hidden.HE = true;
-    hidden.UDC = true;
-    EXPECT_EQ(u"0", FormulaErrorText(hidden, true, 2));
-    EXPECT_EQ(u"", FormulaErrorText(hidden, false, 2));
-    hidden.UDC = false;
-    hidden.PEC = u"n/a";
-    EXPECT_EQ(u"n/a", FormulaErrorText(hidden, true, 2));
+        EXPECT_EQ(tokens[code], FormulaErrorText(shown, code)) << code;
+    ASSERT_EQ(1, shown.Attributes().Count());
+    auto* added = dynamic_cast<THideCVErrorsAttribute*>(shown.Attributes().FindAttribute("THideCVErrorsAttribute"));
+    ASSERT_NE(nullptr, added);
+    EXPECT_FALSE(added->HE);
+    EXPECT_FALSE(added->UDC);
+    // HE with UDC: "0" for a numeric item, nothing otherwise; without UDC the attribute's text.
+    for (bool numeric : {true, false}) {
+        TFakeComputedVariable item(6);
+        item.Numeric = numeric;
+        auto hide = std::make_unique<THideCVErrorsAttribute>();
+        hide->HE = true;
+        hide->UDC = true;
+        THideCVErrorsAttribute* attribute =
+            static_cast<THideCVErrorsAttribute*>(item.Attributes().AddAttribute(std::move(hide)));
+        EXPECT_EQ(numeric ? u"0" : u"", FormulaErrorText(item, 2));
+        attribute->UDC = false;
+        attribute->PEC = u"n/a";
+        EXPECT_EQ(u"n/a", FormulaErrorText(item, 2));
+        EXPECT_EQ(1, item.Attributes().Count());
+    }
 }
 
 TEST_F(FormulaTest, TwoThreadsEvaluateOneFormulaAtOnce) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -17,6 +18,11 @@ namespace oxbrow::script_detail {
 void CheckTextSize(size_t size) {
     if (size > MaxScriptText)
         throw EScriptLimitError("Script text too long");
+}
+
+void CheckArraySize(int64_t items) {
+    if (items > MaxArrayItems)
+        throw EScriptLimitError("Array too large");
 }
 
 namespace {
@@ -36,6 +42,17 @@ V Checked(double d) {
     if (std::isinf(d))
         throw EOverflow();
     return V::Double(d);
+}
+
+// The first occurrence of the needle in the text at or after from (npos when none), in time linear
+// in the text's length; the search counts as work of the run.
+size_t FindText(const std::string& text, const std::string& needle, size_t from) {
+    if (from > text.size())
+        return std::string::npos;
+    const void* at = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    const size_t found = at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string::npos;
+    ChargeTextWork(at ? found - from + needle.size() : text.size() - from);
+    return found;
 }
 
 // ---- Date-time texts ---------------------------------------------------------------------------
@@ -559,59 +576,60 @@ std::string FormatMaskTextOf(std::string_view mask, std::string_view value) {
 
 #define ARG(i) (*args[i])
 
-V fIntToStr(TBuiltinArgs& args) {
+V fIntToStr(const TBuiltinArgs& args) {
     return V::String(IntToStr(ARG(0).AsInteger()));
 }
-V fFloatToStr(TBuiltinArgs& args) {
+V fFloatToStr(const TBuiltinArgs& args) {
     return V::String(FloatToStr(ARG(0).AsDouble()));
 }
-V fDateToStr(TBuiltinArgs& args) {
+V fDateToStr(const TBuiltinArgs& args) {
     return V::String(FormatDateTimeText(ProcessDateFormats().ShortDateFormat, DateArg(ARG(0))));
 }
-V fTimeToStr(TBuiltinArgs& args) {
+V fTimeToStr(const TBuiltinArgs& args) {
     return V::String(FormatDateTimeText(ProcessDateFormats().LongTimeFormat, DateArg(ARG(0))));
 }
-V fDateTimeToStr(TBuiltinArgs& args) {
+V fDateTimeToStr(const TBuiltinArgs& args) {
     return V::String(DateTimeToText(DateArg(ARG(0))));
 }
-V fVarToStr(TBuiltinArgs& args) {
+V fVarToStr(const TBuiltinArgs& args) {
     return ARG(0).Kind() == V::vkNull ? V::String("") : V::String(ARG(0).AsString());
 }
-V fStrToInt(TBuiltinArgs& args) {
+V fStrToInt(const TBuiltinArgs& args) {
     return V::Integer(StrToInt(ARG(0).AsString()));
 }
-V fStrToInt64(TBuiltinArgs& args) {
+V fStrToInt64(const TBuiltinArgs& args) {
     return V::Integer(StrToInt64(ARG(0).AsString()));
 }
-V fStrToFloat(TBuiltinArgs& args) {
+V fStrToFloat(const TBuiltinArgs& args) {
     return V::Double(StrToFloat(ARG(0).AsString()));
 }
-V fStrToDate(TBuiltinArgs& args) {
+V fStrToDate(const TBuiltinArgs& args) {
     return V::Date(TextToDate(ARG(0).AsString()));
 }
-V fStrToTime(TBuiltinArgs& args) {
+V fStrToTime(const TBuiltinArgs& args) {
     return V::Date(TextToTime(ARG(0).AsString()));
 }
-V fStrToDateTime(TBuiltinArgs& args) {
+V fStrToDateTime(const TBuiltinArgs& args) {
     return V::Date(TextToDateTime(ARG(0).AsString()));
 }
-V fFormat(TBuiltinArgs& args) {
+V fFormat(const TBuiltinArgs& args) {
+    ChargeWork(ARG(1).Items().size());
     std::vector<V> items = ARG(1).Kind() == V::vkArray ? ARG(1).Items() : std::vector<V>{ARG(1)};
     return V::String(FormatText(ARG(0).AsString(), items));
 }
-V fFormatFloat(TBuiltinArgs& args) {
+V fFormatFloat(const TBuiltinArgs& args) {
     return V::String(FormatFloatText(ARG(0).AsString(), ARG(1).AsDouble()));
 }
-V fFormatDateTime(TBuiltinArgs& args) {
+V fFormatDateTime(const TBuiltinArgs& args) {
     return V::String(FormatDateTimeText(ARG(0).AsString(), DateArg(ARG(1))));
 }
-V fFormatMaskText(TBuiltinArgs& args) {
+V fFormatMaskText(const TBuiltinArgs& args) {
     return V::String(FormatMaskTextOf(ARG(0).AsString(), ARG(1).AsString()));
 }
-V fEncodeDate(TBuiltinArgs& args) {
+V fEncodeDate(const TBuiltinArgs& args) {
     return V::Date(EncodeDate(ToInt32(ARG(0)), ToInt32(ARG(1)), ToInt32(ARG(2))));
 }
-V fDecodeDate(TBuiltinArgs& args) {
+V fDecodeDate(const TBuiltinArgs& args) {
     uint16_t y, m, d;
     DecodeDate(DateArg(ARG(0)), y, m, d);
     ARG(1) = V::Integer(y);
@@ -619,10 +637,10 @@ V fDecodeDate(TBuiltinArgs& args) {
     ARG(3) = V::Integer(d);
     return V();
 }
-V fEncodeTime(TBuiltinArgs& args) {
+V fEncodeTime(const TBuiltinArgs& args) {
     return V::Date(EncodeTime(ToInt32(ARG(0)), ToInt32(ARG(1)), ToInt32(ARG(2)), ToInt32(ARG(3))));
 }
-V fDecodeTime(TBuiltinArgs& args) {
+V fDecodeTime(const TBuiltinArgs& args) {
     uint16_t h, m, s, ms;
     DecodeTime(DateArg(ARG(0)), h, m, s, ms);
     ARG(1) = V::Integer(h);
@@ -631,27 +649,29 @@ V fDecodeTime(TBuiltinArgs& args) {
     ARG(4) = V::Integer(ms);
     return V();
 }
-V fDate(TBuiltinArgs&) {
+V fDate(const TBuiltinArgs&) {
     return V::Date(Date());
 }
-V fTime(TBuiltinArgs&) {
+V fTime(const TBuiltinArgs&) {
     return V::Date(Time());
 }
-V fNowValue(TBuiltinArgs&) {
+V fNowValue(const TBuiltinArgs&) {
     return V::Date(Now());
 }
-V fDayOfWeek(TBuiltinArgs& args) {
+V fDayOfWeek(const TBuiltinArgs& args) {
     return V::Integer(DayOfWeek(DateArg(ARG(0))));
 }
-V fIsLeapYear(TBuiltinArgs& args) {
+V fIsLeapYear(const TBuiltinArgs& args) {
     return V::Boolean(IsLeapYear(ToInt32(ARG(0))));
 }
-V fDaysInMonth(TBuiltinArgs& args) {
+V fDaysInMonth(const TBuiltinArgs& args) {
     return V::Integer(DaysInMonth(ToInt32(ARG(0)), ToInt32(ARG(1))));
 }
-V fLength(TBuiltinArgs& args) {
+V fLength(const TBuiltinArgs& args) {
     if (ARG(0).Kind() == V::vkArray)
         return V::Integer(static_cast<int64_t>(ARG(0).Items().size()));
+    if (ARG(0).Kind() == V::vkString)
+        return V::Integer(static_cast<int64_t>(ARG(0).StringRef().size()));
     return V::Integer(static_cast<int64_t>(ARG(0).AsString().size()));
 }
 // The count characters from the 1-based index, as the run time's Copy takes them.
@@ -663,14 +683,14 @@ std::string CopyOf(const std::string& s, int64_t index, int64_t count) {
         return {};
     return s.substr(static_cast<size_t>(index - 1), static_cast<size_t>(std::min(count, len - index + 1)));
 }
-V fCopy(TBuiltinArgs& args) {
+V fCopy(const TBuiltinArgs& args) {
     return V::String(CopyOf(ARG(0).AsString(), ARG(1).AsInteger(), ARG(2).AsInteger()));
 }
-V fPos(TBuiltinArgs& args) {
+V fPos(const TBuiltinArgs& args) {
     std::string sub = ARG(0).AsString(), s = ARG(1).AsString();
     if (sub.empty())
         return V::Integer(0);
-    size_t p = s.find(sub);
+    size_t p = FindText(s, sub, 0);
     return V::Integer(p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
 }
 std::string Deleted(const std::string& s, int64_t index, int64_t count) {
@@ -681,14 +701,14 @@ std::string Deleted(const std::string& s, int64_t index, int64_t count) {
     r.erase(static_cast<size_t>(index - 1), static_cast<size_t>(std::min(count, len - index + 1)));
     return r;
 }
-V fDelete(TBuiltinArgs& args) {
+V fDelete(const TBuiltinArgs& args) {
     ARG(0) = V::String(Deleted(ARG(0).AsString(), ARG(1).AsInteger(), ARG(2).AsInteger()));
     return V();
 }
-V fDeleteStr(TBuiltinArgs& args) {
+V fDeleteStr(const TBuiltinArgs& args) {
     return fDelete(args);
 }
-V fInsert(TBuiltinArgs& args) {
+V fInsert(const TBuiltinArgs& args) {
     std::string s = ARG(1).AsString(), sub = ARG(0).AsString();
     int64_t index = std::clamp<int64_t>(ARG(2).AsInteger(), 1, static_cast<int64_t>(s.size()) + 1);
     CheckTextSize(s.size() + sub.size());
@@ -696,16 +716,16 @@ V fInsert(TBuiltinArgs& args) {
     ARG(1) = V::String(std::move(s));
     return V();
 }
-V fUppercase(TBuiltinArgs& args) {
+V fUppercase(const TBuiltinArgs& args) {
     return V::String(UpperCase(ARG(0).AsString()));
 }
-V fLowercase(TBuiltinArgs& args) {
+V fLowercase(const TBuiltinArgs& args) {
     return V::String(LowerCase(ARG(0).AsString()));
 }
-V fTrim(TBuiltinArgs& args) {
+V fTrim(const TBuiltinArgs& args) {
     return V::String(Trim(ARG(0).AsString()));
 }
-V fNameCase(TBuiltinArgs& args) {
+V fNameCase(const TBuiltinArgs& args) {
     std::string s = LowerCase(ARG(0).AsString());
     bool start = true;
     for (char& c : s) {
@@ -715,13 +735,13 @@ V fNameCase(TBuiltinArgs& args) {
     }
     return V::String(std::move(s));
 }
-V fCompareText(TBuiltinArgs& args) {
+V fCompareText(const TBuiltinArgs& args) {
     return V::Integer(CompareText(ARG(0).AsString(), ARG(1).AsString()));
 }
-V fChr(TBuiltinArgs& args) {
+V fChr(const TBuiltinArgs& args) {
     return V::String(std::string(1, static_cast<char>(ARG(0).AsInteger() & 0xFF)));
 }
-V fOrd(TBuiltinArgs& args) {
+V fOrd(const TBuiltinArgs& args) {
     if (ARG(0).Kind() == V::vkString) {
         std::string s = ARG(0).AsString();
         return V::Integer(s.empty() ? 0 : static_cast<unsigned char>(s[0]));
@@ -730,14 +750,16 @@ V fOrd(TBuiltinArgs& args) {
         return V::Integer(ARG(0).AsBoolean() ? 1 : 0);
     return V::Integer(ARG(0).AsInteger());
 }
-V fSetLength(TBuiltinArgs& args) {
+V fSetLength(const TBuiltinArgs& args) {
     int64_t n = ARG(1).AsInteger();
     if (n < 0)
         n = 0;
     if (ARG(0).Kind() == V::vkArray) {
-        if (n > 1000000)
-            throw EScriptLimitError("Array too large");
+        CheckArraySize(n);
+        const int64_t growth = (n - static_cast<int64_t>(ARG(0).Items().size())) * ItemBytes;
+        ReserveMemory(growth);
         ARG(0).MutableItems().resize(static_cast<size_t>(n));
+        ChargeGrowth(ARG(0), growth);
     } else {
         CheckTextSize(static_cast<size_t>(n));
         std::string s = ARG(0).AsString();
@@ -746,83 +768,87 @@ V fSetLength(TBuiltinArgs& args) {
     }
     return V();
 }
-V fRound(TBuiltinArgs& args) {
+V fRound(const TBuiltinArgs& args) {
     return V::Integer(Round(ARG(0).AsDouble()));
 }
-V fTrunc(TBuiltinArgs& args) {
+V fTrunc(const TBuiltinArgs& args) {
     double d = std::trunc(ARG(0).AsDouble());
     if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
         throw EInvalidOp();
     return V::Integer(static_cast<int64_t>(d));
 }
-V fInt(TBuiltinArgs& args) {
+V fInt(const TBuiltinArgs& args) {
     return V::Double(std::trunc(ARG(0).AsDouble()));
 }
-V fFrac(TBuiltinArgs& args) {
+V fFrac(const TBuiltinArgs& args) {
     double d = ARG(0).AsDouble();
     return V::Double(d - std::trunc(d));
 }
-V fSqrt(TBuiltinArgs& args) {
+V fSqrt(const TBuiltinArgs& args) {
     return Checked(std::sqrt(ARG(0).AsDouble()));
 }
-V fAbs(TBuiltinArgs& args) {
+V fAbs(const TBuiltinArgs& args) {
     if (ARG(0).Kind() == V::vkInteger && ARG(0).AsInteger() != INT64_MIN)
         return V::Integer(std::abs(ARG(0).AsInteger()));
     return V::Double(std::fabs(ARG(0).AsDouble()));
 }
-V fSin(TBuiltinArgs& args) {
+V fSin(const TBuiltinArgs& args) {
     return Checked(std::sin(ARG(0).AsDouble()));
 }
-V fCos(TBuiltinArgs& args) {
+V fCos(const TBuiltinArgs& args) {
     return Checked(std::cos(ARG(0).AsDouble()));
 }
-V fArcTan(TBuiltinArgs& args) {
+V fArcTan(const TBuiltinArgs& args) {
     return Checked(std::atan(ARG(0).AsDouble()));
 }
-V fTan(TBuiltinArgs& args) {
+V fTan(const TBuiltinArgs& args) {
     return Checked(std::tan(ARG(0).AsDouble()));
 }
-V fExp(TBuiltinArgs& args) {
+V fExp(const TBuiltinArgs& args) {
     return Checked(std::exp(ARG(0).AsDouble()));
 }
-V fLn(TBuiltinArgs& args) {
+V fLn(const TBuiltinArgs& args) {
     double d = ARG(0).AsDouble();
     if (d <= 0)
         throw EInvalidOp();
     return Checked(std::log(d));
 }
-V fPi(TBuiltinArgs&) {
+V fPi(const TBuiltinArgs&) {
     return V::Double(3.141592653589793238);
 }
-V fInc(TBuiltinArgs& args) {
-    int64_t by = args.size() > 1 ? ARG(1).AsInteger() : 1;
-    ARG(0) = V::Integer(ARG(0).AsInteger() + by);
+V fInc(const TBuiltinArgs& args) {
+    int64_t by = args.size() > 1 ? ARG(1).AsInteger() : 1, r;
+    if (__builtin_add_overflow(ARG(0).AsInteger(), by, &r))
+        throw EIntOverflow();
+    ARG(0) = V::Integer(r);
     return V();
 }
-V fDec(TBuiltinArgs& args) {
-    int64_t by = args.size() > 1 ? ARG(1).AsInteger() : 1;
-    ARG(0) = V::Integer(ARG(0).AsInteger() - by);
+V fDec(const TBuiltinArgs& args) {
+    int64_t by = args.size() > 1 ? ARG(1).AsInteger() : 1, r;
+    if (__builtin_sub_overflow(ARG(0).AsInteger(), by, &r))
+        throw EIntOverflow();
+    ARG(0) = V::Integer(r);
     return V();
 }
-V fRaiseException(TBuiltinArgs& args) {
+V fRaiseException(const TBuiltinArgs& args) {
     throw Exception(ARG(0).AsString());
 }
-V fShowMessage(TBuiltinArgs&) {
+V fShowMessage(const TBuiltinArgs&) {
     return V();
 }
-V fRandomize(TBuiltinArgs&) {
+V fRandomize(const TBuiltinArgs&) {
     Randomize();
     return V();
 }
-V fValidInt(TBuiltinArgs& args) {
+V fValidInt(const TBuiltinArgs& args) {
     int32_t i;
     return V::Boolean(TryStrToInt(ARG(0).AsString(), i));
 }
-V fValidFloat(TBuiltinArgs& args) {
+V fValidFloat(const TBuiltinArgs& args) {
     double d;
     return V::Boolean(TryStrToFloat(ARG(0).AsString(), d));
 }
-V fValidDate(TBuiltinArgs& args) {
+V fValidDate(const TBuiltinArgs& args) {
     try {
         TextToDate(ARG(0).AsString());
         return V::Boolean(true);
@@ -830,16 +856,18 @@ V fValidDate(TBuiltinArgs& args) {
         return V::Boolean(false);
     }
 }
-V fVarArrayCreate(TBuiltinArgs& args) {
+V fVarArrayCreate(const TBuiltinArgs& args) {
     const std::vector<V>& bounds = ARG(0).Items();
     if (bounds.size() < 2)
         throw Exception("Invalid argument");
-    int64_t high = bounds[1].AsInteger();
-    if (high < -1 || high >= 1000000)
+    const int64_t low = bounds[0].AsInteger(), high = bounds[1].AsInteger();
+    int64_t count;
+    if (__builtin_sub_overflow(high, low, &count) || count < -1 || count >= MaxArrayItems)
         throw EScriptLimitError("Array too large");
-    return V::Array(std::vector<V>(static_cast<size_t>(high + 1)));
+    ReserveMemory((count + 1) * ItemBytes);
+    return V::Array(std::vector<V>(static_cast<size_t>(count + 1)), low);
 }
-V fVarType(TBuiltinArgs& args) {
+V fVarType(const TBuiltinArgs& args) {
     switch (ARG(0).Kind()) {
     case V::vkEmpty:
         return V::Integer(0);
@@ -880,26 +908,26 @@ bool FormulaCondition(const V& v) {
         }
     }
 }
-V fIF(TBuiltinArgs& args) {
+V fIF(const TBuiltinArgs& args) {
     return FormulaCondition(ARG(0)) ? ARG(1) : ARG(2);
 }
-V fRIGHT(TBuiltinArgs& args) {
+V fRIGHT(const TBuiltinArgs& args) {
     std::string s = ARG(0).AsString();
     int64_t n = std::clamp<int64_t>(ARG(1).AsInteger(), 0, static_cast<int64_t>(s.size()));
     return V::String(s.substr(s.size() - static_cast<size_t>(n)));
 }
-V fLEFT(TBuiltinArgs& args) {
+V fLEFT(const TBuiltinArgs& args) {
     std::string s = ARG(0).AsString();
     int64_t n = std::clamp<int64_t>(ARG(1).AsInteger(), 0, static_cast<int64_t>(s.size()));
     return V::String(s.substr(0, static_cast<size_t>(n)));
 }
-V fSUBSTITUTE(TBuiltinArgs& args) {
+V fSUBSTITUTE(const TBuiltinArgs& args) {
     std::string s = ARG(0).AsString(), from = ARG(1).AsString(), to = ARG(2).AsString();
     if (from.empty())
         return V::String(s);
     std::string out;
     size_t p = 0;
-    for (size_t f; (f = s.find(from, p)) != std::string::npos; p = f + from.size()) {
+    for (size_t f; (f = FindText(s, from, p)) != std::string::npos; p = f + from.size()) {
         out.append(s, p, f - p);
         out += to;
         CheckTextSize(out.size());
@@ -907,24 +935,27 @@ V fSUBSTITUTE(TBuiltinArgs& args) {
     out.append(s, p);
     return V::String(std::move(out));
 }
-V fExtract(TBuiltinArgs& args) {
+V fExtract(const TBuiltinArgs& args) {
     std::string s = ARG(0).AsString();
     int64_t begin = ARG(1).AsInteger();
     if (begin < 0)
         begin = 0;
     return V::String(CopyOf(s, begin + 1, ARG(2).AsInteger()));
 }
-V fRoundTo(TBuiltinArgs& args) {
+V fRoundTo(const TBuiltinArgs& args) {
     return V::Double(RoundToDecimalsExt(ToInt32(ARG(1)), ARG(0).AsDouble()));
 }
-V fRandom(TBuiltinArgs& args) {
-    int64_t max = ARG(0).AsInteger();
+V fRandom(const TBuiltinArgs& args) {
+    // The bound is a 32-bit integer: 0 .. 2^31 - 1 draws from a range of up to 2^31 numbers.
+    const int64_t max = ARG(0).AsInteger();
+    if (max > INT32_MAX || max < INT32_MIN)
+        throw EIntOverflow();
     if (max < 0)
         return V::Integer(0);
-    int32_t range = static_cast<int32_t>(std::min<int64_t>(max + 1, INT32_MAX));
-    return V::Integer(Random(range));
+    const uint32_t range = static_cast<uint32_t>(max) + 1u;
+    return V::Integer(static_cast<uint32_t>(Random(static_cast<int32_t>(range))));
 }
-V fPower(TBuiltinArgs& args) {
+V fPower(const TBuiltinArgs& args) {
     double b = ARG(0).AsDouble(), e = ARG(1).AsDouble();
     if (b == 0 && e < 0)
         throw EZeroDivide();
@@ -938,36 +969,36 @@ TParts PartsOf(const V& v) {
     DecodeDateTime(DateArg(v), p.Y, p.Mo, p.D, p.H, p.Mi, p.S, p.Ms);
     return p;
 }
-V fYear(TBuiltinArgs& args) {
+V fYear(const TBuiltinArgs& args) {
     return V::Integer(PartsOf(ARG(0)).Y);
 }
-V fMonth(TBuiltinArgs& args) {
+V fMonth(const TBuiltinArgs& args) {
     return V::Integer(PartsOf(ARG(0)).Mo);
 }
-V fDayMonth(TBuiltinArgs& args) {
+V fDayMonth(const TBuiltinArgs& args) {
     return V::Integer(PartsOf(ARG(0)).D);
 }
-V fHour(TBuiltinArgs& args) {
+V fHour(const TBuiltinArgs& args) {
     return V::Integer(PartsOf(ARG(0)).H);
 }
-V fMinute(TBuiltinArgs& args) {
+V fMinute(const TBuiltinArgs& args) {
     return V::Integer(PartsOf(ARG(0)).Mi);
 }
-V fSecond(TBuiltinArgs& args) {
+V fSecond(const TBuiltinArgs& args) {
     return V::Integer(PartsOf(ARG(0)).S);
 }
 int IsoDayOfWeek(double date) {
     return (DayOfWeek(date) + 5) % 7 + 1;
 } // Monday 1 .. Sunday 7
-V fDayWeek(TBuiltinArgs& args) {
+V fDayWeek(const TBuiltinArgs& args) {
     return V::Integer(IsoDayOfWeek(DateArg(ARG(0))));
 }
-V fDayYear(TBuiltinArgs& args) {
+V fDayYear(const TBuiltinArgs& args) {
     double d = std::floor(DateArg(ARG(0)));
     TParts p = PartsOf(V::Date(d));
     return V::Integer(static_cast<int64_t>(d - EncodeDate(p.Y, 1, 1)) + 1);
 }
-V fWeek(TBuiltinArgs& args) {
+V fWeek(const TBuiltinArgs& args) {
     // The ISO week holds the Thursday of the date's week.
     double d = std::floor(DateArg(ARG(0)));
     double thursday = d - IsoDayOfWeek(d) + 4;
@@ -975,34 +1006,34 @@ V fWeek(TBuiltinArgs& args) {
     DecodeDate(thursday, y, m, day);
     return V::Integer(static_cast<int64_t>(thursday - EncodeDate(y, 1, 1)) / 7 + 1);
 }
-V fDuration(TBuiltinArgs& args) {
+V fDuration(const TBuiltinArgs& args) {
     return V::String(DateTimeToText(DateArg(ARG(1)) - DateArg(ARG(0))));
 }
-V fNow(TBuiltinArgs&) {
+V fNow(const TBuiltinArgs&) {
     return V::String(DateTimeToText(Now()));
 }
-V fAddYear(TBuiltinArgs& args) {
+V fAddYear(const TBuiltinArgs& args) {
     return V::Date(IncMonth(DateArg(ARG(0)), ARG(1).AsInteger() * 12));
 }
-V fAddMonth(TBuiltinArgs& args) {
+V fAddMonth(const TBuiltinArgs& args) {
     return V::Date(IncMonth(DateArg(ARG(0)), ARG(1).AsInteger()));
 }
-V fAddDay(TBuiltinArgs& args) {
+V fAddDay(const TBuiltinArgs& args) {
     return V::Date(DateArg(ARG(0)) + static_cast<double>(ARG(1).AsInteger()));
 }
-V fAddHour(TBuiltinArgs& args) {
+V fAddHour(const TBuiltinArgs& args) {
     return V::Date(DateArg(ARG(0)) + static_cast<double>(ARG(1).AsInteger()) / HoursPerDay);
 }
-V fAddMinute(TBuiltinArgs& args) {
+V fAddMinute(const TBuiltinArgs& args) {
     return V::Date(DateArg(ARG(0)) + static_cast<double>(ARG(1).AsInteger()) / MinsPerDay);
 }
-V fText(TBuiltinArgs& args) {
+V fText(const TBuiltinArgs& args) {
     return V::String(ARG(0).AsString());
 }
-V fReal(TBuiltinArgs& args) {
+V fReal(const TBuiltinArgs& args) {
     return V::Double(ARG(0).AsDouble());
 }
-V fInteger(TBuiltinArgs& args) {
+V fInteger(const TBuiltinArgs& args) {
     return V::Integer(Round(ARG(0).AsDouble()));
 }
 

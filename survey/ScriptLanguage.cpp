@@ -1,15 +1,187 @@
 #include "survey/ScriptLanguage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
-#include <unordered_map>
 
 #include "Commun/RunTimeText.h"
 #include "survey/ScriptFunctions.h"
 
 namespace oxbrow {
+
+// ---- Storage of texts and arrays, and the run's budget -----------------------------------------
+
+namespace script_detail {
+
+struct THeapValue {
+    explicit THeapValue(bool isArray) : IsArray(isArray) {}
+    std::atomic<int32_t> Refs{1};
+    bool IsArray;
+    uint64_t RunId = 0;  // the run whose budget holds Charged
+    int64_t Charged = 0; // bytes counted against that run
+};
+
+struct TTextData : THeapValue {
+    TTextData() : THeapValue(false) {}
+    std::string Text;
+};
+
+struct TArrayData : THeapValue {
+    TArrayData() : THeapValue(true) {}
+    int64_t Low = 0;
+    std::vector<TScriptValue> Items;
+};
+
+namespace {
+
+thread_local TRunBudget* currentRun = nullptr;
+std::atomic<uint64_t> nextRunId{1};
+
+[[noreturn]] void MemoryExceeded() {
+    throw EScriptLimitError("Script memory limit exceeded");
+}
+
+// Counts more bytes of the storage against the current run.
+void Charge(THeapValue& heap, int64_t bytes) {
+    TRunBudget* run = currentRun;
+    if (!run || bytes <= 0)
+        return;
+    if (heap.RunId != run->Id) {
+        heap.RunId = run->Id;
+        heap.Charged = 0;
+    }
+    heap.Charged += bytes;
+    run->Live += bytes;
+    run->Work += static_cast<uint64_t>(bytes) / 16;
+    if (run->Live > MaxRunMemory)
+        MemoryExceeded();
+    if (run->Work > run->WorkLimit)
+        throw EScriptLimitError("Script step limit exceeded");
+}
+
+void Credit(const THeapValue& heap) {
+    TRunBudget* run = currentRun;
+    if (run && heap.RunId == run->Id)
+        run->Live -= heap.Charged;
+}
+
+} // namespace
+
+TRunScope::TRunScope(TRunBudget& budget) : fSaved(currentRun) {
+    budget.Id = nextRunId.fetch_add(1, std::memory_order_relaxed);
+    currentRun = &budget;
+}
+
+TRunScope::~TRunScope() {
+    currentRun = fSaved;
+}
+
+void ChargeWork(uint64_t units) {
+    TRunBudget* run = currentRun;
+    if (run && (run->Work += units) > run->WorkLimit)
+        throw EScriptLimitError("Script step limit exceeded");
+}
+
+void ChargeTextWork(size_t bytes) {
+    ChargeWork(bytes / 16);
+}
+
+void ReserveMemory(int64_t bytes) {
+    TRunBudget* run = currentRun;
+    if (run && (bytes > MaxRunMemory || run->Live + bytes > MaxRunMemory))
+        MemoryExceeded();
+}
+
+// Frees storage whose last holder let go; the arrays inside are freed in the same loop, so
+// arrays nested any depth are freed without deep recursion.
+struct THeapAccess {
+    static THeapValue* Take(TScriptValue& v) {
+        if (v.fKind < TScriptValue::vkString)
+            return nullptr;
+        THeapValue* heap = v.fHeap;
+        v.fKind = TScriptValue::vkEmpty;
+        v.fInt = 0;
+        return heap;
+    }
+    static THeapValue* Heap(const TScriptValue& v) { return v.fHeap; }
+    static TScriptValue Wrap(THeapValue* heap) {
+        TScriptValue v;
+        v.fKind = heap->IsArray ? TScriptValue::vkArray : TScriptValue::vkString;
+        v.fHeap = heap;
+        return v;
+    }
+};
+
+namespace {
+
+void FreeHeap(THeapValue* first) {
+    std::vector<THeapValue*> pending{first};
+    while (!pending.empty()) {
+        THeapValue* heap = pending.back();
+        pending.pop_back();
+        Credit(*heap);
+        if (heap->IsArray) {
+            auto* array = static_cast<TArrayData*>(heap);
+            for (TScriptValue& item : array->Items) {
+                THeapValue* inner = THeapAccess::Take(item);
+                if (inner && inner->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                    pending.push_back(inner);
+            }
+            delete array;
+        } else {
+            delete static_cast<TTextData*>(heap);
+        }
+    }
+}
+
+TTextData& TextOf(const TScriptValue& v) {
+    return *static_cast<TTextData*>(THeapAccess::Heap(v));
+}
+TArrayData& ArrayOf(const TScriptValue& v) {
+    return *static_cast<TArrayData*>(THeapAccess::Heap(v));
+}
+
+TScriptValue NewText(std::string text) {
+    auto* heap = new TTextData;
+    heap->Text = std::move(text);
+    TScriptValue v = THeapAccess::Wrap(heap);
+    Charge(*heap, static_cast<int64_t>(heap->Text.size()));
+    return v;
+}
+
+TScriptValue NewArray(std::vector<TScriptValue> items, int64_t low) {
+    auto* heap = new TArrayData;
+    heap->Low = low;
+    heap->Items = std::move(items);
+    TScriptValue v = THeapAccess::Wrap(heap);
+    Charge(*heap, static_cast<int64_t>(heap->Items.size()) * ItemBytes);
+    return v;
+}
+
+} // namespace
+
+// Counts growth of a text or an array made in place.
+void ChargeGrowth(const TScriptValue& v, int64_t bytes) {
+    if (v.Kind() >= TScriptValue::vkString)
+        Charge(*THeapAccess::Heap(v), bytes);
+}
+
+} // namespace script_detail
+
+using script_detail::ArrayOf;
+using script_detail::TextOf;
+
+void TScriptValue::Retain() const noexcept {
+    fHeap->Refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TScriptValue::Release() noexcept {
+    if (fHeap->Refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        script_detail::FreeHeap(fHeap);
+}
 
 // ---- Values ------------------------------------------------------------------------------------
 
@@ -43,16 +215,10 @@ TScriptValue TScriptValue::Date(double value) {
     return v;
 }
 TScriptValue TScriptValue::String(std::string value) {
-    TScriptValue v;
-    v.fKind = vkString;
-    v.fString = std::move(value);
-    return v;
+    return script_detail::NewText(std::move(value));
 }
-TScriptValue TScriptValue::Array(std::vector<TScriptValue> items) {
-    TScriptValue v;
-    v.fKind = vkArray;
-    v.fArray = std::make_shared<std::vector<TScriptValue>>(std::move(items));
-    return v;
+TScriptValue TScriptValue::Array(std::vector<TScriptValue> items, int64_t low) {
+    return script_detail::NewArray(std::move(items), low);
 }
 
 std::string TScriptValue::TypeName() const {
@@ -96,12 +262,13 @@ bool TScriptValue::AsBoolean() const {
     case vkDate:
         return fDouble != 0;
     case vkString: {
-        if (SameText(fString, "True"))
+        const std::string& s = StringRef();
+        if (SameText(s, "True"))
             return true;
-        if (SameText(fString, "False"))
+        if (SameText(s, "False"))
             return false;
         double d;
-        if (TryStrToFloat(fString, d))
+        if (TryStrToFloat(s, d))
             return d != 0;
         CastError(*this, "Boolean");
     }
@@ -123,7 +290,7 @@ double TScriptValue::AsDouble() const {
         return fDouble;
     case vkString: {
         double d;
-        if (TryStrToFloat(fString, d))
+        if (TryStrToFloat(StringRef(), d))
             return d;
         CastError(*this, "Double");
     }
@@ -145,10 +312,10 @@ int64_t TScriptValue::AsInteger() const {
         return oxbrow::Round(fDouble);
     case vkString: {
         int64_t i;
-        if (TryStrToInt64(fString, i))
+        if (TryStrToInt64(StringRef(), i))
             return i;
         double d;
-        if (TryStrToFloat(fString, d))
+        if (TryStrToFloat(StringRef(), d))
             return oxbrow::Round(d);
         CastError(*this, "Integer");
     }
@@ -170,24 +337,49 @@ std::string TScriptValue::AsString() const {
     case vkDate:
         return script_detail::DateTimeToText(fDouble);
     case vkString:
-        return fString;
+        script_detail::ChargeTextWork(TextOf(*this).Text.size());
+        return TextOf(*this).Text;
     default:
         CastError(*this, "String");
     }
 }
 
+const std::string& TScriptValue::StringRef() const {
+    static const std::string none;
+    return fKind == vkString ? TextOf(*this).Text : none;
+}
+
+std::string& TScriptValue::MutableString() {
+    if (fKind != vkString) {
+        *this = String(AsString());
+    } else if (!IsSoleOwner()) {
+        *this = String(TextOf(*this).Text);
+    }
+    return TextOf(*this).Text;
+}
+
 const std::vector<TScriptValue>& TScriptValue::Items() const {
     static const std::vector<TScriptValue> none;
-    return fKind == vkArray && fArray ? *fArray : none;
+    return fKind == vkArray ? ArrayOf(*this).Items : none;
 }
 
 std::vector<TScriptValue>& TScriptValue::MutableItems() {
-    if (fKind != vkArray || !fArray) {
+    if (fKind != vkArray) {
         *this = Array({});
-    } else if (fArray.use_count() > 1) {
-        fArray = std::make_shared<std::vector<TScriptValue>>(*fArray);
+    } else if (!IsSoleOwner()) {
+        const script_detail::TArrayData& shared = ArrayOf(*this);
+        script_detail::ReserveMemory(static_cast<int64_t>(shared.Items.size()) * script_detail::ItemBytes);
+        *this = Array(shared.Items, shared.Low);
     }
-    return *fArray;
+    return ArrayOf(*this).Items;
+}
+
+int64_t TScriptValue::ArrayLow() const {
+    return fKind == vkArray ? ArrayOf(*this).Low : 0;
+}
+
+bool TScriptValue::IsSoleOwner() const {
+    return fKind >= vkString && fHeap->Refs.load(std::memory_order_acquire) == 1;
 }
 
 namespace script_detail {
@@ -197,8 +389,6 @@ namespace {
 constexpr int MaxParseDepth = 200;
 constexpr int MaxRunDepth = 4000;
 constexpr int MaxExprHeight = 1000;
-constexpr int64_t MaxSteps = 1000000;
-constexpr int64_t MaxArrayItems = 1000000;
 
 // ---- Compile errors ----------------------------------------------------------------------------
 
@@ -415,6 +605,7 @@ private:
     size_t fLineStart = 0;
 };
 
+
 } // namespace
 
 // ---- Tree --------------------------------------------------------------------------------------
@@ -424,73 +615,137 @@ enum class TFlow { Normal, Break, Continue, Exit };
 struct TExec;
 struct TFuncDecl;
 
+// Where a variable's value lives: a base value (a slot of a frame, never moved while the frame
+// lives) and the indexes that lead into it, all evaluated before anything is read or written.
+struct TLocation {
+    TScriptValue* Base = nullptr;
+    std::vector<int64_t> Path;
+};
+
 struct TExpr {
     virtual ~TExpr() = default;
     virtual TScriptValue Eval(TExec& x) const = 0;
-    // The variable the expression stands for, or nullptr for a value that is not a variable.
-    virtual TScriptValue* Ref(TExec&) const { return nullptr; }
+    // Variables: where the value lives; the index expressions are evaluated here.
+    virtual void Locate(TExec&, TLocation&) const { throw Exception("Left side cannot be assigned to"); }
     virtual bool IsVariable() const { return false; }
-    int Height = 1; // the depth of the tree below and including this node
+    int Height = 1;     // the depth of the tree below and including this node
+    int Size = 1;       // its number of nodes
+    bool Calls = false; // a script function or a built-in with variable arguments is called below
+    void Adopt(const TExpr& child) {
+        Height = std::max(Height, child.Height + 1);
+        Size += child.Size;
+        Calls = Calls || child.Calls;
+    }
 };
 using PExpr = std::unique_ptr<TExpr>;
 
 struct TStmt {
     virtual ~TStmt() = default;
     virtual TFlow Run(TExec& x) const = 0;
+    // The nodes the statement evaluates, loop bodies apart (each step of a loop counts its body).
+    int Cost = 1;
 };
 using PStmt = std::unique_ptr<TStmt>;
 
+struct TDimension {
+    const TExpr* Low = nullptr; // nullptr: 0
+    const TExpr* High = nullptr;
+};
+
 struct TLocal {
-    std::string Name; // lower case
+    int Slot = 0;
     TScriptValue Initial;
-    PExpr Init;                                      // constants and initialised variables
-    std::vector<std::pair<PExpr, PExpr>> Dimensions; // arrays: (low or nullptr, high)
+    const TExpr* Init = nullptr; // constants and initialised variables
+    std::vector<TDimension> Dimensions;
 };
 
 struct TFuncDecl {
     std::string Name; // lower case
     bool IsFunction = false;
-    const TFuncDecl* Parent = nullptr;
+    int Level = 0; // 0 for the main block, 1 for its routines, ...
     std::vector<std::string> Params;
     std::vector<bool> ByRef;
+    bool AnyByRef = false;
+    int ResultSlot = -1;
+    int SlotCount = 0; // parameters, the result, then the locals
     std::vector<TLocal> Locals;
     std::vector<std::unique_ptr<TFuncDecl>> Nested;
     PStmt Body;
+    uint64_t Cost = 1; // nodes evaluated by a call, loop bodies apart
+};
+
+// The slots of the frames of a run, in chunks that never move, reused from call to call.
+class TValueStack {
+public:
+    struct TMark {
+        size_t Chunk = 0;
+        size_t Top = 0;
+    };
+    TScriptValue* Push(size_t count, TMark& mark) {
+        mark = {fChunk, fTop};
+        if (fChunks.empty() || fTop + count > fChunks[fChunk].Size) {
+            size_t next = fChunks.empty() ? 0 : fChunk + 1;
+            if (next == fChunks.size() || fChunks[next].Size < count) {
+                TChunk chunk{std::make_unique<TScriptValue[]>(std::max<size_t>(count, 4096)),
+                             std::max<size_t>(count, 4096)};
+                if (next == fChunks.size())
+                    fChunks.push_back(std::move(chunk));
+                else
+                    fChunks[next] = std::move(chunk);
+            }
+            fChunk = next;
+            fTop = 0;
+        }
+        TScriptValue* slots = &fChunks[fChunk].Values[fTop];
+        fTop += count;
+        return slots;
+    }
+    void Pop(TScriptValue* slots, size_t count, const TMark& mark) {
+        for (size_t i = 0; i < count; ++i)
+            slots[i] = TScriptValue();
+        fChunk = mark.Chunk;
+        fTop = mark.Top;
+    }
+
+private:
+    struct TChunk {
+        std::unique_ptr<TScriptValue[]> Values;
+        size_t Size = 0;
+    };
+    std::vector<TChunk> fChunks;
+    size_t fChunk = 0;
+    size_t fTop = 0;
 };
 
 struct TProgram {
     TFuncDecl Main;
-    std::vector<std::vector<std::pair<PExpr, PExpr>>> Bounds; // array bounds the declarations share
-    std::map<std::string, const TFuncDecl*> Functions;        // the program's own functions
+    std::vector<PExpr> Shared;                         // initialisers and bounds several names share
+    std::map<std::string, const TFuncDecl*> Functions; // the program's own routines
+    TValueStack Stack;
 };
 
 struct TFrame {
-    const TFuncDecl* Decl;
-    TFrame* StaticLink;
-    std::unordered_map<std::string, std::shared_ptr<TScriptValue>> Vars;
+    TScriptValue* Slots;
+    const TLocation* Refs; // per parameter; the bound variable of each variable parameter
+    TFrame* Static;        // the frame of the enclosing routine
 };
 
 struct TExec {
-    TFrame* Current = nullptr;
+    TExec(TValueStack& stack, int64_t stepLimit, uint64_t workLimit) : Stack(stack), StepLimit(stepLimit) {
+        Budget.WorkLimit = workLimit;
+    }
+    TValueStack& Stack;
+    TFrame* Frame = nullptr;
+    TScriptValue* Globals = nullptr;
     int Depth = 0;
     int64_t Steps = 0;
-    TScriptValue ExceptionClassName = TScriptValue::String("");
-    TScriptValue ExceptionMessage = TScriptValue::String("");
+    int64_t StepLimit;
+    TRunBudget Budget;
+    TScriptValue Specials[2] = {TScriptValue::String(""), TScriptValue::String("")};
 
-    TScriptValue* Find(const std::string& name) {
-        for (TFrame* f = Current; f; f = f->StaticLink) {
-            auto it = f->Vars.find(name);
-            if (it != f->Vars.end())
-                return it->second.get();
-        }
-        if (name == "exceptionclassname")
-            return &ExceptionClassName;
-        if (name == "exceptionmessage")
-            return &ExceptionMessage;
-        throw Exception("Undeclared identifier: '" + name + "'");
-    }
-    void Step() {
-        if (++Steps > MaxSteps)
+    // One loop step or call, with the nodes it evaluates.
+    void Step(uint64_t cost) {
+        if (++Steps > StepLimit || (Budget.Work += cost) > Budget.WorkLimit)
             throw EScriptLimitError("Script step limit exceeded");
     }
 };
@@ -508,51 +763,126 @@ struct TDepthGuard {
 
 namespace {
 
-TScriptValue MakeArray(TExec& x, const std::vector<std::pair<PExpr, PExpr>>& dims, size_t at,
-                       const TScriptValue& initial) {
-    if (at >= dims.size())
-        return initial;
-    int64_t high = dims[at].second->Eval(x).AsInteger();
-    if (high < -1 || high >= MaxArrayItems)
-        throw EScriptLimitError("Array too large");
-    std::vector<TScriptValue> items;
-    items.reserve(static_cast<size_t>(high + 1));
-    for (int64_t i = 0; i <= high; ++i)
-        items.push_back(MakeArray(x, dims, at + 1, initial));
-    return TScriptValue::Array(std::move(items));
+// ---- Reading and writing through a location ----------------------------------------------------
+
+[[noreturn]] void IndexError(int64_t index) {
+    throw EListError("Index out of bounds (" + IntToStr(index) + ")");
 }
 
-// Runs a function's block with the arguments already evaluated (by value or as references).
-TScriptValue Invoke(TExec& x, const TFuncDecl& f, std::vector<std::shared_ptr<TScriptValue>> args) {
-    TDepthGuard guard(x);
-    x.Step();
-    TFrame frame{&f, nullptr, {}};
-    for (TFrame* p = x.Current; p; p = p->StaticLink) {
-        if (p->Decl == f.Parent) {
-            frame.StaticLink = p;
-            break;
+// The position of an index in an array, or IndexError.
+size_t ItemAt(const TScriptValue& array, int64_t index) {
+    int64_t at;
+    if (array.Kind() != TScriptValue::vkArray || __builtin_sub_overflow(index, array.ArrayLow(), &at) || at < 0 ||
+        at >= static_cast<int64_t>(array.Items().size()))
+        IndexError(index);
+    return static_cast<size_t>(at);
+}
+
+TScriptValue CharAt(const TScriptValue& text, int64_t index) {
+    const std::string& s = text.StringRef();
+    if (index < 1 || index > static_cast<int64_t>(s.size()))
+        IndexError(index);
+    return TScriptValue::String(std::string(1, s[static_cast<size_t>(index - 1)]));
+}
+
+TScriptValue ReadAt(const TScriptValue& base, const int64_t* path, size_t count) {
+    const TScriptValue* v = &base;
+    for (size_t k = 0; k < count; ++k) {
+        if (v->Kind() == TScriptValue::vkString) {
+            TScriptValue c = CharAt(*v, path[k]);
+            return ReadAt(c, path + k + 1, count - k - 1);
         }
+        v = &v->Items()[ItemAt(*v, path[k])];
     }
-    for (size_t i = 0; i < f.Params.size(); ++i)
-        frame.Vars[f.Params[i]] = std::move(args[i]);
-    if (f.IsFunction)
-        frame.Vars["result"] = std::make_shared<TScriptValue>();
-    TFrame* saved = x.Current;
-    x.Current = &frame;
-    struct TRestore {
-        TExec& X;
-        TFrame* Saved;
-        ~TRestore() { X.Current = Saved; }
-    } restore{x, saved};
-    for (const TLocal& local : f.Locals) {
-        TScriptValue v = local.Init                 ? local.Init->Eval(x)
-                         : local.Dimensions.empty() ? local.Initial
-                                                    : MakeArray(x, local.Dimensions, 0, local.Initial);
-        frame.Vars[local.Name] = std::make_shared<TScriptValue>(std::move(v));
+    return *v;
+}
+
+TScriptValue ReadAt(const TLocation& loc) {
+    return ReadAt(*loc.Base, loc.Path.data(), loc.Path.size());
+}
+
+char CharOf(const TScriptValue& value) {
+    std::string s = value.AsString();
+    if (s.size() != 1)
+        throw EVariantTypeCastError("Could not convert variant of type (" + value.TypeName() +
+                                    ") into type (Char)");
+    return s[0];
+}
+
+// The value the path ends at, its arrays made unshared on the way; nullptr when the path ends at
+// a character of a text (then text and index say which).
+TScriptValue* WalkForChange(const TLocation& loc, TScriptValue*& text, int64_t& index) {
+    TScriptValue* v = loc.Base;
+    const size_t count = loc.Path.size();
+    for (size_t k = 0; k < count; ++k) {
+        const int64_t i = loc.Path[k];
+        if (v->Kind() == TScriptValue::vkString && k + 1 == count) {
+            if (i < 1 || i > static_cast<int64_t>(v->StringRef().size()))
+                IndexError(i);
+            text = v;
+            index = i;
+            return nullptr;
+        }
+        const size_t at = ItemAt(*v, i);
+        v = &v->MutableItems()[at];
     }
-    if (f.Body)
-        f.Body->Run(x);
-    return f.IsFunction ? *frame.Vars["result"] : TScriptValue();
+    return v;
+}
+
+void WriteAt(const TLocation& loc, TScriptValue value) {
+    TScriptValue* text = nullptr;
+    int64_t index = 0;
+    TScriptValue* v = WalkForChange(loc, text, index);
+    if (v) {
+        *v = std::move(value);
+    } else {
+        char c = CharOf(value);
+        text->MutableString()[static_cast<size_t>(index - 1)] = c;
+    }
+}
+
+// The value at the location, moved out of it (a character is copied).
+TScriptValue TakeAt(const TLocation& loc) {
+    TScriptValue* text = nullptr;
+    int64_t index = 0;
+    TScriptValue* v = WalkForChange(loc, text, index);
+    if (v)
+        return std::move(*v);
+    return CharAt(*text, index);
+}
+
+// ---- Arrays of declarations --------------------------------------------------------------------
+
+TScriptValue MakeArray(const std::vector<std::pair<int64_t, int64_t>>& dims, size_t at, const TScriptValue& initial) {
+    if (at >= dims.size())
+        return initial;
+    const int64_t count = dims[at].second;
+    std::vector<TScriptValue> items;
+    items.reserve(static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i)
+        items.push_back(MakeArray(dims, at + 1, initial));
+    return TScriptValue::Array(std::move(items), dims[at].first);
+}
+
+TScriptValue MakeArray(TExec& x, const std::vector<TDimension>& dims, const TScriptValue& initial) {
+    // Every dimension is evaluated first, so that the whole declaration is refused before any of it
+    // is made when it would pass the run's memory.
+    std::vector<std::pair<int64_t, int64_t>> sizes; // (low, count)
+    int64_t total = 0, product = 1;
+    for (const TDimension& d : dims) {
+        const int64_t low = d.Low ? d.Low->Eval(x).AsInteger() : 0;
+        const int64_t high = d.High->Eval(x).AsInteger();
+        int64_t count;
+        if (__builtin_sub_overflow(high, low, &count) || count >= MaxArrayItems)
+            throw EScriptLimitError("Array too large");
+        count = std::max<int64_t>(count + 1, 0);
+        if (__builtin_mul_overflow(product, count, &product) || product > MaxRunMemory)
+            MemoryExceeded();
+        total += product;
+        sizes.emplace_back(low, count);
+    }
+    ReserveMemory(total * ItemBytes);
+    return MakeArray(sizes, 0, initial);
 }
 
 // ---- Operators ---------------------------------------------------------------------------------
@@ -582,15 +912,17 @@ TScriptValue IntOrDouble(bool ok, int64_t r, double d) {
     return ok ? TScriptValue::Integer(r) : NumberResult(d);
 }
 
+int CompareTexts(const std::string& a, const std::string& b) {
+    ChargeTextWork(std::min(a.size(), b.size()));
+    int c = a.compare(b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
 int CompareValues(const TScriptValue& a, const TScriptValue& b) {
-    if (IsStr(a) && IsStr(b)) {
-        int c = a.AsString().compare(b.AsString());
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    }
-    if ((IsStr(a) && b.Kind() == TScriptValue::vkEmpty) || (IsStr(b) && a.Kind() == TScriptValue::vkEmpty)) {
-        int c = a.AsString().compare(b.AsString());
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    }
+    if (IsStr(a) && IsStr(b))
+        return CompareTexts(a.StringRef(), b.StringRef());
+    if ((IsStr(a) && b.Kind() == TScriptValue::vkEmpty) || (IsStr(b) && a.Kind() == TScriptValue::vkEmpty))
+        return CompareTexts(a.StringRef(), b.StringRef());
     if (IsInt(a) && IsInt(b)) {
         int64_t x = a.AsInteger(), y = b.AsInteger();
         return x < y ? -1 : x > y ? 1 : 0;
@@ -605,8 +937,19 @@ bool ValuesEqual(const TScriptValue& a, const TScriptValue& b) {
     return CompareValues(a, b) == 0;
 }
 
+TScriptValue Concatenate(const TScriptValue& a, const TScriptValue& b) {
+    const std::string& x = a.StringRef();
+    const std::string& y = b.StringRef();
+    CheckTextSize(x.size() + y.size());
+    std::string s;
+    s.reserve(x.size() + y.size());
+    s.append(x).append(y);
+    return TScriptValue::String(std::move(s));
+}
+
 TScriptValue Apply(TOp op, const TScriptValue& a, const TScriptValue& b) {
     if (op == TOp::In) {
+        ChargeWork(b.Items().size());
         for (const TScriptValue& item : b.Items()) {
             if (ValuesEqual(a, item))
                 return TScriptValue::Boolean(true);
@@ -639,10 +982,8 @@ TScriptValue Apply(TOp op, const TScriptValue& a, const TScriptValue& b) {
     bool bothBool = a.Kind() == TScriptValue::vkBoolean && b.Kind() == TScriptValue::vkBoolean;
     switch (op) {
     case TOp::Add:
-        if (IsStr(a) && IsStr(b)) {
-            CheckTextSize(a.AsString().size() + b.AsString().size());
-            return TScriptValue::String(a.AsString() + b.AsString());
-        }
+        if (IsStr(a) && IsStr(b))
+            return Concatenate(a, b);
         [[fallthrough]];
     case TOp::Sub:
     case TOp::Mul: {
@@ -709,19 +1050,58 @@ struct TBinaryExpr : TExpr {
     TOp Op;
     PExpr Left, Right;
     TBinaryExpr(TOp op, PExpr l, PExpr r) : Op(op), Left(std::move(l)), Right(std::move(r)) {
-        Height = std::max(Left->Height, Right->Height) + 1;
+        Adopt(*Left);
+        Adopt(*Right);
     }
     TScriptValue Eval(TExec& x) const override {
-        TDepthGuard guard(x);
+        if (Calls) {
+            TDepthGuard guard(x);
+            return Compute(x);
+        }
+        return Compute(x);
+    }
+    TScriptValue Compute(TExec& x) const {
         TScriptValue a = Left->Eval(x);
         TScriptValue b = Right->Eval(x);
+        if (a.Kind() == TScriptValue::vkInteger && b.Kind() == TScriptValue::vkInteger) {
+            const int64_t p = a.RawInteger(), q = b.RawInteger();
+            int64_t r;
+            switch (Op) {
+            case TOp::Add:
+                if (!__builtin_add_overflow(p, q, &r))
+                    return TScriptValue::Integer(r);
+                break;
+            case TOp::Sub:
+                if (!__builtin_sub_overflow(p, q, &r))
+                    return TScriptValue::Integer(r);
+                break;
+            case TOp::Mul:
+                if (!__builtin_mul_overflow(p, q, &r))
+                    return TScriptValue::Integer(r);
+                break;
+            case TOp::Eq:
+                return TScriptValue::Boolean(p == q);
+            case TOp::Ne:
+                return TScriptValue::Boolean(p != q);
+            case TOp::Lt:
+                return TScriptValue::Boolean(p < q);
+            case TOp::Le:
+                return TScriptValue::Boolean(p <= q);
+            case TOp::Gt:
+                return TScriptValue::Boolean(p > q);
+            case TOp::Ge:
+                return TScriptValue::Boolean(p >= q);
+            default:
+                break;
+            }
+        }
         return Apply(Op, a, b);
     }
 };
 
 struct TNegExpr : TExpr {
     PExpr Operand;
-    explicit TNegExpr(PExpr e) : Operand(std::move(e)) { Height = Operand->Height + 1; }
+    explicit TNegExpr(PExpr e) : Operand(std::move(e)) { Adopt(*Operand); }
     TScriptValue Eval(TExec& x) const override {
         TDepthGuard guard(x);
         TScriptValue v = Operand->Eval(x);
@@ -740,7 +1120,7 @@ struct TNegExpr : TExpr {
 
 struct TNotExpr : TExpr {
     PExpr Operand;
-    explicit TNotExpr(PExpr e) : Operand(std::move(e)) { Height = Operand->Height + 1; }
+    explicit TNotExpr(PExpr e) : Operand(std::move(e)) { Adopt(*Operand); }
     TScriptValue Eval(TExec& x) const override {
         TDepthGuard guard(x);
         TScriptValue v = Operand->Eval(x);
@@ -767,6 +1147,8 @@ struct TSetExpr : TExpr {
             if (b >= a &&
                 (b - a >= MaxArrayItems || static_cast<int64_t>(items.size()) + (b - a) >= MaxArrayItems))
                 throw EScriptLimitError("Array too large");
+            if (b >= a)
+                ReserveMemory((static_cast<int64_t>(items.size()) + (b - a) + 1) * ItemBytes);
             for (int64_t i = a; i <= b; ++i)
                 items.push_back(TScriptValue::Integer(i));
         }
@@ -774,96 +1156,192 @@ struct TSetExpr : TExpr {
     }
 };
 
+// A variable: where it lives is fixed when the script compiles.
 struct TVarExpr : TExpr {
-    std::string Name;
+    enum TWhere : uint8_t { Local, Global, Outer, Special };
+    TWhere Where = Local;
+    int Hops = 0; // Outer: the static links to follow
+    int Slot = 0;
+    bool ByRef = false;    // a variable parameter: the slot's binding says where the value lives
+    bool Constant = false; // a constant: read only
     std::vector<PExpr> Index;
-    explicit TVarExpr(std::string name) : Name(std::move(name)) {}
-    bool IsVariable() const override { return true; }
-    TScriptValue* Ref(TExec& x) const override {
-        TScriptValue* v = x.Find(Name);
-        for (const PExpr& e : Index) {
-            int64_t i = e->Eval(x).AsInteger();
-            if (v->Kind() == TScriptValue::vkString && &e == &Index.back()) {
-                return nullptr; // a character of a string is read, not referenced
-            }
-            std::vector<TScriptValue>& items = v->MutableItems();
-            if (i < 0 || i >= static_cast<int64_t>(items.size()))
-                throw EListError("Index out of bounds (" + IntToStr(i) + ")");
-            v = &items[static_cast<size_t>(i)];
+
+    bool IsVariable() const override { return !Constant; }
+    bool SameVariable(const TVarExpr& o) const {
+        return Where == o.Where && Hops == o.Hops && Slot == o.Slot && ByRef == o.ByRef && Index.empty() &&
+               o.Index.empty();
+    }
+    TFrame* FrameOf(TExec& x) const {
+        TFrame* f = x.Frame;
+        for (int h = 0; h < Hops; ++h)
+            f = f->Static;
+        return f;
+    }
+    void Locate(TExec& x, TLocation& loc) const override {
+        if (Where == Special) {
+            loc.Base = &x.Specials[Slot];
+        } else if (Where == Global) {
+            loc.Base = &x.Globals[Slot];
+        } else {
+            TFrame* f = FrameOf(x);
+            if (ByRef)
+                loc = f->Refs[Slot];
+            else
+                loc.Base = &f->Slots[Slot];
         }
-        return v;
+        for (const PExpr& e : Index)
+            loc.Path.push_back(e->Eval(x).AsInteger());
     }
     TScriptValue Eval(TExec& x) const override {
-        TDepthGuard guard(x);
-        if (Index.empty())
-            return *x.Find(Name);
-        const TScriptValue* v = x.Find(Name);
-        for (const PExpr& e : Index) {
-            int64_t i = e->Eval(x).AsInteger();
-            if (v->Kind() == TScriptValue::vkString) {
-                std::string s = v->AsString();
-                if (i < 1 || i > static_cast<int64_t>(s.size()))
-                    throw EListError("Index out of bounds (" + IntToStr(i) + ")");
-                return TScriptValue::String(std::string(1, s[static_cast<size_t>(i - 1)]));
-            }
-            const std::vector<TScriptValue>& items = v->Items();
-            if (i < 0 || i >= static_cast<int64_t>(items.size()))
-                throw EListError("Index out of bounds (" + IntToStr(i) + ")");
-            v = &items[static_cast<size_t>(i)];
+        if (Index.empty() && !ByRef) {
+            if (Where == Local)
+                return x.Frame->Slots[Slot];
+            if (Where == Global)
+                return x.Globals[Slot];
         }
-        return *v;
+        if (Calls) {
+            TDepthGuard guard(x);
+            TLocation loc;
+            Locate(x, loc);
+            return ReadAt(loc);
+        }
+        TLocation loc;
+        Locate(x, loc);
+        return ReadAt(loc);
     }
 };
 
-struct TUserCallExpr : TExpr {
-    const TFuncDecl* Func;
-    std::vector<PExpr> Args;
+// An item or character of a value that is not a variable (a function's result).
+struct TIndexValueExpr : TExpr {
+    PExpr Value;
+    std::vector<PExpr> Index;
     TScriptValue Eval(TExec& x) const override {
         TDepthGuard guard(x);
-        std::vector<std::shared_ptr<TScriptValue>> args;
-        for (size_t i = 0; i < Args.size(); ++i) {
-            if (Func->ByRef[i]) {
-                // The variable itself: share its storage with the callee.
-                const auto* var = static_cast<const TVarExpr*>(Args[i].get());
-                if (var->Index.empty()) {
-                    bool found = false;
-                    for (TFrame* f = x.Current; f && !found; f = f->StaticLink) {
-                        auto it = f->Vars.find(var->Name);
-                        if (it != f->Vars.end()) {
-                            args.push_back(it->second);
-                            found = true;
-                        }
-                    }
-                    if (found)
-                        continue;
-                }
-                args.push_back(std::make_shared<TScriptValue>(Args[i]->Eval(x)));
-            } else {
-                args.push_back(std::make_shared<TScriptValue>(Args[i]->Eval(x)));
-            }
+        TScriptValue v = Value->Eval(x);
+        std::vector<int64_t> path;
+        for (const PExpr& e : Index)
+            path.push_back(e->Eval(x).AsInteger());
+        return ReadAt(v, path.data(), path.size());
+    }
+};
+
+// Runs a routine: a frame from the run's stack, the arguments (values, or where the variables of
+// variable parameters live), the locals, then the block.
+template <class TArgs>
+TScriptValue Invoke(TExec& x, const TFuncDecl& f, TFrame* staticLink, const TArgs& bindArgs) {
+    TDepthGuard guard(x);
+    x.Step(f.Cost);
+    TValueStack::TMark mark;
+    TScriptValue* slots = x.Stack.Push(static_cast<size_t>(f.SlotCount), mark);
+    struct TPop {
+        TExec& X;
+        TScriptValue* Slots;
+        size_t Count;
+        TValueStack::TMark Mark;
+        ~TPop() { X.Stack.Pop(Slots, Count, Mark); }
+    } pop{x, slots, static_cast<size_t>(f.SlotCount), mark};
+    std::vector<TLocation> refs(f.AnyByRef ? f.Params.size() : 0);
+    bindArgs(slots, refs);
+    TFrame frame{slots, refs.data(), staticLink};
+    TFrame* saved = x.Frame;
+    TScriptValue* savedGlobals = x.Globals;
+    x.Frame = &frame;
+    if (f.Level == 0)
+        x.Globals = slots;
+    struct TRestore {
+        TExec& X;
+        TFrame* Saved;
+        TScriptValue* SavedGlobals;
+        ~TRestore() {
+            X.Frame = Saved;
+            X.Globals = SavedGlobals;
         }
-        return Invoke(x, *Func, std::move(args));
+    } restore{x, saved, savedGlobals};
+    for (const TLocal& local : f.Locals) {
+        slots[local.Slot] = local.Init                 ? local.Init->Eval(x)
+                            : local.Dimensions.empty() ? local.Initial
+                                                       : MakeArray(x, local.Dimensions, local.Initial);
+    }
+    if (f.Body)
+        f.Body->Run(x);
+    return f.IsFunction ? std::move(slots[f.ResultSlot]) : TScriptValue();
+}
+
+struct TUserCallExpr : TExpr {
+    const TFuncDecl* Func;
+    int Hops = 0; // from the caller's frame to the frame enclosing the routine
+    std::vector<PExpr> Args;
+    TScriptValue Eval(TExec& x) const override {
+        TFrame* link = x.Frame;
+        for (int h = 0; h < Hops; ++h)
+            link = link->Static;
+        return Invoke(x, *Func, link, [&](TScriptValue* slots, std::vector<TLocation>& refs) {
+            for (size_t i = 0; i < Args.size(); ++i) {
+                if (Func->ByRef[i])
+                    Args[i]->Locate(x, refs[i]);
+                else
+                    slots[i] = Args[i]->Eval(x);
+            }
+        });
     }
 };
 
 struct TBuiltinCallExpr : TExpr {
+    static constexpr size_t MaxArgs = 8;
     const TBuiltinFunction* Func;
     std::vector<PExpr> Args;
     TScriptValue Eval(TExec& x) const override {
         TDepthGuard guard(x);
-        x.Step();
-        std::vector<TScriptValue> temps(Args.size());
-        TBuiltinArgs args(Args.size());
-        for (size_t i = 0; i < Args.size(); ++i) {
-            TScriptValue* ref = (Func->ByRefArgs >> i) & 1 ? Args[i]->Ref(x) : nullptr;
-            if (ref) {
-                args[i] = ref;
-            } else {
+        x.Step(1);
+        const size_t n = Args.size();
+        TScriptValue temps[MaxArgs];
+        TScriptValue* pointers[MaxArgs];
+        if (Func->ByRefArgs == 0) {
+            for (size_t i = 0; i < n; ++i) {
                 temps[i] = Args[i]->Eval(x);
-                args[i] = &temps[i];
+                pointers[i] = &temps[i];
             }
+            return Func->Proc(TBuiltinArgs{pointers, n});
         }
-        return Func->Proc(args);
+        // Variable arguments: every argument is evaluated first (for a variable, where it lives),
+        // then the variables' values are taken out, given to the function, and put back, each
+        // through its location again, so nothing points into storage a later argument changed.
+        TLocation locs[MaxArgs];
+        for (size_t i = 0; i < n; ++i) {
+            pointers[i] = &temps[i];
+            if ((Func->ByRefArgs >> i) & 1)
+                Args[i]->Locate(x, locs[i]);
+            else
+                temps[i] = Args[i]->Eval(x);
+        }
+        size_t taken = 0;
+        auto putBack = [&](bool quiet) {
+            for (size_t i = 0; i < taken; ++i) {
+                if (!((Func->ByRefArgs >> i) & 1))
+                    continue;
+                if (!quiet) {
+                    WriteAt(locs[i], std::move(temps[i]));
+                    continue;
+                }
+                try {
+                    WriteAt(locs[i], std::move(temps[i]));
+                } catch (const std::exception&) {
+                }
+            }
+        };
+        TScriptValue result;
+        try {
+            for (; taken < n; ++taken) {
+                if ((Func->ByRefArgs >> taken) & 1)
+                    temps[taken] = TakeAt(locs[taken]);
+            }
+            result = Func->Proc(TBuiltinArgs{pointers, n});
+        } catch (...) {
+            putBack(true);
+            throw;
+        }
+        putBack(false);
+        return result;
     }
 };
 
@@ -886,10 +1364,52 @@ struct TAssignStmt : TStmt {
     PExpr Value;
     TFlow Run(TExec& x) const override {
         TScriptValue v = Value->Eval(x);
-        TScriptValue* ref = Target->Ref(x);
-        if (!ref)
-            throw Exception("Left side cannot be assigned to");
-        *ref = std::move(v);
+        TLocation loc;
+        Target->Locate(x, loc);
+        WriteAt(loc, std::move(v));
+        return TFlow::Normal;
+    }
+};
+
+// A local variable of the running routine gets a value.
+struct TAssignSlotStmt : TStmt {
+    int Slot = 0;
+    PExpr Value;
+    TFlow Run(TExec& x) const override {
+        x.Frame->Slots[Slot] = Value->Eval(x);
+        return TFlow::Normal;
+    }
+};
+
+// v := v + e, where e changes no variable: a text that v alone holds grows in place.
+struct TAppendStmt : TStmt {
+    std::unique_ptr<TVarExpr> Target;
+    PExpr Piece;
+    TFlow Run(TExec& x) const override {
+        TScriptValue piece = Piece->Eval(x);
+        TLocation loc;
+        if (Target->Where == TVarExpr::Local && !Target->ByRef)
+            loc.Base = &x.Frame->Slots[Target->Slot];
+        else
+            Target->Locate(x, loc);
+        if (TScriptValue* v = loc.Path.empty() ? loc.Base : nullptr) {
+            int64_t sum;
+            if (v->Kind() == TScriptValue::vkInteger && piece.Kind() == TScriptValue::vkInteger &&
+                !__builtin_add_overflow(v->RawInteger(), piece.RawInteger(), &sum)) {
+                *v = TScriptValue::Integer(sum);
+                return TFlow::Normal;
+            }
+            if (IsStr(*v) && IsStr(piece)) {
+                const std::string& add = piece.StringRef();
+                CheckTextSize(v->StringRef().size() + add.size());
+                std::string& text = v->MutableString();
+                text.append(add);
+                ChargeGrowth(*v, static_cast<int64_t>(add.size()));
+                return TFlow::Normal;
+            }
+        }
+        TScriptValue current = ReadAt(loc);
+        WriteAt(loc, Apply(TOp::Add, current, piece));
         return TFlow::Normal;
     }
 };
@@ -900,16 +1420,27 @@ struct TFlowStmt : TStmt {
     TFlow Run(TExec&) const override { return Flow; }
 };
 
+TFlow RunList(TExec& x, const std::vector<PStmt>& list) {
+    for (const PStmt& s : list) {
+        TFlow f = s->Run(x);
+        if (f != TFlow::Normal)
+            return f;
+    }
+    return TFlow::Normal;
+}
+
+int CostOf(const std::vector<PStmt>& list) {
+    int cost = 0;
+    for (const PStmt& s : list)
+        cost += s->Cost;
+    return cost;
+}
+
 struct TCompoundStmt : TStmt {
     std::vector<PStmt> List;
     TFlow Run(TExec& x) const override {
         TDepthGuard guard(x);
-        for (const PStmt& s : List) {
-            TFlow f = s->Run(x);
-            if (f != TFlow::Normal)
-                return f;
-        }
-        return TFlow::Normal;
+        return RunList(x, List);
     }
 };
 
@@ -927,10 +1458,11 @@ struct TIfStmt : TStmt {
 struct TWhileStmt : TStmt {
     PExpr Cond;
     PStmt Body;
+    uint64_t StepCost = 1;
     TFlow Run(TExec& x) const override {
         TDepthGuard guard(x);
         while (Cond->Eval(x).AsBoolean()) {
-            x.Step();
+            x.Step(StepCost);
             TFlow f = Body->Run(x);
             if (f == TFlow::Break)
                 break;
@@ -944,10 +1476,11 @@ struct TWhileStmt : TStmt {
 struct TRepeatStmt : TStmt {
     std::vector<PStmt> Body;
     PExpr Cond;
+    uint64_t StepCost = 1;
     TFlow Run(TExec& x) const override {
         TDepthGuard guard(x);
         for (;;) {
-            x.Step();
+            x.Step(StepCost);
             bool broke = false;
             for (const PStmt& s : Body) {
                 TFlow f = s->Run(x);
@@ -965,20 +1498,25 @@ struct TRepeatStmt : TStmt {
 };
 
 struct TForStmt : TStmt {
-    PExpr Var;
+    std::unique_ptr<TVarExpr> Var;
     PExpr From, To;
     bool Down = false;
     PStmt Body;
+    uint64_t StepCost = 1;
     TFlow Run(TExec& x) const override {
         TDepthGuard guard(x);
         int64_t from = From->Eval(x).AsInteger();
         int64_t to = To->Eval(x).AsInteger();
+        const bool local = Var->Where == TVarExpr::Local && !Var->ByRef && Var->Index.empty();
         for (int64_t i = from; Down ? i >= to : i <= to; Down ? --i : ++i) {
-            x.Step();
-            TScriptValue* ref = Var->Ref(x);
-            if (!ref)
-                throw Exception("Left side cannot be assigned to");
-            *ref = TScriptValue::Integer(i);
+            x.Step(StepCost);
+            if (local) {
+                x.Frame->Slots[Var->Slot] = TScriptValue::Integer(i);
+            } else {
+                TLocation loc;
+                Var->Locate(x, loc);
+                WriteAt(loc, TScriptValue::Integer(i));
+            }
             TFlow f = Body->Run(x);
             if (f == TFlow::Break)
                 break;
@@ -1024,6 +1562,8 @@ std::string ClassNameOf(const std::exception& e) {
         return "EInvalidOp";
     if (dynamic_cast<const EOverflow*>(&e))
         return "EOverflow";
+    if (dynamic_cast<const EIntOverflow*>(&e))
+        return "EIntOverflow";
     if (dynamic_cast<const EListError*>(&e))
         return "EListError";
     return "Exception";
@@ -1033,14 +1573,6 @@ struct TTryStmt : TStmt {
     std::vector<PStmt> Body;
     std::vector<PStmt> Handler;
     bool Finally = false;
-    static TFlow RunList(TExec& x, const std::vector<PStmt>& list) {
-        for (const PStmt& s : list) {
-            TFlow f = s->Run(x);
-            if (f != TFlow::Normal)
-                return f;
-        }
-        return TFlow::Normal;
-    }
     TFlow Run(TExec& x) const override {
         TDepthGuard guard(x);
         if (Finally) {
@@ -1063,8 +1595,8 @@ struct TTryStmt : TStmt {
             throw;
         } catch (const std::exception& e) {
             x.Depth = depth;
-            x.ExceptionClassName = TScriptValue::String(ClassNameOf(e));
-            x.ExceptionMessage = TScriptValue::String(e.what());
+            x.Specials[0] = TScriptValue::String(ClassNameOf(e));
+            x.Specials[1] = TScriptValue::String(e.what());
         }
         return RunList(x, Handler);
     }
@@ -1074,9 +1606,17 @@ struct TTryStmt : TStmt {
 
 enum class TNameKind { Variable, Constant, Function };
 
+struct TName {
+    TNameKind Kind = TNameKind::Variable;
+    const TFuncDecl* Func = nullptr; // functions
+    int Level = 0;                   // variables and constants: the level of the routine holding them
+    int Slot = 0;
+    bool ByRef = false;
+};
+
 struct TScope {
     TFuncDecl* Decl;
-    std::map<std::string, std::pair<TNameKind, const TFuncDecl*>> Names;
+    std::map<std::string, TName> Names;
 };
 
 class TParser {
@@ -1125,6 +1665,14 @@ private:
         Advance();
         return name;
     }
+    // A type: a name, or "array of" a name.
+    void ExpectTypeName() {
+        if (IsKeyword("array")) {
+            Advance();
+            ExpectKeyword("of", "'OF' expected");
+        }
+        ExpectName();
+    }
 
     struct TNest {
         explicit TNest(TParser& p) : P(p) {
@@ -1136,19 +1684,48 @@ private:
     };
 
     // -- names --
-    void Declare(const std::string& name, TNameKind kind, const TFuncDecl* func = nullptr) {
+    TFuncDecl& Current() { return *fScopes.back().Decl; }
+    void Declare(const std::string& name, const TName& entry) {
         auto& names = fScopes.back().Names;
         if (names.count(name))
             Fail("Identifier redeclared: '" + name + "'");
-        names[name] = {kind, func};
+        names[name] = entry;
     }
-    const std::pair<TNameKind, const TFuncDecl*>* Lookup(const std::string& name) const {
+    // Declares a variable or constant in a new slot of the routine being compiled.
+    int DeclareSlot(const std::string& name, TNameKind kind, bool byRef = false) {
+        TFuncDecl& f = Current();
+        const int slot = f.SlotCount++;
+        Declare(name, TName{kind, nullptr, f.Level, slot, byRef});
+        return slot;
+    }
+    const TName* Lookup(const std::string& name) const {
         for (auto it = fScopes.rbegin(); it != fScopes.rend(); ++it) {
             auto f = it->Names.find(name);
             if (f != it->Names.end())
                 return &f->second;
         }
         return nullptr;
+    }
+    // A variable node for a slot of the routine at the level.
+    std::unique_ptr<TVarExpr> VariableAt(int level, int slot, bool byRef, bool constant) {
+        auto v = std::make_unique<TVarExpr>();
+        const int here = Current().Level;
+        v->Slot = slot;
+        v->ByRef = byRef;
+        v->Constant = constant;
+        if (level == here) {
+            v->Where = TVarExpr::Local;
+        } else if (level == 0 && !byRef) {
+            v->Where = TVarExpr::Global;
+        } else {
+            v->Where = TVarExpr::Outer;
+            v->Hops = here - level;
+        }
+        return v;
+    }
+    const TExpr* Share(PExpr e) {
+        fProgram->Shared.push_back(std::move(e));
+        return fProgram->Shared.back().get();
     }
 
     // -- declarations --
@@ -1157,12 +1734,12 @@ private:
             if (IsKeyword("const")) {
                 Advance();
                 while (fTok.Kind == TTok::Name) {
-                    TLocal local;
-                    local.Name = ExpectName();
+                    std::string name = ExpectName();
                     ExpectSymbol("=", "'=' expected");
-                    local.Init = ParseExpression();
+                    TLocal local;
+                    local.Init = Share(ParseExpression());
                     ExpectSymbol(";", "';' expected");
-                    Declare(local.Name, TNameKind::Constant);
+                    local.Slot = DeclareSlot(name, TNameKind::Constant);
                     decl.Locals.push_back(std::move(local));
                 }
             } else if (IsKeyword("var")) {
@@ -1178,6 +1755,12 @@ private:
         if (!IsKeyword("begin"))
             Fail("'BEGIN' expected");
         decl.Body = ParseCompound();
+        decl.Cost += static_cast<uint64_t>(decl.Body->Cost);
+        for (const TLocal& local : decl.Locals) {
+            decl.Cost += local.Init ? static_cast<uint64_t>(local.Init->Size) : 1;
+            for (const TDimension& d : local.Dimensions)
+                decl.Cost += static_cast<uint64_t>(d.High->Size + (d.Low ? d.Low->Size : 0));
+        }
     }
 
     void ParseVarDeclaration(TFuncDecl& decl) {
@@ -1187,7 +1770,7 @@ private:
             names.push_back(ExpectName());
         }
         ExpectSymbol(":", "':' expected");
-        std::vector<std::pair<PExpr, PExpr>> dims;
+        std::vector<TDimension> dims;
         bool isArray = false;
         if (IsKeyword("array")) {
             isArray = true;
@@ -1198,13 +1781,13 @@ private:
                     PExpr first = ParseExpression();
                     if (IsSymbol("..")) {
                         Advance();
-                        dims.emplace_back(std::move(first), ParseExpression());
+                        const TExpr* low = Share(std::move(first));
+                        dims.push_back({low, Share(ParseExpression())});
                     } else {
                         // A single dimension n holds n items, 0 to n - 1.
-                        auto high = std::make_unique<TBinaryExpr>(
-                            TOp::Sub, std::move(first),
-                            std::make_unique<TConstExpr>(TScriptValue::Integer(1)));
-                        dims.emplace_back(nullptr, std::move(high));
+                        dims.push_back({nullptr, Share(std::make_unique<TBinaryExpr>(
+                                                     TOp::Sub, std::move(first),
+                                                     std::make_unique<TConstExpr>(TScriptValue::Integer(1))))});
                     }
                     if (!IsSymbol(","))
                         break;
@@ -1219,35 +1802,21 @@ private:
         FindTypeName(typeName, initial);
         if (isArray && dims.empty())
             initial = TScriptValue::Array({});
-        PExpr init;
+        const TExpr* init = nullptr;
         if (IsSymbol("=")) {
             Advance();
-            init = ParseExpression();
+            init = Share(ParseExpression());
         }
         ExpectSymbol(";", "';' expected");
-        for (size_t i = 0; i < names.size(); ++i) {
+        for (const std::string& name : names) {
             TLocal local;
-            local.Name = names[i];
             local.Initial = initial;
-            for (const auto& [low, high] : dims) {
-                (void)low;
-                local.Dimensions.emplace_back(nullptr, CloneBound(high));
-            }
-            if (init && i + 1 == names.size())
-                local.Init = std::move(init);
-            Declare(local.Name, TNameKind::Variable);
+            local.Dimensions = dims;
+            local.Init = init;
+            local.Slot = DeclareSlot(name, TNameKind::Variable);
             decl.Locals.push_back(std::move(local));
         }
-        fBounds.push_back(std::move(dims));
     }
-    // Bounds are shared by every name of one declaration: each gets a node that evaluates the
-    // original bound, which lives as long as the program.
-    struct TBoundRef : TExpr {
-        const TExpr* Bound;
-        explicit TBoundRef(const TExpr* b) : Bound(b) {}
-        TScriptValue Eval(TExec& x) const override { return Bound->Eval(x); }
-    };
-    PExpr CloneBound(const PExpr& e) { return std::make_unique<TBoundRef>(e.get()); }
 
     void ParseRoutine(TFuncDecl& parent) {
         bool isFunction = IsKeyword("function");
@@ -1255,8 +1824,8 @@ private:
         auto f = std::make_unique<TFuncDecl>();
         f->Name = ExpectName();
         f->IsFunction = isFunction;
-        f->Parent = &parent;
-        Declare(f->Name, TNameKind::Function, f.get());
+        f->Level = parent.Level + 1;
+        Declare(f->Name, TName{TNameKind::Function, f.get()});
         if (&parent == &fProgram->Main)
             fProgram->Functions[f->Name] = f.get();
         fScopes.push_back({f.get(), {}});
@@ -1276,11 +1845,12 @@ private:
                     names.push_back(ExpectName());
                 }
                 ExpectSymbol(":", "':' expected");
-                ExpectName();
+                ExpectTypeName();
                 for (std::string& n : names) {
-                    Declare(n, TNameKind::Variable);
+                    DeclareSlot(n, TNameKind::Variable, byRef);
                     f->Params.push_back(std::move(n));
                     f->ByRef.push_back(byRef);
+                    f->AnyByRef = f->AnyByRef || byRef;
                 }
                 if (!IsSymbol(";"))
                     break;
@@ -1290,8 +1860,8 @@ private:
         }
         if (isFunction) {
             ExpectSymbol(":", "':' expected");
-            ExpectName();
-            Declare("result", TNameKind::Variable);
+            ExpectTypeName();
+            f->ResultSlot = DeclareSlot("result", TNameKind::Variable);
         }
         ExpectSymbol(";", "';' expected");
         ParseBlock(*f);
@@ -1306,6 +1876,7 @@ private:
         ExpectKeyword("begin", "'BEGIN' expected");
         auto c = std::make_unique<TCompoundStmt>();
         c->List = ParseStatementList();
+        c->Cost = CostOf(c->List);
         ExpectKeyword("end", "'END' expected");
         return c;
     }
@@ -1336,6 +1907,7 @@ private:
                     Advance();
                     s->Else = ParseStatement();
                 }
+                s->Cost = s->Cond->Size + s->Then->Cost + (s->Else ? s->Else->Cost : 0);
                 return s;
             }
             if (k == "while") {
@@ -1344,6 +1916,8 @@ private:
                 s->Cond = ParseExpression();
                 ExpectKeyword("do", "'DO' expected");
                 s->Body = ParseStatement();
+                s->Cost = s->Cond->Size + 1;
+                s->StepCost = static_cast<uint64_t>(s->Cond->Size + s->Body->Cost);
                 return s;
             }
             if (k == "repeat") {
@@ -1352,16 +1926,17 @@ private:
                 s->Body = ParseStatementList();
                 ExpectKeyword("until", "'UNTIL' expected");
                 s->Cond = ParseExpression();
+                s->StepCost = static_cast<uint64_t>(s->Cond->Size + CostOf(s->Body));
                 return s;
             }
             if (k == "for") {
                 Advance();
                 auto s = std::make_unique<TForStmt>();
                 std::string name = ExpectName();
-                const auto* found = Lookup(name);
-                if (!found || found->first != TNameKind::Variable)
+                const TName* found = Lookup(name);
+                if (!found || found->Kind != TNameKind::Variable)
                     Fail("Undeclared identifier: '" + name + "'");
-                s->Var = std::make_unique<TVarExpr>(name);
+                s->Var = VariableAt(found->Level, found->Slot, found->ByRef, false);
                 ExpectSymbol(":=", "':=' expected");
                 s->From = ParseExpression();
                 if (IsKeyword("to") || IsKeyword("downto")) {
@@ -1373,6 +1948,8 @@ private:
                 s->To = ParseExpression();
                 ExpectKeyword("do", "'DO' expected");
                 s->Body = ParseStatement();
+                s->Cost = s->From->Size + s->To->Size + 1;
+                s->StepCost = static_cast<uint64_t>(s->Body->Cost) + 1;
                 return s;
             }
             if (k == "case")
@@ -1389,6 +1966,7 @@ private:
                 Advance();
                 s->Handler = ParseStatementList();
                 ExpectKeyword("end", "'END' expected");
+                s->Cost = CostOf(s->Body) + CostOf(s->Handler);
                 return s;
             }
             if (k == "break" || k == "continue" || k == "exit") {
@@ -1408,45 +1986,69 @@ private:
         }
         // Assignment or call.
         std::string name = fTok.Text;
-        const auto* found = Lookup(name);
-        if (IsAssignTarget(name, found)) {
+        const TName* found = Lookup(name);
+        std::unique_ptr<TVarExpr> target = AssignTarget(found);
+        if (target) {
             Advance();
-            auto target = std::make_unique<TVarExpr>(ResultName(name, found));
-            ParseIndexes(target->Index);
+            ParseIndexes(*target);
             if (!IsSymbol(":="))
                 Fail("':=' expected");
             Advance();
-            auto s = std::make_unique<TAssignStmt>();
-            s->Target = std::move(target);
-            s->Value = ParseExpression();
-            return s;
+            return MakeAssignment(std::move(target), ParseExpression());
         }
         auto s = std::make_unique<TExprStmt>();
         s->Expr = ParseDesignator();
+        s->Cost = s->Expr->Size;
         if (IsSymbol(":="))
             Fail("Left side cannot be assigned to");
         return s;
     }
 
-    // A variable, or the name of the function being compiled (which stands for its result).
-    bool IsAssignTarget(const std::string&, const std::pair<TNameKind, const TFuncDecl*>* found) {
+    // The variable an assignment to the name sets: a variable, or the result of a function being
+    // compiled (its own or an enclosing one) when the name is followed by ":="; else nullptr.
+    std::unique_ptr<TVarExpr> AssignTarget(const TName* found) {
         if (!found)
-            return false;
-        if (found->first == TNameKind::Variable)
-            return true;
-        if (found->first == TNameKind::Function && found->second->IsFunction) {
-            // Only when it is followed by ":=" inside that function's own block.
+            return nullptr;
+        if (found->Kind == TNameKind::Variable)
+            return VariableAt(found->Level, found->Slot, found->ByRef, false);
+        if (found->Kind == TNameKind::Function && found->Func->IsFunction) {
             for (const TScope& s : fScopes) {
-                if (s.Decl == found->second)
-                    return PeekAssign();
+                if (s.Decl == found->Func && PeekAssign())
+                    return VariableAt(found->Func->Level, found->Func->ResultSlot, false, false);
             }
         }
-        return false;
+        return nullptr;
     }
-    std::string ResultName(const std::string& name,
-                           const std::pair<TNameKind, const TFuncDecl*>* found) const {
-        return found->first == TNameKind::Function ? "result" : name;
+
+    PStmt MakeAssignment(std::unique_ptr<TVarExpr> target, PExpr value) {
+        const int cost = 1 + target->Size + value->Size;
+        // v := v + e, e changing no variable: appended in place.
+        if (target->Index.empty()) {
+            if (auto* add = dynamic_cast<TBinaryExpr*>(value.get());
+                add && add->Op == TOp::Add && !add->Right->Calls) {
+                if (auto* left = dynamic_cast<const TVarExpr*>(add->Left.get()); left && left->SameVariable(*target)) {
+                    auto s = std::make_unique<TAppendStmt>();
+                    s->Target = std::move(target);
+                    s->Piece = std::move(add->Right);
+                    s->Cost = cost;
+                    return s;
+                }
+            }
+        }
+        if (target->Index.empty() && target->Where == TVarExpr::Local && !target->ByRef) {
+            auto s = std::make_unique<TAssignSlotStmt>();
+            s->Slot = target->Slot;
+            s->Value = std::move(value);
+            s->Cost = cost;
+            return s;
+        }
+        auto s = std::make_unique<TAssignStmt>();
+        s->Target = std::move(target);
+        s->Value = std::move(value);
+        s->Cost = cost;
+        return s;
     }
+
     // Whether the token after the current one is ":=".
     bool PeekAssign() const {
         TLexer probe = fLex;
@@ -1464,6 +2066,11 @@ private:
             }
             ExpectSymbol("]", "']' expected");
         }
+    }
+    void ParseIndexes(TVarExpr& v) {
+        ParseIndexes(v.Index);
+        for (const PExpr& e : v.Index)
+            v.Adopt(*e);
     }
 
     std::vector<std::pair<PExpr, PExpr>> ParseValueList(bool allowEmpty) {
@@ -1484,16 +2091,25 @@ private:
         }
         return values;
     }
+    static int SizeOf(const std::vector<std::pair<PExpr, PExpr>>& values) {
+        int size = 0;
+        for (const auto& [a, b] : values)
+            size += a->Size + (b ? b->Size : 0);
+        return size;
+    }
 
     PStmt ParseCase() {
         Advance();
         auto s = std::make_unique<TCaseStmt>();
         s->Selector = ParseExpression();
+        s->Cost = s->Selector->Size;
         ExpectKeyword("of", "'OF' expected");
         while (!IsKeyword("else") && !IsKeyword("end")) {
             auto values = ParseValueList(false);
             ExpectSymbol(":", "':' expected");
+            s->Cost += SizeOf(values);
             s->Branches.emplace_back(std::move(values), ParseStatement());
+            s->Cost += s->Branches.back().second->Cost;
             if (!IsSymbol(";"))
                 break;
             Advance();
@@ -1501,6 +2117,7 @@ private:
         if (IsKeyword("else")) {
             Advance();
             s->Else = ParseStatement();
+            s->Cost += s->Else->Cost;
             if (IsSymbol(";"))
                 Advance();
         }
@@ -1515,18 +2132,6 @@ private:
         if (n->Height > MaxExprHeight)
             Fail("Expression too deeply nested");
         return e;
-    }
-    static int HeightOf(const std::vector<PExpr>& list) {
-        int h = 0;
-        for (const PExpr& e : list)
-            h = std::max(h, e->Height);
-        return h + 1;
-    }
-    static int HeightOf(const std::vector<std::pair<PExpr, PExpr>>& list) {
-        int h = 0;
-        for (const auto& [a, b] : list)
-            h = std::max({h, a->Height, b ? b->Height : 0});
-        return h + 1;
     }
 
     PExpr ParseExpression() {
@@ -1649,7 +2254,11 @@ private:
                 Advance();
                 auto e = std::make_unique<TSetExpr>();
                 e->Elements = ParseValueList(true);
-                e->Height = HeightOf(e->Elements);
+                for (const auto& [a, b] : e->Elements) {
+                    e->Adopt(*a);
+                    if (b)
+                        e->Adopt(*b);
+                }
                 ExpectSymbol("]", "']' expected");
                 return e;
             }
@@ -1688,6 +2297,19 @@ private:
         return args;
     }
 
+    // An index after a value that is not a variable (a call's result).
+    PExpr WithIndexes(PExpr value) {
+        if (!IsSymbol("["))
+            return value;
+        auto e = std::make_unique<TIndexValueExpr>();
+        e->Adopt(*value);
+        e->Value = std::move(value);
+        ParseIndexes(e->Index);
+        for (const PExpr& i : e->Index)
+            e->Adopt(*i);
+        return e;
+    }
+
     PExpr ParseDesignator() {
         TNest nest(*this);
         std::string name = fTok.Text;
@@ -1695,31 +2317,35 @@ private:
         int line = fTok.Line, column = fTok.Column;
         Advance();
         PExpr result;
-        const auto* found = Lookup(name);
-        if (found && found->first != TNameKind::Function) {
-            auto v = std::make_unique<TVarExpr>(name);
-            ParseIndexes(v->Index);
-            v->Height = HeightOf(v->Index);
+        const TName* found = Lookup(name);
+        if (found && found->Kind != TNameKind::Function) {
+            auto v = VariableAt(found->Level, found->Slot, found->ByRef, found->Kind == TNameKind::Constant);
+            ParseIndexes(*v);
             result = std::move(v);
         } else if (found) {
             auto call = std::make_unique<TUserCallExpr>();
-            call->Func = found->second;
+            call->Func = found->Func;
+            call->Hops = Current().Level - (found->Func->Level - 1);
             int argLine = fTok.Line, argColumn = fTok.Column;
             call->Args = ParseArguments();
-            call->Height = HeightOf(call->Args);
+            for (const PExpr& a : call->Args)
+                call->Adopt(*a);
+            call->Calls = true;
             if (call->Args.size() != call->Func->Params.size())
                 throw TCompileError{"Incompatible types", argLine, argColumn};
             for (size_t i = 0; i < call->Args.size(); ++i) {
                 if (call->Func->ByRef[i] && !call->Args[i]->IsVariable())
                     throw TCompileError{"Variable required", argLine, argColumn};
             }
-            result = std::move(call);
+            result = WithIndexes(std::move(call));
         } else if (const TBuiltinFunction* fn = FindBuiltinFunction(name)) {
             auto call = std::make_unique<TBuiltinCallExpr>();
             call->Func = fn;
             int argLine = fTok.Line, argColumn = fTok.Column;
             call->Args = ParseArguments();
-            call->Height = HeightOf(call->Args);
+            for (const PExpr& a : call->Args)
+                call->Adopt(*a);
+            call->Calls = call->Calls || fn->ByRefArgs != 0;
             int n = static_cast<int>(call->Args.size());
             if (n < fn->MinArgs || n > fn->MaxArgs)
                 throw TCompileError{n < fn->MinArgs ? "Not enough actual parameters"
@@ -1729,16 +2355,18 @@ private:
                 if (((fn->ByRefArgs >> i) & 1) && !call->Args[static_cast<size_t>(i)]->IsVariable())
                     throw TCompileError{"Variable required", argLine, argColumn};
             }
-            result = std::move(call);
+            result = WithIndexes(std::move(call));
+        } else if (name == "exceptionclassname" || name == "exceptionmessage") {
+            auto v = std::make_unique<TVarExpr>();
+            v->Where = TVarExpr::Special;
+            v->Slot = name == "exceptionclassname" ? 0 : 1;
+            ParseIndexes(*v);
+            result = std::move(v);
         } else {
             TScriptValue constant;
-            if (!FindBuiltinConstant(name, constant) && name != "exceptionclassname" &&
-                name != "exceptionmessage")
+            if (!FindBuiltinConstant(name, constant))
                 throw TCompileError{"Undeclared identifier: '" + spelling + "'", line, column};
-            if (name == "exceptionclassname" || name == "exceptionmessage")
-                result = std::make_unique<TVarExpr>(name);
-            else
-                result = std::make_unique<TConstExpr>(constant);
+            result = std::make_unique<TConstExpr>(constant);
         }
         if (IsSymbol(".")) {
             // A "." after a designator would reach into an object; scripts have none.
@@ -1754,12 +2382,7 @@ private:
     TToken fTok;
     TProgram* fProgram = nullptr;
     std::vector<TScope> fScopes;
-    std::vector<std::vector<std::pair<PExpr, PExpr>>> fBounds;
     int fDepth = 0;
-
-public:
-    // Keeps the array bounds of declarations alive with the program.
-    std::vector<std::vector<std::pair<PExpr, PExpr>>> TakeBounds() { return std::move(fBounds); }
 };
 
 } // namespace
@@ -1797,7 +2420,6 @@ bool TScript::Compile() {
     try {
         TParser parser(std::move(source));
         parser.ParseProgram(*program);
-        program->Bounds = parser.TakeBounds();
     } catch (const TCompileError& e) {
         fErrorText = e.Text;
         fErrorPos = IntToStr(e.Line) + ":" + IntToStr(e.Column);
@@ -1810,8 +2432,9 @@ bool TScript::Compile() {
 void TScript::Execute() {
     if (!fProgram)
         throw Exception("Script is not compiled");
-    TExec x;
-    Invoke(x, fProgram->Main, {});
+    TExec x(fProgram->Stack, fStepLimit, fWorkLimit);
+    TRunScope scope(x.Budget);
+    Invoke(x, fProgram->Main, nullptr, [](TScriptValue*, std::vector<TLocation>&) {});
 }
 
 TScriptValue TScript::CallFunction(std::string_view name, const std::vector<TScriptValue>& args) {
@@ -1823,20 +2446,37 @@ TScriptValue TScript::CallFunction(std::string_view name, const std::vector<TScr
     const TFuncDecl& f = *it->second;
     if (args.size() != f.Params.size())
         throw Exception("Incompatible types");
+    TExec x(fProgram->Stack, fStepLimit, fWorkLimit);
+    TRunScope scope(x.Budget);
     // The function's globals are those of the program's main block, set up without running it.
-    TExec x;
-    TFrame main{&fProgram->Main, nullptr, {}};
-    x.Current = &main;
-    for (const TLocal& local : fProgram->Main.Locals) {
-        TScriptValue v = local.Init                 ? local.Init->Eval(x)
-                         : local.Dimensions.empty() ? local.Initial
-                                                    : MakeArray(x, local.Dimensions, 0, local.Initial);
-        main.Vars[local.Name] = std::make_shared<TScriptValue>(std::move(v));
+    const TFuncDecl& main = fProgram->Main;
+    TValueStack::TMark mark;
+    TScriptValue* globals = x.Stack.Push(static_cast<size_t>(main.SlotCount), mark);
+    struct TPop {
+        TValueStack& Stack;
+        TScriptValue* Slots;
+        size_t Count;
+        TValueStack::TMark Mark;
+        ~TPop() { Stack.Pop(Slots, Count, Mark); }
+    } pop{x.Stack, globals, static_cast<size_t>(main.SlotCount), mark};
+    TFrame mainFrame{globals, nullptr, nullptr};
+    x.Frame = &mainFrame;
+    x.Globals = globals;
+    for (const TLocal& local : main.Locals) {
+        globals[local.Slot] = local.Init                 ? local.Init->Eval(x)
+                              : local.Dimensions.empty() ? local.Initial
+                                                         : MakeArray(x, local.Dimensions, local.Initial);
     }
-    std::vector<std::shared_ptr<TScriptValue>> values;
-    for (const TScriptValue& a : args)
-        values.push_back(std::make_shared<TScriptValue>(a));
-    return Invoke(x, f, std::move(values));
+    // Variable parameters of the called function get the arguments' own copies.
+    std::vector<TScriptValue> values(args);
+    return Invoke(x, f, &mainFrame, [&](TScriptValue* slots, std::vector<TLocation>& refs) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (f.ByRef[i])
+                refs[i].Base = &values[i];
+            else
+                slots[i] = values[i];
+        }
+    });
 }
 
 } // namespace oxbrow

@@ -406,6 +406,197 @@ TEST(ScriptLanguage, LimitsStopRunawayScripts) {
               RunError("var a : Variant; begin a := VarArrayCreate([0, 100000000], varVariant) end."));
 }
 
+// The value of one function of a whole script, "compile: <error>" or "error: <message>"; a run's
+// work limit may be lowered to keep a test short.
+std::string Call(const std::string& text, const std::string& function, uint64_t workLimit = 50000000) {
+    TScript script;
+    script.SetWorkLimit(workLimit);
+    if (!CompileLines(script, text))
+        return "compile: " + script.ErrorText();
+    try {
+        return script.CallFunction(function, {}).AsString();
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+TEST(ScriptLanguage, NothingAScriptDoesReachesFreedStorage) {
+    const std::string globals = R"(var m : array[2, 2] of Variant;
+function Shrink : Integer; begin SetLength(m, 0); Result := 1; end;
+function Grow : Integer; begin SetLength(m, 50); Result := 1; end;
+)";
+    // An index expression that resizes the array the designator walks.
+    EXPECT_EQ("error: Index out of bounds (0)",
+              Call(globals + "function F : Variant; begin Result := m[0][Shrink]; end; begin end.", "F"));
+    EXPECT_EQ("error: Index out of bounds (0)",
+              Call(globals + "function F : Variant; begin m[0, Shrink] := 7; end; begin end.", "F"));
+    EXPECT_EQ("7", Call(globals + "function F : Variant; begin m[0][Grow] := 7; Result := m[0][1]; end; begin end.",
+                        "F"));
+    // A built-in's variable argument whose storage a later argument frees or moves.
+    const std::string insert = "function F : Variant; begin Result := VarArrayCreate([0, 2], varVariant); "
+                               "Result[0] := 'ab'; Insert('x', Result[0], SetLength(Result, %)); "
+                               "Result := Result[0] + IntToStr(Length(Result)); end; begin end.";
+    auto with = [&](const char* n) {
+        std::string text = insert;
+        text.replace(text.find('%'), 1, n);
+        return Call(text, "F");
+    };
+    EXPECT_EQ("error: Index out of bounds (0)", with("0"));
+    EXPECT_EQ("xab9", with("9"));
+    // Output arguments that overlap: the whole array, then one of its items.
+    EXPECT_EQ("error: Index out of bounds (0)",
+              Call("function F : Variant; var a : Variant; begin a := VarArrayCreate([0, 2], varVariant); "
+                   "DecodeDate(EncodeDate(2024, 3, 5), a, a[0], a[1]); end; begin end.",
+                   "F"));
+    // A variable parameter bound to an item that the callee frees.
+    EXPECT_EQ("error: Index out of bounds (1)",
+              Call("var a : array[3] of Integer;\n"
+                   "procedure Clear(var x : Integer); begin SetLength(a, 0); x := 1; end;\n"
+                   "function F : Integer; begin Clear(a[1]); end; begin end.",
+                   "F"));
+    // Arrays nested a million deep are freed without deep recursion.
+    EXPECT_EQ("done", Call("function F : Variant; var a, b : Variant; i : Integer; begin "
+                           "for i := 1 to 100000 do begin b := VarArrayCreate([0, 0], varVariant); b[0] := a; "
+                           "a := b; end; Result := 'done'; end; begin end.",
+                           "F"));
+}
+
+TEST(ScriptLanguage, ARunHasOneMemoryBudget) {
+    // Many arrays of a size each allowed alone.
+    EXPECT_EQ("error: Script memory limit exceeded",
+              Call("function F : Integer; var k : Integer; a : array[10] of Variant; begin for k := 0 to 9 do "
+                   "a[k] := VarArrayCreate([0, 900000], varVariant); Result := 0; end; begin end.",
+                   "F"));
+    // Dimensions multiply.
+    EXPECT_EQ("error: Script memory limit exceeded",
+              Call("function F : Integer; var a : array[1000, 1000, 1000] of Integer; begin Result := 0; end; "
+                   "begin end.",
+                   "F"));
+    // Texts count too, and what a run freed counts no more.
+    const std::string texts = "function F : Integer; var k : Integer; s : String; a : array[30] of String; begin "
+                              "SetLength(s, 8000000); for k := 0 to 29 do % := s + IntToStr(k); "
+                              "Result := Length(a[0]) + Length(s); end; begin end.";
+    auto with = [&](const char* target) {
+        std::string text = texts;
+        text.replace(text.find('%'), 1, target);
+        return Call(text, "F");
+    };
+    EXPECT_EQ("error: Script memory limit exceeded", with("a[k]"));
+    EXPECT_EQ("16000002", with("a[0]"));
+}
+
+TEST(ScriptLanguage, ARunsCostIsBoundedByTheWorkItDoes) {
+    // The issue's case within the default limits: appending to a text its variable alone holds
+    // copies nothing.
+    EXPECT_EQ("15984000", Call("function F : Integer; var k : Integer; s : String; begin s := ''; "
+                               "for k := 1 to 999000 do s := s + '0123456789abcdef'; Result := Length(s); end; "
+                               "begin end.",
+                               "F"));
+    // The work limit lowered to 2,000,000 units (32 MB of text): sharing the text makes each
+    // append copy it, and copies count.
+    constexpr uint64_t limit = 2000000;
+    EXPECT_EQ("error: Script step limit exceeded",
+              Call("function F : Integer; var k : Integer; s, t : String; begin s := ''; "
+                   "for k := 1 to 999000 do begin t := s; s := s + '0123456789abcdef'; end; end; begin end.",
+                   "F", limit));
+    // Searching and comparing long texts counts.
+    EXPECT_EQ("error: Script step limit exceeded",
+              Call("function F : Integer; var k : Integer; s : String; begin SetLength(s, 4000000); "
+                   "Result := 0; for k := 1 to 1000 do Result := Result + Pos('y', s); end; begin end.",
+                   "F", limit));
+    EXPECT_EQ("error: Script step limit exceeded",
+              Call("function F : Integer; var k : Integer; s, t : String; begin SetLength(s, 4000000); t := s; "
+                   "Result := 0; for k := 1 to 1000 do ifpascal s = t then Inc(Result); end; begin end.",
+                   "F", limit));
+    // So does every node a loop step may evaluate (both branches of an if count).
+    std::string big = "1";
+    for (int i = 0; i < 12; ++i)
+        big = "(" + big + " + " + big + ")";
+    EXPECT_EQ("error: Script step limit exceeded",
+              Call("function F : Integer; var k : Integer; begin for k := 1 to 100000 do "
+                   "ifpascal k > 0 then Result := k else Result := " +
+                       big + "; end; begin end.",
+                   "F"));
+}
+
+TEST(ScriptLanguage, VariableParametersReachTheArgumentItself) {
+    const std::string bump = "var a : array[3] of Integer; g : Variant;\n"
+                             "procedure Bump(var x : Integer); begin x := x + 1; end;\n";
+    EXPECT_EQ("6", Call(bump + "function F : Integer; begin a[1] := 5; Bump(a[1]); Result := a[1]; end; begin end.",
+                        "F"));
+    EXPECT_EQ("3", Call(bump + "function F : Integer; begin g := VarArrayCreate([0, 1], varVariant); g[1] := 2; "
+                               "Bump(g[1]); Result := g[1]; end; begin end.",
+                        "F"));
+    EXPECT_EQ("compile: Variable required",
+              Call(bump + "const C = 5; function F : Integer; begin Bump(C); Result := C; end; begin end.", "F"));
+    EXPECT_EQ("compile: Variable required",
+              Call("const C = 5; function F : Integer; begin Inc(C); Result := C; end; begin end.", "F"));
+}
+
+TEST(ScriptLanguage, ArrayRangesKeepTheirLowBound) {
+    EXPECT_EQ("3|3|-1",
+              Call("function F : String; var a : array[-1..1] of Integer; begin a[-1] := 3; "
+                   "Result := IntToStr(a[-1]) + '|' + IntToStr(Length(a)) + '|' + IntToStr(a[-1] - 4); end; "
+                   "begin end.",
+                   "F"));
+    EXPECT_EQ("3|error", Call("function F : String; var a : array[1..3] of Integer; begin a[3] := 1; "
+                              "Result := IntToStr(Length(a)); try a[0] := 1; except Result := Result + '|error'; end; "
+                              "end; begin end.",
+                              "F"));
+    EXPECT_EQ("2|2|7", Call("function F : String; var a : array[1..2, 5..6] of Integer; begin a[2, 6] := 7; "
+                            "Result := IntToStr(Length(a)) + '|' + IntToStr(Length(a[1])) + '|' + IntToStr(a[2][6]); "
+                            "end; begin end.",
+                            "F"));
+    EXPECT_EQ("error: Index out of bounds (6)",
+              Call("function F : Integer; var a : Variant; begin a := VarArrayCreate([2, 5], varVariant); a[2] := 1; "
+                   "Result := Length(a) + a[2]; a[6] := 0; end; begin end.",
+                   "F"));
+}
+
+TEST(ScriptLanguage, IntegerOverflowOfIncDecAndRandomRaises) {
+    const std::string inc = "function F : Integer; var i : Integer; begin i := %; end; begin end.";
+    auto with = [&](const std::string& body) {
+        std::string text = inc;
+        text.replace(text.find('%'), 1, body);
+        return Call(text, "F");
+    };
+    EXPECT_EQ("error: Integer overflow", with("9223372036854775807; Inc(i)"));
+    EXPECT_EQ("error: Integer overflow", with("-9223372036854775807; Dec(i, 2)"));
+    EXPECT_EQ("error: Integer overflow", with("1; Dec(i, -9223372036854775807 - 1)"));
+    EXPECT_EQ("error: Integer overflow", Eval("Random(9223372036854775807)"));
+    EXPECT_EQ("error: Integer overflow", Eval("Random(2147483648)"));
+    EXPECT_EQ("0", Eval("Random(-5)"));
+    const uint32_t saved = GetRandSeed();
+    SetRandSeed(7);
+    const std::string top = Eval("Random(2147483647)");
+    EXPECT_LE(0, std::stoll(top));
+    EXPECT_GE(2147483647, std::stoll(top));
+    SetRandSeed(saved);
+}
+
+TEST(ScriptLanguage, GrammarDesignatorsParametersAndInitialisers) {
+    EXPECT_EQ("Pack", Call("function F : String; var s : String; begin s := 'Jack'; s[1] := 'P'; Result := s; end; "
+                           "begin end.",
+                           "F"));
+    EXPECT_EQ("error: Index out of bounds (5)",
+              Call("function F : String; var s : String; begin s := 'Jack'; s[5] := 'P'; end; begin end.", "F"));
+    EXPECT_EQ("2", Eval("IntToStr(123)[2]"));
+    EXPECT_EQ("c", Eval("Copy('abc', 1, 3)[3]"));
+    EXPECT_EQ("6", Call("function Total(a : array of Integer) : Integer; var i : Integer; begin Result := 0; "
+                        "for i := 0 to Length(a) - 1 do Result := Result + a[i]; end;\n"
+                        "function F : Integer; begin Result := Total([1, 2, 3]); end; begin end.",
+                        "F"));
+    EXPECT_EQ("8", Call("function Outer : Integer;\n"
+                        "  procedure Inner; begin Outer := 42; end;\n"
+                        "  function Inner2 : Integer; begin Outer := 7; Inner2 := 1; end;\n"
+                        "begin Inner; ifpascal Inner2 = 1 then Result := Result + 1; end;\n"
+                        "begin end.",
+                        "Outer"));
+    EXPECT_EQ("10|5", Call("function F : String; var a, b : Integer = 5; begin a := a * 2; "
+                           "Result := IntToStr(a) + '|' + IntToStr(b); end; begin end.",
+                           "F"));
+}
+
 TEST(ScriptLanguage, RandomAndHasardDrawFromTheProcessGenerator) {
     const uint32_t saved = GetRandSeed();
     SetRandSeed(42);
