@@ -16,12 +16,15 @@
 #include <string>
 #include <string_view>
 
+#include "styling/Geometry.h"
 #include "styling/TextAttributes.h"
 
 class QTextDocument;
 
 namespace oxbrow {
 
+class TCairoCanvas;
+struct TCanvasFont;
 class TFormattedText;
 class TKivoCustomRichEdit;
 class TRawParaAttributes;
@@ -116,6 +119,11 @@ public:
     int32_t FontIndex();
     void SetFontIndex(int32_t index);
 
+    // One format from a canvas font: style, size, colour, face (with variable pitch) and weight.
+    void AssignFont(const TCanvasFont& font);
+    // The scope's colour, name, style and size into a canvas font.
+    void AssignTo(TCanvasFont& font) const;
+
     bool HasEffect(uint32_t bits) const;
     void SetEffect(uint32_t bits, bool on);
     // The whole format of the other attributes, read and written here.
@@ -193,6 +201,10 @@ public:
 
     // Justified paragraphs need the control's advanced typography.
     void EnableJustify();
+    // Renders the whole content into the rectangle of the canvas, laid out at 96 pixels per inch
+    // inside the rectangle less one pixel left, top and right and three at the bottom; vAlign 0
+    // top, 1 middle (a taller text overflows above by half), 2 bottom (ending 5 twips above it).
+    void DrawToCanvas(const TRect& rect, TCairoCanvas& canvas, int vAlign);
     bool JustifyEnabled() const { return fJustify; }
 
     bool HideSelection = true;
@@ -219,6 +231,16 @@ private:
     std::unique_ptr<TKivoTextAttributes> fDefaultAttributes;
     std::unique_ptr<TKivoTextAttributes> fWordAttributes;
     std::unique_ptr<TKivoParaAttributes> fParagraphAttributes;
+};
+
+// The control as forms place it, with its usual settings.
+class TKivoRichEdit : public TKivoCustomRichEdit {
+public:
+    bool HideScrollBars = true;
+    bool PlainText = false;
+    bool WantTabs = false;
+    bool WantReturns = true;
+    bool WordWrap = true;
 };
 
 // ---- Transfer between the model and the control ----

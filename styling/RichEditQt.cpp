@@ -3,13 +3,17 @@
 #include <QtGui/QBrush>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextList>
 
 #include <algorithm>
+#include <cmath>
 
+#include "styling/CairoCanvas.h"
 #include "styling/FormattedText.h"
 #include "styling/RawAttributes.h"
 #include "styling/TextAttributes.h"
@@ -387,6 +391,59 @@ void TKivoCustomRichEdit::EnableJustify() {
     fJustify = true;
 }
 
+void TKivoCustomRichEdit::DrawToCanvas(const TRect& rect, TCairoCanvas& canvas, int vAlign) {
+    constexpr int64_t P = 96; // pixels per inch
+    const auto twips = [](int64_t pixels) { return pixels * 1440 / P; };
+    const auto pixels = [](int64_t twips) { return static_cast<double>(twips) * P / 1440.0; };
+    const int64_t left = twips(rect.Left + 1);
+    const int64_t t0 = twips(rect.Top + 1);
+    const int64_t right = twips(rect.Right - 1);
+    const int64_t b0 = twips(rect.Bottom - 3);
+    if (right <= left) {
+        return;
+    }
+    QTextDocument& document = impl_->Document;
+    const qreal keptWidth = document.textWidth();
+    document.setTextWidth(pixels(right - left));
+    const int64_t laidOut = static_cast<int64_t>(document.size().height() * 1440.0 / P);
+    const int64_t free = (b0 - t0) - laidOut;
+    int64_t top = t0;
+    if (vAlign == 1) {
+        top = t0 + free / 2;
+    } else if (vAlign == 2) {
+        top = b0 - laidOut - 5;
+    }
+    QImage image(canvas.Width(), canvas.Height(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setClipRect(QRectF(pixels(left), pixels(top), pixels(right - left), pixels(b0 - top)));
+        painter.translate(pixels(left), pixels(top));
+        document.drawContents(&painter);
+    }
+    document.setTextWidth(keptWidth);
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = row[x];
+            const int alpha = qAlpha(pixel);
+            if (alpha == 0) {
+                continue;
+            }
+            // Premultiplied colour over what the canvas holds.
+            const uint32_t below = static_cast<uint32_t>(canvas.PixelAt(x, y));
+            const auto blend = [&](int channel, int shift) {
+                const int under = static_cast<int>((below >> shift) & 0xFF);
+                return static_cast<uint32_t>(std::clamp(channel + under * (255 - alpha) / 255, 0, 255))
+                       << shift;
+            };
+            canvas.SetPixel(x, y,
+                            static_cast<TColor>(blend(qRed(pixel), 0) | blend(qGreen(pixel), 8) |
+                                                blend(qBlue(pixel), 16)));
+        }
+    }
+}
+
 QTextDocument& TKivoCustomRichEdit::Document() {
     return impl_->Document;
 }
@@ -546,6 +603,32 @@ void TKivoTextAttributes::SetFontIndex(int32_t index) {
     if (fEdit.WebFonts != nullptr && index != -1) {
         SetName(FirstInstalledFont(fEdit.WebFonts->GetFamily(index)));
     }
+}
+
+void TKivoTextAttributes::AssignFont(const TCanvasFont& font) {
+    TCharFormat f;
+    f.Mask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_COLOR | CFM_FACE |
+             CFM_CHARSET | CFM_WEIGHT;
+    f.Effects = (font.Bold ? CFE_BOLD : 0) | (font.Italic ? CFE_ITALIC : 0);
+    f.Height = static_cast<int32_t>(std::lround(font.Size * 20));
+    if (font.Color == clWindowText || font.Color == clDefault) {
+        f.Effects |= CFE_AUTOCOLOR;
+    } else {
+        f.TextColor = ColorToRGB(font.Color);
+    }
+    f.PitchAndFamily = 2; // variable
+    f.FaceName = Utf8ToU16(font.Name).substr(0, 31);
+    f.Weight = font.Bold ? 700 : 400;
+    SetCharFormat(f);
+}
+
+void TKivoTextAttributes::AssignTo(TCanvasFont& font) const {
+    const TCharFormat f = GetCharFormat();
+    font.Color = (f.Effects & CFE_AUTOCOLOR) ? clWindowText : f.TextColor;
+    font.Name = Name();
+    font.Bold = (f.Effects & CFE_BOLD) != 0;
+    font.Italic = (f.Effects & CFE_ITALIC) != 0;
+    font.Size = f.Height / 20;
 }
 
 bool TKivoTextAttributes::HasEffect(uint32_t bits) const {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "styling/CairoCanvas.h"
 #include "styling/FormattedText.h"
 #include "styling/RawAttributes.h"
 #include "styling/TextAttributes.h"
@@ -291,6 +293,66 @@ TEST(RichEditTransfer, TwoLanguagesWithFontsColoursAndAListGoInAndComeBackUnchan
     ShowTextInRichEdit(other, attribute, "de");
     EXPECT_EQ(attribute.FormattedText().FindText("de"), nullptr);
     EXPECT_EQ(other.ParagraphAttributes().Alignment(), paLeft);
+}
+
+// The rows of the canvas that hold anything but white: first and last, -1 when none.
+std::pair<int, int> InkedRows(const TCairoCanvas& canvas) {
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < canvas.Height(); ++y) {
+        for (int x = 0; x < canvas.Width(); ++x) {
+            if (canvas.PixelAt(x, y) != RGBColor(255, 255, 255)) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+TEST(RichEditDrawing, ContentPlacedByTheVerticalAlignment) {
+    TKivoCustomRichEdit edit;
+    edit.SetText(u"First line\nSecond line");
+    edit.SelectAll();
+    TCanvasFont font;
+    font.Name = "Liberation Sans";
+    font.Size = 12;
+    edit.SelectionAttributes().AssignFont(font);
+    TCanvasFont back;
+    edit.SelectionAttributes().AssignTo(back);
+    EXPECT_EQ(back.Name, "Liberation Sans");
+    EXPECT_EQ(back.Size, 12);
+    EXPECT_EQ(back.Color, 0);
+
+    const TRect rect{10, 20, 190, 180};
+    std::pair<int, int> rows[3];
+    for (int vAlign = 0; vAlign < 3; ++vAlign) {
+        TCairoCanvas canvas(200, 200);
+        edit.DrawToCanvas(rect, canvas, vAlign);
+        rows[vAlign] = InkedRows(canvas);
+        ASSERT_GE(rows[vAlign].first, 0) << vAlign;
+        EXPECT_GE(rows[vAlign].first, rect.Top + 1) << vAlign;
+        EXPECT_LT(rows[vAlign].second, rect.Bottom - 3) << vAlign;
+    }
+    EXPECT_LT(rows[0].second, 80);                // at the top
+    EXPECT_GT(rows[2].first, 110);                // at the bottom
+    EXPECT_GT(rows[1].first, rows[0].first + 30); // in between
+    EXPECT_LT(rows[1].first, rows[2].first - 30);
+
+    // A text taller than the rectangle, aligned to the bottom, starts above its top; its last
+    // line ends at the bottom.
+    std::u16string tall;
+    for (int i = 0; i < 30; ++i) {
+        tall += u"line\n";
+    }
+    edit.SetText(tall + u"last");
+    TCairoCanvas canvas(200, 200);
+    edit.DrawToCanvas({10, 120, 190, 180}, canvas, 2);
+    const std::pair<int, int> clipped = InkedRows(canvas);
+    EXPECT_LT(clipped.first, 120);
+    EXPECT_GT(clipped.second, 160);
+    EXPECT_LT(clipped.second, 177);
 }
 
 } // namespace
