@@ -7,6 +7,7 @@
 
 #include "Commun/Exception.h"
 #include "Commun/ModelObject.h"
+#include "Commun/ObjectCollection.h"
 #include "Commun/Serializable.h"
 #include "analysis/CrossTabViews.h"
 #include "items/DrawingItem.h"
@@ -45,6 +46,14 @@ std::unique_ptr<TModelObject> RequirePart(std::unique_ptr<TModelObject> object, 
 }
 
 } // namespace
+
+std::unique_ptr<TObjectCollection> IUnfoldQuestionView::GetShownAnswers() const {
+    return nullptr;
+}
+
+std::unique_ptr<TObjectCollection> IUnfoldQuestionView::GetResultItems() const {
+    return nullptr;
+}
 
 const TCrossTabPartMakers* SetCrossTabPartMakers(const TCrossTabPartMakers* makers) {
     return installedMakers.exchange(makers);

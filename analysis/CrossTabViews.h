@@ -24,6 +24,7 @@ class TDynCrossTab;
 class TIntegerMap;
 class TModelObject;
 class TObjectCollection;
+class TRespondentStatus;
 
 // What the cross tab reads of an analysis filter: its response scope (key A), whether it counts
 // out-of-quota respondents (IQ) and whether answers to questions a respondent was not shown count
@@ -94,9 +95,46 @@ class IAnswerGroupView {
 public:
     virtual int OriginalAnswerCount() const = 0;
     virtual int32_t GetOriginalAnswer(int index) const = 0;
+    // The merged analysis answer ids ("AAI").
+    virtual int AnalysisAnswerCount() const { return 0; }
+    virtual int32_t GetAnalysisAnswer(int /*index*/) const { return -1; }
 
 protected:
     ~IAnswerGroupView() = default;
+};
+
+// TQuestionItem and its kinds: what unfolding a variable into rows or columns reads beyond
+// IAnalysisQuestionView. An item without this view has the defaults.
+class IUnfoldQuestionView {
+public:
+    // The question takes a date (its answers are read as dates).
+    virtual bool IsDateQuestion() const { return false; }
+    // Its answers carry numeric codes (a coded question).
+    virtual bool IsCoded() const { return false; }
+    // TAnalysisQuestionItem "G": a respondent may count once per matching answer.
+    virtual bool AllowsRepeats() const { return false; }
+    // The question appears on a page; a question that does not is counted whatever the
+    // displayed-only setting.
+    virtual bool IsRendered() const { return true; }
+    // The shown answers in order, keyed by decimal answer id (nullptr: GetAnswers).
+    virtual std::unique_ptr<TObjectCollection> GetShownAnswers() const;
+    // The result items of an open question, keyed by decimal answer id; nullptr for none.
+    virtual std::unique_ptr<TObjectCollection> GetResultItems() const;
+
+protected:
+    ~IUnfoldQuestionView() = default;
+};
+
+// TAnalysisAnswerItem and its numeric classes: an analysis answer that groups a numeric value by
+// class bounds (lower <= value < upper).
+class INumericClassView {
+public:
+    virtual bool IsNumericClass() const = 0;
+    virtual double LowerBound() const = 0;
+    virtual double UpperBound() const = 0;
+
+protected:
+    ~INumericClassView() = default;
 };
 
 // The object whose name stands for a crossed table's name (the cross tab's key GI); referred to,
@@ -140,6 +178,34 @@ public:
                                                                     TIntegerMap& answerIds) = 0;
     // New question and answer ids for the subtree (TSurvey.AssignNewItemIDs).
     virtual void AssignNewItemIDs(TDrawingItem& subtree) = 0;
+
+    // ---- Read while computing (a survey that lacks them gives the defaults) ----
+    // Adds the survey's question items (every source but the fifth) and their answer items, keyed
+    // by decimal id, skipping ids present (TSurvey.GetQuestionItems).
+    virtual void CollectAnalysisItems(TObjectCollection& /*questions*/, TObjectCollection& /*answers*/) const {}
+    // The campaign of that id, or nullptr.
+    virtual TModelObject* FindCampaign(int32_t /*campaignId*/) const { return nullptr; }
+    // The respondent's numeric value for the item (TRespondentStatus.GetQuestionNumericValue):
+    // false without a value; code 0 when the value was read.
+    virtual bool GetRespondentNumericValue(const TRespondentStatus& /*status*/, const TDrawingItem& /*item*/,
+                                           bool /*displayedOnly*/, const TModelObject* /*campaign*/,
+                                           double& /*value*/, int& /*code*/) const {
+        return false;
+    }
+    // The respondent's answer text for the item (TRespondentStatus.GetQuestionText); false
+    // without one.
+    virtual bool GetRespondentText(const TRespondentStatus& /*status*/, const TDrawingItem& /*item*/,
+                                   bool /*displayedOnly*/, const TModelObject* /*campaign*/,
+                                   std::string& /*text*/) const {
+        return false;
+    }
+    // The two weights of a respondent (TSurvey.GetRespondentWeight): the first counts when
+    // out-of-quota respondents are included, the second otherwise.
+    virtual void GetRespondentWeight(int32_t /*campaignId*/, const TRespondentStatus& /*status*/,
+                                     uint8_t /*scope*/, double& first, double& second) const {
+        first = 1;
+        second = 1;
+    }
 
 protected:
     ~ICrossTabSurveyView() = default;

@@ -11,6 +11,7 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "Commun/ValueStream.h"
+#include "analysis/CrossTabCells.h"
 #include "analysis/CrossTabParts.h"
 #include "analysis/CrossTabTrees.h"
 #include "items/DrawingItem.h"
@@ -95,7 +96,8 @@ TFilterScope ScopeOf(const TAnalysisFilterFlags& flags) {
 
 TDynCrossTab::TDynCrossTab(TBareKey)
     : PopulationLabel(ThreadTextA(PopulationLabelText)), fXAxis(std::make_unique<TDynCrossAxis>()),
-      fYAxis(std::make_unique<TDynCrossAxis>()), fTests(std::make_unique<TObjectCollection>(1)) {}
+      fYAxis(std::make_unique<TDynCrossAxis>()), fTests(std::make_unique<TObjectCollection>(1)),
+      fResults(std::make_unique<TCrossTabResults>()) {}
 
 TDynCrossTab::TDynCrossTab() : TDynCrossTab(TBareKey{}) {
     fChartModel = MakeChartModel(DefaultChartModelClass);

@@ -32,6 +32,10 @@ class TDynCrossAxis;
 class TDynCrossElement;
 class TDynCrossTree;
 class TObjectCollection;
+class TStatisticalTest;
+class TTableProperty;
+class TUnFolderTree;
+struct TCrossTabResults;
 
 class TDynCrossTab : public TModelObject, public IEncodedSerializable {
 public:
@@ -138,6 +142,29 @@ public:
     // becoming the target's variable.
     void TransposeElements(TDynCrossElement& target, std::span<TDynCrossElement* const> elements);
 
+    // ---- Computation ----
+    // Computes the cross tab: the pre-check of the size limits (a warning limit raises only with
+    // raiseWarnings; a critical one hides empty rows and columns for good), phase 1 (unfolded
+    // trees), phase 2 (cells, result tables, tests). A critical limit met while building leaves
+    // state 1 without an exception. In state 2 only phase 2 runs. log receives the phase times.
+    // The collections, when both are given, stand for the survey's items; they are not changed.
+    void Compute(std::string& log, int32_t filterId, const TObjectCollection* questionItems,
+                 const TObjectCollection* answerItems, bool raiseWarnings);
+    // Frees what the computation built (the result tables stay) and returns to state 0.
+    void ReleaseComputation();
+    // TTCDCriticalLimitException or TTCDWarningLimitException from the estimated leaf counts.
+    void CheckCrossTabLimits() const;
+    // The leaf estimate of an axis or element, made before anything is built.
+    int CountAxisLeaves(const TDynCrossTree& node) const;
+    // What the last computation built.
+    TCrossTabResults& Results() const { return *fResults; }
+    // The active test of that class, or nullptr.
+    TStatisticalTest* FindActiveTest(std::string_view className) const;
+    // The table property as its class (nullptr when it is of another class).
+    TTableProperty* GetTableProperty() const;
+    // The phase-time text of the last computation.
+    std::string Log;
+
     // ---- Settings (stored under their tags) ----
     int32_t M = 0;                 // M: the last element id handed out
     bool UseSurveyFilter = true;   // A
@@ -168,6 +195,30 @@ private:
     // Groups the merged question's answers by equal names (answerItem nullptr) or like answerItem.
     void GroupMergedAnswers(TDrawingItem& merged, const TDrawingItem* answerItem);
 
+    // Computation steps.
+    void ComputeCrossTab(int32_t filterId, const TObjectCollection* questionItems,
+                         const TObjectCollection* answerItems);
+    void ComputeCells(const TObjectCollection* questionItems, const TObjectCollection* answerItems);
+    void CollectComputationItems(const TObjectCollection* questionItems, const TObjectCollection* answerItems,
+                                 TObjectCollection& questions, TObjectCollection& answers) const;
+    void BuildUnfoldedTrees(const TObjectCollection& questions, const TObjectCollection& answers);
+    void PruneEmptyBranches();
+    void ReleaseTrees();
+    void BuildCells();
+    void BuildHeads(bool xAxis);
+    void BuildGrid();
+    void HideEmptyRowsAndColumns();
+    void BuildResultTables();
+    void BuildFrequencyStatistics();
+    void CompactResultTables();
+    void DeleteHiddenCells();
+    void DropHiddenFromTests();
+    bool CanSortByValue() const;
+    void SortResultsByValue();
+    bool IsTestApplicable(int kind) const;
+    void RunTests();
+    void LogComputation() const;
+
     struct TBareKey {};
 
 public:
@@ -183,6 +234,7 @@ private:
     std::unique_ptr<TObjectCollection> fTests;
     ICrossTabSurveyView* fSurvey = nullptr;
     IGroupingObjectView* fGroupingObject = nullptr;
+    std::unique_ptr<TCrossTabResults> fResults;
 };
 
 } // namespace oxbrow

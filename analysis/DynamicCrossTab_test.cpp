@@ -11,6 +11,8 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabTrees.h"
+#include "analysis/StatisticalTests.h"
+#include "analysis/TableProperty.h"
 #include "respondents/ObjectArray.h"
 #include "styling/IdListAttributes.h"
 #include "tests/support/FakeCrossTabModel.h"
@@ -56,7 +58,7 @@ protected:
         TDynCrossElement* age = AddElement(crossTab.XAxis(), crossTab.NextElementId(), 5, "Age");
         AddElement(*age, crossTab.NextElementId(), 6, "Sex");
         AddElement(crossTab.YAxis(), crossTab.NextElementId(), 7, "Region");
-        auto test = std::make_unique<TFakeStatisticalTest>("TBivariateChi2Test");
+        auto test = std::make_unique<TBivariateChi2Test>();
         test->Active = true;
         crossTab.Tests().Add("TBivariateChi2Test", test.release());
     }
@@ -87,7 +89,7 @@ protected:
         TBytes bytes;
         Str(bytes, "$1");
         Str(bytes, "$TBivariateChi2Test");
-        return Cat({bytes, Props({"A=-1"}),
+        return Cat({bytes, Props({"A=-1", "L=1", "O=16771276", "T=$0.95", "U=10346495"}),
                     ChildPart({{"TDynCrossElement",
                                 Cat({Props(ElementEntries(1, "Age")), QuestionBody(5, "Age"),
                                      ChildPart({{"TDynCrossElement", LeafElementBytes(2, 6, "Sex")}})})}}),
@@ -106,7 +108,7 @@ TEST_F(DynamicCrossTabTest, ASmallCrossTabWritesItsFixedBytesAndReadsBackThrough
     TBytes chartModel;
     Str(chartModel, "$TChartZorvexCommon");
     const TBytes expected = Cat({Props(SmallEntries("C=0")), SmallTestsAndAxes(), chartModel, Props({"N="}),
-                                 Props({"T=0", "VP=-1"})});
+                                 Props({"ST=0", "T=0", "VP=-1", "VS=0", "VT=0"})});
     ASSERT_EQ(WrittenEncoded(crossTab), expected);
 
     std::unique_ptr<TModelObject> made = CreateModelObject("TDynCrossTab");
@@ -119,7 +121,7 @@ TEST_F(DynamicCrossTabTest, ASmallCrossTabWritesItsFixedBytesAndReadsBackThrough
     EXPECT_EQ(read->Decimals, -1);
     EXPECT_TRUE(read->HasChartModel());
     ASSERT_EQ(read->Tests().Count(), 1);
-    EXPECT_TRUE(dynamic_cast<TFakeStatisticalTest*>(read->Tests().ObjectAt(0))->Active);
+    EXPECT_TRUE(dynamic_cast<TStatisticalTest*>(read->Tests().ObjectAt(0))->Active);
     EXPECT_EQ(read->XAxis().LeafCount(), 1);
     EXPECT_EQ(AsElement(read->XAxis().LeafAt(0))->GetName(), "Sex");
     EXPECT_EQ(AsElement(read->YAxis().LeafAt(0))->Id, 3);
@@ -133,7 +135,7 @@ TEST_F(DynamicCrossTabTest, AChartPropertyIsWrittenWithoutClassName) {
     crossTab.SetChartProperty(std::move(property));
     EXPECT_EQ(crossTab.ChartModel(), nullptr);
     const TBytes expected = Cat({Props(SmallEntries("C=-1")), SmallTestsAndAxes(),
-                                 Props({"Nt=$Sales", "Pt=0"}), Props({"T=0", "VP=-1"})});
+                                 Props({"Nt=$Sales", "Pt=0"}), Props({"ST=0", "T=0", "VP=-1", "VS=0", "VT=0"})});
     ASSERT_EQ(WrittenEncoded(crossTab), expected);
 
     TDynCrossTab read; // holds a chart model until the property is read
@@ -163,7 +165,7 @@ TEST_F(DynamicCrossTabTest, ALayoutWithoutPresenceFlagsReadsOnlyTheChartModel) {
     EXPECT_TRUE(crossTab.XAxis().IsEmpty());
     EXPECT_TRUE(crossTab.YAxis().IsEmpty());
     EXPECT_EQ(crossTab.Tests().Count(), 0);
-    EXPECT_TRUE(dynamic_cast<TFakeTableProperty&>(crossTab.TableProperty()).ShowPopulation);
+    EXPECT_TRUE(dynamic_cast<TTableProperty&>(crossTab.TableProperty()).ShowPopulation);
     ASSERT_TRUE(crossTab.HasChartModel());
     EXPECT_EQ(crossTab.ChartModel()->ClassName(), "TChartZorvexPie");
     EXPECT_EQ(dynamic_cast<TFakeChartModel*>(crossTab.ChartModel())->Title, "Pie title");
@@ -268,9 +270,9 @@ TEST_F(DynamicCrossTabTest, ACloneIsIndependentAndKeepsReferencesButNoResult) {
     const TBytes original = WrittenEncoded(crossTab);
     AsElement(copy->XAxis().LeafAt(0))->Id = 77;
     copy->YAxis().ClearChildren();
-    dynamic_cast<TFakeStatisticalTest*>(copy->Tests().ObjectAt(0))->Active = false;
+    dynamic_cast<TStatisticalTest*>(copy->Tests().ObjectAt(0))->Active = false;
     dynamic_cast<TFakeChartModel*>(copy->ChartModel())->Title = "other";
-    dynamic_cast<TFakeTableProperty&>(copy->TableProperty()).Totals = true;
+    dynamic_cast<TTableProperty&>(copy->TableProperty()).ShowTotals = true;
     copy->SetChartProperty(std::make_unique<TFakeChartProperty>());
     EXPECT_EQ(WrittenEncoded(crossTab), original);
 

@@ -7,6 +7,7 @@
 #include "Commun/RunTimeText.h"
 #include "analysis/CrossTabTrees.h"
 #include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -19,11 +20,6 @@ const TItemKindRegistrar fakeCrossTabKinds{
     {"TAnalysisQuestionItem", IsItemOf<TFakeAnalysisQuestion>},
     {"TComputedVariableQuestionItem", IsItemOf<TFakeComputedVariable>},
     {"TClassificationQuestionItem", IsItemOf<TFakeClassificationQuestion>},
-};
-
-class TFakeStatus : public TModelObject {
-public:
-    std::string ClassName() const override { return "TFakeStatus"; }
 };
 
 std::unique_ptr<TDrawingItem> NewFakeAnalysisQuestion() {
@@ -41,16 +37,8 @@ std::unique_ptr<TModelObject> NewFakeChartProperty() {
     return std::make_unique<TFakeChartProperty>();
 }
 
-std::unique_ptr<TModelObject> NewFakeTableProperty() {
-    return std::make_unique<TFakeTableProperty>();
-}
-
-std::unique_ptr<TModelObject> NewFakeTest(std::string_view className) {
-    return std::make_unique<TFakeStatisticalTest>(std::string(className));
-}
-
-const TCrossTabPartMakers fakeMakers{NewFakeAnalysisQuestion, NewFakeChartModel, NewFakeChartProperty,
-                                     NewFakeTableProperty, NewFakeTest};
+const TCrossTabPartMakers fakeMakers{NewFakeAnalysisQuestion, NewFakeChartModel, NewFakeChartProperty, nullptr,
+                                     nullptr};
 
 std::unique_ptr<TObjectCollection> AnswersOf(const TDrawingItem& question) {
     auto answers = std::make_unique<TObjectCollection>(0);
@@ -196,7 +184,7 @@ TFakeAnswerItem* TFakeAnalysisQuestion::AnswerChild(int position) const {
 
 // ---- Survey ----
 
-TFakeCrossTabSurvey::TFakeCrossTabSurvey() : fStatus(std::make_unique<TFakeStatus>()) {}
+TFakeCrossTabSurvey::TFakeCrossTabSurvey() : fStatus(std::make_unique<TRespondentStatus>()) {}
 
 TFakeCrossTabSurvey::~TFakeCrossTabSurvey() = default;
 
@@ -310,39 +298,6 @@ std::unique_ptr<TModelObject> TFakeChartProperty::CloneChartProperty() const {
     return std::make_unique<TFakeChartProperty>(*this);
 }
 
-void TFakeTableProperty::SaveToWriter(TAnsiEncodeWriter& writer) const {
-    TPropertyList properties;
-    properties.SetBoolean("T", Totals);
-    properties.SetBoolean("VP", ShowPopulation);
-    properties.SaveToWriter(writer);
-}
-
-void TFakeTableProperty::LoadFromReader(TAnsiDecodeReader& reader) {
-    TPropertyList properties;
-    properties.LoadFromReader(reader);
-    Totals = properties.GetBoolean("T", false);
-    ShowPopulation = properties.GetBoolean("VP", false);
-}
-
-std::unique_ptr<TModelObject> TFakeTableProperty::CloneTableProperty() const {
-    return std::make_unique<TFakeTableProperty>(*this);
-}
-
-void TFakeStatisticalTest::SaveToWriter(TAnsiEncodeWriter& writer) const {
-    TPropertyList properties;
-    properties.SetBoolean("A", Active);
-    properties.SaveToWriter(writer);
-}
-
-void TFakeStatisticalTest::LoadFromReader(TAnsiDecodeReader& reader) {
-    TPropertyList properties;
-    properties.LoadFromReader(reader);
-    Active = properties.GetBoolean("A", false);
-}
-
-std::unique_ptr<TModelObject> TFakeStatisticalTest::CloneTest() const {
-    return std::make_unique<TFakeStatisticalTest>(*this);
-}
 
 TFakeCrossTabPartsScope::TFakeCrossTabPartsScope() : fPrevious(SetCrossTabPartMakers(&fakeMakers)) {}
 

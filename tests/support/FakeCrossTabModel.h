@@ -173,9 +173,8 @@ private:
     std::unique_ptr<TModelObject> fStatus;
 };
 
-// The parts: chart model (any class name given; body N=title), chart property ("TChartProperty";
-// body Nt, Pt), table property ("TTableProperty"; body T, VP) and statistical test (any of the five
-// names; body A).
+// The parts: chart model (any class name given; body N=title) and chart property ("TChartProperty";
+// body Nt, Pt). The table property and the tests are the real ones.
 class TFakeChartModel : public TModelObject, public IEncodedSerializable, public IChartModelView {
 public:
     explicit TFakeChartModel(std::string className) : fClassName(std::move(className)) {}
@@ -202,31 +201,6 @@ public:
 
     bool TitleFixed = false;
     std::string Title;
-};
-
-class TFakeTableProperty : public TModelObject, public IEncodedSerializable, public ITablePropertyView {
-public:
-    std::string ClassName() const override { return "TTableProperty"; }
-    void SaveToWriter(TAnsiEncodeWriter& writer) const override;
-    void LoadFromReader(TAnsiDecodeReader& reader) override;
-    std::unique_ptr<TModelObject> CloneTableProperty() const override;
-
-    bool Totals = false;
-    bool ShowPopulation = true;
-};
-
-class TFakeStatisticalTest : public TModelObject, public IEncodedSerializable, public IStatisticalTestView {
-public:
-    explicit TFakeStatisticalTest(std::string className) : fClassName(std::move(className)) {}
-    std::string ClassName() const override { return fClassName; }
-    void SaveToWriter(TAnsiEncodeWriter& writer) const override;
-    void LoadFromReader(TAnsiDecodeReader& reader) override;
-    std::unique_ptr<TModelObject> CloneTest() const override;
-
-    bool Active = false;
-
-private:
-    std::string fClassName;
 };
 
 // Installs the fakes' makers for its lifetime: chart models of the classes "TChartZorvexCommon" and

@@ -1,0 +1,489 @@
+#include "analysis/CrossTabCells.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Commun/RunTimeText.h"
+#include "analysis/CrossTabViews.h"
+#include "analysis/StatisticalTests.h"
+#include "analysis/UnfoldedTrees.h"
+#include "items/DrawingItem.h"
+#include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
+
+namespace oxbrow {
+
+namespace {
+
+bool IsAnswerNode(const TUnFolderTree& node) {
+    return node.Kind() == TUfKind::Answer;
+}
+
+// Label path: the node's label preceded by the labels of its answer and "No Answers" ancestors
+// (every second ancestor from the grandparent), each followed by " / ".
+std::string LabelPath(const TUnFolderTree& node) {
+    std::string path = node.Label;
+    const TUnFolderTree* parent = node.ParentNode();
+    const TUnFolderTree* ancestor = parent != nullptr ? parent->ParentNode() : nullptr;
+    while (ancestor != nullptr && (ancestor->IsAnswerLike() || ancestor->Kind() == TUfKind::NoAnswer)) {
+        path = ancestor->Label + " / " + path;
+        const TUnFolderTree* up = ancestor->ParentNode();
+        ancestor = up != nullptr ? up->ParentNode() : nullptr;
+    }
+    return path;
+}
+
+// Question path: the label of the parent question preceded by those of the outer question nodes.
+std::string QuestionPath(const TUnFolderTree& node) {
+    const TUnFolderTree* question = node.ParentNode();
+    if (question == nullptr || question->Kind() != TUfKind::Question) {
+        return {};
+    }
+    std::string path = question->Label;
+    const TUnFolderTree* answer = question->ParentNode();
+    const TUnFolderTree* outer = answer != nullptr ? answer->ParentNode() : nullptr;
+    while (outer != nullptr && outer->Kind() == TUfKind::Question) {
+        path = outer->Label + " / " + path;
+        answer = outer->ParentNode();
+        outer = answer != nullptr ? answer->ParentNode() : nullptr;
+    }
+    return path;
+}
+
+TDrawingItem* QuestionOfAnswer(const TUnFolderTree& node) {
+    return node.AnswerItem != nullptr ? node.AnswerItem->GetParent() : nullptr;
+}
+
+// A sub-total's question: the question item of a sub-total under "No Answers" (its grandparent),
+// else the question of its answer.
+TDrawingItem* SubTotalQuestion(const TUnFolderTree& node) {
+    const TUnFolderTree* parent = node.ParentNode();
+    const TUnFolderTree* grand = parent != nullptr ? parent->ParentNode() : nullptr;
+    if (grand != nullptr && grand->Kind() == TUfKind::NoAnswer) {
+        return node.QuestionItem;
+    }
+    return node.AnswerItem != nullptr ? QuestionOfAnswer(node) : node.QuestionItem;
+}
+
+TDrawingItem* TotalItemFor(const TUnFolderTree& x, const TUnFolderTree& y) {
+    if (x.IsTotalKind() && y.Kind() == TUfKind::AnswerNum) {
+        return y.QuestionItem;
+    }
+    if (y.IsTotalKind() && x.Kind() == TUfKind::AnswerNum) {
+        return x.QuestionItem;
+    }
+    // The total's rules against an answer (a sub-total counting as one) of the other axis.
+    const auto answerRules = [](const TUnFolderTree& total, const TUnFolderTree& other) -> TDrawingItem* {
+        if (other.IsAnswerLike() && (total.DisplayType == 3 || total.DisplayType == 4)) {
+            return total.QuestionItem;
+        }
+        if (other.IsSubTotal()) {
+            return SubTotalQuestion(other);
+        }
+        if (IsAnswerNode(other)) {
+            return QuestionOfAnswer(other);
+        }
+        return nullptr;
+    };
+    if (x.IsTotalKind()) {
+        if (TDrawingItem* item = answerRules(x, y)) {
+            return item;
+        }
+    }
+    if (y.IsTotalKind()) {
+        if (TDrawingItem* item = answerRules(y, x)) {
+            return item;
+        }
+    }
+    if (x.IsTotalKind() && y.IsTotalKind() && (y.DisplayType == 3 || y.DisplayType == 4)) {
+        return y.QuestionItem;
+    }
+    return x.IsTotalKind() ? x.QuestionItem : y.QuestionItem;
+}
+
+// The status of an entry of a respondent set.
+TRespondentStatus* StatusOf(TModelObject* entry) {
+    return static_cast<TRespondentStatus*>(entry);
+}
+
+} // namespace
+
+TCellTab::TCellTab(TCellKind kind) : fKind(kind) {}
+
+TCellTab::~TCellTab() = default;
+
+std::string TCellTab::ClassName() const {
+    switch (fKind) {
+    case TCellKind::Answer:
+        return "TAnswerCT";
+    case TCellKind::SubTotal:
+        return "TSubtotalCT";
+    case TCellKind::AnswerNum:
+        return "TAnswerNumCT";
+    case TCellKind::SubTotalNum:
+        return "TSubtotalNumCT";
+    case TCellKind::DoubleSubTotalNum:
+        return "TDoubleSubtotalNumCT";
+    case TCellKind::DoubleAnswerNum:
+        return "TDoubleAnswerNumCT";
+    case TCellKind::NoAnswer:
+        return "TNoAnswerCT";
+    case TCellKind::Total:
+        return "TTotalCT";
+    case TCellKind::Head:
+        return "THeadCT";
+    case TCellKind::TotalHead:
+        return "TTotHeadCT";
+    case TCellKind::SubTotalHead:
+        return "TSubTotHeadCT";
+    }
+    return "TCellTab";
+}
+
+bool TCellTab::IsSubTotalKind() const {
+    return fKind == TCellKind::SubTotal || fKind == TCellKind::SubTotalNum || fKind == TCellKind::DoubleSubTotalNum;
+}
+
+bool TCellTab::IsNumericKind() const {
+    return fKind == TCellKind::AnswerNum || fKind == TCellKind::SubTotalNum ||
+           fKind == TCellKind::DoubleSubTotalNum || fKind == TCellKind::DoubleAnswerNum;
+}
+
+TCellTotal::TCellTotal() : Respondents(std::make_unique<TCampaignRSArray>(10, false, false)) {}
+
+TCellTotal::~TCellTotal() = default;
+
+TCrossTabResults::TCrossTabResults() = default;
+
+TCrossTabResults::~TCrossTabResults() = default;
+
+void TCrossTabResults::ReleaseCells() {
+    Grid.clear();
+    HiddenCells.clear();
+    Cells.clear();
+    XHeads.clear();
+    YHeads.clear();
+    Totals.clear();
+    XTree.reset();
+    YTree.reset();
+}
+
+TCellKind CellClassFor(const TUnFolderTree& x, const TUnFolderTree& y) {
+    const bool xSub = x.IsSubTotal();
+    const bool ySub = y.IsSubTotal();
+    const bool xSubUnderNone = xSub && x.QuestionItem != nullptr;
+    const bool ySubUnderNone = ySub && y.QuestionItem != nullptr;
+    if (x.IsTotalKind() || y.IsTotalKind()) {
+        return TCellKind::Total;
+    }
+    if (xSub && ySub && (xSubUnderNone || ySubUnderNone)) {
+        return TCellKind::DoubleSubTotalNum;
+    }
+    if ((xSub || ySub) && (x.Kind() == TUfKind::AnswerNum || y.Kind() == TUfKind::AnswerNum || xSubUnderNone ||
+                           ySubUnderNone)) {
+        return TCellKind::SubTotalNum;
+    }
+    if (xSub || ySub) {
+        return TCellKind::SubTotal;
+    }
+    if (x.Kind() == TUfKind::NoAnswer && y.Kind() == TUfKind::NoAnswer) {
+        return TCellKind::NoAnswer;
+    }
+    if (x.Kind() == TUfKind::AnswerNum && y.Kind() == TUfKind::AnswerNum) {
+        return TCellKind::DoubleAnswerNum;
+    }
+    if (x.Kind() == TUfKind::AnswerNum || y.Kind() == TUfKind::AnswerNum) {
+        return TCellKind::AnswerNum;
+    }
+    return TCellKind::Answer;
+}
+
+std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode, int x, int y) {
+    auto cell = std::make_unique<TCellTab>(CellClassFor(xNode, yNode));
+    const bool yRoot = yNode.Kind() == TUfKind::Root;
+    const bool xRoot = xNode.Kind() == TUfKind::Root;
+    cell->ColName = LabelPath(yNode);
+    cell->Image = !yRoot && !yNode.ImageSource.empty() ? yNode.ImageSource : xNode.ImageSource;
+    cell->ColImage = yRoot ? std::string() : yNode.ImageSource;
+    cell->LineImage = !xRoot && !xNode.ImageSource.empty() ? xNode.ImageSource : yNode.ImageSource;
+    if (cell->ColName.empty()) {
+        cell->ColName = QuestionPath(xNode);
+    }
+    cell->LineName = LabelPath(xNode);
+    if (xNode.UnderNoAnswer() || yNode.UnderNoAnswer()) {
+        cell->NoAnswerFlag = xNode.Visible && yNode.Visible ? 0 : (xNode.FlagW && yNode.FlagW ? 1 : 0);
+    }
+    cell->KeptOutOfTotals = cell->NoAnswerFlag == 1;
+    const auto answerId = [](const TUnFolderTree& node) {
+        return IsAnswerNode(node) && node.AnswerItem != nullptr ? AnswerIdOf(node.AnswerItem) : -1;
+    };
+    cell->Key = cell->ColName + "_" + IntToStr(xNode.ElementId) + "_" + IntToStr(yNode.ElementId) + "_" +
+                IntToStr(answerId(xNode)) + "_" + IntToStr(answerId(yNode));
+    cell->Scope = std::min(xNode.Scope, yNode.Scope);
+    cell->SingleValued = xNode.SingleValued && yNode.SingleValued;
+    cell->IncludeOutOfQuota = xNode.IncludeOutOfQuota && yNode.IncludeOutOfQuota;
+    cell->DisplayedOnly = xNode.DisplayedOnly || yNode.DisplayedOnly;
+    cell->X = x;
+    cell->Y = y;
+    const auto either = [&](uint8_t type) { return xNode.DisplayType == type || yNode.DisplayType == type; };
+    uint8_t type = 1;
+    for (uint8_t candidate : {3, 4, 2, 5, 6, 7, 8, 9}) {
+        if (either(candidate)) {
+            type = candidate;
+            break;
+        }
+    }
+    cell->DisplayType = type;
+    cell->Percent = type == 2 || (type >= 5 && type <= 9);
+
+    const auto isNumeric = [](const TUnFolderTree& n) { return n.Kind() == TUfKind::AnswerNum; };
+    const auto isTotalish = [](const TUnFolderTree& n) { return n.IsSubTotal() || n.IsTotalKind(); };
+    switch (cell->Kind()) {
+    case TCellKind::Answer:
+    case TCellKind::SubTotal:
+        if ((xNode.IsAnswerLike() || isNumeric(xNode)) && isTotalish(yNode)) {
+            cell->AnswerItem = xNode.AnswerItem;
+        } else if (isTotalish(xNode) && (yNode.IsAnswerLike() || isNumeric(yNode))) {
+            cell->AnswerItem = yNode.AnswerItem;
+        } else if (xNode.IsAnswerLike()) {
+            cell->AnswerItem = xNode.AnswerItem;
+        } else if (yNode.IsAnswerLike()) {
+            cell->AnswerItem = yNode.AnswerItem;
+        }
+        break;
+    case TCellKind::Total:
+        cell->TotalItem = TotalItemFor(xNode, yNode);
+        break;
+    case TCellKind::AnswerNum:
+    case TCellKind::SubTotalNum:
+    case TCellKind::DoubleSubTotalNum:
+        if (xNode.IsSubTotal() && yNode.IsSubTotal()) {
+            cell->NumericItem = xNode.DisplayType == 3 || xNode.DisplayType == 4 ? xNode.QuestionItem : yNode.QuestionItem;
+        } else if (isNumeric(xNode)) {
+            cell->NumericItem = xNode.QuestionItem;
+        } else if (isNumeric(yNode)) {
+            cell->NumericItem = yNode.QuestionItem;
+        } else if (xNode.IsSubTotal()) {
+            cell->NumericItem = SubTotalQuestion(xNode);
+        } else if (yNode.IsSubTotal()) {
+            cell->NumericItem = SubTotalQuestion(yNode);
+        }
+        break;
+    case TCellKind::DoubleAnswerNum:
+        cell->XItem = xNode.QuestionItem;
+        cell->YItem = yNode.QuestionItem;
+        break;
+    default:
+        break;
+    }
+    if (!cell->IsTotal()) {
+        cell->Respondents = IntersectSorted(yNode.Respondents.get(), xNode.Respondents.get());
+    }
+    cell->XNode = &xNode;
+    cell->YNode = &yNode;
+    return cell;
+}
+
+std::unique_ptr<TCampaignRSArray> CopyRespondentSet(const TCampaignRSArray* set) {
+    auto copy = std::make_unique<TCampaignRSArray>(10, false, false);
+    if (set != nullptr) {
+        copy->AddAll(set, false);
+    }
+    return copy;
+}
+
+std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaignRSArray* b) {
+    if (a == nullptr || b == nullptr) {
+        return CopyRespondentSet(a != nullptr ? a : b);
+    }
+    a->Sort();
+    b->Sort();
+    TCampaignRSArray* smaller = a->GetTotalCount() <= b->GetTotalCount() ? a : b;
+    auto result = std::make_unique<TCampaignRSArray>(10, false, false);
+    const TObjectArray& ia = a->CampaignIndex();
+    const TObjectArray& ib = b->CampaignIndex();
+    int pa = 0;
+    int pb = 0;
+    while (pa < ia.Count() && pb < ib.Count()) {
+        const int32_t ca = ia.GetKey(pa);
+        const int32_t cb = ib.GetKey(pb);
+        if (ca < cb) {
+            ++pa;
+            continue;
+        }
+        if (cb < ca) {
+            ++pb;
+            continue;
+        }
+        const auto* sa = static_cast<const TObjectArray*>(ia.GetObject(pa));
+        const auto* sb = static_cast<const TObjectArray*>(ib.GetObject(pb));
+        const TObjectArray* from = smaller == a ? sa : sb;
+        int i = 0;
+        int j = 0;
+        while (i < sa->Count() && j < sb->Count()) {
+            const int32_t ka = sa->GetKey(i);
+            const int32_t kb = sb->GetKey(j);
+            if (ka < kb) {
+                ++i;
+            } else if (kb < ka) {
+                ++j;
+            } else {
+                result->Add(ca, ka, false, from->GetObject(from == sa ? i : j));
+                ++i;
+                ++j;
+            }
+        }
+        ++pa;
+        ++pb;
+    }
+    return result;
+}
+
+std::unique_ptr<TCampaignRSArray> IntersectRespondentSets(TCampaignRSArray* a, TCampaignRSArray* b) {
+    if (a == nullptr || b == nullptr) {
+        return CopyRespondentSet(a != nullptr ? a : b);
+    }
+    TCampaignRSArray* smaller = a->GetTotalCount() <= b->GetTotalCount() ? a : b;
+    TCampaignRSArray* larger = smaller == a ? b : a;
+    larger->Sort();
+    auto result = std::make_unique<TCampaignRSArray>(10, false, false);
+    for (int n = 0;; ++n) {
+        TModelObject* entry = smaller->GetByFlatIndex(n);
+        if (entry == nullptr) {
+            break;
+        }
+        TRespondentStatus* status = StatusOf(entry);
+        if (larger->Contains(status->CampaignID, status->GetID())) {
+            result->Add(status->CampaignID, status->GetID(), false, entry);
+        }
+    }
+    return result;
+}
+
+namespace {
+
+// Walks the statuses of a set in flat order with their campaign (looked up again only when the
+// campaign id changes).
+template <class F> void ForEachStatus(TCampaignRSArray& set, const ICrossTabSurveyView* survey, F&& f) {
+    const TObjectArray& index = set.CampaignIndex();
+    for (int c = 0; c < index.Count(); ++c) {
+        const auto* statuses = static_cast<const TObjectArray*>(index.GetObject(c));
+        const TModelObject* campaign = survey != nullptr ? survey->FindCampaign(index.GetKey(c)) : nullptr;
+        for (int s = 0; s < statuses->Count(); ++s) {
+            f(*StatusOf(statuses->GetObject(s)), campaign);
+        }
+    }
+}
+
+} // namespace
+
+double SumCellValues(const TDrawingItem& item, TCampaignRSArray* respondents, const TCellValueSettings& settings,
+                     TANOVATest* anova, double& count) {
+    count = 0;
+    double sum = 0;
+    TStatVector* group = anova != nullptr ? &anova->AddGroup() : nullptr;
+    if (respondents == nullptr || settings.Survey == nullptr) {
+        return 0;
+    }
+    ForEachStatus(*respondents, settings.Survey, [&](TRespondentStatus& status, const TModelObject* campaign) {
+        double value = 0;
+        int code = 0;
+        if (!settings.Survey->GetRespondentNumericValue(status, item, settings.DisplayedOnly, campaign, value, code) ||
+            code != 0) {
+            return;
+        }
+        if (group != nullptr) {
+            group->Append(value);
+        }
+        if (!settings.Weighted) {
+            sum += value;
+            count += 1;
+            return;
+        }
+        double first = 1;
+        double second = 1;
+        settings.Survey->GetRespondentWeight(status.CampaignID, status, settings.Scope, first, second);
+        const double weight = settings.IncludeOutOfQuota ? first : second;
+        sum += value * weight;
+        count += weight;
+    });
+    return sum;
+}
+
+TCellStatistics ComputeCellStatistics(const TDrawingItem& item, TCampaignRSArray* respondents,
+                                      const TCellValueSettings& settings) {
+    TCellStatistics result;
+    if (respondents == nullptr || settings.Survey == nullptr) {
+        return result;
+    }
+    std::vector<double> values;
+    double weights = 0;
+    ForEachStatus(*respondents, settings.Survey, [&](TRespondentStatus& status, const TModelObject* campaign) {
+        double value = 0;
+        int code = 0;
+        if (!settings.Survey->GetRespondentNumericValue(status, item, settings.DisplayedOnly, campaign, value, code)) {
+            return;
+        }
+        if (!settings.Weighted) {
+            values.push_back(value);
+            return;
+        }
+        double first = 1;
+        double second = 1;
+        settings.Survey->GetRespondentWeight(status.CampaignID, status, settings.Scope, first, second);
+        const double weight = settings.IncludeOutOfQuota ? first : second;
+        values.push_back(value * weight);
+        weights += weight;
+    });
+    if (values.empty()) {
+        return result;
+    }
+    for (double v : values) {
+        result.Sum += v;
+    }
+    if (settings.Weighted) {
+        result.Mean = weights != 0 ? result.Sum / weights : 0;
+        return result;
+    }
+    const size_t n = values.size();
+    result.Mean = result.Sum / static_cast<double>(n);
+    if (n >= 2) {
+        double ss = 0;
+        for (double v : values) {
+            ss += (v - result.Mean) * (v - result.Mean);
+        }
+        result.Variance = ss / static_cast<double>(n - 1);
+        result.StandardDeviation = std::sqrt(result.Variance);
+    }
+    std::sort(values.begin(), values.end());
+    result.Median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return result;
+}
+
+bool IsCellVisible(const TCellTab& cell, bool showTotals, bool showSubTotals) {
+    if (cell.Kind() == TCellKind::SubTotal || cell.Kind() == TCellKind::SubTotalNum) {
+        return showSubTotals;
+    }
+    if (cell.IsTotal()) {
+        return showTotals;
+    }
+    return true;
+}
+
+int MaxCellX(const std::vector<TCellTab*>& cells) {
+    int max = -1;
+    for (const TCellTab* cell : cells) {
+        max = std::max(max, cell->X);
+    }
+    return max;
+}
+
+int MaxCellY(const std::vector<TCellTab*>& cells) {
+    int max = -1;
+    for (const TCellTab* cell : cells) {
+        max = std::max(max, cell->Y);
+    }
+    return max;
+}
+
+} // namespace oxbrow

@@ -1,0 +1,171 @@
+#pragma once
+// The cells of a computed cross tab: one body cell per pair of an X leaf and a Y leaf of the
+// unfolded trees, the head cells of both axes, the total accumulators that rows, columns and the
+// whole grid add up into, and the per-cell statistics (sums of numeric values, plain or weighted,
+// and for a one-variable table sum, mean, median, standard deviation and variance).
+//
+// What a computation leaves behind (TCrossTabResults) belongs to its cross tab and lives until
+// the next computation or the cross tab's release.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Commun/StringList.h"
+
+namespace oxbrow {
+
+class TCampaignRSArray;
+class TDrawingItem;
+class TANOVATest;
+class TModelObject;
+class TUnFolderTree;
+class ICrossTabSurveyView;
+
+enum class TCellKind : uint8_t {
+    Answer,             // TAnswerCT
+    SubTotal,           // TSubtotalCT
+    AnswerNum,          // TAnswerNumCT
+    SubTotalNum,        // TSubtotalNumCT
+    DoubleSubTotalNum,  // TDoubleSubtotalNumCT
+    DoubleAnswerNum,    // TDoubleAnswerNumCT
+    NoAnswer,           // TNoAnswerCT
+    Total,              // TTotalCT
+    Head,               // THeadCT
+    TotalHead,          // TTotHeadCT
+    SubTotalHead,       // TSubTotHeadCT
+};
+
+struct TCellTotal;
+
+class TCellTab {
+public:
+    explicit TCellTab(TCellKind kind);
+    ~TCellTab();
+    TCellTab(const TCellTab&) = delete;
+    TCellTab& operator=(const TCellTab&) = delete;
+
+    TCellKind Kind() const { return fKind; }
+    std::string ClassName() const;
+    bool IsTotal() const { return fKind == TCellKind::Total; }
+    // TSubtotalCT, TSubtotalNumCT and TDoubleSubtotalNumCT.
+    bool IsSubTotalKind() const;
+    bool IsNumericKind() const;
+
+    int X = 0; // grid row: position of the Y leaf
+    int Y = 0; // grid column: position of the X leaf
+    std::string Name;
+    std::string Image;
+    std::string ColName;
+    std::string ColImage;
+    std::string LineName;
+    std::string LineImage;
+    std::string Key;
+    bool Percent = false;
+    bool SingleValued = false;
+    uint8_t Scope = 4;
+    bool IncludeOutOfQuota = true;
+    bool DisplayedOnly = false;
+    uint8_t DisplayType = 1;
+    uint8_t NoAnswerFlag = 0;
+    std::unique_ptr<TCampaignRSArray> Respondents;
+    // X total, Y total, grand total (not owned).
+    TCellTotal* Totals[3] = {nullptr, nullptr, nullptr};
+    // The accumulator a total cell owns (not owned by the cell).
+    TCellTotal* OwnTotal = nullptr;
+
+    TDrawingItem* AnswerItem = nullptr;  // answer and sub-total cells
+    TDrawingItem* NumericItem = nullptr; // numeric-answer cells
+    TDrawingItem* XItem = nullptr;       // numeric-by-numeric cells
+    TDrawingItem* YItem = nullptr;
+    TDrawingItem* TotalItem = nullptr;   // total cells
+
+    // The two nodes the cell was made of (valid while the unfolded trees live).
+    TUnFolderTree* XNode = nullptr;
+    TUnFolderTree* YNode = nullptr;
+    bool KeptOutOfTotals = false;
+
+private:
+    TCellKind fKind;
+};
+
+enum : int { TotalX = 0, TotalY = 1, TotalGrand = 2 };
+
+struct TCellTotal {
+    TCellTotal();
+    ~TCellTotal();
+    double WeightedResponses = 0;
+    double WeightedRespondents = 0;
+    double Count = 0;
+    double Sum = 0;
+    TCellTab* Owner = nullptr;
+    std::vector<TCellTab*> Cells;
+    std::unique_ptr<TCampaignRSArray> Respondents;
+};
+
+// The class of the cell of two nodes.
+TCellKind CellClassFor(const TUnFolderTree& x, const TUnFolderTree& y);
+// A new cell of the two nodes with X = x and Y = y.
+std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode, int x, int y);
+
+// New sets. Nil rules: either nullptr gives a copy of the other (empty when both are).
+std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaignRSArray* b);
+std::unique_ptr<TCampaignRSArray> IntersectRespondentSets(TCampaignRSArray* a, TCampaignRSArray* b);
+std::unique_ptr<TCampaignRSArray> CopyRespondentSet(const TCampaignRSArray* set);
+
+// Settings a numeric sum or statistic reads.
+struct TCellValueSettings {
+    const ICrossTabSurveyView* Survey = nullptr;
+    bool Weighted = false;
+    uint8_t Scope = 4;
+    bool IncludeOutOfQuota = true;
+    bool DisplayedOnly = false;
+};
+
+// Sum of the item's values over the respondents; count is the number of values (or the total
+// weight when weighted). With an ANOVA test the values form a new group of it.
+double SumCellValues(const TDrawingItem& item, TCampaignRSArray* respondents, const TCellValueSettings& settings,
+                     TANOVATest* anova, double& count);
+
+struct TCellStatistics {
+    double Sum = 0;
+    double Mean = 0;
+    double Median = 0;
+    double StandardDeviation = 0;
+    double Variance = 0;
+};
+TCellStatistics ComputeCellStatistics(const TDrawingItem& item, TCampaignRSArray* respondents,
+                                      const TCellValueSettings& settings);
+
+// A sub-total cell is shown only with sub-totals shown (VS), a total cell only with totals (VT).
+bool IsCellVisible(const TCellTab& cell, bool showTotals, bool showSubTotals);
+int MaxCellX(const std::vector<TCellTab*>& cells);
+int MaxCellY(const std::vector<TCellTab*>& cells);
+
+using TTCDResultTable = std::vector<std::vector<double>>;
+
+// Everything a computation builds and leaves for the consumers.
+struct TCrossTabResults {
+    TCrossTabResults();
+    ~TCrossTabResults();
+
+    std::unique_ptr<TUnFolderTree> XTree;
+    std::unique_ptr<TUnFolderTree> YTree;
+    std::vector<std::unique_ptr<TCellTab>> XHeads;
+    std::vector<std::unique_ptr<TCellTab>> YHeads;
+    // Every body cell; the grid and the hidden cells refer to them.
+    std::vector<std::unique_ptr<TCellTab>> Cells;
+    // [grid row (visible Y leaf)][grid column (visible X leaf)].
+    std::vector<std::vector<TCellTab*>> Grid;
+    std::vector<TCellTab*> HiddenCells;
+    std::vector<std::unique_ptr<TCellTotal>> Totals;
+    TTCDResultTable ValueTable;
+    TTCDResultTable SecondTable;
+    TStringList HiddenY;
+    TStringList HiddenX;
+
+    // Frees the trees and the cells; the result tables stay.
+    void ReleaseCells();
+};
+
+} // namespace oxbrow

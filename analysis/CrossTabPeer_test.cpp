@@ -1,0 +1,274 @@
+// Generated survey data and our cross-tab results for the pandas/scipy peer
+// (analysis/testdata/crosstab_peer.py, run by CTest). Disabled in the unit suite: the peer runs it
+// with --gtest_also_run_disabled_tests and OXBROW_PEER_OUT naming the JSON file to write.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "Commun/ObjectCollection.h"
+#include "Commun/ThreadTexts.h"
+#include "analysis/CrossTabCells.h"
+#include "analysis/CrossTabTrees.h"
+#include "analysis/DynamicCrossTab.h"
+#include "analysis/StatisticalTests.h"
+#include "analysis/TableProperty.h"
+#include "analysis/UnfoldedTrees.h"
+#include "respondents/AnswerArrays.h"
+#include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
+#include "tests/support/FakeCrossTabModel.h"
+
+namespace oxbrow {
+namespace {
+
+using nlohmann::json;
+
+constexpr int StatusCount = 5000;
+
+// Every element selects every status; numeric values are stored under the question id.
+class TPeerSurvey : public TFakeCrossTabSurvey {
+public:
+    std::unique_ptr<TCampaignRSArray> SelectElementRespondents(const TDynCrossTab&, const TDynCrossElement&,
+                                                               const TCrossTabSelection&, int32_t,
+                                                               const TDrawingItem*) override {
+        auto set = std::make_unique<TCampaignRSArray>(10, false, false);
+        for (const auto& status : Statuses) {
+            set->Add(status->CampaignID, status->GetID(), false, status.get());
+        }
+        return set;
+    }
+    bool GetRespondentNumericValue(const TRespondentStatus& status, const TDrawingItem& item, bool,
+                                   const TModelObject*, double& value, int& code) const override {
+        TFloatArray& values = const_cast<TRespondentStatus&>(status).NumericValues();
+        const int32_t id = QuestionIdOf(&item);
+        if (!values.Contains(id)) {
+            return false;
+        }
+        value = values.GetValue(id);
+        code = 0;
+        return true;
+    }
+
+    std::vector<std::unique_ptr<TRespondentStatus>> Statuses;
+};
+
+struct TQuestionSpec {
+    int32_t Id;
+    const char* Prefix;
+    int Answers;
+    bool Numeric;
+};
+
+constexpr TQuestionSpec Q1{10, "A", 12, false};
+constexpr TQuestionSpec Q2{20, "B", 8, false};
+constexpr TQuestionSpec Q3{50, "C", 1, false};
+constexpr TQuestionSpec N{30, "N", 0, true};
+constexpr TQuestionSpec M{40, "M", 0, true};
+constexpr TQuestionSpec K{60, "K", 0, true};
+
+std::unique_ptr<TDrawingItem> MakeQuestion(const TQuestionSpec& spec) {
+    auto question = std::make_unique<TFakeAnalysisQuestion>(spec.Id, spec.Prefix);
+    question->Numeric = spec.Numeric;
+    question->Qualitative = !spec.Numeric;
+    for (int a = 1; a <= spec.Answers; ++a) {
+        question->AddAnswer(spec.Id * 10 + a, std::string(spec.Prefix) + std::to_string(a));
+    }
+    return question;
+}
+
+TDynCrossElement& AddTo(TDynCrossTab& crossTab, TDynCrossAxis& axis, const TQuestionSpec& spec, bool exclude = false) {
+    auto element = std::make_unique<TDynCrossElement>(MakeQuestion(spec), spec.Numeric);
+    element->Id = crossTab.NextElementId();
+    element->ExcludeNoAnswer = exclude;
+    return static_cast<TDynCrossElement&>(*axis.AddChild(std::move(element)));
+}
+
+// A small deterministic generator.
+struct TGenerator {
+    uint64_t State = 88172645463325252ull;
+    uint32_t Next() {
+        State ^= State << 13;
+        State ^= State >> 7;
+        State ^= State << 17;
+        return static_cast<uint32_t>(State >> 11);
+    }
+    double Uniform() { return (Next() % 1000000) / 1000000.0; }
+};
+
+class CrossTabPeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TGenerator random;
+        for (int i = 1; i <= StatusCount; ++i) {
+            auto status = std::make_unique<TRespondentStatus>(i);
+            status->CampaignID = 1 + i % 3;
+            // Q1 answers 1 to 10 (11 and 12 stay empty), skewed; Q2 answers 1 to 7 (8 stays empty).
+            const int a = 1 + static_cast<int>(random.Next() % 10 + random.Next() % 10) / 2;
+            const int b = 1 + static_cast<int>((random.Next() % 7 + a) % 7);
+            status->Answers().Add(Q1.Id, Q1.Id * 10 + a);
+            status->Answers().Add(Q2.Id, Q2.Id * 10 + b);
+            status->Answers().Add(Q3.Id, Q3.Id * 10 + 1);
+            json row = {{"q1", "A" + std::to_string(a)}, {"q2", "B" + std::to_string(b)}, {"q3", "C1"}};
+            if (i % 17 != 0) {
+                const double n = static_cast<int>((a * 0.4 + random.Uniform() * 20) * 100) / 100.0;
+                const double m = static_cast<int>((0.06 * n + random.Uniform() * 8) * 100) / 100.0;
+                for (auto [id, value] : {std::pair{N.Id, n}, {M.Id, m}, {K.Id, 5.0}}) {
+                    status->Answers().Add(id, id * 10);
+                    status->NumericValues().Add(id, true, value);
+                }
+                row["n"] = n;
+                row["m"] = m;
+                row["k"] = 5.0;
+            } else {
+                row["n"] = nullptr;
+                row["m"] = nullptr;
+                row["k"] = nullptr;
+            }
+            Data.push_back(row);
+            survey.Statuses.push_back(std::move(status));
+        }
+    }
+
+    std::unique_ptr<TDynCrossTab> NewCrossTab() {
+        auto crossTab = std::make_unique<TDynCrossTab>();
+        crossTab->SetSurvey(&survey);
+        return crossTab;
+    }
+
+    void Compute(TDynCrossTab& crossTab) {
+        crossTab.SelectRespondents(TCrossTabSelection{});
+        std::string log;
+        crossTab.Compute(log, -1, nullptr, nullptr, false);
+        ASSERT_EQ(crossTab.State, 3);
+    }
+
+    static json Heads(const std::vector<std::unique_ptr<TCellTab>>& heads) {
+        json names = json::array();
+        for (const auto& head : heads) {
+            names.push_back(head->Name);
+        }
+        return names;
+    }
+
+    // The value table with the names of its columns (X leaves) and rows (Y leaves).
+    json Table(TDynCrossTab& crossTab) {
+        return {{"x", Heads(crossTab.Results().XHeads)},
+                {"y", Heads(crossTab.Results().YHeads)},
+                {"values", crossTab.Results().ValueTable}};
+    }
+
+    json TableOfType(uint8_t type) {
+        auto crossTab = NewCrossTab();
+        AddTo(*crossTab, crossTab->XAxis(), Q1);
+        AddTo(*crossTab, crossTab->YAxis(), Q2);
+        crossTab->SetDisplayType(type, false, false);
+        Compute(*crossTab);
+        return Table(*crossTab);
+    }
+
+    // Means of a numeric variable over Q1, and the standard deviation of each cell.
+    json MeansOf(const TQuestionSpec& spec) {
+        auto crossTab = NewCrossTab();
+        AddTo(*crossTab, crossTab->XAxis(), Q1);
+        TDynCrossElement& numeric = AddTo(*crossTab, crossTab->YAxis(), spec);
+        Compute(*crossTab);
+        json out = Table(*crossTab);
+        json deviations = json::array();
+        TCellValueSettings settings;
+        settings.Survey = &survey;
+        for (TCellTab* cell : crossTab->Results().Grid.at(0)) {
+            deviations.push_back(
+                ComputeCellStatistics(*numeric.QuestionItem(), cell->Respondents.get(), settings).StandardDeviation);
+        }
+        out["sd"] = deviations;
+        return out;
+    }
+
+    template <class Test> Test& AddTest(TDynCrossTab& crossTab) {
+        auto test = std::make_unique<Test>();
+        test->Active = true;
+        Test& added = *test;
+        crossTab.Tests().Add(added.ClassName(), test.release());
+        return added;
+    }
+
+    json ChiSquareOf(const TQuestionSpec& x) {
+        auto crossTab = NewCrossTab();
+        AddTo(*crossTab, crossTab->XAxis(), x, true);
+        AddTo(*crossTab, crossTab->YAxis(), Q2, true);
+        crossTab->HideSetting = 1;
+        auto& test = AddTest<TBivariateChi2Test>(*crossTab);
+        Compute(*crossTab);
+        return {{"statistic", test.ChiSquare}, {"dof", test.GetDegreesOfFreedom()}, {"p", test.UpperTail},
+                {"active", test.Active}, {"table", Table(*crossTab)}};
+    }
+
+    json AnovaOf(const TQuestionSpec& spec, bool withT) {
+        auto crossTab = NewCrossTab();
+        AddTo(*crossTab, crossTab->XAxis(), Q1, true);
+        AddTo(*crossTab, crossTab->YAxis(), spec);
+        crossTab->HideSetting = 1;
+        auto& test = AddTest<TANOVATest>(*crossTab);
+        Compute(*crossTab);
+        json out = {{"F", test.FValue}, {"p", test.UpperTail}, {"significant", test.IsSignificant()},
+                    {"groups", Heads(crossTab->Results().XHeads)}};
+        // The per-group t-tests against all values.
+        std::vector<double> all;
+        for (const auto& [key, group] : test.Groups) {
+            all.insert(all.end(), group.Values().begin(), group.Values().end());
+        }
+        json t = json::array();
+        for (const auto& [key, group] : test.Groups) {
+            if (!withT) {
+                break;
+            }
+            const TTTestResult result = PooledTTest(group.Values(), all);
+            t.push_back({{"t", result.T}, {"p", result.OneTailProbability}});
+        }
+        out["t"] = t;
+        return out;
+    }
+
+    json Correlation() {
+        auto crossTab = NewCrossTab();
+        AddTo(*crossTab, crossTab->XAxis(), N);
+        AddTo(*crossTab, crossTab->YAxis(), M);
+        auto& test = AddTest<TCorrelationTest>(*crossTab);
+        Compute(*crossTab);
+        return {{"r", test.R}, {"F", test.FValue}, {"p", test.UpperTail}, {"points", test.PointCount()},
+                {"slope", test.Slope}, {"intercept", test.Intercept}};
+    }
+
+    TPeerSurvey survey;
+    json Data = json::array();
+    TFakeCrossTabPartsScope parts;
+    TThreadLanguageSwitch english{"en"};
+};
+
+TEST_F(CrossTabPeer, DISABLED_WritePeerData) {
+    const char* path = std::getenv("OXBROW_PEER_OUT");
+    ASSERT_NE(path, nullptr) << "OXBROW_PEER_OUT names the file to write";
+    json out;
+    out["data"] = Data;
+    out["counts"] = TableOfType(1);
+    out["rowPercent"] = TableOfType(5);
+    out["columnPercent"] = TableOfType(6);
+    out["means"] = MeansOf(N);
+    out["equalMeans"] = MeansOf(K);
+    out["chi2"] = ChiSquareOf(Q1);
+    out["singleCategory"] = ChiSquareOf(Q3);
+    out["anova"] = AnovaOf(N, true);
+    out["equalAnova"] = AnovaOf(K, false);
+    out["correlation"] = Correlation();
+    std::ofstream file(path);
+    file << out.dump();
+    ASSERT_TRUE(file.good());
+}
+
+} // namespace
+} // namespace oxbrow

@@ -1,0 +1,492 @@
+#include "analysis/UnfoldedTrees.h"
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+#include "Commun/CodePage.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/RunTimeText.h"
+#include "analysis/CrossTabTrees.h"
+#include "analysis/CrossTabViews.h"
+#include "items/DrawingItem.h"
+#include "items/ItemFactoryViews.h"
+#include "respondents/AnswerArrays.h"
+#include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
+#include "styling/AttributeList.h"
+#include "survey/ExpressionContext.h"
+
+namespace oxbrow {
+
+namespace {
+
+// The key of the junk category of an open-text variable.
+const std::string JunkKey = std::string("\x07") + "_Junk_" + "\x07";
+
+// Source questions read through the respondent-status lookups rather than from the answers.
+bool IsLookedUpQuestion(const TDrawingItem* question) {
+    return IsItemOfClass(question, "TComputedVariableQuestionItem") ||
+           IsItemOfClass(question, "TComputedNumericQuestionItem") ||
+           IsItemOfClass(question, "TAdressBookQuestionItem") || IsItemOfClass(question, "TDiffDataQuestionItem") ||
+           IsItemOfClass(question, "TClassificationQuestionItem");
+}
+
+std::string WithoutLineBreaks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '\n' && c != '\r') {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+void AddRespondent(const TMappedAI& entry, int32_t campaignId, TRespondentStatus& status, bool repeats) {
+    entry.Node->EnsureRespondents().Add(campaignId, status.GetID(), !repeats, &status);
+}
+
+const TMappedAI* FindByBounds(const TMappedQI& mapped, double value) {
+    for (const auto& entry : mapped.Entries()) {
+        if (entry->HasBounds && entry->LowerBound <= value && value < entry->UpperBound) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+const TDrawingItem* FindAnswer(const TObjectCollection* answers, int32_t id) {
+    return answers != nullptr ? dynamic_cast<const TDrawingItem*>(answers->FindByKey(IntToStr(id))) : nullptr;
+}
+
+void MapPlainAnswer(TDrawingItem* answer, TUnFolderTree& node, TQuestionUfTree& question) {
+    TMappedQI* mapped = question.FindMapped(QuestionIdOf(answer->GetParent()));
+    if (mapped == nullptr) {
+        return;
+    }
+    TMappedAI entry{answer, &node, answer->GetName(), {}};
+    if (mapped->Kind == mkOpenText || mapped->Kind == mkStatusField) {
+        entry.AnswerKey = WithoutLineBreaks(answer->GetName());
+    } else {
+        entry.AnswerKey = IntToStr(AnswerIdOf(answer));
+    }
+    std::string key = entry.AnswerKey;
+    mapped->Add(std::move(key), std::move(entry));
+}
+
+} // namespace
+
+int32_t AnswerIdOf(const TDrawingItem* answer) {
+    const auto* view = dynamic_cast<const IAnswerIdView*>(answer);
+    return view != nullptr ? view->GetAnswerId() : -1;
+}
+
+int32_t QuestionIdOf(const TDrawingItem* question) {
+    const auto* view = dynamic_cast<const IConditionQuestionItem*>(question);
+    return view != nullptr ? view->GetQuestionID() : -1;
+}
+
+// ---- Nodes ----
+
+TUnFolderTree::TUnFolderTree(TUfKind kind) : TTree(0, true), fKind(kind) {}
+
+TUnFolderTree::~TUnFolderTree() = default;
+
+std::string TUnFolderTree::ClassName() const {
+    switch (fKind) {
+    case TUfKind::Root:
+        return "TRootUfTree";
+    case TUfKind::Question:
+        return "TQuestionUfTree";
+    case TUfKind::Answer:
+        return "TAnswerUfTree";
+    case TUfKind::SubTotal:
+        return "TSubTotalUfTree";
+    case TUfKind::AnswerNum:
+        return "TAnswerNumUfTree";
+    case TUfKind::NoAnswer:
+        return "TNoAnswerUfTree";
+    case TUfKind::Total:
+        return "TTotalUfTree";
+    }
+    return "TUnFolderTree";
+}
+
+TUnFolderTree* TUnFolderTree::Child(int position) const {
+    return static_cast<TUnFolderTree*>(ChildAt(position));
+}
+
+TUnFolderTree* TUnFolderTree::ParentNode() const {
+    return static_cast<TUnFolderTree*>(Parent());
+}
+
+TUnFolderTree* TUnFolderTree::Add(std::unique_ptr<TUnFolderTree> child) {
+    TUnFolderTree* raw = child.release();
+    AddChild(raw);
+    return raw;
+}
+
+namespace {
+void CollectLeaves(TUnFolderTree* node, bool visibleOnly, std::vector<TUnFolderTree*>& out) {
+    // Iterative depth-first walk, children in order.
+    std::vector<TUnFolderTree*> stack{node};
+    while (!stack.empty()) {
+        TUnFolderTree* current = stack.back();
+        stack.pop_back();
+        if (current->IsLeaf()) {
+            if (!visibleOnly || current->Visible) {
+                out.push_back(current);
+            }
+            continue;
+        }
+        for (int i = current->ChildCount() - 1; i >= 0; --i) {
+            stack.push_back(current->Child(i));
+        }
+    }
+}
+} // namespace
+
+std::vector<TUnFolderTree*> TUnFolderTree::AllLeaves() {
+    std::vector<TUnFolderTree*> leaves;
+    CollectLeaves(this, false, leaves);
+    return leaves;
+}
+
+std::vector<TUnFolderTree*> TUnFolderTree::VisibleLeaves() {
+    std::vector<TUnFolderTree*> leaves;
+    CollectLeaves(this, true, leaves);
+    return leaves;
+}
+
+void TUnFolderTree::NumberLeaves() {
+    const std::function<int(TUnFolderTree*, int)> number = [&](TUnFolderTree* node, int next) {
+        node->LeafIndex = next;
+        if (node->IsLeaf()) {
+            return next + 1;
+        }
+        for (int i = 0; i < node->ChildCount(); ++i) {
+            next = number(node->Child(i), next);
+        }
+        return next;
+    };
+    number(this, 0);
+}
+
+int TUnFolderTree::Depth() const {
+    int depth = 0;
+    for (const TTree* node = Parent(); node != nullptr; node = node->Parent()) {
+        ++depth;
+    }
+    return depth;
+}
+
+int TUnFolderTree::AnswerCount() const {
+    int count = 0;
+    for (int i = 0; i < ChildCount(); ++i) {
+        const TUfKind kind = Child(i)->Kind();
+        count += kind == TUfKind::SubTotal || kind == TUfKind::Total || kind == TUfKind::NoAnswer ? 0 : 1;
+    }
+    return count;
+}
+
+void TUnFolderTree::MoveChild(int from, int to) {
+    if (from == to || from < 0 || to < 0 || from >= ChildCount() || to >= ChildCount()) {
+        return;
+    }
+    TTree* child = ExtractChild(ChildAt(from));
+    InsertChild(to, child);
+}
+
+bool TUnFolderTree::UnderNoAnswer() const {
+    for (const TUnFolderTree* node = this; node != nullptr && node->Kind() != TUfKind::Root;
+         node = node->ParentNode()) {
+        if (node->Kind() == TUfKind::NoAnswer) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TCampaignRSArray& TUnFolderTree::EnsureRespondents() {
+    if (Respondents == nullptr) {
+        Respondents = std::make_unique<TCampaignRSArray>(10, false, false);
+    }
+    return *Respondents;
+}
+
+// ---- Mapped items ----
+
+void TMappedQI::Add(std::string key, TMappedAI entry) {
+    auto owned = std::make_unique<TMappedAI>(std::move(entry));
+    TMappedAI* raw = owned.get();
+    fEntries.push_back(std::move(owned));
+    int32_t id = 0;
+    if (!key.empty() && TryStrToInt(key, id)) {
+        fById[id].push_back(raw);
+    }
+    fByKey.emplace(std::move(key), raw);
+}
+
+std::vector<TMappedAI*> TMappedQI::Find(std::string_view key) const {
+    std::vector<TMappedAI*> found;
+    const auto [first, last] = fByKey.equal_range(std::string(key));
+    for (auto it = first; it != last; ++it) {
+        found.push_back(it->second);
+    }
+    // Keep the order of addition.
+    std::sort(found.begin(), found.end(), [this](TMappedAI* a, TMappedAI* b) {
+        const auto position = [this](TMappedAI* e) {
+            return std::find_if(fEntries.begin(), fEntries.end(), [e](const auto& p) { return p.get() == e; }) -
+                   fEntries.begin();
+        };
+        return position(a) < position(b);
+    });
+    return found;
+}
+
+const std::vector<TMappedAI*>* TMappedQI::FindById(int32_t id) const {
+    const auto it = fById.find(id);
+    return it != fById.end() ? &it->second : nullptr;
+}
+
+TQuestionUfTree::TQuestionUfTree()
+    : TUnFolderTree(TUfKind::Question), Base(std::make_unique<TCampaignRSArray>(10, false, false)),
+      Unanswered(std::make_unique<TCampaignRSArray>(10, false, false)) {}
+
+TQuestionUfTree::~TQuestionUfTree() = default;
+
+TMappedQI* TQuestionUfTree::FindMapped(int32_t questionId) const {
+    for (const auto& mapped : fMapped) {
+        if (mapped->QuestionId == questionId) {
+            return mapped.get();
+        }
+    }
+    return nullptr;
+}
+
+TMappedQI& TQuestionUfTree::AddMapped(std::unique_ptr<TMappedQI> mapped) {
+    fMapped.push_back(std::move(mapped));
+    return *fMapped.back();
+}
+
+void TQuestionUfTree::ComputeQuestionBase() {
+    Base = std::make_unique<TCampaignRSArray>(10, false, false);
+    for (int i = 0; i < ChildCount(); ++i) {
+        TUnFolderTree* child = Child(i);
+        const bool counts = child->Kind() == TUfKind::Answer || child->Kind() == TUfKind::AnswerNum ||
+                            (child->Kind() == TUfKind::NoAnswer && !ExcludeNoAnswer);
+        if (counts && child->Respondents != nullptr) {
+            Base->AddAll(child->Respondents.get(), false);
+        }
+    }
+}
+
+void MapQuestionItems(const TDrawingItem& question, bool openText, bool ranges, bool numeric, bool repeats,
+                      TQuestionUfTree& node) {
+    if (IsItemOfClass(&question, "TAnalysisQuestionItem")) {
+        if (const auto* variable = dynamic_cast<const IAnalysisVariableView*>(&question);
+            variable != nullptr && variable->SourceCount() > 0) {
+            for (int i = 0; i < variable->SourceCount(); ++i) {
+                if (const TDrawingItem* source = variable->GetSource(i)) {
+                    MapQuestionItems(*source, openText, ranges, numeric, repeats, node);
+                }
+            }
+            return;
+        }
+    }
+    const int32_t id = QuestionIdOf(&question);
+    if (node.FindMapped(id) != nullptr) {
+        return;
+    }
+    const auto* capabilities = dynamic_cast<const IAnalysisQuestionView*>(&question);
+    const auto* unfold = dynamic_cast<const IUnfoldQuestionView*>(&question);
+    const bool d = unfold != nullptr && unfold->IsDateQuestion();
+    const bool n = capabilities != nullptr && capabilities->IsNumeric();
+    const bool q = capabilities != nullptr && capabilities->IsQualitative();
+    const bool diff = IsItemOfClass(&question, "TDiffDataQuestionItem");
+    auto mapped = std::make_unique<TMappedQI>();
+    mapped->Question = const_cast<TDrawingItem*>(&question);
+    mapped->QuestionId = id;
+    mapped->AllowRepeats = repeats;
+    if (!diff && openText) {
+        mapped->Kind = mkOpenText;
+    } else if (ranges && (diff ? (d || n) : (d || (n && !q)))) {
+        mapped->Kind = mkValueRange;
+    } else if (numeric && (!diff || (n && !ranges))) {
+        mapped->Kind = mkNumericValue;
+    } else if (IsItemOfClass(&question, "TClassificationQuestionItem")) {
+        mapped->Kind = mkClassification;
+    } else if (diff) {
+        mapped->Kind = mkStatusField;
+    } else {
+        mapped->Kind = mkAnswerId;
+    }
+    node.AddMapped(std::move(mapped));
+}
+
+void MapAnswerItems(TDrawingItem* answer, TUnFolderTree& node, const TObjectCollection* answers,
+                    TQuestionUfTree& question) {
+    if (answer == nullptr) {
+        if (!question.Mapped().empty()) {
+            question.Mapped().front()->Add({}, TMappedAI{nullptr, &node, node.Label, {}});
+        }
+        return;
+    }
+    if (IsItemOfClass(answer, "TAnalysisAnswerItem")) {
+        const auto* group =
+            dynamic_cast<const IAnswerGroupView*>(answer->Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
+        const auto* numericClass = dynamic_cast<const INumericClassView*>(answer);
+        const bool isClass = numericClass != nullptr && numericClass->IsNumericClass();
+        const int listed = group == nullptr ? 0 : isClass ? group->AnalysisAnswerCount() : group->OriginalAnswerCount();
+        if (listed > 0) {
+            for (int i = 0; i < listed; ++i) {
+                const int32_t id = isClass ? group->GetAnalysisAnswer(i) : group->GetOriginalAnswer(i);
+                auto* source = const_cast<TDrawingItem*>(FindAnswer(answers, id));
+                if (source == nullptr || source == answer) {
+                    continue;
+                }
+                if (isClass) {
+                    MapAnswerItems(source, node, answers, question);
+                } else {
+                    MapPlainAnswer(source, node, question);
+                }
+            }
+            return;
+        }
+        if (isClass) {
+            if (!question.Mapped().empty()) {
+                TMappedAI entry{answer, &node, answer->GetName(), {}};
+                entry.HasBounds = true;
+                entry.LowerBound = numericClass->LowerBound();
+                entry.UpperBound = numericClass->UpperBound();
+                question.Mapped().front()->Add({}, std::move(entry));
+            }
+            return;
+        }
+    }
+    MapPlainAnswer(answer, node, question);
+}
+
+bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, bool displayedOnly,
+                          const ICrossTabSurveyView* survey, const TModelObject* campaign) {
+    const int32_t campaignId = status.CampaignID;
+    bool reachedAny = false;
+    const TQuestionAnswerValues& pairs = status.Answers();
+    for (const auto& mappedPtr : question.Mapped()) {
+        TMappedQI& mapped = *mappedPtr;
+        bool reached = false;
+        const auto reach = [&](const TMappedAI& entry, bool repeats) {
+            AddRespondent(entry, campaignId, status, repeats);
+            reached = true;
+        };
+        const auto placeByValue = [&](double value) {
+            if (mapped.Kind == mkValueRange) {
+                if (const TMappedAI* entry = FindByBounds(mapped, value)) {
+                    reach(*entry, false);
+                }
+            } else if (mapped.Kind == mkNumericValue && mapped.First() != nullptr) {
+                reach(*mapped.First(), false);
+            }
+        };
+        if (!IsLookedUpQuestion(mapped.Question)) {
+            const int32_t qid = mapped.QuestionId;
+            const auto* unfold = dynamic_cast<const IUnfoldQuestionView*>(mapped.Question);
+            bool firstSelected = true;
+            for (int i = 0; i < pairs.Count(); ++i) {
+                const auto [pairQuestion, answerId] = pairs.GetPair(i);
+                if (pairQuestion != qid) {
+                    continue;
+                }
+                switch (mapped.Kind) {
+                case mkAnswerId: {
+                    const bool shown = !displayedOnly || (unfold != nullptr && !unfold->IsRendered()) ||
+                                       std::binary_search(status.AnsweredQuestions.begin(),
+                                                          status.AnsweredQuestions.end(), IntToStr(qid),
+                                                          [](const std::string& a, const std::string& b) {
+                                                              return CompareText(a, b) < 0;
+                                                          });
+                    const std::vector<TMappedAI*>* entries = mapped.FindById(answerId);
+                    if (shown && entries != nullptr) {
+                        for (TMappedAI* entry : *entries) {
+                            reach(*entry, mapped.AllowRepeats);
+                        }
+                    }
+                    break;
+                }
+                case mkOpenText: {
+                    const std::string key = WithoutLineBreaks(status.OpenTexts().GetText(answerId));
+                    std::vector<TMappedAI*> entries = mapped.Find(key);
+                    if (entries.empty()) {
+                        entries = mapped.Find(JunkKey);
+                    }
+                    for (TMappedAI* entry : entries) {
+                        reach(*entry, false);
+                    }
+                    break;
+                }
+                case mkValueRange: {
+                    // A text that is no number is skipped; it does not end the computation.
+                    double value = 0;
+                    if (TryStrToFloat(MarkedToUTF8(status.OpenTexts().GetText(answerId)), value)) {
+                        placeByValue(value);
+                    }
+                    break;
+                }
+                case mkNumericValue:
+                    if (firstSelected) {
+                        placeByValue(0);
+                    }
+                    break;
+                default:
+                    break;
+                }
+                firstSelected = false;
+            }
+        } else if (survey != nullptr) {
+            switch (mapped.Kind) {
+            case mkOpenText: {
+                std::string text;
+                if (survey->GetRespondentText(status, *mapped.Question, displayedOnly, campaign, text)) {
+                    std::vector<TMappedAI*> entries = mapped.Find(WithoutLineBreaks(text));
+                    if (entries.empty()) {
+                        entries = mapped.Find(JunkKey);
+                    }
+                    for (TMappedAI* entry : entries) {
+                        reach(*entry, false);
+                    }
+                }
+                break;
+            }
+            case mkValueRange:
+            case mkNumericValue: {
+                double value = 0;
+                int code = 0;
+                if (survey->GetRespondentNumericValue(status, *mapped.Question, displayedOnly, campaign, value,
+                                                      code) &&
+                    code == 0) {
+                    placeByValue(value);
+                }
+                break;
+            }
+            case mkClassification:
+                for (const auto& entry : mapped.Entries()) {
+                    const int32_t id = AnswerIdOf(entry->AnswerItem);
+                    if (id >= 0 && status.NumericValues().GetValue(id) > 0) {
+                        reach(*entry, false);
+                    }
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        reachedAny = reachedAny || reached;
+    }
+    if (!reachedAny) {
+        question.Unanswered->Add(campaignId, status.GetID(), true, &status);
+    }
+    return reachedAny;
+}
+
+} // namespace oxbrow

@@ -1,0 +1,127 @@
+#!/usr/bin/python3
+"""Checks our cross tabs and significance tests against pandas and scipy on generated data.
+
+Usage: crosstab_peer.py <oxbrow_tests binary>. The binary writes the data and its results (the
+disabled test CrossTabPeer.DISABLED_WritePeerData); this script recomputes everything with pandas
+and scipy and compares."""
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import warnings
+
+import numpy as np
+import pandas as pd
+from scipy import stats
+
+TOL = 1e-9
+failures = []
+
+
+def check(what, ours, theirs, relative=False):
+    if theirs is None or (isinstance(theirs, float) and math.isnan(theirs)):
+        theirs = 0.0
+    scale = max(abs(theirs), 1e-300) if relative else 1.0
+    if abs(ours - theirs) / scale > TOL:
+        failures.append(f"{what}: ours {ours!r}, peer {theirs!r}")
+
+
+def table_check(name, table, peer):
+    """Compares a value table [y][x] with a pandas frame indexed by x label, columns y label."""
+    xs, ys, values = table["x"], table["y"], table["values"]
+    if len(values) != len(ys) or any(len(row) != len(xs) for row in values):
+        failures.append(f"{name}: table shape {len(values)}x{len(values[0]) if values else 0} "
+                        f"for {len(ys)} rows and {len(xs)} columns")
+        return
+    for i, y in enumerate(ys):
+        for j, x in enumerate(xs):
+            expected = 0.0
+            if x in peer.index and y in peer.columns:
+                expected = float(peer.loc[x, y])
+            check(f"{name}[{x},{y}]", values[i][j], expected)
+
+
+def main():
+    binary = sys.argv[1]
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "peer.json")
+        env = dict(os.environ, OXBROW_PEER_OUT=out)
+        subprocess.run([binary, "--gtest_also_run_disabled_tests",
+                        "--gtest_filter=CrossTabPeer.DISABLED_WritePeerData"], env=env, check=True,
+                       stdout=subprocess.DEVNULL)
+        with open(out) as f:
+            ours = json.load(f)
+
+    df = pd.DataFrame(ours["data"])
+    for column in ("n", "m", "k"):
+        df[column] = pd.to_numeric(df[column])
+
+    counts = pd.crosstab(df.q1, df.q2)
+    table_check("counts", ours["counts"], counts)
+    table_check("row %", ours["rowPercent"], pd.crosstab(df.q1, df.q2, normalize="index") * 100)
+    table_check("column %", ours["columnPercent"], pd.crosstab(df.q1, df.q2, normalize="columns") * 100)
+
+    for key, column in (("means", "n"), ("equalMeans", "k")):
+        result = ours[key]
+        grouped = df.groupby("q1")[column]
+        means, sds = grouped.mean(), grouped.std(ddof=1)
+        for j, x in enumerate(result["x"]):
+            check(f"{key} mean {x}", result["values"][0][j], float(means.get(x, 0.0)))
+            check(f"{key} sd {x}", result["sd"][j], float(sds.get(x, 0.0)))
+
+    chi2, p, dof, _ = stats.chi2_contingency(counts.values, correction=False)
+    result = ours["chi2"]
+    check("chi-square", result["statistic"], chi2, relative=True)
+    check("chi-square p", result["p"], p, relative=True)
+    check("chi-square dof", result["dof"], dof)
+    table_check("chi-square table", result["table"], counts)
+
+    single = pd.crosstab(df.q3, df.q2)
+    chi2, p, dof, _ = stats.chi2_contingency(single.values, correction=False)
+    result = ours["singleCategory"]
+    check("single category chi-square", result["statistic"], chi2)
+    check("single category p", result["p"], p)
+    check("single category dof", result["dof"], dof)
+    table_check("single category table", result["table"], single)
+
+    valid = df.dropna(subset=["n"])
+    groups = [valid[valid.q1 == label].n.values for label in ours["anova"]["groups"]]
+    f, p = stats.f_oneway(*groups)
+    check("ANOVA F", ours["anova"]["F"], f, relative=True)
+    check("ANOVA p", ours["anova"]["p"], p, relative=True)
+    everyone = np.concatenate(groups)
+    for label, group, t in zip(ours["anova"]["groups"], groups, ours["anova"]["t"]):
+        peer = stats.ttest_ind(group, everyone, equal_var=True)
+        check(f"t {label}", t["t"], peer.statistic, relative=True)
+        check(f"t p {label}", t["p"], peer.pvalue / 2, relative=True)
+
+    # All values equal: scipy's F is undefined; ours is 0 and not significant.
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        f, _ = stats.f_oneway(*[valid[valid.q1 == label].k.values for label in ours["equalAnova"]["groups"]])
+    if not math.isnan(f) or ours["equalAnova"]["F"] != 0 or ours["equalAnova"]["significant"]:
+        failures.append(f"equal values ANOVA: ours F {ours['equalAnova']['F']}, peer {f}")
+
+    pairs = df.dropna(subset=["n", "m"])
+    r, p = stats.pearsonr(pairs.n, pairs.m)
+    result = ours["correlation"]
+    check("correlation r", result["r"], r, relative=True)
+    check("correlation p", result["p"], p, relative=True)
+    check("correlation F", result["F"], r * r * (len(pairs) - 2) / (1 - r * r), relative=True)
+    check("correlation points", result["points"], len(pairs))
+    line = stats.linregress(pairs.n, pairs.m)
+    check("slope", result["slope"], line.slope, relative=True)
+    check("intercept", result["intercept"], line.intercept, relative=True)
+
+    if failures:
+        print("\n".join(failures[:40]))
+        print(f"{len(failures)} difference(s)")
+        return 1
+    print("cross tabs and tests agree with pandas and scipy")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
