@@ -133,8 +133,15 @@ void CommitNewFiles(const std::string& dataFolder) {
     if (!files.FileExists(marker) && files.FileExists(archive) && !files.DeleteFile(archive))
         throw ELocalStoreError("Cannot delete the old commit archive " + archive);
 
+    // Until the archive stands whole beside the marker nothing is swapped, so a marker alone
+    // means that the files are as they were (see RecoverInterruptedCommit).
     files.CreateEmptyFile(marker);
-    MakeBackupZip(dataFolder, CommitArchiveKind, dataFolder, false);
+    try {
+        MakeBackupZip(dataFolder, CommitArchiveKind, dataFolder, false);
+    } catch (const Exception&) {
+        DeleteStoreFileSettled(marker);
+        throw;
+    }
 
     for (const std::string& name : lists.Uncommitted) {
         // Only names that begin with the prefix are versions written by the store.
@@ -153,28 +160,79 @@ void CommitNewFiles(const std::string& dataFolder) {
     }
     files.FlushFolder(dataFolder);
 
-    // The archive stays as long as the marker does: a marker without its archive would make the
-    // next start empty the store.
+    // The archive stays as long as the marker does: the marker goes first, and for good, before
+    // the archive is removed.
     if (!DeleteStoreFileSettled(marker))
         throw ELocalStoreError("Cannot delete the commit marker " + marker);
+    files.FlushFolder(dataFolder);
     DeleteStoreFileSettled(archive);
 }
+
+void RemoveStoreTemporaryFiles(const std::string& folder) {
+    TStoreFileSystem& files = StoreFileSystem();
+    for (const std::string& name : files.ListFiles(folder))
+        if (IsStoreTemporaryFileName(name))
+            files.DeleteFile(folder + name);
+}
+
+namespace {
+
+// The commit archive's files back in the data folder, after a full backup has taken the present
+// ones away. False when the archive cannot be read or holds a name that is no bare file name;
+// nothing has been deleted then.
+bool RestoreCommitArchive(const std::string& dataFolder, const std::string& archiveFolder,
+                          const std::string& archive) {
+    TStoreFileSystem& files = StoreFileSystem();
+    std::vector<std::string> names;
+    try {
+        names = files.ZipEntryNames(archive);
+    } catch (const Exception&) {
+        return false;
+    }
+    for (const std::string& name : names)
+        if (!IsBareStoreFileName(name))
+            return false;
+    // The marker stays until the commit below, so that a stop from here on is recovered again at
+    // the next start.
+    MakeFullBackup(dataFolder, archiveFolder, true);
+    for (const std::string& name : names)
+        if (!IsStoreTemporaryFileName(name) && !MatchesStoreMask(name, BackupZipMask))
+            files.ExtractZipEntry(archive, name, dataFolder);
+    return true;
+}
+
+} // namespace
 
 bool RecoverInterruptedCommit(const std::string& dataFolder, const std::string& archiveFolder) {
     TStoreFileSystem& files = StoreFileSystem();
     const std::string marker = dataFolder + CommitMarkerFileName;
     const std::string archive = dataFolder + CommitArchiveFileName;
-    if (!files.FileExists(marker))
-        return true;
-    if (!files.FileExists(archive))
-        return false;
+    RemoveStoreTemporaryFiles(dataFolder);
+    RemoveStoreTemporaryFiles(archiveFolder);
 
-    // The present files go to a full backup; the marker stays until the commit below, so that
-    // a stop during the recovery is recovered again at the next start.
-    MakeFullBackup(dataFolder, archiveFolder, true);
+    if (!files.FileExists(marker)) {
+        // An archive without its marker is left by a commit that had swapped everything in.
+        if (files.FileExists(archive))
+            files.DeleteFile(archive);
+        return true;
+    }
+    if (!files.FileExists(archive)) {
+        // The commit stopped before its archive stood whole, so before it swapped anything: the
+        // files are as they were, the new versions still waiting under their prefix.
+        DeleteStoreFileSettled(marker);
+        return true;
+    }
+
+    bool restored = false;
     try {
-        files.ExtractZip(archive, dataFolder);
-    } catch (const Exception&) {
+        restored = RestoreCommitArchive(dataFolder, archiveFolder, archive);
+    } catch (const EStoreZipError&) {
+        restored = false;
+    }
+    if (!restored) {
+        // An archive that cannot be restored: what the folder holds goes to a full backup, the
+        // archive is deleted and the marker stays, so that the start-up empties the store.
+        MakeFullBackup(dataFolder, archiveFolder, true);
         if (files.FileExists(archive))
             files.DeleteFile(archive);
         return false;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+
+#include <signal.h>
+#include <sys/wait.h>
 
 #include "session/StoreBackup.h"
 #include "session/StoreFileSystem.h"
@@ -155,16 +159,10 @@ TEST(LocalStoreCommit, StopAtEachStepIsRecoveredAtNextStart) {
             EXPECT_FALSE(NoUncommittedFiles(folders.Data));
             EXPECT_TRUE(zips.empty());
         } else if (crashAt == 2) {
-            // Marker without archive: the start-up takes a full backup and empties the store.
-            EXPECT_FALSE(usable);
-            MakeFullBackup(folders.Data, folders.Archive);
-            EXPECT_EQ((TFiles{{"5_12_3_7_k.tuf", "upload"}, {"keep.ZIP", "zip"}}), FolderFiles(folders.Data));
-            zips = ZipsOf(folders.Archive);
-            ASSERT_EQ(1u, zips.size());
-            EXPECT_EQ("BCK-QX_2024-03-05-07-08-09_Full.zip", zips[0]);
-            TFiles expected = With(Initial, {{"working.srz", ""}});
-            expected.erase("keep.ZIP");
-            EXPECT_EQ(expected, ZipFiles(folders.Archive + zips[0]));
+            // A marker without its archive: nothing was swapped, the marker goes and the files stay.
+            EXPECT_TRUE(usable);
+            EXPECT_EQ(Initial, FolderFiles(folders.Data));
+            EXPECT_TRUE(zips.empty());
         } else if (crashAt <= 7) {
             // Undone from the archive and committed again; the stopped state went to a full backup.
             EXPECT_TRUE(usable);
@@ -173,14 +171,10 @@ TEST(LocalStoreCommit, StopAtEachStepIsRecoveredAtNextStart) {
             EXPECT_NE(std::string::npos, zips[0].find("_Full.zip"));
             EXPECT_EQ(1u, ZipFiles(folders.Archive + zips[0]).count("working.srz"));
         } else {
-            // The marker was gone: committed, only the archive is left over, and the next commit
-            // removes it.
+            // The marker was gone: committed; the archive left over goes at the start.
             EXPECT_TRUE(usable);
-            EXPECT_EQ(With(Committed, {{"BCK-QX_Tmp.zip", FileText(folders.Data + "BCK-QX_Tmp.zip")}}),
-                      FolderFiles(folders.Data));
-            EXPECT_TRUE(zips.empty());
-            CommitNewFiles(folders.Data);
             EXPECT_EQ(Committed, FolderFiles(folders.Data));
+            EXPECT_TRUE(zips.empty());
         }
     }
 }
@@ -203,9 +197,31 @@ TEST(LocalStoreCommit, StopDuringRecoveryIsRecoveredAgain) {
         TFileSystemScope scope(recorder);
         EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
         EXPECT_EQ(Committed, FolderFiles(folders.Data));
-        ASSERT_GE(recorder.Steps.size(), 3u);
-        EXPECT_EQ("zip BCK-QX_2024-03-05-07-08-09_Full.zip", recorder.Steps[0]);
-        EXPECT_EQ("extract BCK-QX_Tmp.zip", recorder.Steps[recorder.Steps.size() - 9]);
+        // The full backup, the store files deleted (the marker stays), each archived file put
+        // back one by one, then the commit.
+        const std::vector<std::string> expected = {
+            "zip BCK-QX_2024-03-05-07-08-09_Full.zip",
+            "delete OXI.srz",
+            "delete SRV5-12.srz",
+            "delete UA5.srz",
+            "delete NEW-UA5.srz",
+            "extract BCK-QX_Tmp.zip 5_12_3_7_k.tuf",
+            "extract BCK-QX_Tmp.zip NEW-SRV5-12.srz",
+            "extract BCK-QX_Tmp.zip NEW-UA5.srz",
+            "extract BCK-QX_Tmp.zip OXI.srz",
+            "extract BCK-QX_Tmp.zip UA5.srz",
+            "extract BCK-QX_Tmp.zip working.srz",
+            "extract BCK-QX_Tmp.zip ~UA5.srz",
+            "create working.srz",
+            "zip BCK-QX_Tmp.zip",
+            "rename NEW-SRV5-12.srz SRV5-12.srz",
+            "delete ~UA5.srz",
+            "rename UA5.srz ~UA5.srz",
+            "rename NEW-UA5.srz UA5.srz",
+            "delete working.srz",
+            "delete BCK-QX_Tmp.zip",
+        };
+        EXPECT_EQ(expected, recorder.Steps);
         steps = static_cast<int>(recorder.Steps.size());
     }
     for (int crashAt = 1; crashAt <= steps; ++crashAt) {
@@ -219,7 +235,6 @@ TEST(LocalStoreCommit, StopDuringRecoveryIsRecoveredAgain) {
             EXPECT_THROW(RecoverInterruptedCommit(folders.Data, folders.Archive), TSimulatedCrash);
         }
         EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
-        CommitNewFiles(folders.Data); // takes away an archive left by a stop at the very end
         EXPECT_EQ(Committed, FolderFiles(folders.Data));
     }
 }
@@ -244,12 +259,10 @@ TEST(LocalStoreCommit, LeftOverArchiveIsNeverRestored) {
     }
     EXPECT_EQ((std::vector<std::string>{"delete BCK-QX_Tmp.zip", "create working.srz", "zip BCK-QX_Tmp.zip"}),
               second.Steps);
-    EXPECT_FALSE(RecoverInterruptedCommit(folders.Data, folders.Archive));
-    MakeFullBackup(folders.Data, folders.Archive);
-    std::vector<std::string> zips = ZipsOf(folders.Archive);
-    ASSERT_EQ(1u, zips.size());
-    EXPECT_EQ("ua-newer", ZipFiles(folders.Archive + zips[0]).at("NEW-UA5.srz"));
-    EXPECT_EQ("ua-new", ZipFiles(folders.Archive + zips[0]).at("UA5.srz"));
+    // The marker stands alone: nothing was swapped, the newer version still waits.
+    EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+    EXPECT_EQ(With(Committed, {{"NEW-UA5.srz", "ua-newer"}}), FolderFiles(folders.Data));
+    EXPECT_TRUE(ZipsOf(folders.Archive).empty());
 }
 
 // A step that fails is raised, never passed over, and leaves what the recovery needs.
@@ -310,6 +323,152 @@ TEST(LocalStoreRecovery, ArchiveWithUnsafeNameIsRefused) {
         EXPECT_TRUE(IsBareStoreFileName(bare)) << bare;
     for (const char* unsafe : {"", ".", "..", "a/b", "a\\b", "c:x", "a\nb"})
         EXPECT_FALSE(IsBareStoreFileName(unsafe)) << unsafe;
+}
+
+// A commit whose archive cannot be made has swapped nothing: its marker goes and the error is raised.
+TEST(LocalStoreCommit, ArchiveThatCannotBeMadeLeavesTheFilesAsTheyWere) {
+    struct TNoZips : TCrashingFileSystem {
+        void WriteZip(const std::string& archive, const std::string&,
+                      const std::vector<std::string>&) override {
+            throw EStoreZipError("Cannot write archive " + archive + " : No space left on device");
+        }
+    } noZips;
+    TStoreFolders folders;
+    PutFiles(folders.Data, Initial);
+    {
+        TFileSystemScope scope(noZips);
+        EXPECT_THROW(CommitNewFiles(folders.Data), EStoreZipError);
+    }
+    EXPECT_EQ(Initial, FolderFiles(folders.Data));
+    EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+    EXPECT_EQ(Initial, FolderFiles(folders.Data));
+}
+
+// What stopped writes leave behind: a file written whole, the archive before its rename, and the
+// zip library's own files beside it.
+const TFiles Leftovers = {
+    {"NEW-UA5.srz.~4242-0.tmp", "ua-ha"},
+    {"BCK-QX_Tmp.zip.tmp", "PK"},
+    {"BCK-QX_Tmp.zip.tmp.Xy12Ab", "PK"},
+    {"BCK-QX_Tmp.zip.Q9w8E7", "PK"},
+};
+
+TEST(LocalStoreRecovery, TemporaryFilesAreNeverArchivedAndGoAtStart) {
+    for (const auto& [name, content] : Leftovers)
+        EXPECT_TRUE(IsStoreTemporaryFileName(name)) << name;
+    for (const char* name :
+         {"UA5.srz", "~UA5.srz", "BCK-QX_Tmp.zip", "notes.tmpl", "5_12_3_7_k.tuf", "a.zip.b"})
+        EXPECT_FALSE(IsStoreTemporaryFileName(name)) << name;
+
+    TStoreFolders folders;
+    PutFiles(folders.Data, With(Initial, Leftovers));
+    const std::string staleBackup = "BCK-QX_2024-03-05-07-08-00_Full.zip.tmp.Ab12Cd";
+    PutFile(folders.Archive + staleBackup, "PK");
+    PutFile(folders.Archive + "notes.txt", "mine");
+
+    TFiles archivable = Initial;
+    archivable.erase("keep.ZIP");
+    EXPECT_EQ(archivable, ZipFiles(MakeBackupZip(folders.Data, "Tmp", folders.Root, false)));
+    EXPECT_EQ(archivable, ZipFiles(MakeBackupZip(folders.Data, "Part", folders.Root, true)));
+
+    EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+    EXPECT_EQ(Initial, FolderFiles(folders.Data));
+    EXPECT_EQ((TFiles{{"notes.txt", "mine"}}), FolderFiles(folders.Archive));
+}
+
+// ---- Killed processes -------------------------------------------------------------------------
+
+// Runs the work in a child process that is killed (SIGKILL) just before its file-changing step
+// `step`; fails unless the child died there.
+void RunKilled(const std::function<void()>& work, int step) {
+    TCrashingFileSystem killing;
+    killing.CrashAt = step;
+    killing.Kill = true;
+    const int status = RunInChild(killing, work);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
+}
+
+std::string Listing(const TFiles& files) {
+    std::string text;
+    for (const auto& [name, content] : files)
+        text += name + "=" + content + " ";
+    return text;
+}
+
+// A fresh process starts on the folders: its recovery must find the complete old store or the
+// complete new one, and no temporary file may have reached a backup.
+void ExpectOldOrNewAtStart(const TStoreFolders& folders) {
+    TCrashingFileSystem noWaits;
+    TFileSystemScope scope(noWaits);
+    EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+    const TFiles found = FolderFiles(folders.Data);
+    EXPECT_TRUE(found == Initial || found == Committed) << Listing(found);
+    for (const auto& [zip, content] : FolderFiles(folders.Archive))
+        for (const auto& [entry, bytes] : ZipFiles(folders.Archive + zip))
+            EXPECT_FALSE(IsStoreTemporaryFileName(entry)) << zip << " holds " << entry;
+}
+
+// Every file-changing step of a commit is killed in a child process, and so is every step of the
+// recovery that follows a commit killed in the middle of its swap (and of the recoveries of one or
+// two steps); the next start always finds the old or the new store whole.
+TEST(LocalStoreKill, KilledAtEveryStepOfCommitAndRecovery) {
+    const auto commit = [](const TStoreFolders& folders) {
+        return [&folders] { CommitNewFiles(folders.Data); };
+    };
+    const auto recover = [](const TStoreFolders& folders) {
+        return [&folders] { RecoverInterruptedCommit(folders.Data, folders.Archive); };
+    };
+    size_t commitSteps = 0;
+    {
+        TStoreFolders folders(MemoryFolder());
+        PutFiles(folders.Data, Initial);
+        TCrashingFileSystem recorder;
+        TFileSystemScope scope(recorder);
+        CommitNewFiles(folders.Data);
+        commitSteps = recorder.Steps.size();
+    }
+    ASSERT_EQ(8u, commitSteps);
+    constexpr int midSwap = 5; // the survey file swapped, the account file not yet
+    int recoveriesKilled = 0;
+    for (int commitKill = 1; commitKill <= static_cast<int>(commitSteps); ++commitKill) {
+        SCOPED_TRACE("commit killed at step " + std::to_string(commitKill));
+        // The folders as the killed commit left them, to start each recovery from.
+        TFiles data, archives;
+        {
+            TStoreFolders folders(MemoryFolder());
+            PutFiles(folders.Data, Initial);
+            RunKilled(commit(folders), commitKill);
+            data = FolderFiles(folders.Data);
+            archives = FolderFiles(folders.Archive);
+        }
+        const auto leftByTheCommit = [&](const TStoreFolders& folders) {
+            PutFiles(folders.Data, data);
+            PutFiles(folders.Archive, archives);
+        };
+        size_t recoverySteps = 0;
+        {
+            TStoreFolders folders(MemoryFolder());
+            leftByTheCommit(folders);
+            TCrashingFileSystem recorder;
+            {
+                TFileSystemScope scope(recorder);
+                RecoverInterruptedCommit(folders.Data, folders.Archive);
+            }
+            recoverySteps = recorder.Steps.size();
+            ExpectOldOrNewAtStart(folders); // and a second start changes nothing
+        }
+        if (commitKill != midSwap && recoverySteps > 2)
+            continue;
+        for (int recoveryKill = 1; recoveryKill <= static_cast<int>(recoverySteps); ++recoveryKill) {
+            SCOPED_TRACE("recovery killed at step " + std::to_string(recoveryKill));
+            TStoreFolders folders(MemoryFolder());
+            leftByTheCommit(folders);
+            RunKilled(recover(folders), recoveryKill);
+            ++recoveriesKilled;
+            ExpectOldOrNewAtStart(folders);
+        }
+    }
+    EXPECT_GE(recoveriesKilled, 20);
 }
 
 } // namespace

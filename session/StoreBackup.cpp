@@ -62,7 +62,7 @@ std::string MakeBackupZip(const std::string& dataFolder, std::string_view kind,
     }
     std::vector<std::string> names;
     for (std::string& name : files.ListFiles(dataFolder))
-        if (!MatchesStoreMask(name, BackupZipMask))
+        if (!MatchesStoreMask(name, BackupZipMask) && !IsStoreTemporaryFileName(name))
             names.push_back(std::move(name));
     files.WriteZip(path, dataFolder, names);
     return path;

@@ -20,9 +20,9 @@ inline constexpr int MaxBackupZips = 9;
 std::string BackupZipName(std::string_view kind, bool dated, TDateTime when);
 
 // A new archive in the target folder holding every plain file of the data folder except those
-// matching "*.zip", under their bare names; returns its full name. The commit archive (not
-// dated) replaces a file of its name; a dated archive never replaces an earlier one: when its
-// name is taken it waits for the next second (ELocalStoreError after two seconds). Raises when
+// matching "*.zip" and temporary files (IsStoreTemporaryFileName), under their bare names; returns its full
+// name. The commit archive (not dated) replaces a file of its name; a dated archive never replaces an earlier
+// one: when its name is taken it waits for the next second (ELocalStoreError after two seconds). Raises when
 // the archive cannot be written.
 std::string MakeBackupZip(const std::string& dataFolder, std::string_view kind,
                           const std::string& targetFolder, bool dated);

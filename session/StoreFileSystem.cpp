@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <thread>
 
 #include <dirent.h>
@@ -47,6 +48,14 @@ std::string ZipErrorText(zip_t* archive) {
     return text ? std::string(text) : std::string("unknown error");
 }
 
+TArchive OpenForReading(const std::string& archivePath) {
+    int error = 0;
+    TArchive archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &error));
+    if (!archive)
+        throw EStoreZipError("Cannot open archive " + archivePath);
+    return archive;
+}
+
 // The bytes of an archive without entries: the end-of-central-directory record alone.
 constexpr uint8_t EmptyZip[22] = {'P', 'K', 5, 6};
 
@@ -78,6 +87,9 @@ public:
     bool DeleteFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
 
     bool RenameFile(const std::string& from, const std::string& to) override {
+        // The bytes go to the disk before the name does: after a crash the new name never stands
+        // for a file whose content was still in memory.
+        SyncPath(from, false);
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
             return true;
         if (errno != EINVAL && errno != ENOSYS)
@@ -104,8 +116,9 @@ public:
 
     void WriteZip(const std::string& archivePath, const std::string& baseFolder,
                   const std::vector<std::string>& names) override {
+        const std::string temporary = archivePath + ".tmp";
         if (names.empty()) {
-            // libzip writes no file for an archive without entries.
+            // libzip writes no file for an archive without entries; this one is written whole.
             try {
                 WriteWholeFile(archivePath, EmptyZip, sizeof EmptyZip);
             } catch (const Exception& e) {
@@ -115,7 +128,7 @@ public:
             return;
         }
         int error = 0;
-        TArchive archive(zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+        TArchive archive(zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
         if (!archive)
             throw EStoreZipError("Cannot create archive " + archivePath);
         for (const std::string& name : names) {
@@ -130,50 +143,60 @@ public:
                                      ZipErrorText(archive.get()));
             }
         }
-        // libzip writes a temporary file beside the archive and renames it into place.
+        // libzip writes a file of its own beside the temporary one and renames it, without
+        // putting it on the disk: that is done here, before the archive takes its real name.
         if (zip_close(archive.get()) != 0)
             throw EStoreZipError("Cannot write archive " + archivePath + " : " + ZipErrorText(archive.get()));
         archive.release();
-        SyncPath(archivePath, false);
+        SyncPath(temporary, false);
+        if (::rename(temporary.c_str(), archivePath.c_str()) != 0) {
+            const int reason = errno;
+            ::unlink(temporary.c_str());
+            throw EStoreZipError("Cannot write archive " + archivePath + " : " + std::strerror(reason));
+        }
         SyncPath(FolderOf(archivePath), true);
     }
 
-    void ExtractZip(const std::string& archivePath, const std::string& folder) override {
-        int error = 0;
-        TArchive archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &error));
-        if (!archive)
-            throw EStoreZipError("Cannot open archive " + archivePath);
-        zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    std::vector<std::string> ZipEntryNames(const std::string& archivePath) override {
+        TArchive archive = OpenForReading(archivePath);
+        const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
         std::vector<std::string> names;
         for (zip_int64_t i = 0; i < count; ++i) {
             const char* raw = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-            std::string name = raw ? raw : "";
-            if (!IsBareStoreFileName(name))
-                throw EStoreZipError("Unsafe entry name in archive " + archivePath + " : " + name);
-            names.push_back(std::move(name));
+            if (!raw)
+                throw EStoreZipError("Cannot read the entries of archive " + archivePath);
+            names.emplace_back(raw);
         }
-        for (zip_int64_t i = 0; i < count; ++i) {
-            const std::string& name = names[static_cast<size_t>(i)];
-            std::unique_ptr<zip_file_t, EntryCloser> entry(
-                zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(i), 0));
-            if (!entry)
-                throw EStoreZipError("Cannot read " + name + " in archive " + archivePath + " : " +
-                                     ZipErrorText(archive.get()));
-            TBytes bytes;
-            uint8_t block[65536];
-            for (;;) {
-                zip_int64_t got = zip_fread(entry.get(), block, sizeof block);
-                if (got < 0)
-                    throw EStoreZipError("Cannot read " + name + " in archive " + archivePath);
-                if (got == 0)
-                    break;
-                bytes.insert(bytes.end(), block, block + got);
-            }
-            try {
-                WriteWholeFile(folder + name, bytes.data(), static_cast<int64_t>(bytes.size()));
-            } catch (const Exception& e) {
-                throw EStoreZipError("Cannot unpack " + name + " from " + archivePath + " : " + e.what());
-            }
+        return names;
+    }
+
+    void ExtractZipEntry(const std::string& archivePath, const std::string& name,
+                         const std::string& folder) override {
+        if (!IsBareStoreFileName(name))
+            throw EStoreZipError("Unsafe entry name in archive " + archivePath + " : " + name);
+        TArchive archive = OpenForReading(archivePath);
+        const zip_int64_t index = zip_name_locate(archive.get(), name.c_str(), ZIP_FL_ENC_RAW);
+        if (index < 0)
+            throw EStoreZipError("No entry " + name + " in archive " + archivePath);
+        std::unique_ptr<zip_file_t, EntryCloser> entry(
+            zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
+        if (!entry)
+            throw EStoreZipError("Cannot read " + name + " in archive " + archivePath + " : " +
+                                 ZipErrorText(archive.get()));
+        TBytes bytes;
+        uint8_t block[65536];
+        for (;;) {
+            zip_int64_t got = zip_fread(entry.get(), block, sizeof block);
+            if (got < 0)
+                throw EStoreZipError("Cannot read " + name + " in archive " + archivePath);
+            if (got == 0)
+                break;
+            bytes.insert(bytes.end(), block, block + got);
+        }
+        try {
+            WriteWholeFile(folder + name, bytes.data(), static_cast<int64_t>(bytes.size()));
+        } catch (const Exception& e) {
+            throw EStoreZipError("Cannot unpack " + name + " from " + archivePath + " : " + e.what());
         }
         SyncPath(folder.empty() ? "." : folder, true);
     }
@@ -198,6 +221,14 @@ TStoreFileSystem& StoreFileSystem() {
 
 void SetStoreFileSystem(TStoreFileSystem* fileSystem) {
     currentFileSystem = fileSystem;
+}
+
+bool IsStoreTemporaryFileName(const std::string& name) {
+    constexpr std::string_view tmp = ".tmp";
+    if (name.size() >= tmp.size() && name.compare(name.size() - tmp.size(), tmp.size(), tmp) == 0)
+        return true;
+    const size_t zip = name.find(".zip.");
+    return zip != std::string::npos && name.rfind("BCK-", 0) == 0;
 }
 
 bool IsBareStoreFileName(const std::string& name) {

@@ -2,7 +2,11 @@
 // The file-system operations of the local store, behind one small interface: listing a folder,
 // deleting and renaming files, the empty commit marker, zip archives of a folder and their
 // unpacking. The store reaches the file system only through StoreFileSystem(), so that tests can
-// put a fake or a failing one in its place.
+// put a fake or a failing one in its place, and count or stop the steps that change files.
+//
+// Each step that changes a file is whole or not done at all: a file appears under its name only
+// once its bytes are on the disk, so a program stopped between two steps (or killed inside one)
+// leaves at most a temporary file beside its target (see IsStoreTemporaryFileName).
 #include <string>
 #include <vector>
 
@@ -26,7 +30,8 @@ public:
     virtual bool FileExists(const std::string& path) = 0;
     // False when the file could not be deleted.
     virtual bool DeleteFile(const std::string& path) = 0;
-    // Never replaces a file: false when the target exists or the rename fails.
+    // Never replaces a file: false when the target exists or the rename fails. The file's bytes
+    // are put on the disk before it takes its new name.
     virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
     // Creates the file empty (an existing one is emptied) and puts it on the disk; raises
     // EStreamError when that fails.
@@ -34,14 +39,18 @@ public:
     // Puts the folder's entries (names made, renamed, removed) on the disk.
     virtual void FlushFolder(const std::string& folder) = 0;
     // A new zip archive in place of any file of that name, holding the named files of the base
-    // folder under their bare names, at the default compression. The archive appears whole or
+    // folder under their bare names, at the default compression. The archive is written under
+    // the temporary name archive + ".tmp", put on the disk and then renamed: it appears whole or
     // not at all. EStoreZipError when it cannot be made.
     virtual void WriteZip(const std::string& archive, const std::string& baseFolder,
                           const std::vector<std::string>& names) = 0;
-    // Unpacks every entry into the folder, replacing files of the same names. Entry names must be
-    // bare file names (see IsBareStoreFileName): one that is not refuses the whole archive before
-    // anything is written. EStoreZipError.
-    virtual void ExtractZip(const std::string& archive, const std::string& folder) = 0;
+    // The entry names of an archive, as stored. Changes nothing. EStoreZipError when the archive
+    // cannot be read.
+    virtual std::vector<std::string> ZipEntryNames(const std::string& archive) = 0;
+    // Unpacks one entry into the folder, replacing a file of the same name; the file appears whole
+    // or not at all. The name must be a bare file name (see IsBareStoreFileName). EStoreZipError.
+    virtual void ExtractZipEntry(const std::string& archive, const std::string& name,
+                                 const std::string& folder) = 0;
     virtual void Sleep(int milliseconds) = 0;
 };
 
@@ -55,5 +64,10 @@ TStoreFileSystem& RealStoreFileSystem();
 // A name that stays in the folder it is used in: not empty, not "." or "..", without "/", "\",
 // ":" and control characters.
 bool IsBareStoreFileName(const std::string& name);
+
+// The temporary files that a stopped write leaves beside its target: names ending in ".tmp" (a
+// file written whole, an archive before its rename) and archive names followed by more than
+// ".zip" ("BCK-QX_Tmp.zip.tmp.Ab12Cd", the zip library's own). Never part of the store.
+bool IsStoreTemporaryFileName(const std::string& name);
 
 } // namespace oxbrow

@@ -1,5 +1,7 @@
 #include "tests/support/LocalStoreFixture.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include "Commun/DateTime.h"
@@ -39,8 +43,11 @@ bool TStoreFolders::Frozen = false;
 
 void TCrashingFileSystem::Step(std::string text) {
     Steps.push_back(std::move(text));
-    if (CrashAt > 0 && static_cast<int>(Steps.size()) == CrashAt)
+    if (CrashAt > 0 && static_cast<int>(Steps.size()) == CrashAt) {
+        if (Kill)
+            ::kill(::getpid(), SIGKILL);
         throw TSimulatedCrash{};
+    }
 }
 
 std::vector<std::string> TCrashingFileSystem::ListFiles(const std::string& folder) {
@@ -71,16 +78,48 @@ void TCrashingFileSystem::WriteZip(const std::string& archive, const std::string
     Step("zip " + BareName(archive));
     RealStoreFileSystem().WriteZip(archive, baseFolder, names);
 }
-void TCrashingFileSystem::ExtractZip(const std::string& archive, const std::string& folder) {
-    Step("extract " + BareName(archive));
-    RealStoreFileSystem().ExtractZip(archive, folder);
+std::vector<std::string> TCrashingFileSystem::ZipEntryNames(const std::string& archive) {
+    return RealStoreFileSystem().ZipEntryNames(archive);
+}
+void TCrashingFileSystem::ExtractZipEntry(const std::string& archive, const std::string& name,
+                                          const std::string& folder) {
+    Step("extract " + BareName(archive) + " " + name);
+    RealStoreFileSystem().ExtractZipEntry(archive, name, folder);
+}
+
+int RunInChild(TStoreFileSystem& fileSystem, const std::function<void()>& work) {
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        int code = 0;
+        try {
+            SetStoreFileSystem(&fileSystem);
+            work();
+        } catch (...) {
+            code = 3;
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
 }
 void TCrashingFileSystem::Sleep(int) {}
 
 // ---- Folders and files ------------------------------------------------------------------------
 
-TStoreFolders::TStoreFolders() {
-    std::string pattern = (fs::temp_directory_path() / "oxbrow-store-XXXXXX").string();
+std::string MemoryFolder() {
+    std::error_code error;
+    if (fs::is_directory("/dev/shm", error) && ::access("/dev/shm", W_OK) == 0)
+        return "/dev/shm";
+    return fs::temp_directory_path().string();
+}
+
+TStoreFolders::TStoreFolders(const std::string& base) {
+    std::string pattern =
+        ((base.empty() ? fs::temp_directory_path() : fs::path(base)) / "oxbrow-store-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("mkdtemp failed");
     Root = pattern + "/";

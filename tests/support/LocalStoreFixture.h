@@ -2,6 +2,7 @@
 // Test helpers for the local store: a temporary data folder and archive folder, files by name,
 // the content of zip archives, a clock that moves one second at each reading, and a file system
 // that stops at a chosen step as a crashing program would.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,11 +15,13 @@ namespace oxbrow::storetest {
 struct TSimulatedCrash {};
 
 // The real file system, recording each step that changes something ("create working.srz",
-// "zip BCK-QX_Tmp.zip", "delete ~UA5.srz", "rename UA5.srz ~UA5.srz", "extract BCK-QX_Tmp.zip");
-// the step numbered CrashAt (from 1) throws TSimulatedCrash before it is done. Sleeps are skipped.
+// "zip BCK-QX_Tmp.zip", "delete ~UA5.srz", "rename UA5.srz ~UA5.srz",
+// "extract BCK-QX_Tmp.zip UA5.srz"); the step numbered CrashAt (from 1) throws TSimulatedCrash
+// before it is done, or, with Kill, ends the process with SIGKILL there. Sleeps are skipped.
 class TCrashingFileSystem : public TStoreFileSystem {
 public:
     int CrashAt = 0; // 0: never
+    bool Kill = false;
     // A file of this bare name is never deleted: DeleteFile gives false.
     std::string FailDeleteOf;
     std::vector<std::string> Steps;
@@ -31,12 +34,23 @@ public:
     void FlushFolder(const std::string& folder) override;
     void WriteZip(const std::string& archive, const std::string& baseFolder,
                   const std::vector<std::string>& names) override;
-    void ExtractZip(const std::string& archive, const std::string& folder) override;
+    std::vector<std::string> ZipEntryNames(const std::string& archive) override;
+    void ExtractZipEntry(const std::string& archive, const std::string& name,
+                         const std::string& folder) override;
     void Sleep(int milliseconds) override;
 
 private:
     void Step(std::string text);
 };
+
+// Runs the work in a child process (fork) with the file system in place, and waits for it. The
+// child ends with _exit: 0 when the work returned, 3 when it raised. Gives the wait status.
+int RunInChild(TStoreFileSystem& fileSystem, const std::function<void()>& work);
+
+// A folder in memory (/dev/shm) when the system has one, else the temporary folder: for tests
+// that write the store many times and need no disk (a killed process loses nothing that was
+// written; only a lost machine needs the writes on the disk).
+std::string MemoryFolder();
 
 // Puts the file system in place for its lifetime.
 class TFileSystemScope {
@@ -51,7 +65,8 @@ public:
 // the clock reads 2024-03-05 07:08:09 and moves one second at each reading (Frozen stops it).
 class TStoreFolders {
 public:
-    TStoreFolders();
+    // In the system's temporary folder, or under the given one.
+    explicit TStoreFolders(const std::string& base = {});
     ~TStoreFolders();
     TStoreFolders(const TStoreFolders&) = delete;
     TStoreFolders& operator=(const TStoreFolders&) = delete;
