@@ -459,6 +459,18 @@ void TLogUtil::Log(TLogLevel level, std::string_view message, uint32_t journalBi
     }
 }
 
+bool TLogUtil::IsEnabled(TLogLevel level) {
+    try {
+        std::lock_guard<std::recursive_mutex> lock(PackMutex());
+        if (!State().enabled)
+            return false;
+        EnsureInitialized();
+        return log4cplus::Logger::getRoot().isEnabledFor(PackLevel(level));
+    } catch (...) {
+        return false;
+    }
+}
+
 void TLogUtil::LogPersonalDataAction(std::string_view userAccount, std::string_view survey,
                                      std::string_view login, std::string_view address,
                                      std::string_view elementId, std::string_view personalData,

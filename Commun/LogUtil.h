@@ -59,6 +59,9 @@ public:
     // to "JournalAction.log" in the log folder, then switches back to the program's log with
     // the journal mask 1.
     static void Log(TLogLevel level, std::string_view message, uint32_t journalBits = 0, int id = 0);
+    // Whether a line of that level would be written now: callers test it before they build a
+    // costly message.
+    static bool IsEnabled(TLogLevel level);
     static void LogPersonalDataAction(std::string_view userAccount, std::string_view survey,
                                       std::string_view login, std::string_view address,
                                       std::string_view elementId, std::string_view personalData,

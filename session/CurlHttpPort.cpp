@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -31,7 +32,32 @@ struct TExchange {
     THttpReply Reply;
     size_t Received = 0;      // body bytes so far
     std::exception_ptr Error; // an exception of a callback, raised again after the transfer
+    // The no-progress watch: bytes sent and received when the current period began.
+    int NoProgressMs = 0;
+    std::chrono::steady_clock::time_point PeriodStart;
+    curl_off_t PeriodBytes = 0;
 };
+
+// A period of the no-progress time-out must move at least this many bytes, both ways together:
+// a server that sends a byte now and then is cut off like one that sends nothing.
+constexpr curl_off_t MinProgressBytes = 1024;
+
+int WatchProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto& exchange = *static_cast<TExchange*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    const curl_off_t moved = received + sent;
+    if (moved - exchange.PeriodBytes >= MinProgressBytes) {
+        exchange.PeriodBytes = moved;
+        exchange.PeriodStart = now;
+        return 0;
+    }
+    if (now - exchange.PeriodStart < std::chrono::milliseconds(exchange.NoProgressMs))
+        return 0;
+    exchange.Error = std::make_exception_ptr(EHttpPortError("Operation timed out: fewer than " +
+                                                            std::to_string(MinProgressBytes) + " bytes in " +
+                                                            std::to_string(exchange.NoProgressMs) + " ms"));
+    return 1;
+}
 
 // A reply body larger than this is refused while it arrives, before it is held in memory.
 constexpr size_t MaxReplyBodySize = size_t{256} << 20;
@@ -153,10 +179,12 @@ public:
         for (const std::string& piece : post.Pieces)
             total += static_cast<curl_off_t>(piece.size());
 
+        const TInternetTimeouts timeouts = EffectiveInternetTimeouts();
         TExchange exchange;
         exchange.Post = &post;
+        exchange.NoProgressMs = std::max(timeouts.Send, timeouts.Receive);
+        exchange.PeriodStart = std::chrono::steady_clock::now();
         char errorText[CURL_ERROR_SIZE] = {};
-        const TInternetTimeouts timeouts = GetInternetTimeouts();
         // The handle keeps the options between posts: none may point at this frame's objects.
         struct TDetach {
             CURL* Curl;
@@ -166,6 +194,7 @@ public:
                 curl_easy_setopt(Curl, CURLOPT_READDATA, nullptr);
                 curl_easy_setopt(Curl, CURLOPT_WRITEDATA, nullptr);
                 curl_easy_setopt(Curl, CURLOPT_HEADERDATA, nullptr);
+                curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, nullptr);
             }
         } detach{curl_};
 
@@ -187,12 +216,12 @@ public:
         Set(CURLOPT_HEADERFUNCTION, &ReadHeader);
         Set(CURLOPT_HEADERDATA, &exchange);
         Set(CURLOPT_HTTPHEADER, headers.get());
-        if (timeouts.Connect > 0)
-            Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.Connect));
-        if (const int idle = std::max(timeouts.Send, timeouts.Receive); idle > 0) {
-            Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-            Set(CURLOPT_LOW_SPEED_TIME, static_cast<long>((idle + 999) / 1000));
-        }
+        // Both time-outs are always in force: a server that never answers must not hold the
+        // session for ever.
+        Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.Connect));
+        Set(CURLOPT_NOPROGRESS, 0L);
+        Set(CURLOPT_XFERINFOFUNCTION, &WatchProgress);
+        Set(CURLOPT_XFERINFODATA, &exchange);
 
         const CURLcode code = curl_easy_perform(curl_);
         if (exchange.Error)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -194,6 +195,102 @@ TEST_F(CurlHttpPortTest, RefusedConnectionIsAConnectionError) {
             << message;
         EXPECT_EQ(e.StatusCode(), 0);
     }
+}
+
+// A server on 127.0.0.1 that accepts one connection and then, for at most eight seconds, sends
+// nothing (period 0) or one byte every period.
+class StallingServer {
+public:
+    explicit StallingServer(int periodMs) : periodMs_(periodMs) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 4) != 0)
+            throw std::runtime_error("stalling server: cannot listen");
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~StallingServer() {
+        stop_ = true;
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        thread_.join();
+    }
+    int Port() const { return port_; }
+
+private:
+    void Run() {
+        const int client = accept(listener_, nullptr, nullptr);
+        if (client < 0)
+            return;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+        while (!stop_ && std::chrono::steady_clock::now() < end) {
+            if (periodMs_ > 0 && send(client, "H", 1, MSG_NOSIGNAL) != 1)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(periodMs_ > 0 ? periodMs_ : 50));
+        }
+        close(client);
+    }
+
+    int periodMs_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A server that never answers, or answers one byte every half second, is cut off after the
+// no-progress time-out; a connection that is never accepted, after the connect time-out.
+TEST_F(CurlHttpPortTest, StalledServersAreCutOff) {
+    const TInternetTimeouts saved = GetInternetTimeouts();
+    const auto call = [](int port, int connectMs, int receiveMs) {
+        THTTPReqResp transport(NewCurlHttpPort());
+        transport.SetURL("http://127.0.0.1:" + std::to_string(port) + "/soap");
+        transport.ConnectTimeout = connectMs;
+        transport.ReceiveTimeout = receiveMs;
+        const auto start = std::chrono::steady_clock::now();
+        std::string message = "no error";
+        try {
+            TMemoryStream response;
+            transport.Execute("<x/>", response);
+        } catch (const ESOAPHTTPException& e) {
+            message = e.what();
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4)) << message;
+        return message;
+    };
+    for (int period : {0, 500}) {
+        SCOPED_TRACE("a byte every " + std::to_string(period) + " ms");
+        StallingServer server(period);
+        const std::string message = call(server.Port(), 0, 300);
+        EXPECT_EQ(message.rfind("Operation timed out: fewer than 1024 bytes in 300 ms - URL:", 0), 0u)
+            << message;
+    }
+
+    // A listener whose queue is full drops the handshake of every further connection.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 2; ++i) {
+        fillers.push_back(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        (void)connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    }
+    const std::string message = call(ntohs(address.sin_port), 200, 5000);
+    EXPECT_NE(message.find(" ms: Timeout was reached - URL:"), std::string::npos) << message;
+    for (int filler : fillers)
+        close(filler);
+    close(listener);
+    SetInternetTimeouts(saved);
 }
 
 } // namespace

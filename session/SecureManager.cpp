@@ -27,6 +27,9 @@ std::string StreamText(TStream& stream) {
 }
 
 void Trace(std::string_view message) { TLogUtil::Log(TLogLevel::Trace, message); }
+bool Tracing() {
+    return TLogUtil::IsEnabled(TLogLevel::Trace);
+}
 
 } // namespace
 
@@ -111,7 +114,9 @@ void TSOAPSecureManager::BeforeExecute(const std::string& methodName, std::strin
           ", MaxSinglePostSize : " + std::to_string(transport.MaxSinglePostSize) +
           "; SOAPRequest size : " + std::to_string(2 * length) +
           "; TransNum : " + std::to_string(Secure->TransNum));
-    if (OperationCarriesPassword(methodName)) {
+    if (!Tracing()) {
+        // The request is not copied for a log that would drop it.
+    } else if (OperationCarriesPassword(methodName)) {
         Trace(methodName + " should not be logged");
     } else {
         Trace("----[ SEND REQUEST TO SERVER ]----");
@@ -121,7 +126,9 @@ void TSOAPSecureManager::BeforeExecute(const std::string& methodName, std::strin
 }
 
 void TSOAPSecureManager::AfterExecute(const std::string& methodName, TStream& response) {
-    if (OperationCarriesPassword(methodName)) {
+    if (!Tracing()) {
+        // The reply is not copied for a log that would drop it.
+    } else if (OperationCarriesPassword(methodName)) {
         Trace(methodName + " should not be logged");
     } else {
         Trace("----[ RECEIVED REQUEST FROM SERVER ]----");

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Commun/Digests.h"
+#include "Commun/LogUtil.h"
 #include "Commun/Stream.h"
 #include "Commun/StringCoding.h"
 #include "session/SessionExceptions.h"
@@ -51,8 +52,12 @@ protected:
         std::filesystem::create_directories(dir_);
         ini_ = (dir_ / "kivoscope.ini").string();
         port_ = std::make_shared<TFakePortState>();
+        SetSigningKey("unit-test-key-0123456789ABCDEFGH");
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void TearDown() override {
+        SetSigningKey("");
+        std::filesystem::remove_all(dir_);
+    }
 
     std::unique_ptr<TSOAPSecureManager> Make(const std::string& url,
                                              TSOAPSecureManager::TRetryCallback callback = nullptr) {
@@ -280,6 +285,31 @@ TEST_F(SecureManagerTest, SignedReplyPassesTheCheck) {
     }
     EXPECT_EQ(port_->Posts.size(), 1u);
     EXPECT_EQ(m->BoundURL(), "http://server/svc");
+}
+
+// Without tracing the reply is read only as far as the signature check reads it (not at all when
+// it carries no signature), and not copied for the log.
+TEST_F(SecureManagerTest, ReplyIsCopiedForTheTraceOnlyWhenTracing) {
+    if (TLogUtil::IsEnabled(TLogLevel::Trace))
+        GTEST_SKIP() << "tracing is on in this process";
+    struct TCountingStream : TMemoryStream {
+        int64_t BytesRead = 0;
+        int64_t Read(void* buffer, int64_t count) override {
+            const int64_t got = TMemoryStream::Read(buffer, count);
+            BytesRead += got;
+            return got;
+        }
+    };
+    const std::string body = "<reply>" + std::string(4096, 'x') + "</reply>";
+    TCountingStream check;
+    check.WriteBuffer(body.data(), static_cast<int64_t>(body.size()));
+    ReplySignatureMatches(check, ""); // the fake's unsigned replies
+
+    auto m = Make("https://server/svc");
+    TCountingStream reply;
+    reply.WriteBuffer(body.data(), static_cast<int64_t>(body.size()));
+    EXPECT_THROW(m->AfterExecute("GetMaxConnexions", reply), TCMBadHashException);
+    EXPECT_EQ(reply.BytesRead, check.BytesRead);
 }
 
 // A service that answers GetUserAccount from a script of replies.

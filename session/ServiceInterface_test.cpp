@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Commun/Digests.h"
+
 #include "Commun/Stream.h"
 #include "session/SoapEnvelope.h"
 #include "session/SoapTransport.h"
@@ -57,11 +59,14 @@ TSoapValues LoginValues() {
 class ServiceInterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        SetSigningKey("unit-test-key-0123456789ABCDEFGH");
         auto port = std::make_unique<FakePort>();
         fake = port.get();
         remote = std::make_shared<THTTPRIO>(std::move(port));
         service = GetIJaxelServer_5_13(false, "http://survey.example/soap/IJaxelServer_5_13", remote);
     }
+
+    void TearDown() override { SetSigningKey(""); }
 
     FakePort* fake = nullptr;
     std::shared_ptr<THTTPRIO> remote;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <pugixml.hpp>
 #include <unordered_map>
@@ -380,7 +381,9 @@ bool IsNil(const pugi::xml_node& element) {
 
 class TReplyReader {
 public:
-    TReplyReader(const TServiceOperation& operation, const pugi::xml_node& body) : operation_(operation) {
+    TReplyReader(const TServiceOperation& operation, const pugi::xml_node& body,
+                 const TSoapReaderLimits& limits)
+        : operation_(operation), limits_(limits) {
         // Independent elements (multi-reference values) stand at the top of the body.
         for (pugi::xml_node child = body.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element)
@@ -411,6 +414,7 @@ public:
 
     TSoapValue ReadValue(const pugi::xml_node& accessor, TSoapType type, std::string_view name) const {
         const pugi::xml_node element = Resolve(accessor, name);
+        CountValue();
         if (IsNil(element))
             return TSoapValue::EmptyOf(type);
         switch (type) {
@@ -419,10 +423,10 @@ public:
         case stInteger:
             return ReadInteger(element, name);
         case stText:
-            return TSoapValue(Utf8ToAnsi(DirectText(element)));
+            return TSoapValue(Utf8ToAnsi(Text(element)));
         case stBoolean: {
             bool value = false;
-            const std::string text = DirectText(element);
+            const std::string text = Text(element);
             if (!ParseBoolean(text, value))
                 Invalid(operation_,
                         "the value of " + std::string(name) + " is not a boolean: " + Shown(text));
@@ -430,14 +434,14 @@ public:
         }
         case stFloat: {
             double value = 0;
-            const std::string text = DirectText(element);
+            const std::string text = Text(element);
             if (!ParseDouble(text, value))
                 Invalid(operation_, "the value of " + std::string(name) + " is not a number: " + Shown(text));
             return TSoapValue(value);
         }
         case stBytes: {
             TBytes bytes;
-            if (!ParseBase64(DirectText(element), bytes))
+            if (!ParseBase64(Text(element), bytes))
                 Invalid(operation_, "the value of " + std::string(name) + " is not Base64");
             return TSoapValue(std::move(bytes));
         }
@@ -475,7 +479,7 @@ public:
             else if (name == "TransNum")
                 header.TransNum = ReadValue(field, stInteger, name).Integer();
             else if (name == "Hash")
-                header.Hash = Utf8ToWide(DirectText(Resolve(field, name)));
+                header.Hash = Utf8ToWide(Text(Resolve(field, name)));
             else if (name == "ErrorNo")
                 header.ErrorNo = ReadValue(field, stInteger, name).Integer();
             else if (name == "ErrorMessage")
@@ -487,9 +491,33 @@ public:
     }
 
 private:
+    // Each value read counts against the reply's limits as if it were written out in place, so
+    // that references to one element cannot make the values larger than a reply may be.
+    void CountValue() const {
+        if (++valuesRead_ > limits_.MaxElements)
+            Invalid(operation_, "its values, with their references expanded, exceed " +
+                                    std::to_string(limits_.MaxElements) + " elements");
+    }
+    void CountBytes(size_t bytes) const {
+        if (bytes > limits_.MaxBytes - std::min(bytesRead_, limits_.MaxBytes))
+            Invalid(operation_, "its values, with their references expanded, exceed " +
+                                    std::to_string(limits_.MaxBytes) + " bytes");
+        bytesRead_ += bytes;
+    }
+
+    std::string Text(const pugi::xml_node& element) const {
+        size_t size = 0;
+        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+                size += std::strlen(child.value());
+        }
+        CountBytes(size);
+        return DirectText(element);
+    }
+
     TSoapValue ReadInteger(const pugi::xml_node& element, std::string_view name) const {
         int32_t value = 0;
-        const std::string text = DirectText(element);
+        const std::string text = Text(element);
         if (!ParseInteger(text, value))
             Invalid(operation_,
                     "the value of " + std::string(name) + " is not a 32-bit integer: " + Shown(text));
@@ -497,8 +525,69 @@ private:
     }
 
     const TServiceOperation& operation_;
+    const TSoapReaderLimits& limits_;
     std::unordered_map<std::string, pugi::xml_node> ids_;
+    mutable size_t bytesRead_ = 0;
+    mutable size_t valuesRead_ = 0;
 };
+
+// Character references must name a character: not 0, not a surrogate, not above U+10FFFF (the
+// parser would write such a number as bytes that are no UTF-8, or cut the text at a zero).
+// Control characters other than 0 are taken: the service writes them as references. Text inside
+// CDATA sections, comments and processing instructions holds no references.
+void CheckCharacterReferences(const TServiceOperation& operation, std::string_view xml) {
+    size_t at = 0;
+    while ((at = xml.find_first_of("<&", at)) != std::string_view::npos) {
+        if (xml[at] == '<') {
+            std::string_view end;
+            if (xml.substr(at, 9) == "<![CDATA[")
+                end = "]]>";
+            else if (xml.substr(at, 4) == "<!--")
+                end = "-->";
+            else if (xml.substr(at, 2) == "<?")
+                end = "?>";
+            if (end.empty()) {
+                ++at;
+                continue;
+            }
+            at = xml.find(end, at + 2);
+            if (at == std::string_view::npos)
+                return; // the parser refuses the unclosed section
+            at += end.size();
+            continue;
+        }
+        size_t next = at + 1;
+        if (next >= xml.size() || xml[next] != '#') {
+            at = next;
+            continue;
+        }
+        ++next;
+        const bool hex = next < xml.size() && xml[next] == 'x';
+        if (hex)
+            ++next;
+        uint32_t value = 0;
+        size_t digits = 0;
+        for (; next < xml.size(); ++next, ++digits) {
+            const char c = xml[next];
+            int digit = -1;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            if (digit < 0)
+                break;
+            value = std::min<uint32_t>(value * (hex ? 16 : 10) + static_cast<uint32_t>(digit), 0x110000);
+        }
+        if (digits > 0 && (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)) {
+            const size_t close = next < xml.size() && xml[next] == ';' ? next + 1 : next;
+            Invalid(operation,
+                    "the character reference " + Shown(xml.substr(at, close - at)) + " names no character");
+        }
+        at = next;
+    }
+}
 
 [[noreturn]] void RaiseFault(const pugi::xml_node& fault) {
     const auto part = [&fault](std::string_view name) {
@@ -569,6 +658,7 @@ TSoapReply ReadSoapReply(const TServiceOperation& operation, std::string_view xm
     // Every element begins with "<": a bound on the elements before any is built.
     if (static_cast<size_t>(std::count(xml.begin(), xml.end(), '<')) > limits.MaxElements)
         Invalid(operation, "the reply holds more than " + std::to_string(limits.MaxElements) + " elements");
+    CheckCharacterReferences(operation, xml);
 
     pugi::xml_document document;
     // The document type is parsed only to be refused: no entity of the reply's own is ever expanded.
@@ -605,7 +695,7 @@ TSoapReply ReadSoapReply(const TServiceOperation& operation, std::string_view xm
         Invalid(operation,
                 "the Body holds " + std::string(LocalName(response)) + " instead of " + responseName);
 
-    const TReplyReader reader(operation, body);
+    const TReplyReader reader(operation, body, limits);
     TSoapReply reply;
     if (operation.HasHeader) {
         const pugi::xml_node header = Accessor(response, SecureParameterName);

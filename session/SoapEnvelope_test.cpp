@@ -285,6 +285,16 @@ TEST(SoapEnvelopeTest, MalformedRepliesAreRefused) {
          "the value pSec refers outside the reply"},
         {"too deep", Reply(open + header + outs + "<return>" + deep + "</return>" + close),
          "elements are nested deeper than 32 levels"},
+        // Character references that name no character (a 32-bit parser would take the last one
+        // for U+0001).
+        {"reference to zero", Reply(open + header + "<pMimeType>a&#0;b</pMimeType>" + outs + close),
+         "the character reference '&#0;' names no character"},
+        {"reference to a surrogate", Reply(open + header + outs + "<return a=\"&#xD800;\"/>" + close),
+         "the character reference '&#xD800;' names no character"},
+        {"reference above U+10FFFF", Reply(open + header + outs + "<return>&#x110000;</return>" + close),
+         "the character reference '&#x110000;' names no character"},
+        {"reference that wraps", Reply(open + header + outs + "<return>&#4294967297;</return>" + close),
+         "the character reference '&#4294967297;' names no character"},
     };
     for (const auto& c : cases) {
         try {
@@ -296,12 +306,70 @@ TEST(SoapEnvelopeTest, MalformedRepliesAreRefused) {
         }
     }
 
+    // Control characters travel as references; inside CDATA and comments nothing is a reference.
+    const TSoapReply controls =
+        ReadSoapReply(Operation("GetDocument"),
+                      Reply(open + header + "<pMimeType>&#7;&#x1F;<![CDATA[&#0;]]><!-- &#0; --></pMimeType>" +
+                            "<pFileSize>1</pFileSize><pFileName>&#x10FFFF;</pFileName><return/>" + close));
+    EXPECT_EQ(controls.Params[3].Text(), "\x07\x1F&#0;");
+    EXPECT_EQ(controls.Params[5].Text(), "?"); // U+10FFFF has no code-page character
+
     TSoapReaderLimits limits;
     limits.MaxBytes = good.size() - 1;
     EXPECT_THROW(ReadSoapReply(Operation("GetDocument"), good, limits), ESOAPEnvelopeError);
     limits = TSoapReaderLimits();
     limits.MaxElements = 5;
     EXPECT_THROW(ReadSoapReply(Operation("GetDocument"), good, limits), ESOAPEnvelopeError);
+}
+
+// Two thousand references to one element of a thousand bytes: a reply of 40 KB that reads as
+// 2 MB of values. The values count against the reply's byte limit as if written out.
+TEST(SoapEnvelopeTest, ReferencesCountAgainstTheReplyLimits) {
+    std::string items;
+    for (int i = 0; i < 2000; ++i)
+        items += "<item href=\"#big\"/>";
+    const std::string xml = Reply("<m:GetSurveyMappingResponse xmlns:m=\"urn:x\"><pSec/>"
+                                  "<result SOAP-ENC:arrayType=\"xsd:string[2000]\">" +
+                                  items + "</result></m:GetSurveyMappingResponse><s id=\"big\">" +
+                                  std::string(1000, 'x') + "</s>");
+    ASSERT_LT(xml.size(), 50000u);
+
+    const TSoapReply reply = ReadSoapReply(Operation("GetSurveyMapping"), xml);
+    ASSERT_EQ(reply.Result.TextArray().size(), 2000u);
+    EXPECT_EQ(reply.Result.TextArray()[1999], std::string(1000, 'x'));
+
+    TSoapReaderLimits limits;
+    limits.MaxBytes = 1 << 20;
+    try {
+        ReadSoapReply(Operation("GetSurveyMapping"), xml, limits);
+        FAIL() << "accepted";
+    } catch (const ESOAPEnvelopeError& error) {
+        EXPECT_STREQ(error.what(),
+                     "Invalid SOAP reply to GetSurveyMapping: its values, with their references "
+                     "expanded, exceed 1048576 bytes");
+    }
+
+    // Three values referring to one array of 600 items read 1800 items from about 1200 tags.
+    constexpr TServiceParameter parameters[] = {
+        {"a", stIntegerArray, pdOut}, {"b", stIntegerArray, pdOut}, {"c", stIntegerArray, pdOut}};
+    const TServiceOperation threeArrays{"Probe", false, parameters, stNone};
+    std::string numbers;
+    for (int i = 0; i < 600; ++i)
+        numbers += "<i>7</i>";
+    const std::string shared = Reply("<m:ProbeResponse xmlns:m=\"urn:x\"><a href=\"#n\"/><b href=\"#n\"/>"
+                                     "<c href=\"#n\"/></m:ProbeResponse><n id=\"n\">" +
+                                     numbers + "</n>");
+    EXPECT_EQ(ReadSoapReply(threeArrays, shared).Params[2].IntegerArray().size(), 600u);
+    limits = TSoapReaderLimits();
+    limits.MaxElements = 1500;
+    try {
+        ReadSoapReply(threeArrays, shared, limits);
+        FAIL() << "accepted";
+    } catch (const ESOAPEnvelopeError& error) {
+        EXPECT_STREQ(
+            error.what(),
+            "Invalid SOAP reply to Probe: its values, with their references expanded, exceed 1500 elements");
+    }
 }
 
 } // namespace

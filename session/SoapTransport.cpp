@@ -127,6 +127,15 @@ void SetInternetTimeouts(const TInternetTimeouts& timeouts) {
     processTimeouts = timeouts;
 }
 
+TInternetTimeouts EffectiveInternetTimeouts() {
+    TInternetTimeouts timeouts = GetInternetTimeouts();
+    if (timeouts.Connect <= 0)
+        timeouts.Connect = DefaultConnectTimeoutMs;
+    const int idle = std::max(timeouts.Send, timeouts.Receive);
+    timeouts.Send = timeouts.Receive = idle > 0 ? idle : DefaultNoProgressTimeoutMs;
+    return timeouts;
+}
+
 THTTPReqResp::THTTPReqResp(std::unique_ptr<IHttpPort> port)
     : Agent(DefaultAgent), port_(port ? std::move(port) : NewCurlHttpPort()) {}
 
@@ -203,6 +212,12 @@ THttpPost THTTPReqResp::BuildPost(TStream& request) {
         post.Headers.push_back(std::move(line));
     post.Headers.push_back(UseUTF8InHeader ? "Content-Type: text/xml; charset=\"utf-8\""
                                            : "Content-Type: text/xml");
+    // A signature made with an empty key is worth nothing: the call is refused before it goes.
+    if (SigningKey().empty()) {
+        throw ESOAPConfigurationError("No signing key is configured (the setting SigningKey of the section "
+                                      "[Security]): the request to " +
+                                      url_ + " cannot be signed");
+    }
     try {
         post.Headers.push_back(std::string(SignatureHeaderName) + ": " + SignStream(request));
     } catch (const std::exception&) {

@@ -36,8 +36,15 @@ public:
     using Exception::Exception;
 };
 
+// The transport cannot make a call as configured (no signing key).
+class ESOAPConfigurationError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Time-outs of the HTTP client in milliseconds, process-wide; 0 leaves the client's default.
-// Send and Receive bound the time without any progress of the upload or of the reply.
+// Send and Receive bound the time without progress: the longer of the two is the period in which
+// the request and the reply together must move at least 1024 bytes.
 struct TInternetTimeouts {
     int Connect = 0;
     int Send = 0;
@@ -45,6 +52,13 @@ struct TInternetTimeouts {
 };
 TInternetTimeouts GetInternetTimeouts();
 void SetInternetTimeouts(const TInternetTimeouts& timeouts);
+
+// The client's defaults, in force wherever a time-out is 0.
+inline constexpr int DefaultConnectTimeoutMs = 30000;
+inline constexpr int DefaultNoProgressTimeoutMs = 60000;
+// The process-wide time-outs with the defaults in place of 0: what the HTTP client applies.
+// Send and Receive both hold the no-progress period.
+TInternetTimeouts EffectiveInternetTimeouts();
 
 // One POST as the transport hands it to the HTTP client.
 struct THttpPost {
@@ -116,7 +130,8 @@ public:
 
     // One call: sends the request (read from its first byte) and appends the reply's body to
     // the response stream. The connection stays open for the next call; after any failure it
-    // is dropped and the error passes on.
+    // is dropped and the error passes on. Without a signing key (SetSigningKey) nothing is sent:
+    // ESOAPConfigurationError.
     void Execute(TStream& request, TStream& response);
     void Execute(std::string_view request, TStream& response);
     std::unique_ptr<TMemoryStream> Execute(TStream& request);

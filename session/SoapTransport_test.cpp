@@ -329,6 +329,36 @@ TEST_F(SoapTransportTest, ClientFailureNamesAddressAndAction) {
     EXPECT_EQ(fake->disconnects, 2);
 }
 
+// A call without a signing key is refused before anything is sent.
+TEST_F(SoapTransportTest, EmptySigningKeyIsAConfigurationError) {
+    SetSigningKey("");
+    try {
+        Call(kRequest);
+        FAIL() << "no error";
+    } catch (const ESOAPConfigurationError& e) {
+        EXPECT_STREQ(e.what(),
+                     "No signing key is configured (the setting SigningKey of the section [Security]): "
+                     "the request to http://survey.example:8081/soap/IJaxelServer_5_13 cannot be signed");
+    }
+    EXPECT_TRUE(fake->posts.empty());
+}
+
+// The HTTP client always applies a connect and a no-progress time-out, its defaults where the
+// settings are 0.
+TEST(SoapTimeOuts, DefaultsStandInForZero) {
+    const TInternetTimeouts saved = GetInternetTimeouts();
+    SetInternetTimeouts({0, 0, 0});
+    TInternetTimeouts applied = EffectiveInternetTimeouts();
+    EXPECT_EQ(applied.Connect, 30000);
+    EXPECT_EQ(applied.Receive, 60000);
+    EXPECT_EQ(applied.Send, 60000);
+    SetInternetTimeouts({500, 2000, 800});
+    applied = EffectiveInternetTimeouts();
+    EXPECT_EQ(applied.Connect, 500);
+    EXPECT_EQ(applied.Receive, 2000);
+    SetInternetTimeouts(saved);
+}
+
 TEST_F(SoapTransportTest, TimeOutsAboveZeroBecomeProcessWide) {
     const TInternetTimeouts saved = GetInternetTimeouts();
     SetInternetTimeouts({0, 0, 500000});
