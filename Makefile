@@ -1,5 +1,5 @@
 # make test: install what is missing, build with the sanitizers, run every test.
-# make run:  release build, then start the client.
+# make run:  release build of the client and the updater, then start the client.
 TEST_DIR    ?= build/test
 RELEASE_DIR ?= build/release
 JOBS        ?= $(shell nproc)
@@ -16,7 +16,7 @@ test: deps
 
 run: deps
 	cmake -S . -B $(RELEASE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(RELEASE_DIR) -j $(JOBS) --target oxbrow
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target oxbrow zorvlu
 	$(RELEASE_DIR)/oxbrow
 
 bench: deps

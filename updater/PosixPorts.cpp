@@ -32,6 +32,16 @@ std::string UpdaterProgramFolder() {
     return error ? std::string() : self.parent_path().string();
 }
 
+std::string NoDisplayMessage() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0')
+            return {};
+    }
+    return "zorvlu: no display to show the update window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+           "nothing was updated";
+}
+
 bool TPosixUpdateFiles::Exists(const std::string& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));

@@ -13,6 +13,10 @@ std::string ZorvexDataFolder();
 // The folder of the running program file.
 std::string UpdaterProgramFolder();
 
+// The one line the updater gives when it has no display to show its window on: empty when
+// $DISPLAY or $WAYLAND_DISPLAY names one, or $QT_QPA_PLATFORM chooses the window system.
+std::string NoDisplayMessage();
+
 class TPosixUpdateFiles : public IUpdaterFiles {
 public:
     bool Exists(const std::string& path) override;

@@ -21,6 +21,8 @@ public:
     // A full line from the updater's own source.
     void Log(const std::string& message) { WriteUpdaterLog(1, UpdaterLogSource, message); }
 
+    // False when the log is switched off (no folder).
+    bool IsOn() const { return !Folder.empty(); }
     // The file that a line written now goes to.
     std::string FileName(const std::string& source) const;
     // The text of a full line, without its line end.

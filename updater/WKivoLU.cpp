@@ -39,6 +39,44 @@ void CheckTarget(const std::string& target, const fs::path& folder, const std::s
         throw ELiveUpdateArgs("Target is not a file : " + target);
 }
 
+// The UTF-8 text of a path as UTF-16; a byte that starts no valid sequence becomes U+FFFD.
+std::u16string Utf8ToUtf16(const std::string& text) {
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const size_t length = byte < 0x80         ? 1
+                              : (byte >> 5) == 6  ? 2
+                              : (byte >> 4) == 14 ? 3
+                              : (byte >> 3) == 30 ? 4
+                                                  : 0;
+        char32_t code = length == 1   ? byte
+                        : length == 2 ? byte & 0x1F
+                        : length == 3 ? byte & 0x0F
+                                      : byte & 0x07;
+        bool valid = length > 0 && i + length <= text.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next >> 6) == 2;
+            code = (code << 6) | (next & 0x3F);
+        }
+        static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= least[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (!valid) {
+            out += u'\uFFFD';
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(code);
+        }
+        i += length;
+    }
+    return out;
+}
+
 } // namespace
 
 TLiveUpdateArgs ParseLiveUpdateArgs(const std::vector<std::string>& arguments) {
@@ -138,13 +176,22 @@ void TZorvLUForm::FormActivate() {
     }
 
     log.Log("Begin Main Loop");
-    while (!(Pair1Done && Pair2Done) && TryCount < MaxReplaceTries) {
+    while (TryCount < MaxReplaceTries) {
+        // A pair whose download was refused is not tried again: the next try would refuse it too.
+        const bool tryPair1 = !Pair1Done && !Pair1Refused;
+        const bool tryPair2 = !Pair2Done && !Pair2Refused;
+        if (!tryPair1 && !tryPair2)
+            break;
         ++TryCount;
         log.Log("Main Loop - Try " + std::to_string(TryCount));
-        if (!Pair1Done)
+        DownloadRefused = false;
+        if (tryPair1) {
             Pair1Done = ReplaceFile(target1, download1);
-        else if (!Pair2Done)
+            Pair1Refused = DownloadRefused;
+        } else {
             Pair2Done = ReplaceFile(target2, download2);
+            Pair2Refused = DownloadRefused;
+        }
         log.Log("Could not rename, sleeping...");
         Ports.Clock.Sleep(RetryDelayMs);
     }
@@ -170,7 +217,10 @@ void TZorvLUForm::Finish() {
         Ports.View.SetInfo(SuccessText);
         Ports.Log.Log("Success");
     } else {
-        Ports.View.SetInfo(FailedText);
+        std::u16string text = FailedText;
+        if (Ports.Log.IsOn())
+            text += u"\n" + std::u16string(LogFileLabel) + Utf8ToUtf16(Ports.Log.FileName(UpdaterLogSource));
+        Ports.View.SetInfo(text);
         Ports.Log.Log("Failed");
     }
     Ports.Log.Log("Done !");
@@ -183,15 +233,49 @@ bool TZorvLUForm::ReplaceFile(const std::string& target, const std::string& down
     if (Args.WaitAndRestart() && Ports.Instance.IsRunning(UpdaterSemaphoreName()))
         return false; // the client still runs; the next try looks again
 
+    const bool zip = fs::path(download).filename().string().find(".zip") != std::string::npos;
+    if (zip) {
+        try {
+            CheckZipArchive(download);
+        } catch (const std::exception& error) {
+            LogException(error);
+            DownloadRefused = true;
+            return false;
+        }
+    }
+    // Unpacks a zip download that now stands under the target's name; false (logged) when that
+    // fails, the target's new copy then being removed again.
+    const auto unpack = [&] {
+        if (!zip)
+            return true;
+        try {
+            ExtractZipArchive(target, fs::path(target).parent_path().string());
+            return true;
+        } catch (const std::exception& error) {
+            LogException(error);
+        }
+        try {
+            files.Remove(target);
+        } catch (const std::exception& error) {
+            LogException(error);
+        }
+        return false;
+    };
+
     files.CreateFolder(fs::path(target).parent_path().string());
     const std::string backup = target + BackupSuffix;
-    bool result = false;
     if (files.Exists(target)) {
         if (!files.Rename(target, backup))
             return false;
         // A failed copy keeps the backup and the download: the next try finds the target absent.
         if (!files.CopyNew(download, target))
             return false;
+        if (!unpack()) {
+            // The old file goes back; the download stays for the next try.
+            if (!files.Exists(target))
+                files.Rename(backup, target);
+            return false;
+        }
         files.CopyMode(backup, target);
         Ports.Clock.Sleep(AfterCopyDelayMs);
         for (int round = 0; round < MaxReplaceTries; ++round) {
@@ -208,29 +292,19 @@ bool TZorvLUForm::ReplaceFile(const std::string& target, const std::string& down
             if (files.Exists(backup) || files.Exists(download))
                 Ports.Clock.Sleep(RetryDelayMs);
         }
-        result = true;
-    } else {
-        result = files.CopyNew(download, target);
-        if (result) {
-            // A backup left by an earlier try of this run holds the file's mode.
-            if (files.Exists(backup))
-                files.CopyMode(backup, target);
-            try {
-                files.Remove(download);
-            } catch (const std::exception& error) {
-                LogException(error);
-            }
-        }
+        return true;
     }
-
-    if (result && fs::path(download).filename().string().find(".zip") != std::string::npos) {
-        try {
-            ExtractZipArchive(target, fs::path(target).parent_path().string());
-        } catch (const std::exception& error) {
-            LogException(error);
-        }
+    if (!files.CopyNew(download, target) || !unpack())
+        return false;
+    // A backup left by an earlier try of this run holds the file's mode.
+    if (files.Exists(backup))
+        files.CopyMode(backup, target);
+    try {
+        files.Remove(download);
+    } catch (const std::exception& error) {
+        LogException(error);
     }
-    return result;
+    return true;
 }
 
 std::string TZorvLUForm::RestartProgram() const {

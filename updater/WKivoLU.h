@@ -38,6 +38,8 @@ inline constexpr const char16_t* LiveUpdateCaption = u"Live Update";
 inline constexpr const char16_t* UpdatingText = u"Mise \u00E0 jour des programmes / Updating Programs";
 inline constexpr const char16_t* SuccessText = u"Mise \u00E0 jour r\u00E9ussie / Live Update successful";
 inline constexpr const char16_t* FailedText = u"La mise \u00E0 jour a \u00E9chou\u00E9 / Live Update failed";
+// Follows the failure text, before the log file's name.
+inline constexpr const char16_t* LogFileLabel = u"Journal / Log : ";
 
 struct TLiveUpdateArgs {
     std::string SemaphoreName;
@@ -79,18 +81,23 @@ public:
 
     // Sets the texts.
     void FormCreate();
-    // Does the work, at the first activation only; enables OK at the end.
+    // Does the work, at the first activation only; enables OK at the end. A failed run's window
+    // names the log file where the reason stands.
     void FormActivate();
     // Starts the client again when the command line asks for it; the caller then closes.
     void BtnOKClick();
 
-    // One attempt on one pair: true when the target now holds the download.
+    // One attempt on one pair: true when the target now holds the download. A zip download is
+    // checked before anything is touched: one that is refused (unreadable, or an entry that
+    // would leave the folder) fails its pair for good and leaves the target as it was.
     bool ReplaceFile(const std::string& target, const std::string& download);
     // The name of the client's instance semaphore to wait for.
     std::string UpdaterSemaphoreName() const;
 
     bool Done() const { return WorkDone; }
     bool Succeeded() const { return Pair1Done && Pair2Done; }
+    // The program's exit status: 0 after a successful run, 1 otherwise.
+    int ExitCode() const { return WorkDone && Succeeded() ? 0 : 1; }
     int Tries() const { return TryCount; }
     // The program BtnOKClick starts, or empty.
     std::string RestartProgram() const;
@@ -112,6 +119,9 @@ private:
     bool WorkDone = false;
     bool Pair1Done = false;
     bool Pair2Done = false;
+    bool Pair1Refused = false;
+    bool Pair2Refused = false;
+    bool DownloadRefused = false; // set by ReplaceFile
     int TryCount = 0;
 };
 

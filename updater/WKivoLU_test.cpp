@@ -191,6 +191,7 @@ TEST(LiveUpdateArgs, TargetsMustBeFilesOfTheProgramFolder) {
 TEST_F(LiveUpdateTest, NoPairsSucceedsWithoutATryAndLogsEachStep) {
     TZorvLUForm& form = Run({Sem, "rien", "rien", "rien", "rien", "0"});
     EXPECT_TRUE(form.Succeeded());
+    EXPECT_EQ(0, form.ExitCode());
     EXPECT_EQ(0, form.Tries());
     EXPECT_TRUE(Clock.Sleeps.empty());
     EXPECT_THAT(View.Infos, ElementsAre(UpdatingText, SuccessText));
@@ -269,7 +270,8 @@ TEST_F(LiveUpdateTest, FileInUseForEverFailsAfterTenTriesAndLeavesTheFilesAsThey
     EXPECT_EQ("old program", ReadFileText(P("oxbrow")));
     EXPECT_EQ("old library", ReadFileText(P("oxbrow.FRA"))); // one pair per try: never reached
     EXPECT_TRUE(fs::exists(D("090502.tmp")));
-    EXPECT_EQ(FailedText, View.Infos.back());
+    EXPECT_EQ(View.Infos.back().rfind(FailedText, 0), 0u);
+    EXPECT_EQ(1, form.ExitCode());
     EXPECT_TRUE(View.OKEnabled);
     auto log = LogMessages();
     EXPECT_THAT(std::vector<std::string>(log.end() - 4, log.end()),
@@ -363,17 +365,54 @@ TEST_F(LiveUpdateTest, ZipDownloadIsCopiedThenUnpackedIntoTheProgramFolder) {
     EXPECT_FALSE(fs::exists(D("090502.zip")));
 }
 
-TEST_F(LiveUpdateTest, ZipSlipIsRefusedAndLogged) {
+// A refused archive fails its pair at once: nothing is swapped or unpacked, the old file stays,
+// and the run fails with the log file named in the window.
+TEST_F(LiveUpdateTest, RefusedZipFailsItsPairAndKeepsTheOldFile) {
     WriteFileText(P("oxbrow.FRA"), "old library");
     MakeZip(D("090502.zip"), {{"ok.txt", "fine"}, {"../escaped.txt", "evil"}});
 
     TZorvLUForm& form = Run({Sem, "rien", "rien", P("oxbrow.FRA"), D("090502.zip"), "1"});
 
-    EXPECT_TRUE(form.Succeeded()); // the copy took place; only the unpacking was refused
+    EXPECT_FALSE(form.Succeeded());
+    EXPECT_EQ(1, form.ExitCode());
+    EXPECT_EQ(1, form.Tries());
+    EXPECT_EQ("old library", ReadFileText(P("oxbrow.FRA")));
+    EXPECT_FALSE(fs::exists(P("oxbrow.FRA.bck")));
     EXPECT_FALSE(fs::exists(Scratch.Path() / "escaped.txt"));
     EXPECT_FALSE(fs::exists(P("ok.txt")));
     EXPECT_TRUE(LogHas("EZipError catched"));
     EXPECT_TRUE(LogHas("Unsafe zip entry refused : ../escaped.txt"));
+    EXPECT_TRUE(LogHas("Failed"));
+    EXPECT_FALSE(LogHas("Success"));
+    const std::u16string logFile = u"/log/ZorvLU_20240307.log";
+    const std::u16string& info = View.Infos.back();
+    EXPECT_EQ(info.rfind(std::u16string(FailedText) + u"\n" + LogFileLabel, 0), 0u);
+    EXPECT_EQ(info.substr(info.size() - logFile.size()), logFile);
+
+    // A pair beside it is still swapped.
+    WriteFileText(P("oxbrow"), "old program");
+    WriteFileText(D("090502.tmp"), "new program");
+    TZorvLUForm& both = Run({Sem, P("oxbrow"), D("090502.tmp"), P("oxbrow.FRA"), D("090502.zip"), "1"});
+    EXPECT_FALSE(both.Succeeded());
+    EXPECT_EQ("new program", ReadFileText(P("oxbrow")));
+    EXPECT_EQ("old library", ReadFileText(P("oxbrow.FRA")));
+    EXPECT_EQ(2, both.Tries());
+}
+
+// An archive that cannot be unpacked after the swap puts the old file back for the next try.
+TEST_F(LiveUpdateTest, ZipThatCannotBeUnpackedPutsTheOldFileBack) {
+    WriteFileText(P("oxbrow.FRA"), "old library");
+    MakeZip(D("090502.zip"), {{"sub/oxbrow.DEU", "german"}});
+    WriteFileText(P("sub"), "a file where the archive wants a folder");
+
+    TZorvLUForm& form = Run({Sem, "rien", "rien", P("oxbrow.FRA"), D("090502.zip"), "1"});
+
+    EXPECT_FALSE(form.Succeeded());
+    EXPECT_EQ(MaxReplaceTries, form.Tries());
+    EXPECT_EQ("old library", ReadFileText(P("oxbrow.FRA")));
+    EXPECT_FALSE(fs::exists(P("oxbrow.FRA.bck")));
+    EXPECT_TRUE(fs::exists(D("090502.zip")));
+    EXPECT_TRUE(LogHas("Cannot create folder : " + P("sub")));
 }
 
 TEST_F(LiveUpdateTest, RefusedCommandLineTouchesNothingAndFails) {
@@ -384,7 +423,8 @@ TEST_F(LiveUpdateTest, RefusedCommandLineTouchesNothingAndFails) {
     EXPECT_EQ(0, form.Tries());
     EXPECT_EQ("keep", ReadFileText(Data / "victim"));
     EXPECT_TRUE(LogHas("Target outside the program folder : " + (Data / "victim").string()));
-    EXPECT_EQ(FailedText, View.Infos.back());
+    EXPECT_EQ(View.Infos.back().rfind(FailedText, 0), 0u);
+    EXPECT_EQ(1, form.ExitCode());
     EXPECT_TRUE(View.OKEnabled);
     form.BtnOKClick();
     EXPECT_TRUE(Processes.Started.empty());

@@ -111,13 +111,17 @@ bool IsSafeZipEntryName(const std::string& name) {
     return true;
 }
 
-void ExtractZipArchive(const std::string& archivePath, const std::string& folder) {
+namespace {
+
+using TArchive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+// The open archive and its entry names, every one of them checked.
+TArchive OpenChecked(const std::string& archivePath, std::vector<std::string>& names) {
     int code = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
+    TArchive archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
     if (!archive)
         throw EZipError("Cannot open zip archive : " + archivePath);
     zip_int64_t count = zip_get_num_entries(archive.get(), 0);
-    std::vector<std::string> names;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* name = zip_get_name(archive.get(), static_cast<zip_uint64_t>(i), 0);
         if (name == nullptr)
@@ -126,8 +130,21 @@ void ExtractZipArchive(const std::string& archivePath, const std::string& folder
             throw EZipError(std::string("Unsafe zip entry refused : ") + name);
         names.emplace_back(name);
     }
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const std::string& name = names[static_cast<size_t>(i)];
+    return archive;
+}
+
+} // namespace
+
+void CheckZipArchive(const std::string& archivePath) {
+    std::vector<std::string> names;
+    OpenChecked(archivePath, names);
+}
+
+void ExtractZipArchive(const std::string& archivePath, const std::string& folder) {
+    std::vector<std::string> names;
+    TArchive archive = OpenChecked(archivePath, names);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
         fs::path destination = fs::path(folder) / WithSlashes(name);
         if (name.back() == '/' || name.back() == '\\') {
             std::error_code error;

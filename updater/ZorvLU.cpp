@@ -1,5 +1,7 @@
 // The program block of the updater: one small window that swaps the client's downloaded files
 // into place at its first activation and, on OK, starts the client again when asked.
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtGlobal>
 
 #include "updater/PosixPorts.h"
 #include "updater/UpdaterLog.h"
@@ -101,20 +104,60 @@ private:
 
 } // namespace oxbrow
 
+namespace {
+
+// Until the window system answers, the toolkit's messages are held: when it fails, the user gets
+// one line (and the log the same) instead of the toolkit's own account, and the program ends.
+oxbrow::TUpdaterLog* startLog = nullptr;
+std::vector<std::pair<QtMsgType, std::string>> heldMessages;
+QtMessageHandler toolkitHandler = nullptr;
+
+void ReportNoWindow(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (startLog != nullptr)
+        startLog->Log(line);
+}
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        heldMessages.emplace_back(type, message.toStdString());
+        return;
+    }
+    std::string reason = message.toStdString();
+    reason = reason.substr(0, reason.find('\n'));
+    ReportNoWindow("zorvlu: cannot open the update window (" + reason + "); nothing was updated");
+    std::_Exit(2);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     using namespace oxbrow;
     // Taken before the toolkit removes the options it knows.
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string dataFolder = ZorvexDataFolder();
+    TSystemClock startClock;
+    TUpdaterLog log(dataFolder, startClock);
+    if (const std::string problem = NoDisplayMessage(); !problem.empty()) {
+        startLog = &log;
+        ReportNoWindow(problem);
+        return 2;
+    }
+    startLog = &log;
+    toolkitHandler = qInstallMessageHandler(HoldStartMessage);
     QApplication application(argc, argv);
+    qInstallMessageHandler(toolkitHandler);
+    for (const auto& [type, text] : heldMessages)
+        qt_message_output(type, QMessageLogContext(), QString::fromStdString(text));
+    heldMessages.clear();
+    startLog = nullptr;
 
     std::error_code error;
     std::string currentFolder = std::filesystem::current_path(error).string();
-    std::string dataFolder = ZorvexDataFolder();
     TPosixUpdateFiles files;
     TFlockInstanceProbe instance(dataFolder);
     TPosixProcessStarter processes;
     TQtWaitClock clock;
-    TUpdaterLog log(dataFolder, clock);
     TZorvLUDialog dialog;
     TZorvLUForm form(std::move(arguments), UpdaterProgramFolder(), currentFolder,
                      {files, instance, processes, clock, dialog, log});
@@ -122,5 +165,6 @@ int main(int argc, char** argv) {
     form.FormCreate();
     QObject::connect(&dialog, &QDialog::finished, &application, &QApplication::quit);
     dialog.show();
-    return application.exec();
+    const int status = application.exec();
+    return status != 0 ? status : form.ExitCode();
 }
