@@ -286,7 +286,9 @@ TEST_F(CurlHttpPortTest, StalledServersAreCutOff) {
         (void)connect(fillers.back(), reinterpret_cast<sockaddr*>(&address), sizeof address);
     }
     const std::string message = call(ntohs(address.sin_port), 200, 5000);
-    EXPECT_NE(message.find(" ms: Timeout was reached - URL:"), std::string::npos) << message;
+    // libcurl words it "Connection timeout after 200 ms" or "... after 201 ms: Timeout was reached".
+    EXPECT_NE(message.find("imeout"), std::string::npos) << message;
+    EXPECT_NE(message.find(" ms"), std::string::npos) << message;
     for (int filler : fillers)
         close(filler);
     close(listener);
