@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <string>
 
 #include "session/SoapTransport.h"
 
@@ -31,6 +32,7 @@ struct TExchange {
     size_t Offset = 0;
     THttpReply Reply;
     size_t Received = 0;      // body bytes so far
+    size_t MaxReplyBytes = 0; // refused beyond
     std::exception_ptr Error; // an exception of a callback, raised again after the transfer
     // The no-progress watch: bytes sent and received when the current period began.
     int NoProgressMs = 0;
@@ -59,8 +61,11 @@ int WatchProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_
     return 1;
 }
 
-// A reply body larger than this is refused while it arrives, before it is held in memory.
-constexpr size_t MaxReplyBodySize = size_t{256} << 20;
+// "256 MiB" for a whole number of MiB, else the bytes.
+std::string SizeText(size_t bytes) {
+    constexpr size_t MiB = size_t{1} << 20;
+    return bytes % MiB == 0 ? std::to_string(bytes / MiB) + " MiB" : std::to_string(bytes) + " bytes";
+}
 
 size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<TExchange*>(user);
@@ -91,8 +96,8 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<TExchange*>(user);
     const size_t n = size * count;
     try {
-        if (n > MaxReplyBodySize - exchange.Received)
-            throw EHttpPortError("The server's reply is larger than 256 MiB");
+        if (n > exchange.MaxReplyBytes - std::min(exchange.Received, exchange.MaxReplyBytes))
+            throw EHttpPortError("The server's reply is larger than " + SizeText(exchange.MaxReplyBytes));
         exchange.Received += n;
         exchange.Reply.Blocks.emplace_back(data, n);
     } catch (...) {
@@ -155,7 +160,7 @@ std::string CurlHeaderLine(const std::string& line) {
 
 class TCurlHttpPort final : public IHttpPort {
 public:
-    TCurlHttpPort() { GlobalInit(); }
+    explicit TCurlHttpPort(size_t maxReplyBytes) : maxReplyBytes_(maxReplyBytes) { GlobalInit(); }
     ~TCurlHttpPort() override { Disconnect(); }
 
     THttpReply Post(const THttpPost& post) override {
@@ -182,6 +187,7 @@ public:
         const TInternetTimeouts timeouts = EffectiveInternetTimeouts();
         TExchange exchange;
         exchange.Post = &post;
+        exchange.MaxReplyBytes = maxReplyBytes_;
         exchange.NoProgressMs = std::max(timeouts.Send, timeouts.Receive);
         exchange.PeriodStart = std::chrono::steady_clock::now();
         char errorText[CURL_ERROR_SIZE] = {};
@@ -257,12 +263,13 @@ private:
     }
 
     CURL* curl_ = nullptr;
+    size_t maxReplyBytes_;
 };
 
 } // namespace
 
-std::unique_ptr<IHttpPort> NewCurlHttpPort() {
-    return std::make_unique<TCurlHttpPort>();
+std::unique_ptr<IHttpPort> NewCurlHttpPort(size_t maxReplyBytes) {
+    return std::make_unique<TCurlHttpPort>(maxReplyBytes);
 }
 
 } // namespace oxbrow

@@ -295,5 +295,78 @@ TEST_F(CurlHttpPortTest, StalledServersAreCutOff) {
     SetInternetTimeouts(saved);
 }
 
+// A server on 127.0.0.1 that announces a body of `size` bytes and sends it as fast as it is taken.
+class FloodServer {
+public:
+    explicit FloodServer(size_t size) : size_(size) {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            listen(listener_, 4) != 0)
+            throw std::runtime_error("flood server: cannot listen");
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~FloodServer() {
+        shutdown(listener_, SHUT_RDWR);
+        close(listener_);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    int Port() const { return port_; }
+    // The body bytes handed to the connection, once the client has gone.
+    size_t Sent() {
+        thread_.join();
+        return sent_;
+    }
+
+private:
+    void Run() {
+        const int client = accept(listener_, nullptr, nullptr);
+        if (client < 0)
+            return;
+        const std::string head =
+            "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " + std::to_string(size_) +
+            "\r\n\r\n";
+        if (send(client, head.data(), head.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(head.size())) {
+            const std::string block(65536, 'x');
+            while (sent_ < size_) {
+                const ssize_t n =
+                    send(client, block.data(), std::min(block.size(), size_ - sent_), MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent_ += static_cast<size_t>(n);
+            }
+        }
+        close(client);
+    }
+
+    size_t size_;
+    size_t sent_ = 0;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// The limit holds while the reply arrives: the client stops reading long before the body's end.
+TEST_F(CurlHttpPortTest, ReplyOverTheLimitIsRefusedWhileItArrives) {
+    FloodServer server(size_t{64} << 20);
+    THTTPReqResp transport(NewCurlHttpPort(size_t{1} << 20));
+    transport.SetURL("http://127.0.0.1:" + std::to_string(server.Port()) + "/soap");
+    try {
+        TMemoryStream response;
+        transport.Execute("<x/>", response);
+        FAIL() << "no error";
+    } catch (const ESOAPHTTPException& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("The server's reply is larger than 1 MiB - URL:", 0), 0u)
+            << e.what();
+    }
+    EXPECT_LT(server.Sent(), size_t{32} << 20);
+}
+
 } // namespace
 } // namespace oxbrow
