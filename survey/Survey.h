@@ -31,6 +31,7 @@ class TAnalysisTreeGroup;
 class TDocumentContainerCollec;
 class TDrawingItem;
 class TImageContainer;
+class TIntegerMap;
 class TImageContainerCollec;
 class TLinguisticOptions;
 class TLogReportVisitorCollection;
@@ -90,6 +91,20 @@ public:
     // (navigation pages included) and the template pages, or of the one page given. Page items
     // that do not implement IMultilingualContentItem add nothing.
     std::unique_ptr<TMultilingualRepository> BuildMultilingualRepository(const TDrawingItem* page) const;
+
+    // ---- Item ids ----
+    // New question and answer ids for the item and its subtree (depth first, the item before its
+    // children) from MQ and MA, recording old -> new in the maps when given, with the rewrites of
+    // the attributes that name the old ids (coded answers, mandatory fields, rotation, exclusive
+    // choices, sort-by-language lists, cascading indexes); the multiple-image containers of a
+    // single-choice question take new ids from NewMultipleImageID and are rebuilt with the flag.
+    void AssignNewItemIDs(TDrawingItem& item, TIntegerMap* questionIds, bool multipleImages,
+                          TIntegerMap* answerIds);
+    // New text ids from MT for every text-bearing attribute of the item and its subtree; a
+    // sort-by-language attribute rewrites the text ids of its entries through its children's map.
+    void AssignNewTextIDs(TDrawingItem& item);
+    // The nearest ancestor that is a cascading drop-downs question, or nullptr.
+    static TDrawingItem* FindCascadingDropdownsAncestor(const TDrawingItem& item);
 
     // ---- Survey-wide queries and edits ----
     // The analysis question items the analysis tree holds (not owned by the collection).

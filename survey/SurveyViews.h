@@ -82,6 +82,35 @@ protected:
     ~IEmailQuestionLinkView() = default;
 };
 
+// TAnswerItem and every class derived from it: sets the answer id and its cached decimal text
+// (TAnswerItem.SetAnswerId); the id is read through IAnswerIdView (items/ItemFactoryViews.h).
+class IAnswerIdSetterView {
+public:
+    virtual void SetAnswerId(int32_t id) = 0;
+
+protected:
+    ~IAnswerIdSetterView() = default;
+};
+
+// TDnDRankDropAreaItem and TMultipleImageContainerItem: the item's own id.
+class IItemIdView {
+public:
+    virtual int32_t GetItemId() const = 0;
+    virtual void SetItemId(int32_t id) = 0;
+
+protected:
+    ~IItemIdView() = default;
+};
+
+// TQuestionItem: rebuilds every multiple-image container child, one image item per answer.
+class IMultipleImagesOwnerView {
+public:
+    virtual void RebuildMultipleImages(bool flag) = 0;
+
+protected:
+    ~IMultipleImagesOwnerView() = default;
+};
+
 struct TSurveyPartMakers {
     // A new template page for the page format (TTemplatePageItem.CreateForFormat).
     std::unique_ptr<TDrawingItem> (*NewTemplatePage)(int32_t pageFormat) = nullptr;
