@@ -325,6 +325,33 @@ TEST(LocalStoreRecovery, ArchiveWithUnsafeNameIsRefused) {
         EXPECT_FALSE(IsBareStoreFileName(unsafe)) << unsafe;
 }
 
+// An archive that breaks while its files are put back: what came back goes to a second full
+// backup, the archive is deleted, the marker stays and the start-up empties the store.
+TEST(LocalStoreRecovery, ArchiveThatBreaksWhileRestoredIsGivenUp) {
+    struct TBrokenEntry : TCrashingFileSystem {
+        void ExtractZipEntry(const std::string& archive, const std::string& name,
+                             const std::string& folder) override {
+            if (name == "UA5.srz")
+                throw EStoreZipError("Cannot read UA5.srz in archive " + archive);
+            TCrashingFileSystem::ExtractZipEntry(archive, name, folder);
+        }
+    } broken;
+    TStoreFolders folders;
+    PutFiles(folders.Data, Committed);
+    PutFile(folders.Data + "working.srz", "");
+    PutZip(folders.Data + "BCK-QX_Tmp.zip", {{"OXI.srz", "oxi-archived"}, {"UA5.srz", "ua-archived"}});
+    {
+        TFileSystemScope scope(broken);
+        EXPECT_FALSE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+    }
+    EXPECT_EQ((TFiles{{"5_12_3_7_k.tuf", "upload"}, {"keep.ZIP", "zip"}, {"working.srz", ""}}),
+              FolderFiles(folders.Data));
+    const std::vector<std::string> zips = ZipsOf(folders.Archive);
+    ASSERT_EQ(2u, zips.size());
+    EXPECT_EQ("ua-new", ZipFiles(folders.Archive + zips[0]).at("UA5.srz"));       // the folder as found
+    EXPECT_EQ("oxi-archived", ZipFiles(folders.Archive + zips[1]).at("OXI.srz")); // what came back
+}
+
 // A commit whose archive cannot be made has swapped nothing: its marker goes and the error is raised.
 TEST(LocalStoreCommit, ArchiveThatCannotBeMadeLeavesTheFilesAsTheyWere) {
     struct TNoZips : TCrashingFileSystem {
