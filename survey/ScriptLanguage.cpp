@@ -644,6 +644,8 @@ struct TStmt {
     virtual TFlow Run(TExec& x) const = 0;
     // The nodes the statement evaluates, loop bodies apart (each step of a loop counts its body).
     int Cost = 1;
+    // How deep its statements and expressions nest, itself included.
+    int Depth = 1;
 };
 using PStmt = std::unique_ptr<TStmt>;
 
@@ -672,6 +674,7 @@ struct TFuncDecl {
     std::vector<std::unique_ptr<TFuncDecl>> Nested;
     PStmt Body;
     uint64_t Cost = 1; // nodes evaluated by a call, loop bodies apart
+    int Nesting = 1;   // how deep its statements and expressions nest
 };
 
 // The slots of the frames of a run, in chunks that never move, reused from call to call.
@@ -750,15 +753,18 @@ struct TExec {
     }
 };
 
-struct TDepthGuard {
-    explicit TDepthGuard(TExec& x) : fX(x) {
-        if (++fX.Depth > MaxRunDepth) {
-            --fX.Depth;
+// A call counts the evaluations its routine may nest (its statements' and expressions' depth, known
+// when the script compiles) against the run's nesting limit, which bounds the machine stack.
+struct TCallDepth {
+    TCallDepth(TExec& x, int nesting) : fX(x), fNesting(nesting) {
+        if ((fX.Depth += fNesting) > MaxRunDepth) {
+            fX.Depth -= fNesting;
             throw EScriptLimitError("Script nesting too deep");
         }
     }
-    ~TDepthGuard() { --fX.Depth; }
+    ~TCallDepth() { fX.Depth -= fNesting; }
     TExec& fX;
+    int fNesting;
 };
 
 namespace {
@@ -1054,13 +1060,6 @@ struct TBinaryExpr : TExpr {
         Adopt(*Right);
     }
     TScriptValue Eval(TExec& x) const override {
-        if (Calls) {
-            TDepthGuard guard(x);
-            return Compute(x);
-        }
-        return Compute(x);
-    }
-    TScriptValue Compute(TExec& x) const {
         TScriptValue a = Left->Eval(x);
         TScriptValue b = Right->Eval(x);
         if (a.Kind() == TScriptValue::vkInteger && b.Kind() == TScriptValue::vkInteger) {
@@ -1103,7 +1102,6 @@ struct TNegExpr : TExpr {
     PExpr Operand;
     explicit TNegExpr(PExpr e) : Operand(std::move(e)) { Adopt(*Operand); }
     TScriptValue Eval(TExec& x) const override {
-        TDepthGuard guard(x);
         TScriptValue v = Operand->Eval(x);
         if (IsNull(v))
             return v;
@@ -1122,7 +1120,6 @@ struct TNotExpr : TExpr {
     PExpr Operand;
     explicit TNotExpr(PExpr e) : Operand(std::move(e)) { Adopt(*Operand); }
     TScriptValue Eval(TExec& x) const override {
-        TDepthGuard guard(x);
         TScriptValue v = Operand->Eval(x);
         if (IsNull(v))
             return v;
@@ -1135,7 +1132,6 @@ struct TNotExpr : TExpr {
 struct TSetExpr : TExpr {
     std::vector<std::pair<PExpr, PExpr>> Elements; // (value or low, high or nullptr)
     TScriptValue Eval(TExec& x) const override {
-        TDepthGuard guard(x);
         std::vector<TScriptValue> items;
         for (const auto& [low, high] : Elements) {
             TScriptValue lo = low->Eval(x);
@@ -1165,6 +1161,13 @@ struct TVarExpr : TExpr {
     bool ByRef = false;    // a variable parameter: the slot's binding says where the value lives
     bool Constant = false; // a constant: read only
     std::vector<PExpr> Index;
+    // Set once the designator is parsed: a plain variable of the running routine or of the main block.
+    bool PlainLocal = false;
+    bool PlainGlobal = false;
+    void Finish() {
+        PlainLocal = Index.empty() && !ByRef && Where == Local;
+        PlainGlobal = Index.empty() && !ByRef && Where == Global;
+    }
 
     bool IsVariable() const override { return !Constant; }
     bool SameVariable(const TVarExpr& o) const {
@@ -1193,18 +1196,10 @@ struct TVarExpr : TExpr {
             loc.Path.push_back(e->Eval(x).AsInteger());
     }
     TScriptValue Eval(TExec& x) const override {
-        if (Index.empty() && !ByRef) {
-            if (Where == Local)
-                return x.Frame->Slots[Slot];
-            if (Where == Global)
-                return x.Globals[Slot];
-        }
-        if (Calls) {
-            TDepthGuard guard(x);
-            TLocation loc;
-            Locate(x, loc);
-            return ReadAt(loc);
-        }
+        if (PlainLocal)
+            return x.Frame->Slots[Slot];
+        if (PlainGlobal)
+            return x.Globals[Slot];
         TLocation loc;
         Locate(x, loc);
         return ReadAt(loc);
@@ -1216,7 +1211,6 @@ struct TIndexValueExpr : TExpr {
     PExpr Value;
     std::vector<PExpr> Index;
     TScriptValue Eval(TExec& x) const override {
-        TDepthGuard guard(x);
         TScriptValue v = Value->Eval(x);
         std::vector<int64_t> path;
         for (const PExpr& e : Index)
@@ -1229,7 +1223,7 @@ struct TIndexValueExpr : TExpr {
 // variable parameters live), the locals, then the block.
 template <class TArgs>
 TScriptValue Invoke(TExec& x, const TFuncDecl& f, TFrame* staticLink, const TArgs& bindArgs) {
-    TDepthGuard guard(x);
+    TCallDepth depth(x, f.Nesting);
     x.Step(f.Cost);
     TValueStack::TMark mark;
     TScriptValue* slots = x.Stack.Push(static_cast<size_t>(f.SlotCount), mark);
@@ -1240,7 +1234,9 @@ TScriptValue Invoke(TExec& x, const TFuncDecl& f, TFrame* staticLink, const TArg
         TValueStack::TMark Mark;
         ~TPop() { X.Stack.Pop(Slots, Count, Mark); }
     } pop{x, slots, static_cast<size_t>(f.SlotCount), mark};
-    std::vector<TLocation> refs(f.AnyByRef ? f.Params.size() : 0);
+    std::vector<TLocation> refs;
+    if (f.AnyByRef)
+        refs.resize(f.Params.size());
     bindArgs(slots, refs);
     TFrame frame{slots, refs.data(), staticLink};
     TFrame* saved = x.Frame;
@@ -1277,7 +1273,7 @@ struct TUserCallExpr : TExpr {
             link = link->Static;
         return Invoke(x, *Func, link, [&](TScriptValue* slots, std::vector<TLocation>& refs) {
             for (size_t i = 0; i < Args.size(); ++i) {
-                if (Func->ByRef[i])
+                if (Func->AnyByRef && Func->ByRef[i])
                     Args[i]->Locate(x, refs[i]);
                 else
                     slots[i] = Args[i]->Eval(x);
@@ -1291,7 +1287,6 @@ struct TBuiltinCallExpr : TExpr {
     const TBuiltinFunction* Func;
     std::vector<PExpr> Args;
     TScriptValue Eval(TExec& x) const override {
-        TDepthGuard guard(x);
         x.Step(1);
         const size_t n = Args.size();
         TScriptValue temps[MaxArgs];
@@ -1385,29 +1380,31 @@ struct TAssignSlotStmt : TStmt {
 struct TAppendStmt : TStmt {
     std::unique_ptr<TVarExpr> Target;
     PExpr Piece;
+    // Adds two integers or two texts in place; false for every other pair.
+    static bool AppendInPlace(TScriptValue& v, const TScriptValue& piece) {
+        int64_t sum;
+        if (v.Kind() == TScriptValue::vkInteger && piece.Kind() == TScriptValue::vkInteger &&
+            !__builtin_add_overflow(v.RawInteger(), piece.RawInteger(), &sum)) {
+            v.SetInteger(sum);
+            return true;
+        }
+        if (IsStr(v) && IsStr(piece)) {
+            const std::string& add = piece.StringRef();
+            CheckTextSize(v.StringRef().size() + add.size());
+            v.MutableString().append(add);
+            ChargeGrowth(v, static_cast<int64_t>(add.size()));
+            return true;
+        }
+        return false;
+    }
     TFlow Run(TExec& x) const override {
         TScriptValue piece = Piece->Eval(x);
+        if (Target->PlainLocal && AppendInPlace(x.Frame->Slots[Target->Slot], piece))
+            return TFlow::Normal;
         TLocation loc;
-        if (Target->Where == TVarExpr::Local && !Target->ByRef)
-            loc.Base = &x.Frame->Slots[Target->Slot];
-        else
-            Target->Locate(x, loc);
-        if (TScriptValue* v = loc.Path.empty() ? loc.Base : nullptr) {
-            int64_t sum;
-            if (v->Kind() == TScriptValue::vkInteger && piece.Kind() == TScriptValue::vkInteger &&
-                !__builtin_add_overflow(v->RawInteger(), piece.RawInteger(), &sum)) {
-                *v = TScriptValue::Integer(sum);
-                return TFlow::Normal;
-            }
-            if (IsStr(*v) && IsStr(piece)) {
-                const std::string& add = piece.StringRef();
-                CheckTextSize(v->StringRef().size() + add.size());
-                std::string& text = v->MutableString();
-                text.append(add);
-                ChargeGrowth(*v, static_cast<int64_t>(add.size()));
-                return TFlow::Normal;
-            }
-        }
+        Target->Locate(x, loc);
+        if (loc.Path.empty() && AppendInPlace(*loc.Base, piece))
+            return TFlow::Normal;
         TScriptValue current = ReadAt(loc);
         WriteAt(loc, Apply(TOp::Add, current, piece));
         return TFlow::Normal;
@@ -1419,6 +1416,10 @@ struct TFlowStmt : TStmt {
     explicit TFlowStmt(TFlow f) : Flow(f) {}
     TFlow Run(TExec&) const override { return Flow; }
 };
+
+bool Truth(const TScriptValue& v) {
+    return v.Kind() == TScriptValue::vkBoolean ? v.RawBoolean() : v.AsBoolean();
+}
 
 TFlow RunList(TExec& x, const std::vector<PStmt>& list) {
     for (const PStmt& s : list) {
@@ -1436,10 +1437,16 @@ int CostOf(const std::vector<PStmt>& list) {
     return cost;
 }
 
+int DepthOf(const std::vector<PStmt>& list) {
+    int depth = 0;
+    for (const PStmt& s : list)
+        depth = std::max(depth, s->Depth);
+    return depth;
+}
+
 struct TCompoundStmt : TStmt {
     std::vector<PStmt> List;
     TFlow Run(TExec& x) const override {
-        TDepthGuard guard(x);
         return RunList(x, List);
     }
 };
@@ -1448,8 +1455,7 @@ struct TIfStmt : TStmt {
     PExpr Cond;
     PStmt Then, Else;
     TFlow Run(TExec& x) const override {
-        TDepthGuard guard(x);
-        if (Cond->Eval(x).AsBoolean())
+        if (Truth(Cond->Eval(x)))
             return Then->Run(x);
         return Else ? Else->Run(x) : TFlow::Normal;
     }
@@ -1460,8 +1466,7 @@ struct TWhileStmt : TStmt {
     PStmt Body;
     uint64_t StepCost = 1;
     TFlow Run(TExec& x) const override {
-        TDepthGuard guard(x);
-        while (Cond->Eval(x).AsBoolean()) {
+        while (Truth(Cond->Eval(x))) {
             x.Step(StepCost);
             TFlow f = Body->Run(x);
             if (f == TFlow::Break)
@@ -1478,7 +1483,6 @@ struct TRepeatStmt : TStmt {
     PExpr Cond;
     uint64_t StepCost = 1;
     TFlow Run(TExec& x) const override {
-        TDepthGuard guard(x);
         for (;;) {
             x.Step(StepCost);
             bool broke = false;
@@ -1491,7 +1495,7 @@ struct TRepeatStmt : TStmt {
                 if (f != TFlow::Normal)
                     break;
             }
-            if (broke || Cond->Eval(x).AsBoolean())
+            if (broke || Truth(Cond->Eval(x)))
                 return TFlow::Normal;
         }
     }
@@ -1504,14 +1508,13 @@ struct TForStmt : TStmt {
     PStmt Body;
     uint64_t StepCost = 1;
     TFlow Run(TExec& x) const override {
-        TDepthGuard guard(x);
         int64_t from = From->Eval(x).AsInteger();
         int64_t to = To->Eval(x).AsInteger();
-        const bool local = Var->Where == TVarExpr::Local && !Var->ByRef && Var->Index.empty();
+        const bool local = Var->PlainLocal;
         for (int64_t i = from; Down ? i >= to : i <= to; Down ? --i : ++i) {
             x.Step(StepCost);
             if (local) {
-                x.Frame->Slots[Var->Slot] = TScriptValue::Integer(i);
+                x.Frame->Slots[Var->Slot].SetInteger(i);
             } else {
                 TLocation loc;
                 Var->Locate(x, loc);
@@ -1534,7 +1537,6 @@ struct TCaseStmt : TStmt {
     std::vector<std::pair<std::vector<std::pair<PExpr, PExpr>>, PStmt>> Branches;
     PStmt Else;
     TFlow Run(TExec& x) const override {
-        TDepthGuard guard(x);
         TScriptValue v = Selector->Eval(x);
         for (const auto& [values, stmt] : Branches) {
             for (const auto& [low, high] : values) {
@@ -1574,7 +1576,6 @@ struct TTryStmt : TStmt {
     std::vector<PStmt> Handler;
     bool Finally = false;
     TFlow Run(TExec& x) const override {
-        TDepthGuard guard(x);
         if (Finally) {
             TFlow f;
             try {
@@ -1721,6 +1722,7 @@ private:
             v->Where = TVarExpr::Outer;
             v->Hops = here - level;
         }
+        v->Finish();
         return v;
     }
     const TExpr* Share(PExpr e) {
@@ -1756,8 +1758,10 @@ private:
             Fail("'BEGIN' expected");
         decl.Body = ParseCompound();
         decl.Cost += static_cast<uint64_t>(decl.Body->Cost);
+        decl.Nesting = decl.Body->Depth + 1;
         for (const TLocal& local : decl.Locals) {
             decl.Cost += local.Init ? static_cast<uint64_t>(local.Init->Size) : 1;
+            decl.Nesting = std::max(decl.Nesting, (local.Init ? local.Init->Height : 1) + 1);
             for (const TDimension& d : local.Dimensions)
                 decl.Cost += static_cast<uint64_t>(d.High->Size + (d.Low ? d.Low->Size : 0));
         }
@@ -1877,6 +1881,7 @@ private:
         auto c = std::make_unique<TCompoundStmt>();
         c->List = ParseStatementList();
         c->Cost = CostOf(c->List);
+        c->Depth = DepthOf(c->List) + 1;
         ExpectKeyword("end", "'END' expected");
         return c;
     }
@@ -1908,6 +1913,7 @@ private:
                     s->Else = ParseStatement();
                 }
                 s->Cost = s->Cond->Size + s->Then->Cost + (s->Else ? s->Else->Cost : 0);
+                s->Depth = std::max({s->Cond->Height, s->Then->Depth, s->Else ? s->Else->Depth : 0}) + 1;
                 return s;
             }
             if (k == "while") {
@@ -1918,6 +1924,7 @@ private:
                 s->Body = ParseStatement();
                 s->Cost = s->Cond->Size + 1;
                 s->StepCost = static_cast<uint64_t>(s->Cond->Size + s->Body->Cost);
+                s->Depth = std::max(s->Cond->Height, s->Body->Depth) + 1;
                 return s;
             }
             if (k == "repeat") {
@@ -1927,6 +1934,7 @@ private:
                 ExpectKeyword("until", "'UNTIL' expected");
                 s->Cond = ParseExpression();
                 s->StepCost = static_cast<uint64_t>(s->Cond->Size + CostOf(s->Body));
+                s->Depth = std::max(s->Cond->Height, DepthOf(s->Body)) + 1;
                 return s;
             }
             if (k == "for") {
@@ -1950,6 +1958,7 @@ private:
                 s->Body = ParseStatement();
                 s->Cost = s->From->Size + s->To->Size + 1;
                 s->StepCost = static_cast<uint64_t>(s->Body->Cost) + 1;
+                s->Depth = std::max({s->From->Height, s->To->Height, s->Body->Depth}) + 1;
                 return s;
             }
             if (k == "case")
@@ -1967,6 +1976,7 @@ private:
                 s->Handler = ParseStatementList();
                 ExpectKeyword("end", "'END' expected");
                 s->Cost = CostOf(s->Body) + CostOf(s->Handler);
+                s->Depth = std::max(DepthOf(s->Body), DepthOf(s->Handler)) + 1;
                 return s;
             }
             if (k == "break" || k == "continue" || k == "exit") {
@@ -1999,6 +2009,7 @@ private:
         auto s = std::make_unique<TExprStmt>();
         s->Expr = ParseDesignator();
         s->Cost = s->Expr->Size;
+        s->Depth = s->Expr->Height + 1;
         if (IsSymbol(":="))
             Fail("Left side cannot be assigned to");
         return s;
@@ -2022,6 +2033,7 @@ private:
 
     PStmt MakeAssignment(std::unique_ptr<TVarExpr> target, PExpr value) {
         const int cost = 1 + target->Size + value->Size;
+        const int depth = std::max(target->Height, value->Height) + 1;
         // v := v + e, e changing no variable: appended in place.
         if (target->Index.empty()) {
             if (auto* add = dynamic_cast<TBinaryExpr*>(value.get());
@@ -2031,6 +2043,7 @@ private:
                     s->Target = std::move(target);
                     s->Piece = std::move(add->Right);
                     s->Cost = cost;
+                    s->Depth = depth;
                     return s;
                 }
             }
@@ -2040,12 +2053,14 @@ private:
             s->Slot = target->Slot;
             s->Value = std::move(value);
             s->Cost = cost;
+            s->Depth = depth;
             return s;
         }
         auto s = std::make_unique<TAssignStmt>();
         s->Target = std::move(target);
         s->Value = std::move(value);
         s->Cost = cost;
+        s->Depth = depth;
         return s;
     }
 
@@ -2071,6 +2086,7 @@ private:
         ParseIndexes(v.Index);
         for (const PExpr& e : v.Index)
             v.Adopt(*e);
+        v.Finish();
     }
 
     std::vector<std::pair<PExpr, PExpr>> ParseValueList(bool allowEmpty) {
@@ -2103,13 +2119,17 @@ private:
         auto s = std::make_unique<TCaseStmt>();
         s->Selector = ParseExpression();
         s->Cost = s->Selector->Size;
+        s->Depth = s->Selector->Height + 1;
         ExpectKeyword("of", "'OF' expected");
         while (!IsKeyword("else") && !IsKeyword("end")) {
             auto values = ParseValueList(false);
             ExpectSymbol(":", "':' expected");
             s->Cost += SizeOf(values);
+            for (const auto& [low, high] : values)
+                s->Depth = std::max({s->Depth, low->Height + 1, high ? high->Height + 1 : 0});
             s->Branches.emplace_back(std::move(values), ParseStatement());
             s->Cost += s->Branches.back().second->Cost;
+            s->Depth = std::max(s->Depth, s->Branches.back().second->Depth + 1);
             if (!IsSymbol(";"))
                 break;
             Advance();
@@ -2118,6 +2138,7 @@ private:
             Advance();
             s->Else = ParseStatement();
             s->Cost += s->Else->Cost;
+            s->Depth = std::max(s->Depth, s->Else->Depth + 1);
             if (IsSymbol(";"))
                 Advance();
         }

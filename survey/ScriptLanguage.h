@@ -86,8 +86,15 @@ public:
         return *this;
     }
     TScriptValue& operator=(TScriptValue&& other) noexcept {
-        TScriptValue taken(std::move(other));
-        Swap(taken);
+        if (this != &other) {
+            // What this value held is let go only after the other is taken (it may live inside it).
+            TScriptValue old;
+            old.fKind = fKind;
+            old.fInt = fInt;
+            fKind = other.fKind;
+            fInt = other.fInt;
+            other.fKind = vkEmpty;
+        }
         return *this;
     }
     ~TScriptValue() {
@@ -107,6 +114,14 @@ public:
     static TScriptValue String(std::string value);
     // An array whose first item has the index low.
     static TScriptValue Array(std::vector<TScriptValue> items, int64_t low = 0);
+
+    // Makes the value the integer.
+    void SetInteger(int64_t value) noexcept {
+        if (fKind >= vkString)
+            Release();
+        fKind = vkInteger;
+        fInt = value;
+    }
 
     TKind Kind() const { return fKind; }
     bool IsNumeric() const { return fKind == vkInteger || fKind == vkDouble || fKind == vkDate; }
