@@ -90,14 +90,14 @@ protected:
     ~IAnalysisVariableView() = default;
 };
 
-// TAnalysisAnswerGroupAttribute: the original answer ids ("OA") an analysis answer stands for.
+// TAnalysisAnswerGroupAttribute: the original answer ids ("OA") an analysis answer stands for, and
+// the merged analysis answer ids ("AAI"), as numbers (-1 for an entry that is no number).
 class IAnswerGroupView {
 public:
     virtual int OriginalAnswerCount() const = 0;
-    virtual int32_t GetOriginalAnswer(int index) const = 0;
-    // The merged analysis answer ids ("AAI").
-    virtual int AnalysisAnswerCount() const { return 0; }
-    virtual int32_t GetAnalysisAnswer(int /*index*/) const { return -1; }
+    virtual int32_t OriginalAnswerId(int index) const = 0;
+    virtual int AnalysisAnswerCount() const = 0;
+    virtual int32_t AnalysisAnswerId(int index) const = 0;
 
 protected:
     ~IAnswerGroupView() = default;

@@ -81,7 +81,7 @@ bool GroupsAnyOf(const TDrawingItem& answer, const TStringList& ids) {
         return false;
     }
     for (int i = 0; i < group->OriginalAnswerCount(); ++i) {
-        if (std::find(ids.begin(), ids.end(), IntToStr(group->GetOriginalAnswer(i))) != ids.end()) {
+        if (std::find(ids.begin(), ids.end(), IntToStr(group->OriginalAnswerId(i))) != ids.end()) {
             return true;
         }
     }

@@ -341,7 +341,7 @@ void MapAnswerItems(TDrawingItem* answer, TUnFolderTree& node, const TObjectColl
         const int listed = group == nullptr ? 0 : isClass ? group->AnalysisAnswerCount() : group->OriginalAnswerCount();
         if (listed > 0) {
             for (int i = 0; i < listed; ++i) {
-                const int32_t id = isClass ? group->GetAnalysisAnswer(i) : group->GetOriginalAnswer(i);
+                const int32_t id = isClass ? group->AnalysisAnswerId(i) : group->OriginalAnswerId(i);
                 auto* source = const_cast<TDrawingItem*>(FindAnswer(answers, id));
                 if (source == nullptr || source == answer) {
                     continue;

@@ -116,6 +116,14 @@ const std::string& TAnalysisAnswerGroupAttribute::GetAnalysisAnswer(int index) c
     return EntryAt(AAI, index);
 }
 
+int32_t TAnalysisAnswerGroupAttribute::OriginalAnswerId(int index) const {
+    return StrToIntDef(EntryAt(OA, index), -1);
+}
+
+int32_t TAnalysisAnswerGroupAttribute::AnalysisAnswerId(int index) const {
+    return StrToIntDef(EntryAt(AAI, index), -1);
+}
+
 bool TAnalysisAnswerGroupAttribute::HasOriginalAnswer(const std::string& id) const {
     return std::any_of(OA.begin(), OA.end(), [&id](const std::string& entry) { return SameText(entry, id); });
 }

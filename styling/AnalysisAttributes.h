@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Commun/StringList.h"
+#include "analysis/CrossTabViews.h"
 #include "styling/AttributeList.h"
 
 namespace oxbrow {
@@ -17,7 +18,7 @@ class TModelPartHolder;
 class TModelObject;
 
 // The source answers that one analysis answer groups.
-class TAnalysisAnswerGroupAttribute : public TAttribute {
+class TAnalysisAnswerGroupAttribute : public TAttribute, public IAnswerGroupView {
 public:
     std::string ClassName() const override;
 
@@ -29,8 +30,11 @@ public:
     void ReadBinary(TP_UTF8Reader& reader) override;
     std::unique_ptr<TAttribute> Clone() const override;
 
-    int AnalysisAnswerCount() const { return static_cast<int>(AAI.size()); }
-    int OriginalAnswerCount() const { return static_cast<int>(OA.size()); }
+    int AnalysisAnswerCount() const override { return static_cast<int>(AAI.size()); }
+    int OriginalAnswerCount() const override { return static_cast<int>(OA.size()); }
+    // The entry as a number, -1 when it is none (the list-index error outside the list).
+    int32_t OriginalAnswerId(int index) const override;
+    int32_t AnalysisAnswerId(int index) const override;
     void AddOriginalAnswer(const std::string& id) { OA.push_back(id); }
     void AddOriginalAnswers(const TStringList& ids);
     void AddAnalysisAnswers(const TStringList& ids);

@@ -185,6 +185,11 @@ TEST(AnalysisAnswerGroupAttribute, ListOperations) {
     group.AddOriginalAnswer("Ab");
     EXPECT_TRUE(group.HasOriginalAnswer("aB"));
     EXPECT_FALSE(group.HasOriginalAnswer("7"));
+    // The cross tabs read the ids as numbers.
+    const IAnswerGroupView& view = group;
+    EXPECT_EQ(view.OriginalAnswerId(1), 9);
+    EXPECT_EQ(view.OriginalAnswerId(4), -1); // "Ab"
+    EXPECT_EQ(view.AnalysisAnswerCount(), 2);
     EXPECT_THROW(group.GetOriginalAnswer(5), EListError);
     EXPECT_THROW(group.GetAnalysisAnswer(-1), EListError);
 }

@@ -7,6 +7,7 @@
 #include "Commun/RunTimeText.h"
 #include "analysis/CrossTabTrees.h"
 #include "respondents/ObjectArray.h"
+#include "styling/AnalysisAttributes.h"
 #include "respondents/RespondentStatus.h"
 #include "tests/support/StreamBytes.h"
 
@@ -247,8 +248,8 @@ TFakeCrossTabSurvey::MergeIntoAnalysisQuestion(const TObjectCollection& question
                 continue;
             }
             TFakeAnswerItem& copy = merged->AddAnswer(NextAnswerId++, answer->Name);
-            auto group = std::make_unique<TFakeAnswerGroupAttribute>();
-            group->Ids.push_back(answer->ID);
+            auto group = std::make_unique<TAnalysisAnswerGroupAttribute>();
+            group->AddOriginalAnswer(IntToStr(answer->ID));
             copy.Attributes().AddAttribute(std::move(group));
             answerIds.Add(IntToStr(answer->ID), copy.ID);
         }

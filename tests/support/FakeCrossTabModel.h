@@ -39,23 +39,6 @@ public:
     std::vector<int32_t> GroupedIds;
 };
 
-// TAnalysisAnswerGroupAttribute: the original answers an analysis answer stands for.
-class TFakeAnswerGroupAttribute : public TAttribute, public IAnswerGroupView {
-public:
-    std::string ClassName() const override { return "TAnalysisAnswerGroupAttribute"; }
-    int OriginalAnswerCount() const override { return static_cast<int>(Ids.size()); }
-    int32_t GetOriginalAnswer(int index) const override { return Ids.at(index); }
-    void SaveToWriter(TAnsiEncodeWriter&) const override {}
-    void LoadFromReader(TAnsiDecodeReader&) override {}
-    void WriteBinary(TP_UTF8Writer&) const override {}
-    void ReadBinary(TP_UTF8Reader&) override {}
-    std::unique_ptr<TAttribute> Clone() const override {
-        return std::make_unique<TFakeAnswerGroupAttribute>(*this);
-    }
-
-    std::vector<int32_t> Ids;
-};
-
 // A source question; numeric or not.
 class TFakeSourceQuestion : public TDrawingItem, public IConditionQuestionItem, public IAnalysisQuestionView {
 public:
