@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Commun/AnsiCoder.h"
+#include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
@@ -25,6 +26,8 @@ const TModelClassRegistrar registerAnalysisAttributes{
     {"TQuestionClassificationAttribute", NewModelObject<TQuestionClassificationAttribute>},
     {"TAnswerClassificationAttribute", NewModelObject<TAnswerClassificationAttribute>},
 };
+
+TClassifyRespondentsHandler gClassifyRespondents = nullptr;
 
 TPropertyList ReadProperties(TAnsiDecodeReader& reader) {
     TPropertyList properties;
@@ -264,6 +267,19 @@ TAnswerClassificationAttribute::~TAnswerClassificationAttribute() = default;
 
 std::string TAnswerClassificationAttribute::ClassName() const {
     return "TAnswerClassificationAttribute";
+}
+
+void SetClassifyRespondentsHandler(TClassifyRespondentsHandler handler) {
+    gClassifyRespondents = handler;
+}
+
+int32_t TAnswerClassificationAttribute::ClassifyRespondents(TObjectCollection& statuses,
+                                                            const std::string& scoreKey, bool force,
+                                                            const TStringList& sourceQuestionIds) const {
+    if (gClassifyRespondents == nullptr) {
+        throw Exception("No analysis engine is installed to classify respondents");
+    }
+    return gClassifyRespondents(Category(), statuses, scoreKey, force, sourceQuestionIds);
 }
 
 TModelObject& TAnswerClassificationAttribute::Category() {

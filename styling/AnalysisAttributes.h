@@ -16,6 +16,16 @@ namespace oxbrow {
 
 class TModelPartHolder;
 class TModelObject;
+class TObjectCollection;
+
+// The analysis engine's classification of respondent statuses against a category: each status
+// of the collection is scored under the key (1 when a row of the category matches its open
+// answers to the source questions, else 0; without force only statuses not yet scored above 0);
+// the result is the number of statuses. The analysis engine installs it.
+using TClassifyRespondentsHandler = int32_t (*)(const TModelObject& category, TObjectCollection& statuses,
+                                                const std::string& scoreKey, bool force,
+                                                const TStringList& sourceQuestionIds);
+void SetClassifyRespondentsHandler(TClassifyRespondentsHandler handler);
 
 // The source answers that one analysis answer groups.
 class TAnalysisAnswerGroupAttribute : public TAttribute, public IAnswerGroupView {
@@ -128,6 +138,11 @@ public:
 
     TModelObject& Category();
     const TModelObject& Category() const;
+
+    // The analysis engine's classification with this category (Exception when no engine is
+    // installed).
+    int32_t ClassifyRespondents(TObjectCollection& statuses, const std::string& scoreKey, bool force,
+                                const TStringList& sourceQuestionIds) const;
 
 private:
     std::unique_ptr<TModelPartHolder> fCategory;

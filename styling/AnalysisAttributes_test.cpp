@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Commun/Exception.h"
+#include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
 #include "styling/RatingAttributes.h"
 #include "tests/support/StreamBytes.h"
@@ -16,6 +17,11 @@ namespace oxbrow {
 namespace {
 
 using namespace streambytes;
+
+TObjectCollection& Statuses() {
+    static TObjectCollection statuses;
+    return statuses;
+}
 
 TBytes Join(std::initializer_list<TBytes> parts) {
     TBytes out;
@@ -65,10 +71,13 @@ std::vector<TFormCase> FormCases() {
          }),
          Strs({"*", "2", "CA=2", "CP=200"}), Values([](TBytes& b) { Int(Int(b, 2), 200); })},
         {"question classification",
-         Made<TQuestionClassificationAttribute>([](TQuestionClassificationAttribute& a) { a.SI = {"7", "9"}; }),
+         Made<TQuestionClassificationAttribute>([](TQuestionClassificationAttribute& a) {
+             a.SI = {"7", "9"};
+         }),
          Strs({"*", "2", "SI=&7&13;&10;9&13;&10;", "TH=$0.1"}),
          Values([](TBytes& b) { Str(Float(b, 0.1), "7\r\n9\r\n"); })},
-        {"answer classification", Made<TAnswerClassificationAttribute>([](TAnswerClassificationAttribute&) {}),
+        {"answer classification",
+         Made<TAnswerClassificationAttribute>([](TAnswerClassificationAttribute&) {}),
          Strs({"*", "1", "C=-1", "*", "1", "T="}), Strs({"*", "1", "T="})},
         {"star rating", Made<TStarRatingQuestionAttribute>([](TStarRatingQuestionAttribute& a) {
              a.F = 24;
@@ -201,6 +210,18 @@ TEST(AnswerClassificationAttribute, CategoryRowsTravelInBothFormsAndClones) {
     EXPECT_EQ(answer.Category().ClassName(), "TCategory");
     EXPECT_EQ(WrittenBinary(answer), body);
     EXPECT_EQ(WrittenBinary(*answer.Clone()), body);
+
+    // Classification goes to the analysis engine with the category.
+    EXPECT_THROW(answer.ClassifyRespondents(Statuses(), "12", false, {"4"}), Exception);
+    SetClassifyRespondentsHandler([](const TModelObject& category, TObjectCollection& statuses,
+                                     const std::string& key, bool force, const TStringList& sources) {
+        return static_cast<int32_t>(category.ClassName() == "TCategory" && key == "12" && force &&
+                                            sources.size() == 2
+                                        ? 7 + statuses.Count()
+                                        : -1);
+    });
+    EXPECT_EQ(answer.ClassifyRespondents(Statuses(), "12", true, {"4", "5"}), 7);
+    SetClassifyRespondentsHandler(nullptr);
 
     // Without "C" no body follows.
     TAnswerClassificationAttribute absent;
