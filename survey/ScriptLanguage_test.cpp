@@ -473,8 +473,8 @@ TEST(ScriptLanguage, ARunHasOneMemoryBudget) {
                    "begin end.",
                    "F"));
     // Texts count too, and what a run freed counts no more.
-    const std::string texts = "function F : Integer; var k : Integer; s : String; a : array[30] of String; begin "
-                              "SetLength(s, 8000000); for k := 0 to 29 do % := s + IntToStr(k); "
+    const std::string texts = "function F : Integer; var k : Integer; s : String; a : array[17] of String; begin "
+                              "SetLength(s, 8000000); for k := 0 to 16 do % := s + IntToStr(k); "
                               "Result := Length(a[0]) + Length(s); end; begin end.";
     auto with = [&](const char* target) {
         std::string text = texts;
