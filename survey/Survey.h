@@ -27,6 +27,8 @@
 namespace oxbrow {
 
 class TAnalysisFilter;
+class TCampaign;
+class TRespondentStatus;
 class TAnalysisTreeGroup;
 class TDocumentContainerCollec;
 class TDrawingItem;
@@ -91,6 +93,12 @@ public:
     // (navigation pages included) and the template pages, or of the one page given. Page items
     // that do not implement IMultilingualContentItem add nothing.
     std::unique_ptr<TMultilingualRepository> BuildMultilingualRepository(const TDrawingItem* page) const;
+
+    // ---- Analysis items ----
+    // The value text of a derived-data kind for a respondent of the campaign, as analysis items
+    // collect them: dates through CompactToDisplay ("-" when empty after trimming), line feeds and
+    // carriage returns removed. Kinds with no value of their own give the empty text.
+    std::string GetDerivedDataValue(int kind, const TCampaign& campaign, const TRespondentStatus& status) const;
 
     // ---- Item ids ----
     // New question and answer ids for the item and its subtree (depth first, the item before its
