@@ -115,6 +115,45 @@ public:
     static TDrawingItem* FindCascadingDropdownsAncestor(const TDrawingItem& item);
 
     // ---- Survey-wide queries and edits ----
+    // The sources GetQuestionItems assembles, in this order.
+    struct TQuestionSources {
+        bool Pages = false;
+        bool NG = false;
+        bool UP = false;
+        bool CV = false;
+        bool OwnAnswersOnly = false; // passed to the pages' collection
+        bool AB = false;
+        bool DD = false;
+        bool ND = false;
+        bool AnalysisTree = false;
+        bool LV = false;
+        bool CQ = false;
+    };
+    static TQuestionSources AllQuestionSources(bool withAnalysisTree);
+    // A new collection, not owning, with its sorted key index (a lookup finds the first pair of a
+    // key): the pages' questions (each page's sorted by CompareDrawingItemPosition, pages in logic
+    // order, navigation pages apart), NG, UP, CV, AB and DD (under the items' question ids), ND, LV,
+    // CQ, then the analysis tree's questions.
+    std::unique_ptr<TQuestionCollec> GetQuestionItems(const TQuestionSources& sources) const;
+    // The answers of each question in order (TQuestionItem.GetAnswers), stopping at the first
+    // entry without object; a new collection, not owning, with its sorted key index.
+    static std::unique_ptr<TObjectCollection> GetAnswerItemsOfQuestions(const TObjectCollection& questions);
+    std::unique_ptr<TObjectCollection> GetAllAnswerItems(bool withAnalysisTree) const;
+    // The first answer with the id among the direct children of the questions, in order; nullptr.
+    static TDrawingItem* FindAnswerItemByID(const TObjectCollection& questions, int32_t answerId);
+    // The computed-numeric, computed-variable and URL-parameter questions of the collection.
+    static std::unique_ptr<TObjectCollection> GetComputedQuestionItems(const TObjectCollection& questions);
+    // Position order on a page: visible items by top then left of their rectangle inside the
+    // border, invisible ones before visible ones, two invisible ones by their positions under a
+    // common parent (or as their parents compare).
+    static int CompareDrawingItemPosition(const TDrawingItem& a, const TDrawingItem& b);
+    // Re-points the sources of the ND items (a missing key is deleted unless keepMissing), of the
+    // LV items (a missing key keeps no object unless keepMissing) and of the analysis tree at the
+    // current question items.
+    void RelinkQuestionReferences(bool keepMissing);
+    // The numeric codes of the pages' coded questions by answer id (and by minus the question id
+    // for a question's own code), handed to every campaign with the survey.
+    void BuildAnswerCodeTable();
     // The analysis question items the analysis tree holds (not owned by the collection).
     std::unique_ptr<TObjectCollection> GetAnalysisTreeQuestions() const;
     // The analysis-tree nodes of the chosen kinds, depth first, each node before its children,

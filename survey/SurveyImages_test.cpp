@@ -201,3 +201,53 @@ TEST(PagesToPublishTest, FingerprintFollowsThePageAndTheText) {
 
 } // namespace
 } // namespace oxbrow
+
+namespace oxbrow {
+namespace {
+
+TEST(SurveyQueriesTest, PageQuestionsComeTopThenLeftAndPagesInLogicOrder) {
+    TFakeLogicPageMakerScope pages;
+    TSurvey survey;
+    for (int32_t pageId : {10, 20}) {
+        auto page = std::make_unique<TSurveyLogicPage>();
+        page->ID = pageId;
+        auto& item = dynamic_cast<TFakeLogicPageItem&>(*page->PageItem());
+        item.Rect = {0, 0, 500, 500};
+        item.Top().Rect = {0, 0, 500, 500};
+        item.AddQuestion(pageId + 1).Rect = {50, 40, 100, 60};
+        item.AddQuestion(pageId + 2).Rect = {10, 40, 40, 60};
+        item.AddQuestion(pageId + 3).Rect = {0, 5, 40, 20};
+        survey.LogicTree().ThenList().Add(IntToStr(pageId), page.release());
+    }
+    survey.QuestionsNG().Add("99", new TFakeLogicItem("TQuestionItem"));
+    TSurvey::TQuestionSources sources;
+    sources.Pages = true;
+    sources.NG = true;
+    const auto questions = survey.GetQuestionItems(sources);
+    std::vector<std::string> keys;
+    for (int i = 0; i < questions->Count(); ++i) {
+        keys.push_back(questions->KeyAt(i));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"13", "12", "11", "23", "22", "21", "99"}));
+}
+
+TEST(SurveyQueriesTest, InvisibleItemsComeFirstAndBySiblingPosition) {
+    class THidden : public TFakeLogicItem {
+    public:
+        bool IsVisible() const override { return false; }
+    };
+    TFakeLogicItem root;
+    auto* visible = new TFakeLogicItem;
+    auto* hidden1 = new THidden;
+    auto* hidden2 = new THidden;
+    root.AddChild(visible);
+    root.AddChild(hidden1);
+    root.AddChild(hidden2);
+    EXPECT_EQ(TSurvey::CompareDrawingItemPosition(*hidden1, *visible), -1);
+    EXPECT_EQ(TSurvey::CompareDrawingItemPosition(*visible, *hidden1), 1);
+    EXPECT_EQ(TSurvey::CompareDrawingItemPosition(*hidden2, *hidden1), 1);
+    EXPECT_EQ(TSurvey::CompareDrawingItemPosition(*hidden1, *hidden1), 0);
+}
+
+} // namespace
+} // namespace oxbrow
