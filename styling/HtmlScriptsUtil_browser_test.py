@@ -126,6 +126,40 @@ def main(args):
         b.expect_equal(display("ML_80"), "", "placeholder shown again")
         b.expect_equal(display("Id_8_1__draggable"), "", "draggable shown again")
 
+        # Ranking: a drop on the area the item already holds does nothing; a drop from one area
+        # onto an occupied one swaps the two items.
+        js("refreshed = []")
+        js("DropOn20($('DnDRank_20_31__draggable'), $('DnDRank_20_1__droparea'))")
+        b.expect(checked("Id_31_311"), "item 31 ranked first")
+        b.expect_equal(display("ML_201"), "none", "rank placeholder hidden")
+        b.expect_equal(js("return GetIDFromDropArea('DnDRank_20_1__droparea_content')"), "DnDRank_20_31__dragged",
+                       "copy in the first area")
+        b.expect_equal(js("return refreshed"), ["TSingleChoiceAnswerItemX31_"], "rank refresh name")
+        js("DropOn20($('DnDRank_20_31__dragged'), $('DnDRank_20_1__droparea'))")
+        b.expect_equal(len(js("return refreshed")), 1, "drop on its own area does nothing")
+        js("DropOn20($('DnDRank_20_32__draggable'), $('DnDRank_20_2__droparea'))")
+        b.expect(checked("Id_32_322"), "item 32 ranked second")
+        js("DropOn20($('DnDRank_20_31__dragged'), $('DnDRank_20_2__droparea'))")
+        b.expect(checked("Id_31_312") and not checked("Id_31_311"), "item 31 now second")
+        b.expect(checked("Id_32_321") and not checked("Id_32_322"), "item 32 now first")
+        b.expect_equal((js("return GetIDFromDropArea('DnDRank_20_1__droparea_content')"),
+                        js("return GetIDFromDropArea('DnDRank_20_2__droparea_content')")),
+                       ("DnDRank_20_32__dragged", "DnDRank_20_31__dragged"), "copies swapped")
+        js("DropOn20Delete($('DnDRank_20_32__dragged'), $('DnDRank_20_1__droparea'))")
+        b.expect(not checked("Id_32_321"), "taken back")
+        b.expect_equal((display("ML_201"), display("DnDRank_20_32__draggable")), ("", ""), "placeholder and item shown")
+
+        # The date picker: the field's date opens its month, a click on a day fills the field,
+        # closes the picker and refreshes the text box.
+        js("document.getElementById('Id_5_1').value = '03/02/2024'; displayDatePicker5('Id_5_1')")
+        b.expect_equal(js("return document.getElementById('datepicker').style.visibility"), "visible", "picker shown")
+        b.expect("IDML=201" in js("return document.getElementById('datepicker').innerHTML"), "February's name tag")
+        b.driver.find_element(By.XPATH, "//div[@id='datepicker']//td[normalize-space(text())='10']").click()
+        b.expect_equal(js("return document.getElementById('Id_5_1').value"), "10/02/2024", "date chosen")
+        b.expect_equal(js("return document.getElementById('datepicker').style.display"), "none", "picker closed")
+        b.expect_equal(js("return refreshed.slice(-1)[0]"), "TTextBoxItemX5_1", "text box refreshed")
+        b.expect_equal(js("return getDateString5(new Date(2024, 11, 25))"), "25/12/2024", "day/month/year text")
+
         # Layout growth: the grown element pushes the one below it down, not the one beside it,
         # and the container grows with it.
         js("manageOverlaps()")

@@ -35,6 +35,8 @@ dndeffects['Id_7_2'] = 'drop72';
 dndeffects['Id_8_1'] = 'drop81';
 dndeffects['Id_8_2'] = 'drop82';
 dndeffects['Id_8_3'] = 'drop83';
+dndeffects['DnDRank_20_31'] = 'rank31';
+dndeffects['DnDRank_20_32'] = 'rank32';
 )HTML";
 
 const char* const Body = R"HTML(</head>
@@ -72,6 +74,15 @@ const char* const Body = R"HTML(</head>
 <div id="Id_8_3__draggable" data-kivo-height="30"><div id="ML_83">None of these</div></div>
 <input type="checkbox" id="Id_8_1"><input type="checkbox" id="Id_8_2"><input type="checkbox" id="Id_8_3">
 <div id="Q8__droparea"><div id="Q8__droparea_content"><div id="ML_80">Drop here</div></div></div>
+
+<div id="DnDRank_20_31__draggable" data-kivo-height="30"><div id="ML_231">Item 31</div></div>
+<div id="DnDRank_20_32__draggable" data-kivo-height="30"><div id="ML_232">Item 32</div></div>
+<input type="radio" name="q31" id="Id_31_311"><input type="radio" name="q31" id="Id_31_312">
+<input type="radio" name="q32" id="Id_32_321"><input type="radio" name="q32" id="Id_32_322">
+<div id="DnDRank_20_1__droparea"><div id="DnDRank_20_1__droparea_content"><div id="ML_201">Rank 1</div></div></div>
+<div id="DnDRank_20_2__droparea"><div id="DnDRank_20_2__droparea_content"><div id="ML_202">Rank 2</div></div></div>
+
+<input type="text" id="Id_5_1" value="">
 )HTML";
 
 } // namespace
@@ -92,7 +103,25 @@ int main(int argc, char** argv) {
     multiple.Answers = {{"1", false}, {"2", false}, {"3", true}};
     page += BuildDnDMultipleDropOnScript(multiple, "TMultipleChoiceAnswerItemX8_", false);
     page += BuildDnDMultipleDropDeleteScript("8", "TMultipleChoiceAnswerItemX8_");
+    TDnDRankQuestion rank;
+    rank.QuestionId = "20";
+    rank.ItemQuestionIds = {"31", "32"};
+    rank.DropAreas = {{1, {"311", "321"}}, {2, {"312", "322"}}};
+    page += BuildDnDRankArraysScript(rank, false);
+    page += BuildDnDRankDropOnScript("20", "_", "X", "TSingleChoiceAnswerItem", false);
+    page += BuildDnDRankDropDeleteScript("20", "_", "X", "TSingleChoiceAnswerItem");
     page += "</script>\r\n";
+    TDatePickerQuestion date;
+    date.CalendarId = "5";
+    for (int i = 0; i < 7; ++i) {
+        date.WeekdayTextIds[i] = 100 + i;
+    }
+    for (int i = 0; i < 12; ++i) {
+        date.MonthTextIds[i] = 200 + i;
+    }
+    date.TodayTextId = 300;
+    date.CloseTextId = 301;
+    page += BuildCalendarStyle(date) + BuildDatePickerScript(date);
     page += BuildManageOverlapsScript(false, 0);
     page += Body;
     page += "</body></html>\r\n";
