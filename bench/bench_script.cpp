@@ -181,11 +181,13 @@ void BM_Script_WorstCaseNodes(benchmark::State& state) {
     for (int i = 0; i < 40; ++i)
         sum += " + k";
     RunToLimit(state, "function F : Integer; var k : Integer; begin Result := 0; for k := 1 to 1000000 do "
-                      "Result := " + sum + "; end; begin end.");
+                      "Result := " +
+                          sum + "; end; begin end.");
 }
 void BM_Script_WorstCaseCopies(benchmark::State& state) {
-    RunToLimit(state, "function F : Integer; var k : Integer; s, t : String; begin s := ''; "
-                      "for k := 1 to 999000 do begin t := s; s := s + '0123456789abcdef'; end; end; begin end.");
+    RunToLimit(state,
+               "function F : Integer; var k : Integer; s, t : String; begin s := ''; "
+               "for k := 1 to 999000 do begin t := s; s := s + '0123456789abcdef'; end; end; begin end.");
 }
 
 BENCHMARK(BM_Script_WorstCaseNodes)->Unit(benchmark::kMillisecond)->MinTime(1.0);

@@ -214,7 +214,8 @@ void TFormula::LoadFromReader(TAnsiDecodeReader& reader) {
 }
 
 std::u16string FormulaErrorText(TDrawingItem& item, int code) {
-    auto* attribute = dynamic_cast<THideCVErrorsAttribute*>(item.Attributes().FindAttribute("THideCVErrorsAttribute"));
+    auto* attribute =
+        dynamic_cast<THideCVErrorsAttribute*>(item.Attributes().FindAttribute("THideCVErrorsAttribute"));
     if (!attribute) {
         auto created = std::make_unique<THideCVErrorsAttribute>();
         created->UDC = false;

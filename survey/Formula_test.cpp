@@ -288,7 +288,8 @@ TEST_F(FormulaTest, ErrorTextFollowsTheItemsHideErrorsAttribute) {
     for (int code = 0; code <= 6; ++code)
         EXPECT_EQ(tokens[code], FormulaErrorText(shown, code)) << code;
     ASSERT_EQ(1, shown.Attributes().Count());
-    auto* added = dynamic_cast<THideCVErrorsAttribute*>(shown.Attributes().FindAttribute("THideCVErrorsAttribute"));
+    auto* added =
+        dynamic_cast<THideCVErrorsAttribute*>(shown.Attributes().FindAttribute("THideCVErrorsAttribute"));
     ASSERT_NE(nullptr, added);
     EXPECT_FALSE(added->HE);
     EXPECT_FALSE(added->UDC);

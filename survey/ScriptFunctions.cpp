@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 
@@ -50,7 +50,8 @@ size_t FindText(const std::string& text, const std::string& needle, size_t from)
     if (from > text.size())
         return std::string::npos;
     const void* at = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-    const size_t found = at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string::npos;
+    const size_t found =
+        at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string::npos;
     ChargeTextWork(at ? found - from + needle.size() : text.size() - from);
     return found;
 }

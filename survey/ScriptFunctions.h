@@ -49,8 +49,8 @@ double TextToDateTime(std::string_view text);
 // The longest text and the largest array a script may build.
 inline constexpr size_t MaxScriptText = 16u * 1024u * 1024u;
 inline constexpr int64_t MaxArrayItems = 1000000;
-void CheckTextSize(size_t size);       // EScriptLimitError "Script text too long"
-void CheckArraySize(int64_t items);    // EScriptLimitError "Array too large"
+void CheckTextSize(size_t size);    // EScriptLimitError "Script text too long"
+void CheckArraySize(int64_t items); // EScriptLimitError "Array too large"
 
 // What one run may use: the texts and arrays it holds at once (an array item counts 16 bytes),
 // and its work (one unit per node evaluated, per 16 bytes of text or per array item made, copied,

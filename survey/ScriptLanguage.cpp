@@ -605,7 +605,6 @@ private:
     size_t fLineStart = 0;
 };
 
-
 } // namespace
 
 // ---- Tree --------------------------------------------------------------------------------------
@@ -778,8 +777,8 @@ namespace {
 // The position of an index in an array, or IndexError.
 size_t ItemAt(const TScriptValue& array, int64_t index) {
     int64_t at;
-    if (array.Kind() != TScriptValue::vkArray || __builtin_sub_overflow(index, array.ArrayLow(), &at) || at < 0 ||
-        at >= static_cast<int64_t>(array.Items().size()))
+    if (array.Kind() != TScriptValue::vkArray || __builtin_sub_overflow(index, array.ArrayLow(), &at) ||
+        at < 0 || at >= static_cast<int64_t>(array.Items().size()))
         IndexError(index);
     return static_cast<size_t>(at);
 }
@@ -859,7 +858,8 @@ TScriptValue TakeAt(const TLocation& loc) {
 
 // ---- Arrays of declarations --------------------------------------------------------------------
 
-TScriptValue MakeArray(const std::vector<std::pair<int64_t, int64_t>>& dims, size_t at, const TScriptValue& initial) {
+TScriptValue MakeArray(const std::vector<std::pair<int64_t, int64_t>>& dims, size_t at,
+                       const TScriptValue& initial) {
     if (at >= dims.size())
         return initial;
     const int64_t count = dims[at].second;
@@ -1446,9 +1446,7 @@ int DepthOf(const std::vector<PStmt>& list) {
 
 struct TCompoundStmt : TStmt {
     std::vector<PStmt> List;
-    TFlow Run(TExec& x) const override {
-        return RunList(x, List);
-    }
+    TFlow Run(TExec& x) const override { return RunList(x, List); }
 };
 
 struct TIfStmt : TStmt {
@@ -1789,9 +1787,10 @@ private:
                         dims.push_back({low, Share(ParseExpression())});
                     } else {
                         // A single dimension n holds n items, 0 to n - 1.
-                        dims.push_back({nullptr, Share(std::make_unique<TBinaryExpr>(
-                                                     TOp::Sub, std::move(first),
-                                                     std::make_unique<TConstExpr>(TScriptValue::Integer(1))))});
+                        dims.push_back(
+                            {nullptr, Share(std::make_unique<TBinaryExpr>(
+                                          TOp::Sub, std::move(first),
+                                          std::make_unique<TConstExpr>(TScriptValue::Integer(1))))});
                     }
                     if (!IsSymbol(","))
                         break;
@@ -2038,7 +2037,8 @@ private:
         if (target->Index.empty()) {
             if (auto* add = dynamic_cast<TBinaryExpr*>(value.get());
                 add && add->Op == TOp::Add && !add->Right->Calls) {
-                if (auto* left = dynamic_cast<const TVarExpr*>(add->Left.get()); left && left->SameVariable(*target)) {
+                if (auto* left = dynamic_cast<const TVarExpr*>(add->Left.get());
+                    left && left->SameVariable(*target)) {
                     auto s = std::make_unique<TAppendStmt>();
                     s->Target = std::move(target);
                     s->Piece = std::move(add->Right);

@@ -430,8 +430,9 @@ function Grow : Integer; begin SetLength(m, 50); Result := 1; end;
               Call(globals + "function F : Variant; begin Result := m[0][Shrink]; end; begin end.", "F"));
     EXPECT_EQ("error: Index out of bounds (0)",
               Call(globals + "function F : Variant; begin m[0, Shrink] := 7; end; begin end.", "F"));
-    EXPECT_EQ("7", Call(globals + "function F : Variant; begin m[0][Grow] := 7; Result := m[0][1]; end; begin end.",
-                        "F"));
+    EXPECT_EQ(
+        "7", Call(globals + "function F : Variant; begin m[0][Grow] := 7; Result := m[0][1]; end; begin end.",
+                  "F"));
     // A built-in's variable argument whose storage a later argument frees or moves.
     const std::string insert = "function F : Variant; begin Result := VarArrayCreate([0, 2], varVariant); "
                                "Result[0] := 'ab'; Insert('x', Result[0], SetLength(Result, %)); "
@@ -455,27 +456,31 @@ function Grow : Integer; begin SetLength(m, 50); Result := 1; end;
                    "function F : Integer; begin Clear(a[1]); end; begin end.",
                    "F"));
     // Arrays nested a million deep are freed without deep recursion.
-    EXPECT_EQ("done", Call("function F : Variant; var a, b : Variant; i : Integer; begin "
-                           "for i := 1 to 100000 do begin b := VarArrayCreate([0, 0], varVariant); b[0] := a; "
-                           "a := b; end; Result := 'done'; end; begin end.",
-                           "F"));
+    EXPECT_EQ("done",
+              Call("function F : Variant; var a, b : Variant; i : Integer; begin "
+                   "for i := 1 to 100000 do begin b := VarArrayCreate([0, 0], varVariant); b[0] := a; "
+                   "a := b; end; Result := 'done'; end; begin end.",
+                   "F"));
 }
 
 TEST(ScriptLanguage, ARunHasOneMemoryBudget) {
     // Many arrays of a size each allowed alone.
-    EXPECT_EQ("error: Script memory limit exceeded",
-              Call("function F : Integer; var k : Integer; a : array[10] of Variant; begin for k := 0 to 9 do "
-                   "a[k] := VarArrayCreate([0, 900000], varVariant); Result := 0; end; begin end.",
-                   "F"));
+    EXPECT_EQ(
+        "error: Script memory limit exceeded",
+        Call("function F : Integer; var k : Integer; a : array[10] of Variant; begin for k := 0 to 9 do "
+             "a[k] := VarArrayCreate([0, 900000], varVariant); Result := 0; end; begin end.",
+             "F"));
     // Dimensions multiply.
-    EXPECT_EQ("error: Script memory limit exceeded",
-              Call("function F : Integer; var a : array[1000, 1000, 1000] of Integer; begin Result := 0; end; "
-                   "begin end.",
-                   "F"));
+    EXPECT_EQ(
+        "error: Script memory limit exceeded",
+        Call("function F : Integer; var a : array[1000, 1000, 1000] of Integer; begin Result := 0; end; "
+             "begin end.",
+             "F"));
     // Texts count too, and what a run freed counts no more.
-    const std::string texts = "function F : Integer; var k : Integer; s : String; a : array[17] of String; begin "
-                              "SetLength(s, 8000000); for k := 0 to 16 do % := s + IntToStr(k); "
-                              "Result := Length(a[0]) + Length(s); end; begin end.";
+    const std::string texts =
+        "function F : Integer; var k : Integer; s : String; a : array[17] of String; begin "
+        "SetLength(s, 8000000); for k := 0 to 16 do % := s + IntToStr(k); "
+        "Result := Length(a[0]) + Length(s); end; begin end.";
     auto with = [&](const char* target) {
         std::string text = texts;
         text.replace(text.find('%'), 1, target);
@@ -488,10 +493,11 @@ TEST(ScriptLanguage, ARunHasOneMemoryBudget) {
 TEST(ScriptLanguage, ARunsCostIsBoundedByTheWorkItDoes) {
     // The case within the default limits: appending to a text its variable alone holds
     // copies nothing.
-    EXPECT_EQ("15984000", Call("function F : Integer; var k : Integer; s : String; begin s := ''; "
-                               "for k := 1 to 999000 do s := s + '0123456789abcdef'; Result := Length(s); end; "
-                               "begin end.",
-                               "F"));
+    EXPECT_EQ("15984000",
+              Call("function F : Integer; var k : Integer; s : String; begin s := ''; "
+                   "for k := 1 to 999000 do s := s + '0123456789abcdef'; Result := Length(s); end; "
+                   "begin end.",
+                   "F"));
     // The work limit lowered to 2,000,000 units (32 MB of text): sharing the text makes each
     // append copy it, and copies count.
     constexpr uint64_t limit = 2000000;
@@ -504,10 +510,11 @@ TEST(ScriptLanguage, ARunsCostIsBoundedByTheWorkItDoes) {
               Call("function F : Integer; var k : Integer; s : String; begin SetLength(s, 4000000); "
                    "Result := 0; for k := 1 to 1000 do Result := Result + Pos('y', s); end; begin end.",
                    "F", limit));
-    EXPECT_EQ("error: Script step limit exceeded",
-              Call("function F : Integer; var k : Integer; s, t : String; begin SetLength(s, 4000000); t := s; "
-                   "Result := 0; for k := 1 to 1000 do ifpascal s = t then Inc(Result); end; begin end.",
-                   "F", limit));
+    EXPECT_EQ(
+        "error: Script step limit exceeded",
+        Call("function F : Integer; var k : Integer; s, t : String; begin SetLength(s, 4000000); t := s; "
+             "Result := 0; for k := 1 to 1000 do ifpascal s = t then Inc(Result); end; begin end.",
+             "F", limit));
     // So does every node a loop step may evaluate (both branches of an if count).
     std::string big = "1";
     for (int i = 0; i < 12; ++i)
@@ -522,13 +529,16 @@ TEST(ScriptLanguage, ARunsCostIsBoundedByTheWorkItDoes) {
 TEST(ScriptLanguage, VariableParametersReachTheArgumentItself) {
     const std::string bump = "var a : array[3] of Integer; g : Variant;\n"
                              "procedure Bump(var x : Integer); begin x := x + 1; end;\n";
-    EXPECT_EQ("6", Call(bump + "function F : Integer; begin a[1] := 5; Bump(a[1]); Result := a[1]; end; begin end.",
-                        "F"));
-    EXPECT_EQ("3", Call(bump + "function F : Integer; begin g := VarArrayCreate([0, 1], varVariant); g[1] := 2; "
-                               "Bump(g[1]); Result := g[1]; end; begin end.",
-                        "F"));
-    EXPECT_EQ("compile: Variable required",
-              Call(bump + "const C = 5; function F : Integer; begin Bump(C); Result := C; end; begin end.", "F"));
+    EXPECT_EQ(
+        "6", Call(bump + "function F : Integer; begin a[1] := 5; Bump(a[1]); Result := a[1]; end; begin end.",
+                  "F"));
+    EXPECT_EQ("3",
+              Call(bump + "function F : Integer; begin g := VarArrayCreate([0, 1], varVariant); g[1] := 2; "
+                          "Bump(g[1]); Result := g[1]; end; begin end.",
+                   "F"));
+    EXPECT_EQ(
+        "compile: Variable required",
+        Call(bump + "const C = 5; function F : Integer; begin Bump(C); Result := C; end; begin end.", "F"));
     EXPECT_EQ("compile: Variable required",
               Call("const C = 5; function F : Integer; begin Inc(C); Result := C; end; begin end.", "F"));
 }
@@ -539,18 +549,20 @@ TEST(ScriptLanguage, ArrayRangesKeepTheirLowBound) {
                    "Result := IntToStr(a[-1]) + '|' + IntToStr(Length(a)) + '|' + IntToStr(a[-1] - 4); end; "
                    "begin end.",
                    "F"));
-    EXPECT_EQ("3|error", Call("function F : String; var a : array[1..3] of Integer; begin a[3] := 1; "
-                              "Result := IntToStr(Length(a)); try a[0] := 1; except Result := Result + '|error'; end; "
-                              "end; begin end.",
-                              "F"));
-    EXPECT_EQ("2|2|7", Call("function F : String; var a : array[1..2, 5..6] of Integer; begin a[2, 6] := 7; "
-                            "Result := IntToStr(Length(a)) + '|' + IntToStr(Length(a[1])) + '|' + IntToStr(a[2][6]); "
-                            "end; begin end.",
-                            "F"));
-    EXPECT_EQ("error: Index out of bounds (6)",
-              Call("function F : Integer; var a : Variant; begin a := VarArrayCreate([2, 5], varVariant); a[2] := 1; "
-                   "Result := Length(a) + a[2]; a[6] := 0; end; begin end.",
+    EXPECT_EQ("3|error",
+              Call("function F : String; var a : array[1..3] of Integer; begin a[3] := 1; "
+                   "Result := IntToStr(Length(a)); try a[0] := 1; except Result := Result + '|error'; end; "
+                   "end; begin end.",
                    "F"));
+    EXPECT_EQ("2|2|7",
+              Call("function F : String; var a : array[1..2, 5..6] of Integer; begin a[2, 6] := 7; "
+                   "Result := IntToStr(Length(a)) + '|' + IntToStr(Length(a[1])) + '|' + IntToStr(a[2][6]); "
+                   "end; begin end.",
+                   "F"));
+    EXPECT_EQ("error: Index out of bounds (6)", Call("function F : Integer; var a : Variant; begin a := "
+                                                     "VarArrayCreate([2, 5], varVariant); a[2] := 1; "
+                                                     "Result := Length(a) + a[2]; a[6] := 0; end; begin end.",
+                                                     "F"));
 }
 
 TEST(ScriptLanguage, IntegerOverflowOfIncDecAndRandomRaises) {
@@ -575,11 +587,13 @@ TEST(ScriptLanguage, IntegerOverflowOfIncDecAndRandomRaises) {
 }
 
 TEST(ScriptLanguage, GrammarDesignatorsParametersAndInitialisers) {
-    EXPECT_EQ("Pack", Call("function F : String; var s : String; begin s := 'Jack'; s[1] := 'P'; Result := s; end; "
-                           "begin end.",
-                           "F"));
-    EXPECT_EQ("error: Index out of bounds (5)",
-              Call("function F : String; var s : String; begin s := 'Jack'; s[5] := 'P'; end; begin end.", "F"));
+    EXPECT_EQ("Pack",
+              Call("function F : String; var s : String; begin s := 'Jack'; s[1] := 'P'; Result := s; end; "
+                   "begin end.",
+                   "F"));
+    EXPECT_EQ(
+        "error: Index out of bounds (5)",
+        Call("function F : String; var s : String; begin s := 'Jack'; s[5] := 'P'; end; begin end.", "F"));
     EXPECT_EQ("2", Eval("IntToStr(123)[2]"));
     EXPECT_EQ("c", Eval("Copy('abc', 1, 3)[3]"));
     EXPECT_EQ("6", Call("function Total(a : array of Integer) : Integer; var i : Integer; begin Result := 0; "
