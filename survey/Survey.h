@@ -32,6 +32,7 @@ class TRespondentStatus;
 class TAnalysisTreeGroup;
 class TDocumentContainerCollec;
 class TDrawingItem;
+class TExpressionContext;
 class TImageContainer;
 class TIntegerMap;
 class TImageContainerCollec;
@@ -93,6 +94,16 @@ public:
     // (navigation pages included) and the template pages, or of the one page given. Page items
     // that do not implement IMultilingualContentItem add nothing.
     std::unique_ptr<TMultilingualRepository> BuildMultilingualRepository(const TDrawingItem* page) const;
+
+    // ---- Respondent weighting ----
+    // The id of the first quota of QC whose campaign list holds the campaign id; -1 when none.
+    int32_t GetQuotaIDOfCampaign(std::string_view campaignId) const;
+    // The weighting pair of the respondent the context evaluates (its campaign and status) for
+    // the kind 1 to 4: false, both 0, unless the campaign under the key weights by quotas (PQ)
+    // and its quota is active and names a weighting criterion; then the pair of the last element
+    // of that criterion whose condition holds (both 0 when none does) and true.
+    bool GetRespondentWeight(std::string_view campaignKey, const TExpressionContext& context, int kind,
+                             double& first, double& second) const;
 
     // ---- Analysis items ----
     // The value text of a derived-data kind for a respondent of the campaign, as analysis items
