@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace oxbrow {
 
@@ -199,6 +200,11 @@ public:
                                    std::string& /*text*/) const {
         return false;
     }
+    // The respondent statuses of all campaigns, campaign by campaign in collection order
+    // (TSurvey.GetAllRespondentStatuses); not owned.
+    virtual std::vector<TRespondentStatus*> GetAllRespondentStatuses() const { return {}; }
+    // The survey's campaign collection keyed by decimal campaign id; nullptr for none.
+    virtual TObjectCollection* GetCampaigns() const { return nullptr; }
     // The two weights of a respondent (TSurvey.GetRespondentWeight): the first counts when
     // out-of-quota respondents are included, the second otherwise.
     virtual void GetRespondentWeight(int32_t /*campaignId*/, const TRespondentStatus& /*status*/,

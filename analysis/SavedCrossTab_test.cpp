@@ -1,0 +1,159 @@
+#include "analysis/SavedCrossTab.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Commun/Exception.h"
+#include "Commun/ObjectCollection.h"
+#include "analysis/DisplayProperties.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
+#include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/StreamBytes.h"
+
+namespace oxbrow {
+namespace {
+
+using namespace crosstabbytes;
+using namespace streambytes;
+
+// A new graph-properties body as written: every tag with its initial value.
+std::vector<std::string> GraphEntries(const std::string& p) {
+    return {"ALD=0", "B=0",   "C=0",  "CC=0",  "CDN=0", "CG=-1", "CL=-1", "CLN=5",  "CN=-1", "CO=0",   "CT=-1",
+            "CU=-1", "DN=0",  "EC=16711680", "G=0",   "GA=0",  "GC=0",  "GD=0",   "GL=0",  "GT=",    "H=-1",
+            "L=-1",  "LB=-1", "LBD=1", "LD=0", "LN=5",  "N=-1",  "O=0",   "P=" + p, "PW=0",  "QA=0",  "QR=0",
+            "SC=16777215", "SN=0", "SU=1", "SX=100", "T=-1", "TC=0", "TF=0", "V=0", "W=-1"};
+}
+
+TBytes Counts(int lists) {
+    TBytes bytes;
+    for (int i = 0; i < lists; ++i) {
+        Str(bytes, "$0");
+    }
+    return bytes;
+}
+
+TEST(SavedCrossTabTest, ASavedCrossTabWritesItsFixedBytesAndReadsThemBack) {
+    TCrossTab crossTab;
+    crossTab.Id = 7;
+    crossTab.Name = "Age by region";
+    crossTab.Kind = 4;
+    crossTab.First.Kind = 4;
+    crossTab.First.QuestionId = 12;
+    crossTab.First.Name = "Age";
+    crossTab.Second.Kind = 3;
+    crossTab.Second.FieldNumber = 2;
+    const TBytes expected =
+        Cat({Props({"C1=-1", "C2=-1", "DT=-1", "G=-1", "I=7", "N=$Age by region", "T=4"}),
+             Props(GraphEntries("0")), Counts(3),
+             Props({"C=0", "CC=0", "CDN=0", "CL=-1", "CLN=5", "CN=-1", "CO=0", "CT=-1", "DN=0", "GL=0", "GT=", "LN=5",
+                    "LTG=-1", "N=-1", "O=0", "P=-1", "PW=0", "QA=0", "QR=0", "T=-1", "TC=0", "TF=0"}),
+             Counts(2), Props({"A=-1", "C=4", "I=12", "N=$Age", "U=0"}), Props({"A=2", "C=3", "I=0", "N=", "U=0"})});
+    ASSERT_EQ(WrittenEncoded(crossTab), expected);
+
+    TCrossTab read;
+    EXPECT_EQ(LoadEncoded(expected, read), 0);
+    EXPECT_EQ(WrittenEncoded(read), expected);
+    EXPECT_EQ(read.Kind, 4);
+    EXPECT_EQ(read.First.QuestionId, 12);
+    EXPECT_EQ(read.Second.FieldNumber, 2);
+}
+
+TEST(SavedCrossTabTest, MissingPartsKeepTheirNewValues) {
+    TCrossTab bare;
+    EXPECT_EQ(LoadEncoded(Props({"I=3"}), bare), 0);
+    EXPECT_EQ(bare.Id, 3);
+    EXPECT_EQ(bare.First.FieldNumber, -1);
+    EXPECT_EQ(bare.Second.Kind, 0);
+}
+
+TEST(DisplayPropertiesTest, GraphPropertiesRoundTripAndReadDefaults) {
+    TGraphProperties graph;
+    graph.G = 3;
+    graph.V = true;
+    graph.ALD = 0;
+    graph.Colors.push_back({"Z1", 255});
+    graph.FirstLabels.push_back({"D1", "Label"});
+    TGraphProperties read;
+    EXPECT_EQ(LoadEncoded(WrittenEncoded(graph), read), 0);
+    EXPECT_EQ(WrittenEncoded(read), WrittenEncoded(graph));
+    EXPECT_EQ(read.ALD, 0);
+    ASSERT_EQ(read.Colors.size(), 1u);
+    EXPECT_EQ(read.Colors[0].C, 255);
+
+    TGraphProperties bare;
+    EXPECT_EQ(LoadEncoded(Props({}), bare), 0);
+    EXPECT_EQ(bare.SC, 0);
+    EXPECT_EQ(bare.ALD, 255);
+    EXPECT_EQ(TGraphProperties().SC, 0xFFFFFF);
+    EXPECT_TRUE(bare.CN); // read default: the current value
+}
+
+TEST(DisplayPropertiesTest, AComputedResultStartsWithTheGraphTypeOfItsQuestion) {
+    TQuestionComputedResult plain;
+    EXPECT_EQ(plain.Graph.G, 2);
+    TQuestionComputedResult read;
+    TGraphProperties graph;
+    graph.G = 1;
+    TDataTabProperties table;
+    TDetailProperties detail;
+    detail.Keys = {"a", "b"};
+    EXPECT_EQ(LoadEncoded(Cat({Props({"D=-1", "DT=-1", "G=-1", "V=0"}), WrittenEncoded(graph), WrittenEncoded(table),
+                               WrittenEncoded(detail)}),
+                          read),
+              0);
+    EXPECT_EQ(read.Graph.G, 1);
+}
+
+// A survey with respondents whose fourth custom field holds b, a, b, B.
+class TFieldSurvey : public TFakeCrossTabSurvey {
+public:
+    std::vector<TRespondentStatus*> GetAllRespondentStatuses() const override {
+        std::vector<TRespondentStatus*> all;
+        for (const auto& status : Statuses) {
+            all.push_back(status.get());
+        }
+        return all;
+    }
+    std::vector<std::unique_ptr<TRespondentStatus>> Statuses;
+};
+
+TEST(SavedCrossTabTest, LinkingGathersDistinctFieldValuesAndTakesKindFourLikeKindOne) {
+    TFieldSurvey survey;
+    for (const char* value : {"b", "a", "b", "B"}) {
+        auto status = std::make_unique<TRespondentStatus>(static_cast<int32_t>(survey.Statuses.size() + 1));
+        status->Respondent().SetCustomField(4, value); // field order index 1 + 6
+        survey.Statuses.push_back(std::move(status));
+    }
+    TObjectCollection questions(0);
+    TFakeSourceQuestion question(12, "Age");
+    questions.Add("12", &question);
+
+    TCrossTab crossTab;
+    crossTab.First.Kind = 4;
+    crossTab.First.QuestionId = 12;
+    crossTab.Second.Kind = 3;
+    crossTab.Second.FieldNumber = 1;
+    EXPECT_NO_THROW(crossTab.LinkToSurvey(&survey, questions));
+    EXPECT_EQ(crossTab.First.QuestionItem, &question);
+    EXPECT_FALSE(crossTab.First.ValuesGathered);
+    ASSERT_TRUE(crossTab.Second.ValuesGathered);
+    ASSERT_EQ(crossTab.Second.Values.size(), 4u);
+    EXPECT_EQ(crossTab.Second.Values[0].Code, "-1");
+    EXPECT_EQ(crossTab.Second.CodeOf("b"), "1");
+    EXPECT_EQ(crossTab.Second.CodeOf("a"), "2");
+    EXPECT_EQ(crossTab.Second.CodeOf("B"), "3");
+
+    crossTab.First.QuestionId = 13;
+    EXPECT_THROW(crossTab.LinkToSurvey(&survey, questions), Exception);
+
+    TCrossTab campaigns;
+    campaigns.First.Kind = 2;
+    campaigns.LinkToSurvey(&survey, questions);
+    EXPECT_FALSE(campaigns.First.ValuesGathered);
+}
+
+} // namespace
+} // namespace oxbrow
