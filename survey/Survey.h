@@ -210,6 +210,14 @@ public:
     void AddDynamicRubrics();
     void MoveReportFiltersToAnalysisFilters(int32_t version);
     void SetCampaignBaseAddress(int32_t version, std::string_view address);
+    // Below 610: languages without options take their key as ISO code, that code's name and new
+    // options of its preset (then DL 1); reports without options take a copy of the options given
+    // with the interface language's label language (then DL 1); cross-tab nodes whose table has D
+    // 1 get D -1. The merge-field and campaign data-view conversions come with the field views.
+    void ConvertStatusFieldViews(int32_t version, const TLinguisticOptions* options);
+    // Below 621: each element of the interactive tables whose analysis question has a first source
+    // keeps its own name (H) exactly when the trimmed names of the question and the source differ.
+    void FlagCustomElementLabels(int32_t version);
 
     // ---- Images and documents ----
     // Points every image attribute of the pages (navigation pages included), template pages,

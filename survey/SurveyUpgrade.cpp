@@ -10,7 +10,12 @@
 #include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
+#include "Commun/LinguisticOptions.h"
 #include "analysis/AnalysisFilter.h"
+#include "analysis/AnalysisTree.h"
+#include "analysis/CrossTabTrees.h"
+#include "analysis/CrossTabViews.h"
+#include "analysis/DynamicCrossTab.h"
 #include "items/DrawingItem.h"
 #include "reporting/Reports.h"
 #include "respondents/Campaign.h"
@@ -305,7 +310,7 @@ void TSurvey::RunUpgradeGroup2(const std::function<void()>& tick) {
     step();
 }
 
-void TSurvey::RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& tick, const TLinguisticOptions*,
+void TSurvey::RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& tick, const TLinguisticOptions* options,
                                bool, std::string_view campaignBaseAddress) {
     const auto step = [&] {
         if (tick) {
@@ -316,11 +321,81 @@ void TSurvey::RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& 
         step();
     }
     olderThan423 = Version < 423;
-    for (int i = 0; i < 7; ++i) {
-        step();
-    }
+    step(); // computed results of the filters
+    step(); // derived-data kind 12
+    ConvertStatusFieldViews(610, options);
+    step();
+    step(); // date questions
+    FlagCustomElementLabels(621);
+    step();
+    step(); // frequency-table data views
+    step(); // e-mail texts
     SetCampaignBaseAddress(550, campaignBaseAddress);
     step();
+}
+
+void TSurvey::ConvertStatusFieldViews(int32_t version, const TLinguisticOptions* options) {
+    if (Version >= version) {
+        return;
+    }
+    const auto presetOf = [](std::string_view code) -> uint8_t {
+        return code == "fr" ? 2 : code == "de" ? 7 : code == "it" ? 8 : 3;
+    };
+    for (int i = 0; i < fLanguages->Languages().Count(); ++i) {
+        TSurveyLanguage& language = fLanguages->LanguageAt(i);
+        if (language.Options() != nullptr) {
+            continue;
+        }
+        language.ISOCode = language.Key;
+        language.Name = LanguageNameOf(language.Key);
+        auto own = std::make_unique<TLinguisticOptions>();
+        own->SetLanguagePreset(presetOf(language.Key));
+        own->ApplyPresets();
+        own->SetLanguagePreset(1);
+        language.SetOptions(std::move(own));
+    }
+    for (int i = 0; i < fReports->Count(); ++i) {
+        auto* report = dynamic_cast<TReport*>(fReports->ObjectAt(i));
+        if (report == nullptr || report->Options() != nullptr) {
+            continue;
+        }
+        auto own = options != nullptr ? std::make_unique<TLinguisticOptions>(*options)
+                                      : std::make_unique<TLinguisticOptions>();
+        own->SetLabelLanguage(presetOf(InterfaceLanguageCode()));
+        own->SetLanguagePreset(1);
+        report->SetOptions(std::move(own));
+    }
+    const std::unique_ptr<TObjectCollection> nodes = CollectAnalysisTreeNodes(false, true, true, true);
+    for (int i = 0; i < nodes->Count(); ++i) {
+        if (auto* node = dynamic_cast<TAnalysisTreeCrossTab*>(nodes->ObjectAt(i))) {
+            if (node->CrossTab().Decimals == 1) {
+                node->CrossTab().Decimals = -1;
+            }
+        }
+    }
+}
+
+void TSurvey::FlagCustomElementLabels(int32_t version) {
+    if (Version >= version) {
+        return;
+    }
+    const std::unique_ptr<TObjectCollection> nodes = CollectAnalysisTreeNodes(false, false, false, true);
+    for (int i = 0; i < nodes->Count(); ++i) {
+        auto* node = dynamic_cast<TAnalysisTreeCrossTab*>(nodes->ObjectAt(i));
+        if (node == nullptr) {
+            continue;
+        }
+        for (TDynCrossAxis* axis : {&node->CrossTab().XAxis(), &node->CrossTab().YAxis()}) {
+            for (TDynCrossTree* tree : axis->Nodes()) {
+                auto* element = dynamic_cast<TDynCrossElement*>(tree);
+                const IAnalysisVariableView* variable = element != nullptr ? element->VariableView() : nullptr;
+                if (variable == nullptr || variable->SourceCount() == 0 || variable->GetSource(0) == nullptr) {
+                    continue;
+                }
+                element->KeepName = Trim(element->QuestionItem()->GetName()) != Trim(variable->GetSource(0)->GetName());
+            }
+        }
+    }
 }
 
 // ----------------------------------------------------------------------------------- Steps

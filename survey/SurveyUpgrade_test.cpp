@@ -6,7 +6,10 @@
 #include "Commun/GlobalConst.h"
 #include "Commun/Multilangues.h"
 #include "Commun/ObjectCollection.h"
+#include "Commun/LinguisticOptions.h"
 #include "analysis/AnalysisFilter.h"
+#include "analysis/AnalysisTree.h"
+#include "analysis/DynamicCrossTab.h"
 #include "reporting/Authentication.h"
 #include "reporting/Reports.h"
 #include "styling/AttributeList.h"
@@ -16,6 +19,7 @@
 #include "survey/Survey.h"
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
+#include "tests/support/FakeCrossTabModel.h"
 #include "tests/support/FakeLogicPages.h"
 
 namespace oxbrow {
@@ -123,6 +127,38 @@ TEST_F(SurveyUpgradeTest, AReportsDynamicFilterBecomesAnAnalysisFilter) {
     EXPECT_EQ(filter.Expression().Tokens().KeyAt(0), "a");
     EXPECT_EQ(held.DynRubric()->GetFilterId(), filter.Id);
     EXPECT_EQ(held.DynRubric()->GetFilter()->Tokens().Count(), 0);
+}
+
+TEST_F(SurveyUpgradeTest, LanguagesAndReportsWithoutOptionsGetThemBelow610) {
+    TFakeCrossTabPartsScope parts;
+    TSurvey survey;
+    survey.Version = 600;
+    survey.Languages().Languages().Add("de", new TSurveyLanguage);
+    survey.Languages().LanguageAt(0).Key = "de";
+    auto report = std::make_unique<TMSWReport>();
+    report->SetOptions(nullptr);
+    TMSWReport& held = *report;
+    survey.Reports().Add("1", report.release());
+    auto table = std::make_unique<TAnalysisTreeFrequencyTable>();
+    table->CrossTab().Decimals = 1;
+    TAnalysisTreeFrequencyTable& tableHeld = *table;
+    std::unique_ptr<TAnalysisTree> node = std::move(table);
+    survey.AnalysisTree().PlaceNode(node, -1);
+
+    survey.ConvertStatusFieldViews(610, nullptr);
+    const TSurveyLanguage& language = survey.Languages().LanguageAt(0);
+    EXPECT_EQ(language.ISOCode, "de");
+    EXPECT_EQ(language.Name, LanguageNameOf("de"));
+    ASSERT_NE(language.Options(), nullptr);
+    EXPECT_EQ(language.Options()->LanguagePreset(), 1);
+    ASSERT_NE(held.Options(), nullptr);
+    EXPECT_EQ(held.Options()->LanguagePreset(), 1);
+    EXPECT_EQ(tableHeld.CrossTab().Decimals, -1);
+
+    survey.Version = 610;
+    tableHeld.CrossTab().Decimals = 1;
+    survey.ConvertStatusFieldViews(610, nullptr);
+    EXPECT_EQ(tableHeld.CrossTab().Decimals, 1);
 }
 
 } // namespace
