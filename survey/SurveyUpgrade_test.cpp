@@ -9,6 +9,7 @@
 #include "Commun/LinguisticOptions.h"
 #include "analysis/AnalysisFilter.h"
 #include "analysis/AnalysisTree.h"
+#include "analysis/CrossTabTrees.h"
 #include "analysis/DynamicCrossTab.h"
 #include "reporting/Authentication.h"
 #include "reporting/Reports.h"
@@ -159,6 +160,27 @@ TEST_F(SurveyUpgradeTest, LanguagesAndReportsWithoutOptionsGetThemBelow610) {
     tableHeld.CrossTab().Decimals = 1;
     survey.ConvertStatusFieldViews(610, nullptr);
     EXPECT_EQ(tableHeld.CrossTab().Decimals, 1);
+}
+
+TEST_F(SurveyUpgradeTest, InteractiveTableElementsKeepNamesTheirSourceDoesNotHave) {
+    TFakeCrossTabPartsScope parts;
+    TSurvey survey;
+    survey.Version = 620;
+    TFakeSourceQuestion source(4, "Age");
+    auto table = std::make_unique<TAnalysisTreeInteractiveTable>();
+    TDynCrossTab& crossTab = table->CrossTab();
+    for (const char* name : {" Age ", "Age group"}) {
+        auto question = std::make_unique<TFakeAnalysisQuestion>(9, name);
+        question->Sources.push_back(&source);
+        crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(std::move(question)));
+    }
+    std::unique_ptr<TAnalysisTree> node = std::move(table);
+    survey.AnalysisTree().PlaceNode(node, -1);
+    survey.FlagCustomElementLabels(621);
+    const auto leaves = crossTab.XAxis().Leaves();
+    ASSERT_EQ(leaves.size(), 2u);
+    EXPECT_FALSE(dynamic_cast<TDynCrossElement&>(*leaves[0]).KeepName);
+    EXPECT_TRUE(dynamic_cast<TDynCrossElement&>(*leaves[1]).KeepName);
 }
 
 } // namespace
