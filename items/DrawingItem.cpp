@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Commun/AnsiCoder.h"
+#include "Commun/CodePage.h"
 #include "Commun/Exception.h"
 #include "Commun/ModelObject.h"
 #include "Commun/ObjectCollection.h"
@@ -181,29 +182,36 @@ std::unique_ptr<TDrawingItem> CreateDrawingItem(std::string_view className) {
 
 // ---------------------------------------------------------------------------------- the item
 
-TDrawingItem::TDrawingItem() : TTree(0, true), fAttributes(std::make_unique<TAttributeList>()) {}
+TDrawingItem::TDrawingItem()
+    : TTree(0, true), fAttributes(std::make_unique<TAttributeList>()),
+      fIterators(std::make_unique<TDrawingItemIterators>()) {}
 
 TDrawingItem::~TDrawingItem() = default;
 
 // ---- Tree ----
 
 int TDrawingItem::AddChild(TDrawingItem* child) {
+    fIterators->Clear();
     return TTree::AddChild(child);
 }
 
 void TDrawingItem::InsertChild(int position, TDrawingItem* child) {
+    fIterators->Clear();
     TTree::InsertChild(position, child);
 }
 
 int TDrawingItem::RemoveChild(TDrawingItem* child) {
+    fIterators->Clear();
     return TTree::RemoveChild(child);
 }
 
 std::unique_ptr<TDrawingItem> TDrawingItem::ExtractChild(TDrawingItem* child) {
+    fIterators->Clear();
     return std::unique_ptr<TDrawingItem>(static_cast<TDrawingItem*>(TTree::ExtractChild(child)));
 }
 
 void TDrawingItem::ClearChildren() {
+    fIterators->Clear();
     TTree::ClearChildren();
 }
 
@@ -257,6 +265,19 @@ std::string TDrawingItem::GetName() const {
 }
 
 void TDrawingItem::SetName(std::string_view text) {
+    if (!text.empty() && text.front() == UTF8Marker) {
+        // Cut at a character boundary: never inside a UTF-8 sequence.
+        std::string marked = std::string(1, UTF8Marker) + FoldTypographyUTF8(text.substr(1));
+        size_t end = std::min<size_t>(marked.size(), 255);
+        if (end < marked.size()) {
+            while (end > 1 && (static_cast<uint8_t>(marked[end]) & 0xC0) == 0x80) {
+                --end;
+            }
+        }
+        marked.resize(end);
+        Name = std::move(marked);
+        return;
+    }
     Name = TruncateTo255(FoldTypography(text));
 }
 
@@ -425,12 +446,11 @@ TDrawingItem* TDrawingItem::HitTest(const TPoint& point) {
         return this;
     }
     TDrawingItem* hit = nullptr;
-    for (int i = 0; i < ChildCount(); ++i) {
-        TDrawingItem* child = GetChild(i);
-        if (child->IsVisible()) {
-            if (TDrawingItem* found = child->HitTest(point)) {
-                hit = found; // later children lie above earlier ones
-            }
+    const std::shared_ptr<IDrawingItemIterator> children = fIterators->GetIterator(PaintableChildrenIterator, *this);
+    TIteratorResetGuard reset(*children);
+    while (children->MoveNext()) {
+        if (TDrawingItem* found = children->GetCurrent()->HitTest(point)) {
+            hit = found; // later children lie above earlier ones
         }
     }
     return hit != nullptr ? hit : this;
@@ -472,11 +492,10 @@ void TDrawingItem::Changed() {
 // ---- Painting ----
 
 void TDrawingItem::Paint(TCanvas& canvas, const TPaintOptions& options) {
-    for (int i = 0; i < ChildCount(); ++i) {
-        TDrawingItem* child = GetChild(i);
-        if (child->IsVisible()) {
-            PaintChild(*child, canvas, options);
-        }
+    const std::shared_ptr<IDrawingItemIterator> children = fIterators->GetIterator(PaintableChildrenIterator, *this);
+    TIteratorResetGuard reset(*children);
+    while (children->MoveNext()) {
+        PaintChild(*children->GetCurrent(), canvas, options);
     }
 }
 

@@ -19,6 +19,8 @@
 
 #include "Commun/Serializable.h"
 #include "Commun/Tree.h"
+#include "items/DrawingItemIterators.h"
+#include "styling/Canvas.h"
 #include "styling/Geometry.h"
 
 namespace oxbrow {
@@ -27,10 +29,18 @@ class TAttributeList;
 class TCanvas;
 class TDrawingItem;
 class TObjectCollection;
-enum TPenStyle : uint8_t;
+
+// A field that merge fields name in the designer (an object of TPaintOptions::Fields).
+class INamedField {
+public:
+    virtual std::string GetFieldName() const = 0;
+
+protected:
+    ~INamedField() = default;
+};
 
 // What the designer asks of a painting: the language shown (and its fallback), whether lock marks
-// are drawn, and the named fields (by question id) that merge fields show.
+// are drawn, and the named fields (INamedField objects keyed by question id) that merge fields show.
 struct TPaintOptions {
     std::string Language;
     std::string FallbackLanguage;
@@ -86,7 +96,7 @@ public:
 
     std::string ClassName() const override = 0;
 
-    // ---- Tree (every change of the child list goes through these) ----
+    // ---- Tree (every change of the child list goes through these and empties the iterator cache) ----
     // Appends the child, which the item then owns; returns its position.
     int AddChild(TDrawingItem* child);
     // Inserts at the smaller of the position and ChildCount.
@@ -110,6 +120,9 @@ public:
     virtual int IndexOfChild(const TDrawingItem* child) const;
     int VisibleChildCount() const;
 
+    // The cache of iterators over the children (DrawingItemIterators.h).
+    TDrawingItemIterators& Iterators() const { return *fIterators; }
+
     // ---- Data ----
     TAttributeList& Attributes() { return *fAttributes; }
     const TAttributeList& Attributes() const { return *fAttributes; }
@@ -117,8 +130,9 @@ public:
     virtual bool HasAttribute(std::string_view className) const;
 
     virtual std::string GetName() const;
-    // Stores the text with typographic quotes, ellipses and dashes made plain, cut to 255
-    // characters. The stream readers store names as they are.
+    // Stores the text with typographic quotes, ellipses and dashes made plain, cut to 255 bytes;
+    // a UTF-8-marked text is cut before the character that would pass them. The stream readers
+    // store names as they are.
     void SetName(std::string_view text);
 
     // Copies the rectangle, name, D and the extra value into the target, and replaces the
@@ -166,7 +180,8 @@ public:
     virtual void Changed();
 
     // ---- Painting ----
-    // Paints every visible child (PaintChild), in child order.
+    // Paints every visible child (PaintChild), in child order, through the visible-children
+    // iterator.
     virtual void Paint(TCanvas& canvas, const TPaintOptions& options);
     // The design frame, unless a full border or a background shows the item already.
     virtual void PaintItem(TCanvas& canvas, const TPaintOptions& options);
@@ -180,6 +195,31 @@ public:
     // arguments to every child. The canvas may be nullptr where nothing is measured.
     virtual void PrepareTree(TCanvas* canvas, std::string_view language, std::string_view fallbackLanguage,
                              bool forEmail, bool flag);
+    // Builds the HTML of the item's TTextAttribute for the language (ItemText.cpp): a link marks
+    // the character defaults, "#TOPLEFT#" becomes the item's absolute top and left. Nothing
+    // without a text attribute.
+    virtual void PrepareText(bool flag, bool forEmail, std::string_view language,
+                             std::string_view fallbackLanguage);
+    // Draws the item's text (its merge tokens expanded for display) into the rectangle, placed
+    // vertically by the item's alignment (ItemText.cpp).
+    void PaintText(TCanvas& canvas, const TRect& rect, const TPaintOptions& options);
+
+    // ---- HTML (ItemHtml.cpp) ----
+    // The item's HTML: the base gives the item's frame, with one "#CONTENT#" where each class puts
+    // its content and the page tags "<#CLASSNAME>", "<#DRAGCLASSNAME>", "<#AddAttributes>" and
+    // "<#AddCheckID>" for the classes and the serving code to fill. Static: written once as stored
+    // HTML; forEmail: a table cell with inline styles; mode 0 the page, other values the print
+    // rendering. Empty for an item that is not rendered or has no page above it.
+    virtual void GetHtml(bool isStatic, std::string_view title, bool responsive, bool forEmail, uint8_t mode,
+                         int32_t colSpan, int32_t rowSpan, std::string& html);
+    std::string GetHtml(bool isStatic, bool forEmail, uint8_t mode);
+    // The stored rectangle less the parent's border on the edges that touch it and, unless
+    // keepOwnBorder, less the item's own border width per side (the top-left corner stays).
+    TRect GetHtmlRect(bool keepOwnBorder) const;
+    // The item's background colour, or its nearest ancestor's when transparent; white at a root.
+    static TColor GetEffectiveBackgroundColor(const TDrawingItem& item);
+    // "t.gif" with useFile, else the page tag "<#Transparent>".
+    static std::string GetTransparentImageSource(bool useFile);
 
     // ---- Queries of other units ----
     // The item kind the CSS style engine receives (-1 for none).
@@ -233,6 +273,7 @@ private:
     void StoreEdges(const TRect& absolute, bool left, bool top, bool right, bool bottom);
 
     std::unique_ptr<TAttributeList> fAttributes;
+    std::unique_ptr<TDrawingItemIterators> fIterators;
     bool fAnchoredMode = true;
 };
 

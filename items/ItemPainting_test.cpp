@@ -1,0 +1,121 @@
+// What the page items draw on the designer's canvas.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Commun/Multilangues.h"
+#include "items/AnswerItems.h"
+#include "items/Containers.h"
+#include "items/ImageItems.h"
+#include "items/InputAnswerItems.h"
+#include "items/TextItem.h"
+#include "styling/LayoutAttributes.h"
+#include "styling/PageSettingAttributes.h"
+#include "styling/TextAttributes.h"
+#include "styling/ValidationAttributes.h"
+#include "tests/support/FakeItemPage.h"
+
+namespace oxbrow {
+namespace {
+
+template <class T> T& Attr(TDrawingItem& item, const char* key) {
+    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
+}
+
+bool Has(const TRecordingItemCanvas& canvas, const std::string& call) {
+    return std::find(canvas.Calls.begin(), canvas.Calls.end(), call) != canvas.Calls.end();
+}
+
+std::string All(const TRecordingItemCanvas& canvas) {
+    std::string text;
+    for (const std::string& call : canvas.Calls) {
+        text += call + "\n";
+    }
+    return text;
+}
+
+TEST(ItemPaintingTest, ATextItemPaintsItsBoxTextLinkAndLock) {
+    TFakeItemPage page;
+    TTextItem& text = AddItemTo(page, std::make_unique<TTextItem>(), {10, 20, 210, 80});
+    auto& attr = Attr<TTextAttributeBase>(text, "TTextAttribute");
+    attr.PlainText().mSetStringList("en", TStringList{"Hello", "World  "});
+    Attr<TAlignmentAttribute>(text, "TAlignmentAttribute").Top = false;
+    Attr<TAlignmentAttribute>(text, "TAlignmentAttribute").Bottom = true;
+    auto& background = Attr<TBackGroundAttribute>(text, "TBackGroundAttribute");
+    background.Transparent = false;
+    background.Color = 0x00CCDDEE;
+    Attr<TLinkAttribute>(text, "TLinkAttribute").U = "https://example.org";
+    Attr<TLockAttribute>(text, "TLockAttribute").Level = 1;
+
+    TRecordingItemCanvas canvas;
+    TPaintOptions options;
+    options.Language = "en";
+    options.ShowLocks = true;
+    TDrawingItem::PaintChild(text, canvas, options);
+    // No design frame under an opaque background; the text at the bottom (two lines of 16).
+    EXPECT_EQ(std::string::npos, All(canvas).find("Rectangle 10,20,210,80 pen 14145495")) << All(canvas);
+    EXPECT_TRUE(Has(canvas, "FillRect 10,20,210,80 13426158")) << All(canvas);
+    EXPECT_TRUE(Has(canvas, "Text 10,48 in 10,20,210,80 'Hello'")) << All(canvas);
+    EXPECT_TRUE(Has(canvas, "Text 10,64 in 10,20,210,80 'World'")) << All(canvas);
+    EXPECT_TRUE(Has(canvas, "FillRect 200,70,210,80 255")) << All(canvas); // the lock mark's red square
+    EXPECT_TRUE(Has(canvas, "RoundRect 195,25,203,31 4x4 pen 13395456")) << All(canvas); // the link mark
+}
+
+TEST(ItemPaintingTest, MergeFieldsShowTheirFieldName) {
+    struct TField : TModelObject, INamedField {
+        std::string ClassName() const override { return "TField"; }
+        std::string GetFieldName() const override { return "Age"; }
+    };
+    TObjectCollection fields(true);
+    fields.Add("0", new TField);
+    TFakeItemPage page;
+    TTextItem& text = AddItemTo(page, std::make_unique<TTextItem>(), {0, 0, 200, 40});
+    Attr<TMergeFieldAttribute>(text, "TMergeFieldAttribute").A = true;
+    TRecordingItemCanvas canvas;
+    TPaintOptions options;
+    options.Fields = &fields;
+    text.PaintText(canvas, {0, 0, 200, 40}, options);
+    EXPECT_TRUE(Has(canvas, "Text 0,0 in 0,0,200,40 '#Age(ID:0)#'")) << All(canvas);
+}
+
+TEST(ItemPaintingTest, TextBoxesAndComboBoxes) {
+    TFakeItemPage page;
+    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1), {0, 0, 400, 200});
+    TTextBoxItem& box = AddItemTo(question, std::make_unique<TTextBoxItem>(), {10, 10, 210, 60});
+    Attr<TInputTextAttribute>(box, "TInputTextAttribute").M = true;
+    TRecordingItemCanvas canvas;
+    box.PaintItem(canvas, TPaintOptions{});
+    EXPECT_EQ("RoundRect 10,10,210,60 10x10 pen 13421772", canvas.Calls.at(0));
+    EXPECT_EQ("Rectangle 193,11,209,59 pen 15198183 brush 15790320", canvas.Calls.at(1));
+    EXPECT_TRUE(Has(canvas, "Line 201,17 202,17")) << All(canvas); // the up arrow's tip
+    EXPECT_TRUE(Has(canvas, "Line 197,48 206,48")) << All(canvas); // the down arrow's top row
+
+    TComboBoxItem& combo = AddItemTo(question, std::make_unique<TComboBoxItem>(), {10, 100, 210, 140});
+    auto placeholder = std::make_unique<TPlaceHolderTextAttribute>();
+    placeholder->Placeholder().mSetString("en", "Pick");
+    question.Attributes().AddAttribute(std::move(placeholder));
+    TRecordingItemCanvas comboCanvas;
+    TPaintOptions options;
+    options.Language = "en";
+    combo.PaintItem(comboCanvas, options);
+    // Middle: (40 - 22) / 2 = 9 down.
+    EXPECT_TRUE(Has(comboCanvas, "RoundRect 10,109,210,131 10x10 pen 13421772")) << All(comboCanvas);
+    EXPECT_TRUE(Has(comboCanvas, "Text 83,112 in 13,112,194,128 'Pick'")) << All(comboCanvas);
+}
+
+TEST(ItemPaintingTest, ChoiceAnswersDrawTheirBoxWhereTheAlignmentSays) {
+    TFakeItemPage page;
+    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1), {0, 0, 400, 200});
+    TOptionButtonItem& radio = AddItemTo(question, std::make_unique<TOptionButtonItem>(), {10, 10, 210, 40});
+    TRecordingItemCanvas canvas;
+    radio.PaintItem(canvas, TPaintOptions{});
+    // Left and middle: the box at the left, (30 - 17) / 2 = 6 down.
+    EXPECT_TRUE(Has(canvas, "RoundRect 12,18,25,31 13x13 pen 7763574")) << All(canvas);
+    Attr<TWeb2AppearanceAttribute>(radio, "TWeb2AppearanceAttribute").D = true;
+    TRecordingItemCanvas noBox;
+    radio.PaintItem(noBox, TPaintOptions{});
+    EXPECT_FALSE(Has(noBox, "RoundRect 12,18,25,31 13x13 pen 7763574")) << All(noBox);
+}
+
+} // namespace
+} // namespace oxbrow

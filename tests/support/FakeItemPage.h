@@ -1,0 +1,90 @@
+#pragma once
+// Stand-ins for the page and question items, for the tests of the items that live on a page: a
+// page (class name "TPageItem") that owns the CSS style engine its items fill, and a question of
+// any question class name with its id and the answers' views of it. A recording canvas with fixed
+// text metrics for the painting tests.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "items/Containers.h"
+#include "items/PageItemViews.h"
+#include "styling/Canvas.h"
+#include "styling/CssStyleEngine.h"
+#include "survey/ExpressionContext.h"
+#include "tests/support/FakeTextMetrics.h"
+
+namespace oxbrow {
+
+class TFakeItemPage : public TFreePositionContainerItem, public IItemPageView {
+public:
+    std::string ClassName() const override { return "TPageItem"; }
+    std::unique_ptr<TDrawingItem> Clone() const override;
+    bool CanAcceptChild(const TDrawingItem&) const override { return true; }
+    bool CanRemoveChild(const TDrawingItem&) const override { return true; }
+    TCSSStyleEngine& GetStyleEngine() override { return Engine; }
+
+    TCSSStyleEngine Engine;
+};
+
+// A question (free-position container) of the class name given, recognised as a TQuestionItem.
+class TFakeQuestionItem : public TFreePositionContainerItem, public IConditionQuestionItem, public IQuestionItemView {
+public:
+    explicit TFakeQuestionItem(int32_t id = 0, std::string className = "TQuestionItem")
+        : QuestionId(id), fClassName(std::move(className)) {}
+    std::string ClassName() const override { return fClassName; }
+    std::unique_ptr<TDrawingItem> Clone() const override;
+    bool CanAcceptChild(const TDrawingItem&) const override { return true; }
+    bool CanRemoveChild(const TDrawingItem&) const override { return true; }
+
+    int32_t GetQuestionID() const override { return QuestionId; }
+    bool HasNumericValue() const override { return false; }
+    bool IsComputedVariable() const override { return false; }
+    bool HasAnswer(std::string_view answerIDText) const override;
+
+    // As the question does: the page call of an active TAnswerValidatesPageAttribute, and the
+    // answer's place among the children whose appearance has S or B.
+    std::string GetValidatePageScript(std::string_view control) const override;
+    int32_t GetAppearanceIndex(const TDrawingItem& answer) const override;
+    bool IsImageChoice() const override { return ImageChoice; }
+
+    int32_t QuestionId;
+    bool ImageChoice = false;
+
+private:
+    std::string fClassName;
+};
+
+// Adds the child to the parent (which owns it) and gives it.
+template <class T> T& AddItemTo(TDrawingItem& parent, std::unique_ptr<T> child, TRect rect = {}) {
+    T& result = *child;
+    result.Rect = rect;
+    parent.AddChild(child.release());
+    return result;
+}
+
+// Records what is drawn, one line per call; text is measured with fixed metrics (10 pixels a
+// character, 16 high).
+class TRecordingItemCanvas : public TCanvas {
+public:
+    void Rectangle(const TRect& rect) override;
+    void RoundRect(const TRect& rect, int32_t ellipseWidth, int32_t ellipseHeight) override;
+    void FillRect(const TRect& rect) override;
+    void Line(TPoint from, TPoint to) override;
+    void StretchDraw(const TRect& rect, const TGraphic& graphic) override;
+    int32_t TextWidth(std::string_view text) override;
+    int32_t TextHeight(std::string_view text) override;
+    int32_t WideTextWidth(std::u16string_view text) override;
+    int32_t WideTextHeight(std::u16string_view text) override;
+    void TextRect(const TRect& clip, int32_t x, int32_t y, std::string_view text) override;
+    void WideTextRect(const TRect& clip, int32_t x, int32_t y, std::u16string_view text) override;
+
+    std::vector<std::string> Calls;
+    TFakeTextMetrics Metrics;
+};
+
+std::string RectText(const TRect& rect);
+
+} // namespace oxbrow
