@@ -80,7 +80,7 @@ TColor TDrawingItem::GetEffectiveBackgroundColor(const TDrawingItem& item) {
     while (node != nullptr) {
         const auto* background = FindAttr<const TBackGroundAttributeBase>(*node, "TBackGroundAttribute");
         if (background != nullptr && !background->Transparent) {
-            return background->Color & 0x00FFFFFF;
+            return background->Color;
         }
         node = node->GetParent();
     }

@@ -198,6 +198,19 @@ TEST(ItemHtmlTest, TheNavigationBarPlacesItsColumns) {
     }
 }
 
+TEST(ItemHtmlTest, AProgressBarInTheBarFollowsItsVerticalAlignment) {
+    TFakeItemPage page;
+    auto& bar = AddItemTo(page, std::make_unique<TNavigationBarItem>(), {0, 0, 100, 45});
+    auto alignment = std::make_unique<TAlignmentAttribute>(true); // centre and middle
+    bar.Attributes().AddAttribute(std::move(alignment));
+    AddItemTo(bar, std::make_unique<TButtonItem>());
+    auto& progress = AddItemTo(bar, std::make_unique<TFakeQuestionItem>(0, "TProgressBarItem"));
+    bar.SetAbsoluteRect({0, 100, 600, 145}); // M = 22.5 rounded to 20
+    EXPECT_EQ(114, progress.GetAbsoluteRect().Top);
+    EXPECT_EQ(126, progress.GetAbsoluteRect().Bottom);
+    EXPECT_EQ((TRect{0, 100, 150, 145}), bar.GetChild(0)->GetAbsoluteRect());
+}
+
 TEST(ItemHtmlTest, ABarAcceptsOnlyBlocksAndOnlyWithThreeChildren) {
     TNavigationBarItem bar;
     TButtonItem button;

@@ -52,12 +52,12 @@ TEST(ItemPaintingTest, ATextItemPaintsItsBoxTextLinkAndLock) {
     options.Language = "en";
     options.ShowLocks = true;
     TDrawingItem::PaintChild(text, canvas, options);
-    // No design frame under an opaque background; the text at the bottom (two lines of 16).
+    // No design frame under an opaque background; the text at the bottom (two lines of 16, 3 up).
     EXPECT_EQ(std::string::npos, All(canvas).find("Rectangle 10,20,210,80 pen 14145495")) << All(canvas);
     EXPECT_TRUE(Has(canvas, "FillRect 10,20,210,80 13426158")) << All(canvas);
-    EXPECT_TRUE(Has(canvas, "Text 10,48 in 10,20,210,80 'Hello'")) << All(canvas);
-    EXPECT_TRUE(Has(canvas, "Text 10,64 in 10,20,210,80 'World'")) << All(canvas);
-    EXPECT_TRUE(Has(canvas, "FillRect 200,70,210,80 255")) << All(canvas); // the lock mark's red square
+    EXPECT_TRUE(Has(canvas, "Text 10,45 in 10,45,60,61 'Hello'")) << All(canvas);
+    EXPECT_TRUE(Has(canvas, "Text 10,61 in 10,61,60,77 'World'")) << All(canvas);
+    EXPECT_TRUE(Has(canvas, "FillRect 200,70,209,79 255")) << All(canvas); // the lock mark's red square
     EXPECT_TRUE(Has(canvas, "RoundRect 195,25,203,31 4x4 pen 13395456")) << All(canvas); // the link mark
 }
 
@@ -75,7 +75,7 @@ TEST(ItemPaintingTest, MergeFieldsShowTheirFieldName) {
     TPaintOptions options;
     options.Fields = &fields;
     text.PaintText(canvas, {0, 0, 200, 40}, options);
-    EXPECT_TRUE(Has(canvas, "Text 0,0 in 0,0,200,40 '#Age(ID:0)#'")) << All(canvas);
+    EXPECT_TRUE(Has(canvas, "Text 0,0 in 0,0,110,16 '#Age(ID:0)#'")) << All(canvas);
 }
 
 TEST(ItemPaintingTest, TextBoxesAndComboBoxes) {
@@ -87,8 +87,8 @@ TEST(ItemPaintingTest, TextBoxesAndComboBoxes) {
     box.PaintItem(canvas, TPaintOptions{});
     EXPECT_EQ("RoundRect 10,10,210,60 10x10 pen 13421772", canvas.Calls.at(0));
     EXPECT_EQ("Rectangle 193,11,209,59 pen 15198183 brush 15790320", canvas.Calls.at(1));
-    EXPECT_TRUE(Has(canvas, "Line 201,17 202,17")) << All(canvas); // the up arrow's tip
-    EXPECT_TRUE(Has(canvas, "Line 197,48 206,48")) << All(canvas); // the down arrow's top row
+    EXPECT_TRUE(Has(canvas, "FillRect 200,17,201,18 6316128")) << All(canvas); // the up arrow's tip
+    EXPECT_TRUE(Has(canvas, "FillRect 197,48,204,49 6316128")) << All(canvas); // the down arrow's top row
 
     TComboBoxItem& combo = AddItemTo(question, std::make_unique<TComboBoxItem>(), {10, 100, 210, 140});
     auto placeholder = std::make_unique<TPlaceHolderTextAttribute>();
