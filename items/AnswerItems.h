@@ -5,7 +5,8 @@
 // (a check box with its label, on TMultipleChoiceAnswerItem).
 //
 // An answer is a child of its question, which it reads through IConditionQuestionItem (its id)
-// and IQuestionItemView (items/PageItemViews.h).
+// and IQuestionItemView (items/PageItemViews.h). Other units read and set the answer id through
+// IAnswerIdView and IAnswerIdSetterView.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,15 +14,16 @@
 
 #include "items/DrawingItem.h"
 #include "items/ItemFactoryViews.h"
+#include "survey/SurveyViews.h"
 
 namespace oxbrow {
 
-class TAnswerItem : public TDrawingItem, public IAnswerIdView {
+class TAnswerItem : public TDrawingItem, public IAnswerIdView, public IAnswerIdSetterView {
 public:
     int32_t GetAnswerId() const override { return AnswerId; }
     const std::string& GetAnswerIdText() const { return AnswerIdText; }
     // Sets the id and its decimal text.
-    void SetAnswerId(int32_t id);
+    void SetAnswerId(int32_t id) override;
 
     // Counts as a code of its question.
     virtual bool IsCode() const { return true; }

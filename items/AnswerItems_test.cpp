@@ -61,6 +61,10 @@ TEST(AnswerItemsTest, IdsControlNamesAndGroupNames) {
     EXPECT_EQ("TTextBoxItemX3_9", q.Add<TTextBoxItem>(9, {}).GetControlName());
     EXPECT_EQ((TMargins{8, 3, 3, 3}), box.GetMargins());
     EXPECT_TRUE(box.IsCode() && box.IsSelectable() && !box.IsDraggable());
+    // Other units set and read the id through the views.
+    dynamic_cast<IAnswerIdSetterView&>(static_cast<TDrawingItem&>(box)).SetAnswerId(12);
+    EXPECT_EQ(12, dynamic_cast<IAnswerIdView&>(static_cast<TDrawingItem&>(box)).GetAnswerId());
+    EXPECT_EQ("12", box.GetAnswerIdText());
 }
 
 TEST(AnswerItemsTest, ChoiceAnswersStartWithTheirAttributesLeftAndMiddle) {
