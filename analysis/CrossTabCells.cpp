@@ -292,6 +292,38 @@ std::unique_ptr<TCampaignRSArray> CopyRespondentSet(const TCampaignRSArray* set)
     return copy;
 }
 
+std::unique_ptr<TCampaignRSArray> UnionRespondentSets(const std::vector<const TCampaignRSArray*>& sets) {
+    struct TEntry {
+        int32_t Campaign;
+        int32_t Status;
+        TModelObject* Object;
+    };
+    std::vector<TEntry> entries;
+    for (const TCampaignRSArray* set : sets) {
+        if (set == nullptr) {
+            continue;
+        }
+        const TObjectArray& index = set->CampaignIndex();
+        for (int c = 0; c < index.Count(); ++c) {
+            const auto* statuses = static_cast<const TObjectArray*>(index.GetObject(c));
+            for (int s = 0; s < statuses->Count(); ++s) {
+                entries.push_back({index.GetKey(c), statuses->GetKey(s), statuses->GetObject(s)});
+            }
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        return a.Campaign != b.Campaign ? a.Campaign < b.Campaign : a.Status < b.Status;
+    });
+    auto result = std::make_unique<TCampaignRSArray>(10, false, false);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && entries[i].Campaign == entries[i - 1].Campaign && entries[i].Status == entries[i - 1].Status) {
+            continue;
+        }
+        result->Add(entries[i].Campaign, entries[i].Status, false, entries[i].Object);
+    }
+    return result;
+}
+
 std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaignRSArray* b) {
     if (a == nullptr || b == nullptr) {
         return CopyRespondentSet(a != nullptr ? a : b);

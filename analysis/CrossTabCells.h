@@ -112,6 +112,8 @@ std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode,
 std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaignRSArray* b);
 std::unique_ptr<TCampaignRSArray> IntersectRespondentSets(TCampaignRSArray* a, TCampaignRSArray* b);
 std::unique_ptr<TCampaignRSArray> CopyRespondentSet(const TCampaignRSArray* set);
+// A new set holding each respondent of the sets once, sorted by campaign and status id.
+std::unique_ptr<TCampaignRSArray> UnionRespondentSets(const std::vector<const TCampaignRSArray*>& sets);
 
 // Settings a numeric sum or statistic reads.
 struct TCellValueSettings {

@@ -139,15 +139,16 @@ private:
         }
         // The question's set: the union of its answer and numeric children and, unless excluded,
         // of its "No Answers" child.
-        auto set = std::make_unique<TCampaignRSArray>(10, false, false);
+        std::vector<const TCampaignRSArray*> parts;
         for (int i = 0; i < q.ChildCount(); ++i) {
             TUnFolderTree* child = q.Child(i);
             const bool counts = child->Kind() == TUfKind::Answer || child->Kind() == TUfKind::AnswerNum ||
                                 (child->Kind() == TUfKind::NoAnswer && !q.ExcludeNoAnswer);
-            if (counts && child->Respondents != nullptr) {
-                set->AddAll(child->Respondents.get(), true);
+            if (counts) {
+                parts.push_back(child->Respondents.get());
             }
         }
+        std::unique_ptr<TCampaignRSArray> set = UnionRespondentSets(parts);
         q.Respondents = std::move(set);
         if (!element.GrandTotal) {
             AddClosingTotal(q);
@@ -379,13 +380,14 @@ private:
         node->GrandTotal = true;
         node->ElementId = AxisTotalId;
         node->SingleValued = root.SingleValued;
-        auto set = std::make_unique<TCampaignRSArray>(10, false, false);
+        std::vector<const TCampaignRSArray*> parts;
         for (int i = 0; i < root.ChildCount(); ++i) {
             TUnFolderTree* child = root.Child(i);
             if (child->Kind() == TUfKind::Question && child->GrandTotal) {
-                set->AddAll(static_cast<TQuestionUfTree*>(child)->Base.get(), true);
+                parts.push_back(static_cast<TQuestionUfTree*>(child)->Base.get());
             }
         }
+        std::unique_ptr<TCampaignRSArray> set = UnionRespondentSets(parts);
         node->Respondents = std::move(set);
         root.Add(std::move(node));
     }

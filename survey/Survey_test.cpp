@@ -323,8 +323,10 @@ TEST(SurveyTest, AddAnalysisFilterLinksTheFilterAndKeepsItsId) {
     EXPECT_EQ(added.Id, 12);
     EXPECT_TRUE(added.Dynamic);
     EXPECT_EQ(added.GetSurvey(), &survey);
-    // Linked to another survey than before: its next selection recomputes.
-    EXPECT_TRUE(added.NeedsSelection);
+    // Linked to another survey than before: its selection is made again, over this survey.
+    EXPECT_FALSE(added.NeedsSelection);
+    ASSERT_NE(added.Selection(), nullptr);
+    EXPECT_EQ(added.Selection()->Count(), 0);
     EXPECT_EQ(survey.AnalysisFilters().FindByKey("12"), &added);
     EXPECT_EQ(survey.MF, 0);
 

@@ -1,0 +1,136 @@
+#include "analysis/AnalysisFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Commun/ObjectCollection.h"
+#include "analysis/AnalysisFiltersSequence.h"
+#include "analysis/CrossTabTrees.h"
+#include "analysis/DynamicCrossTab.h"
+#include "respondents/RespondentStatus.h"
+#include "survey/Filter.h"
+#include "survey/Survey.h"
+#include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/StreamBytes.h"
+
+namespace oxbrow {
+namespace {
+
+using namespace crosstabbytes;
+using namespace streambytes;
+
+std::unique_ptr<TRespondentStatus> MakeAnswered(const std::string& answerDate, const std::string& invitationDate) {
+    auto status = std::make_unique<TRespondentStatus>(1);
+    status->HasAnswered = true;
+    status->Valid = true;
+    status->AnswerDate = answerDate;
+    status->InvitationDate = invitationDate;
+    status->Invited = !invitationDate.empty();
+    return status;
+}
+
+
+TEST(AnalysisFilterTest, DateBoundsAreComparedAsTexts) {
+    const TObjectCollection none(0);
+    TAnalysisFilter filter;
+    filter.InvitedAfter = "202001010000";
+    EXPECT_FALSE(filter.Accepts(nullptr, none, none, *MakeAnswered("202002010000", "202001010000"), false));
+    EXPECT_TRUE(filter.Accepts(nullptr, none, none, *MakeAnswered("202002010000", "202001010001"), false));
+    filter.InvitedAfter = NoCompactDate;
+    filter.InvitedBefore = "202001010000";
+    EXPECT_TRUE(filter.Accepts(nullptr, none, none, *MakeAnswered("202002010000", "202001010000"), false));
+
+    TAnalysisFilter answered;
+    answered.Scope = 4;
+    answered.AnsweredBefore = "202001010000";
+    TRespondentStatus neverAnswered(2);
+    EXPECT_TRUE(answered.Accepts(nullptr, none, none, neverAnswered, false));
+    answered.AnsweredBefore = NoCompactDate;
+    answered.AnsweredAfter = "202001010000";
+    EXPECT_FALSE(answered.Accepts(nullptr, none, none, neverAnswered, false));
+}
+
+TEST(AnalysisFilterTest, ScopesAndValidity) {
+    const TObjectCollection none(0);
+    TRespondentStatus partial(3);
+    partial.AnswerDate = "202001010000";
+    partial.Valid = true;
+    TAnalysisFilter filter;
+    EXPECT_FALSE(filter.Accepts(nullptr, none, none, partial, false));
+    filter.Scope = 2;
+    EXPECT_TRUE(filter.Accepts(nullptr, none, none, partial, false));
+    partial.Valid = false;
+    EXPECT_FALSE(filter.Accepts(nullptr, none, none, partial, false));
+    EXPECT_TRUE(filter.Accepts(nullptr, none, none, partial, true));
+}
+
+TEST(AnalysisFilterTest, SaveFormAndOlderLayouts) {
+    TAnalysisFilter filter;
+    filter.Name = "Women";
+    filter.Id = 4;
+    filter.AllCampaigns = false;
+    filter.CampaignIds().Add("12", nullptr);
+    TBytes expected = Props({"A=1", "AAD=$189912300000", "ABD=$189912300000", "AC=0", "C=-1", "CC=-1", "D=0",
+                             "DC=-1", "DF=0", "DY=0", "F=-1", "I=4", "IAD=$189912300000", "IBD=$189912300000",
+                             "IQ=0", "N=$Women", "QC=-1"});
+    for (const char* part : {"$1", "$12", "$0", "$0", "$0"}) {
+        Str(expected, part);
+    }
+    expected = Cat({expected, WrittenEncoded(TFilter())});
+    ASSERT_EQ(WrittenEncoded(filter), expected);
+    TAnalysisFilter read;
+    EXPECT_EQ(LoadEncoded(expected, read), 0);
+    EXPECT_EQ(WrittenEncoded(read), expected);
+
+    TAnalysisFilter old;
+    EXPECT_EQ(LoadEncoded(Props({"IP=-1", "N=$Old"}), old), 0);
+    EXPECT_EQ(old.Scope, 2);
+    EXPECT_EQ(old.AnsweredAfter, "");
+    TAnalysisFilter older;
+    EXPECT_EQ(LoadEncoded(Props({"N=$Older"}), older), 0);
+    EXPECT_EQ(older.Scope, 1);
+}
+
+TEST(AnalysisFilterTest, ASecondSelectionWithoutChangeKeepsTheFirst) {
+    TSurvey survey;
+    TAnalysisFilter filter;
+    filter.SetSurvey(&survey);
+    filter.SelectRespondents(nullptr, nullptr, false, false);
+    const TObjectCollection* first = filter.Selection();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(filter.NeedsSelection);
+    filter.SelectRespondents(nullptr, nullptr, false, false);
+    EXPECT_EQ(filter.Selection(), first);
+}
+
+TEST(AnalysisFiltersSequenceTest, CrossTabSequences) {
+    TFakeCrossTabPartsScope parts;
+    TSurvey survey;
+    TAnalysisFilter& all = survey.CreateAnalysisFilter("All");
+    TAnalysisFilter& women = survey.CreateAnalysisFilter("Women");
+    survey.CurrentAnalysisFilterID = all.Id;
+    TDynCrossTab crossTab;
+    TDynCrossElement element;
+    element.FilterId = women.Id;
+    element.DynamicFilterId = 999;
+
+    auto sequence = TAnalysisFiltersSequence::CreateForCrossTab(survey, crossTab, element, -1, -1, true, nullptr,
+                                                                nullptr, nullptr);
+    ASSERT_EQ(sequence->Count(), 2);
+    EXPECT_EQ(sequence->ObjectAt(0), &all);
+    EXPECT_EQ(sequence->ObjectAt(1), &women);
+    EXPECT_FALSE(sequence->IsDisplayedOnly());
+
+    crossTab.UseSurveyFilter = false;
+    element.FilterId = -1;
+    EXPECT_EQ(TAnalysisFiltersSequence::CreateForCrossTab(survey, crossTab, element, -1, -1, false, nullptr, nullptr,
+                                                          nullptr)
+                  ->Count(),
+              0);
+    women.DisplayedOnly = true;
+    EXPECT_TRUE(TAnalysisFiltersSequence::CreateForFilter(&survey.AnalysisFilters(), women.Id)->IsDisplayedOnly());
+}
+
+} // namespace
+} // namespace oxbrow
