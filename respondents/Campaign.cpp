@@ -10,6 +10,7 @@
 #include "Commun/Stream.h"
 #include "respondents/CampaignMessages.h"
 #include "respondents/CampaignStatuses.h"
+#include "respondents/DataView.h"
 #include "respondents/LogRespondentStatus.h"
 #include "respondents/NavigationPage.h"
 #include "respondents/RespondentStatus.h"
@@ -25,22 +26,6 @@ namespace {
 const char* const EMailFlags[3] = {"IM", "FM", "TM"};
 const char* const SMSFlags[3] = {"SIM", "SFM", "STM"};
 const char* const RuleFlags[3] = {"ZI", "ZR", "ZT"};
-
-const char* const DataViewClass = "TDataView";
-
-// A new data view when that class is known; otherwise none.
-std::unique_ptr<TModelObject> NewDataView() {
-    if (FindModelClass(DataViewClass) == nullptr)
-        return nullptr;
-    return CreateModelObject(DataViewClass);
-}
-
-IEncodedSerializable& AsEncoded(TModelObject& object) {
-    auto* encoded = dynamic_cast<IEncodedSerializable*>(&object);
-    if (encoded == nullptr)
-        throw Exception("Campaign data view cannot be stored: " + object.ClassName());
-    return *encoded;
-}
 
 int CheckKind(int kind) {
     if (kind < 0 || kind > 2)
@@ -141,7 +126,7 @@ void WriteSettings(TPropertyList& p, const TCampaignSettings& s) {
 } // namespace
 
 TCampaign::TCampaign()
-    : fDataView(NewDataView()),
+    : fDataView(std::make_unique<TDataView>()),
       fNavigationPages(std::make_unique<TObjectCollection>(1)),
       fPendingLog(std::make_unique<TObjectCollection>(1)) {
     for (int kind = 0; kind < 3; ++kind) {
@@ -179,8 +164,8 @@ const TSendingRules& TCampaign::SendingRules(int kind) const {
     return *fRules[CheckKind(kind)];
 }
 
-void TCampaign::SetDataView(std::unique_ptr<TModelObject> view) {
-    fDataView = std::move(view);
+void TCampaign::SetDataView(std::unique_ptr<TDataView> view) {
+    fDataView = view ? std::move(view) : std::make_unique<TDataView>();
 }
 
 TObjectCollection& TCampaign::AnalysisMappings() {
@@ -194,7 +179,7 @@ void TCampaign::SaveToWriter(TAnsiEncodeWriter& writer) const {
     WriteSettings(properties, Settings);
     for (const char* flag : EMailFlags)
         properties.SetBoolean(flag, true);
-    properties.SetBoolean("DF", fDataView != nullptr);
+    properties.SetBoolean("DF", true);
     properties.SetBoolean("NVP", true);
     for (const char* flag : SMSFlags)
         properties.SetBoolean(flag, true);
@@ -204,8 +189,7 @@ void TCampaign::SaveToWriter(TAnsiEncodeWriter& writer) const {
 
     for (const auto& mail : fEMails)
         mail->SaveToWriter(writer);
-    if (fDataView)
-        AsEncoded(*fDataView).SaveToWriter(writer);
+    fDataView->SaveToWriter(writer);
     WriteRecordCount(writer, fNavigationPages->Count());
     for (int i = 0; i < fNavigationPages->Count(); ++i) {
         auto* page = dynamic_cast<const TNavigationPage*>(fNavigationPages->ObjectAt(i));
@@ -232,11 +216,10 @@ void TCampaign::LoadFromReader(TAnsiDecodeReader& reader) {
             mails[kind]->LoadFromReader(reader);
         }
     }
-    std::unique_ptr<TModelObject> dataView;
-    const bool hasDataView = properties.GetBoolean("DF", false);
-    if (hasDataView) {
-        dataView = CreateModelObject(DataViewClass);
-        AsEncoded(*dataView).LoadFromReader(reader);
+    std::unique_ptr<TDataView> dataView;
+    if (properties.GetBoolean("DF", false)) {
+        dataView = std::make_unique<TDataView>();
+        dataView->LoadFromReader(reader);
     }
     const bool hasPages = properties.GetBoolean("NVP", false);
     std::vector<std::unique_ptr<TNavigationPage>> pages;
@@ -270,7 +253,7 @@ void TCampaign::LoadFromReader(TAnsiDecodeReader& reader) {
         fSMS[kind] = sms[kind] ? std::move(sms[kind]) : std::make_unique<TSMS>(static_cast<uint8_t>(kind));
         fRules[kind] = rules[kind] ? std::move(rules[kind]) : std::make_unique<TSendingRules>();
     }
-    fDataView = hasDataView ? std::move(dataView) : NewDataView();
+    fDataView = dataView ? std::move(dataView) : std::make_unique<TDataView>();
     fNavigationPages->Clear();
     for (auto& page : pages) {
         std::string key = std::to_string(page->PageID);

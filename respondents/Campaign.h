@@ -17,6 +17,7 @@
 namespace oxbrow {
 
 class TCampaignStatuses;
+class TDataView;
 class TEMail;
 class TLogRespondentStatus;
 class TObjectArray;
@@ -85,9 +86,8 @@ public:
     std::string ClassName() const override;
 
     // Tag form: a property list of the settings and the presence flags IM, FM, TM, DF, NVP, SIM,
-    // SFM, STM, ZI, ZR, ZT, then e-mails 0-2, the data view, the coded count of navigation pages
-    // and each page, SMS 0-2, sending rules 0-2. DF is written true when the campaign holds a data
-    // view. Reading takes each body only under its flag (an absent body keeps the value of a new
+    // SFM, STM, ZI, ZR, ZT (all true), then e-mails 0-2, the data view, the coded count of
+    // navigation pages and each page, SMS 0-2, sending rules 0-2. Reading takes each body only under its flag (an absent body keeps the value of a new
     // campaign) and is whole or nothing: a failure leaves the campaign as it was.
     void SaveToWriter(TAnsiEncodeWriter& writer) const override;
     void LoadFromReader(TAnsiDecodeReader& reader) override;
@@ -107,9 +107,9 @@ public:
     const TSMS& SMS(int kind) const;
     TSendingRules& SendingRules(int kind);   // ZI, ZR, ZT
     const TSendingRules& SendingRules(int kind) const;
-    // DF: the layout of the respondent list (a "TDataView"); null while that class is unknown.
-    TModelObject* DataView() const { return fDataView.get(); }
-    void SetDataView(std::unique_ptr<TModelObject> view);
+    // DF: the layout of the respondent list. Setting none puts a new, empty view in its place.
+    TDataView& DataView() const { return *fDataView; }
+    void SetDataView(std::unique_ptr<TDataView> view);
     // NVP: owning, TNavigationPage keyed by page id.
     TObjectCollection& NavigationPages() { return *fNavigationPages; }
     const TObjectCollection& NavigationPages() const { return *fNavigationPages; }
@@ -154,7 +154,7 @@ private:
     std::unique_ptr<TEMail> fEMails[3];
     std::unique_ptr<TSMS> fSMS[3];
     std::unique_ptr<TSendingRules> fRules[3];
-    std::unique_ptr<TModelObject> fDataView;
+    std::unique_ptr<TDataView> fDataView;
     std::unique_ptr<TObjectCollection> fNavigationPages;
     std::unique_ptr<TObjectCollection> fPendingLog;
     std::unique_ptr<TObjectCollection> fAnalysisMappings;

@@ -1,10 +1,15 @@
 #include "respondents/CampaignMessages.h"
 
+#include <vector>
+
 #include "Commun/Exception.h"
 #include "Commun/PropertyList.h"
+#include "Commun/Multilangues.h"
 #include "Commun/ValueStream.h"
 #include "items/DrawingItem.h"
 #include "styling/FormattedText.h"
+#include "styling/LayoutAttributes.h"
+#include "styling/TextAttributes.h"
 #include "styling/RawAttributes.h"
 
 namespace oxbrow {
@@ -59,7 +64,65 @@ void BuildLegacyBody(TMLFormattedText& body, const TStringList& lines) {
     MarkMergeFields(body);
 }
 
+// The text attributes of an item that carry repository texts: its own text, then its hint's.
+std::vector<TTextAttributeBase*> ItemTexts(TDrawingItem& item) {
+    std::vector<TTextAttributeBase*> texts;
+    if (auto* text = dynamic_cast<TTextAttributeBase*>(item.Attributes().FindAttribute("TTextAttribute")))
+        texts.push_back(text);
+    if (auto* hint = dynamic_cast<THintAttribute*>(item.Attributes().FindAttribute("THintAttribute"))) {
+        if (auto* text = dynamic_cast<TTextAttributeBase*>(&hint->Text()))
+            texts.push_back(text);
+    }
+    return texts;
+}
+
+// Every item of the tree, each before its children, without recursion.
+template <class Visit> void ForEachItem(TDrawingItem& root, Visit visit) {
+    std::vector<TDrawingItem*> pending{&root};
+    while (!pending.empty()) {
+        TDrawingItem* item = pending.back();
+        pending.pop_back();
+        visit(*item);
+        for (int i = item->ChildCount() - 1; i >= 0; --i)
+            pending.push_back(item->GetChild(i));
+    }
+}
+
 } // namespace
+
+void RenumberTextAttributes(TEMail& email, TDrawingItem& item) {
+    ForEachItem(item, [&](TDrawingItem& node) {
+        for (TTextAttributeBase* text : ItemTexts(node))
+            text->ID = ++email.TextIdCounter;
+    });
+}
+
+void TEMail::UpgradeBodyTexts() {
+    if (!fBodyPage)
+        return;
+    ForEachItem(*fBodyPage, [](TDrawingItem& item) {
+        TRawParaAttributes para;
+        if (const auto* alignment =
+                dynamic_cast<const TAlignmentAttribute*>(item.Attributes().FindAttribute("TAlignmentAttribute"))) {
+            // The later of the switches wins.
+            if (alignment->Left)
+                para.Alignment = paLeft;
+            if (alignment->Right)
+                para.Alignment = paRight;
+            if (alignment->Center)
+                para.Alignment = paCenter;
+            if (alignment->Justify)
+                para.Alignment = paJustify;
+            para.SetMask = static_cast<uint16_t>(1u << pabAlignment);
+        }
+        for (TTextAttributeBase* text : ItemTexts(item)) {
+            const std::unique_ptr<TMultiLingualText> plain = text->PlainText().Clone();
+            plain->TrimRightAll();
+            text->FormattedText().LoadFromMultiLingualText(*plain, nullptr, &para, nullptr);
+        }
+    });
+    fBodyPage->PrepareTree(nullptr, LegacyBodyLanguage, LegacyBodyLanguage, true, false);
+}
 
 const std::array<std::string, MergeFieldTokenCount>& MergeFieldTokens() {
     static const std::array<std::string, MergeFieldTokenCount> tokens = BuildMergeFieldTokens();
@@ -160,6 +223,7 @@ void TEMail::LoadFromReader(TAnsiDecodeReader& reader) {
 
     Kind = static_cast<uint8_t>(kind);
     F = static_cast<uint8_t>(f);
+    const bool legacy = !hasFormatted;
     L = std::move(l);
     Subject = std::move(subject);
     PlainBody = std::move(plainBody);
@@ -169,6 +233,8 @@ void TEMail::LoadFromReader(TAnsiDecodeReader& reader) {
     BT = std::move(bt);
     fBodyPage = std::move(page);
     fFormattedBody = std::move(formatted);
+    if (legacy)
+        UpgradeBodyTexts();
 }
 
 void TEMail::WriteBinary(TP_UTF8Writer& writer) const {

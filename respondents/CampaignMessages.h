@@ -56,6 +56,12 @@ public:
 
     TDrawingItem* BodyPage() const { return fBodyPage.get(); } // G; may be null
     void SetBodyPage(std::unique_ptr<TDrawingItem> page);
+    // Rebuilds, item before children, the formatted text of every text attribute and hint text of
+    // the body page from its plain text (trailing blanks and line ends trimmed) with the item's
+    // alignment, then prepares the page for the language "xx". Reading a message stored before
+    // formatted bodies existed does it.
+    void UpgradeBodyTexts();
+
     TMLFormattedText& FormattedBody() { return *fFormattedBody; } // BF
     const TMLFormattedText& FormattedBody() const { return *fFormattedBody; }
 
@@ -73,6 +79,10 @@ private:
     std::unique_ptr<TDrawingItem> fBodyPage;
     std::unique_ptr<TMLFormattedText> fFormattedBody;
 };
+
+// Numbers the text attributes and hint texts of the item's tree, item before children (its text
+// before its hint), each with the e-mail's text id counter raised by one.
+void RenumberTextAttributes(TEMail& email, TDrawingItem& item);
 
 // One campaign SMS. Tag form: a property list BW, BZ (body lines as comma text), MX, BF (true),
 // SS, LS, then the formatted body's tag form, read only when BF is true. Whole or nothing.

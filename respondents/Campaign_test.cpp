@@ -62,7 +62,7 @@ std::vector<std::string> RuleStrings() {
 TBytes SmallCampaignForm() {
     std::vector<std::string> strings = {
         "*", "47", "A=0", "AEP=0", "AM=0", "AU=-1", "AUM=0", "AUT=0", "AW=", "B=0", "BU=", "C=$utf-8", "CC=0",
-        "CL=0", "CU=0", "D=", "DF=0", "F=", "FM=-1", "I=7", "IM=-1", "IPP=$PasswordInit.htm", "IU=-1", "L=0",
+        "CL=0", "CU=0", "D=", "DF=-1", "F=", "FM=-1", "I=7", "IM=-1", "IPP=$PasswordInit.htm", "IU=-1", "L=0",
         "LP=$Login.htm", "N=$Main", "NVP=-1", "OI=0", "P=0", "PP=$Password.htm", "PQ=0", "PU=0", "SFM=-1",
         "SI=-1", "SIM=-1", "SM=", "SN=", "STM=-1", "T=3", "TM=-1", "U=0", "V=0", "W=", "WA=2", "X=", "Y=",
         "ZI=-1", "ZR=-1", "ZT=-1"};
@@ -70,6 +70,9 @@ TBytes SmallCampaignForm() {
         auto mail = EMailStrings(kind);
         strings.insert(strings.end(), mail.begin(), mail.end());
     }
+    // The data view of a new campaign.
+    for (const char* text : {"*", "7", "C=-1", "D=-1", "I=0", "IDF=-1", "MF=-1", "N=", "S=1", "$0", "$0"})
+        strings.emplace_back(text);
     for (const char* text : {"$1", "*", "2", "I=5", "N=1"})
         strings.emplace_back(text);
     for (int kind = 0; kind < 3; ++kind) {

@@ -5,10 +5,12 @@
 
 #include "Commun/Digests.h"
 #include "Commun/LogUtil.h"
+#include "Commun/ObjectForms.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringCoding.h"
 #include "Commun/Stream.h"
 #include "Commun/StringList.h"
+#include "respondents/UserAccount.h"
 #include "session/SessionExceptions.h"
 #include "session/SingleSignOn.h"
 #include "session/SoapTransport.h"
@@ -291,6 +293,21 @@ std::string TSOAPSecureManager::LoginAccountText(const std::string& login, const
     TransNumBackUp->WriteTransNum(Secure->IDUserAccount, Secure->TransNum);
     SSOWebService.reset();
     return accountText;
+}
+
+std::unique_ptr<TUserAccount> TSOAPSecureManager::LoginUserAccount(const std::string& login, const std::string& password,
+                                                        TLoginOutcome& outcome, const std::vector<int32_t>& allowedTypes,
+                                                        bool forceConnection, const std::string& selectedWS,
+                                                        const std::string& connectURL) {
+    const std::string text =
+        LoginAccountText(login, password, outcome, allowedTypes, forceConnection, selectedWS, connectURL);
+    if (text.empty())
+        return nullptr;
+    auto account = std::make_unique<TUserAccount>(0);
+    EncodedObjectFromText(text, *account, 1024);
+    Login = account->Settings.L;
+    Password = account->Settings.P;
+    return account;
 }
 
 } // namespace oxbrow

@@ -17,6 +17,7 @@ namespace oxbrow {
 class IHttpPort;
 class TSSOWebService;
 class TCMException;
+class TUserAccount;
 
 // The last transaction number of each account, kept in one section of an ini file: the key is
 // the account id in decimal, the value the number in decimal.
@@ -85,6 +86,12 @@ public:
     std::string LoginAccountText(const std::string& login, const std::string& password, TLoginOutcome& outcome,
                                  const std::vector<int32_t>& allowedTypes, bool forceConnection,
                                  const std::string& selectedWS, const std::string& connectURL);
+    // The login (the member Login names the login text, hence this name): the account read from
+    // the text LoginAccountText returns, nullptr when the server sent none; Login and Password
+    // then take the account's L and P.
+    std::unique_ptr<TUserAccount> LoginUserAccount(const std::string& login, const std::string& password, TLoginOutcome& outcome,
+                                        const std::vector<int32_t>& allowedTypes, bool forceConnection,
+                                        const std::string& selectedWS, const std::string& connectURL);
 
     void mDealWithTCMExceptions(TCMException& e);
     void mDealWithOtherExceptions(const std::exception& e);

@@ -8,8 +8,10 @@
 
 #include "Commun/Digests.h"
 #include "Commun/LogUtil.h"
+#include "Commun/ObjectForms.h"
 #include "Commun/Stream.h"
 #include "Commun/StringCoding.h"
+#include "respondents/UserAccount.h"
 #include "session/SessionExceptions.h"
 #include "session/SoapTransport.h"
 
@@ -391,6 +393,26 @@ TEST_F(SecureManagerTest, LoginOutcomes) {
     m->Service = service;
     TSOAPSecureManager::TLoginOutcome outcome;
     EXPECT_THROW(m->LoginAccountText("me", "pw", outcome, {}, false, "", ""), TCMExpiredAccount);
+}
+
+TEST_F(SecureManagerTest, LoginReturnsTheAccountReadFromItsText) {
+    TUserAccount sent;
+    sent.Settings.I = 42;
+    sent.Settings.R = 42;
+    sent.Settings.L = "me";
+    sent.Settings.P = "stored password";
+    auto m = Make("http://server/x");
+    auto service = std::make_shared<TFakeLoginService>();
+    service->Replies = {{0, 5, EncodedObjectToText(sent, 1024)}, {6, 5, ""}};
+    m->Service = service;
+    TSOAPSecureManager::TLoginOutcome outcome;
+    const std::unique_ptr<TUserAccount> account = m->LoginUserAccount("me", "pw", outcome, {}, false, "", "");
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->Settings.I, 42);
+    EXPECT_EQ(m->Login, "me");
+    EXPECT_EQ(m->Password, "stored password");
+    // No account text: no account.
+    EXPECT_EQ(m->LoginUserAccount("me", "pw", outcome, {}, false, "", ""), nullptr);
 }
 
 } // namespace

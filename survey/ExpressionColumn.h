@@ -1,8 +1,8 @@
 #pragma once
 // The column that a one-column condition compares: one field view of the respondent tables. The
 // condition owns its column, copies, saves and loads it and asks for the question it reads; the
-// evaluation context gives the column's cell text. The field views of the respondents subsystem
-// implement it and install the factory that makes the empty column of every new condition.
+// evaluation context gives the column's cell text. TFieldView (respondents/FieldView.h) implements
+// it and installs the factory that makes the empty column of every new condition.
 #include <cstdint>
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A column of a formula: one field view of the respondent tables whose cell text for a respondent
-// becomes one argument of the formula. The field views of the respondents subsystem implement it
-// and install the factory that makes the empty columns a loaded formula fills.
+// becomes one argument of the formula. TFieldView (respondents/FieldView.h) implements it and
+// installs the factory that makes the empty columns a loaded formula fills.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,8 +41,8 @@ using TFormulaColumnFactory = std::unique_ptr<TFormulaColumn> (*)();
 // Installs the factory of empty columns and returns the one installed before (nullptr: none).
 TFormulaColumnFactory SetFormulaColumnFactory(TFormulaColumnFactory factory);
 
-// A new empty column. While no factory is installed, a column that keeps the field view's stored
-// property list (T, I, Q, A, ...) and gives no cell text.
+// A new empty column; Exception "No field view class is installed for TFormula" while no factory is
+// installed (the field views install theirs when the program starts).
 std::unique_ptr<TFormulaColumn> CreateFormulaColumn();
 
 } // namespace oxbrow

@@ -234,8 +234,8 @@ TEST_F(FormulaTest, SaveFormAndReadBack) {
     EXPECT_THROW(LoadEncoded(bad, broken), EConvertError);
 }
 
-TEST_F(FormulaTest, WithoutAFieldViewClassTheColumnsKeepTheirStoredBody) {
-    SetFormulaColumnFactory(nullptr);
+TEST_F(FormulaTest, ColumnsReadAsFieldViewsKeepTheirStoredBody) {
+    SetFormulaColumnFactory(savedFactory);
     const TBytes body = Join({Strs({"*", "3", "F=$1+2", "FC=-1", "R=1", "$1", "$col"}),
                               Strs({"*", "5", "A=4", "I=2", "Q=12", "T=9", "W=95"})});
     TFormula formula;

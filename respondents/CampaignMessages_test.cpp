@@ -1,0 +1,80 @@
+#include "respondents/CampaignMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Commun/CodePage.h"
+#include "Commun/Multilangues.h"
+#include "styling/FormattedText.h"
+#include "styling/LayoutAttributes.h"
+#include "styling/RawAttributes.h"
+#include "styling/TextAttributes.h"
+#include "tests/support/StubItems.h"
+
+namespace oxbrow {
+namespace {
+
+TTextAttributeBase& AddText(TDrawingItem& item, const std::string& french) {
+    auto text = std::make_unique<TTextAttribute>();
+    TTextAttributeBase& result = *text;
+    result.PlainText().mSetStringList("fr", {french, "", "  "});
+    TStubQuestionItem::AddAttributeTo(item, std::move(text));
+    return result;
+}
+
+// A body page: a container (text, hint) holding a right-aligned text item.
+struct TBody {
+    TBody() {
+        auto page = std::make_unique<TStubQuestionItem>("TStubPage", 0, "page");
+        pageText = &AddText(*page, "Bonjour");
+        auto hint = std::make_unique<THintAttribute>();
+        hintText = dynamic_cast<TTextAttributeBase*>(&hint->Text());
+        hintText->PlainText().mSetStringList("fr", {"Aide"});
+        TStubQuestionItem::AddAttributeTo(*page, std::move(hint));
+        auto& child = page->AddAnswer("TTextItem", 1, "t");
+        childText = &AddText(child, "Salut ");
+        auto alignment = std::make_unique<TAlignmentAttribute>();
+        alignment->Left = true;
+        alignment->Right = true;
+        TStubQuestionItem::AddAttributeTo(child, std::move(alignment));
+        root = page.get();
+        mail.SetBodyPage(std::move(page));
+    }
+    TEMail mail{1};
+    TDrawingItem* root = nullptr;
+    TTextAttributeBase* pageText = nullptr;
+    TTextAttributeBase* hintText = nullptr;
+    TTextAttributeBase* childText = nullptr;
+};
+
+TEST(CampaignMessages, RenumberTextAttributesItemBeforeChildrenTextBeforeHint) {
+    TBody body;
+    body.mail.TextIdCounter = 40;
+    RenumberTextAttributes(body.mail, *body.root);
+    EXPECT_EQ(body.pageText->ID, 41);
+    EXPECT_EQ(body.hintText->ID, 42);
+    EXPECT_EQ(body.childText->ID, 43);
+    EXPECT_EQ(body.mail.TextIdCounter, 43);
+}
+
+TEST(CampaignMessages, UpgradeBodyTextsRebuildsFormattedTextsWithAlignment) {
+    TBody body;
+    body.mail.UpgradeBodyTexts();
+    const TFormattedText* page = body.pageText->FormattedText().FindText("fr");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(WideToUtf8(page->Text).rfind("Bonjour", 0), 0u);
+    EXPECT_EQ(page->Text.find(u"  "), std::u16string::npos); // trailing blanks and lines trimmed
+    ASSERT_GT(page->ParagraphCount(), 0);
+    EXPECT_FALSE(page->ParagraphAt(0).Attributes().IsSet(pabAlignment));
+    ASSERT_NE(body.hintText->FormattedText().FindText("fr"), nullptr);
+    const TFormattedText* child = body.childText->FormattedText().FindText("fr");
+    ASSERT_NE(child, nullptr);
+    ASSERT_GT(child->ParagraphCount(), 0);
+    EXPECT_TRUE(child->ParagraphAt(0).Attributes().IsSet(pabAlignment));
+    EXPECT_EQ(child->ParagraphAt(0).Attributes().Alignment, paRight); // right comes after left
+}
+
+} // namespace
+} // namespace oxbrow

@@ -1,0 +1,247 @@
+#include "respondents/FieldView.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Commun/CodePage.h"
+#include "Commun/Exception.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/ThreadTexts.h"
+#include "respondents/AnswerIntake.h"
+#include "respondents/AnswerValues.h"
+#include "respondents/Campaign.h"
+#include "respondents/ObjectArray.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/StatusValues.h"
+#include "styling/PageSettingAttributes.h"
+#include "styling/ValidationAttributes.h"
+#include "survey/Expressions.h"
+#include "survey/Formula.h"
+#include "survey/Survey.h"
+#include "tests/support/StreamBytes.h"
+#include "tests/support/StubItems.h"
+
+namespace oxbrow {
+namespace {
+
+using namespace streambytes;
+
+std::string U8(const std::u16string& text) {
+    return WideToUtf8(text);
+}
+
+class FieldViewTest : public ::testing::Test {
+protected:
+    // The fixed words of cells and headers in English, whatever the interface texts hold.
+    void SetUp() override { SwitchThreadLanguage("en"); }
+    void TearDown() override { RestoreThreadLanguage(); }
+    FieldViewTest() : codes(10, 10, true, false), status(5) {
+        auto& colours = items.AddQuestion("TMultipleChoiceQuestionItem", 10, "Colours");
+        colours.AddAnswer("TMultipleChoiceAnswerItem", 101, "Red");
+        colours.AddAnswer("TMultipleChoiceAnswerItem", 9, "Blue");
+        colours.AddAnswer("TMultipleChoiceAnswerItem", 103, "Green");
+        auto& number = items.AddQuestion("TOpenNumericQuestionItem", 30, "Age");
+        number.Numeric = true;
+        number.Open = true;
+        number.AddAnswer("TTextBoxItem", 301, "");
+        auto& date = items.AddQuestion("TOpenDateQuestionItem", 90, "Birth");
+        date.Date = true;
+        date.Open = true;
+        auto input = std::make_unique<TInputTextAttribute>();
+        input->I = TInputTextAttribute::InputDate;
+        TStubQuestionItem::AddAttributeTo(date.AddAnswer("TTextBoxItem", 901, ""), std::move(input));
+        auto& email = items.AddQuestion("TABQuestionItem", 80, "e-mail");
+        email.Add(std::make_unique<TABFieldAttribute>()).AB = 3;
+        email.Rendered = false;
+        auto& reminders = items.AddQuestion("TDiffDataQuestionItem", 70, "Reminders");
+        reminders.Add(std::make_unique<TDDAttribute>()).DD = 4;
+        reminders.Numeric = true;
+        items.IndexAnswers();
+
+        campaign.Settings.ID = 3;
+        campaign.Settings.Name = "Spring";
+        codes.Add(101, new TDoubleVal(2), false);
+        codes.Add(9, new TDoubleVal(3), false);
+        campaign.SetAnswerCodeTable(&codes);
+        survey.RGPDProperties.DRP = 24;
+
+        SetAnswer(status, 10, 101);
+        SetAnswer(status, 10, 9);
+        SetOpenAnswer(status, 30, 301, "42");
+        SetOpenAnswer(status, 90, 901, "202403050000");
+        status.RespondentID = 77;
+        status.ReminderCount = 2;
+        status.Memoize = false;
+        status.Respondent().Email = "ann@example.org";
+        status.Respondent().FirstName = "Ann";
+        status.Respondent().Surname = "Lee";
+    }
+
+    std::string Cell(uint8_t type, int index, int question, int answer, uint8_t mode = dmSurveyPage,
+                     bool showPersonal = true, TRespondentStatus* which = nullptr) {
+        TFieldView column(type, index, question, answer);
+        uint8_t valueType = 0;
+        const std::u16string text =
+            column.GetValues(&campaign, which != nullptr ? which : &status, items.Questions, items.Answers,
+                             mode, valueType, &survey, false, false, showPersonal);
+        return std::to_string(valueType) + ":" + U8(text);
+    }
+
+    TStubItemTables items;
+    TObjectArray codes;
+    TCampaign campaign;
+    TSurvey survey;
+    TRespondentStatus status;
+};
+
+TEST_F(FieldViewTest, HeaderOfEachKind) {
+    struct TCase {
+        uint8_t Type;
+        int Index, Question, Answer;
+        bool WithName, PlainDiffData, WithSuffix;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {fvtRespondent, 0, 0, 0, false, false, false, "Surname First Name"},
+        {fvtRespondent, 4, 0, 0, false, false, false, "Field 1"},
+        {fvtRespondent, 16, 0, 0, false, false, false, "Field 11"},
+        {fvtRespondent, 107, 0, 0, false, false, false, "Mobile phone"},
+        {fvtCampaign, 0, 0, 0, false, false, false, "Campaign"},
+        {fvtRespondentStatus, 11, 0, 0, false, false, false, ""},
+        {fvtRespondentStatus, 14, 0, 0, false, false, false, "Time taken (min)"},
+        {fvtQuestion, 0, 10, 0, false, false, false, "Colours"},
+        {fvtAnswerLabels, 0, 10, 0, false, false, false, "Colours"},
+        {fvtAnswer, 0, 10, 101, true, false, false, "Colours > Red"},
+        {fvtAnswerText, 0, 10, 101, false, false, false, "Red"},
+        {fvtNumericValue, 0, 30, 0, true, false, true, "Age > Numeric value"},
+        {fvtNumericValue, 0, 30, 0, true, false, false, "Age"},
+        {fvtNumericValue, 0, 30, 0, false, false, false, "Numeric value"},
+        {fvtDateValue, 0, 90, 0, false, false, false, "Date value"},
+        {fvtNumericValue, 0, 70, 0, false, true, false, "Reminders"},
+        {fvtIdentifier, 0, 0, 0, false, false, false, "IDCampaign"},
+        {fvtIdentifier, 1, 0, 0, false, false, false, "IDRS"},
+        {fvtIdentifier, 2, 0, 0, false, false, false, "IDRespondent"},
+        {fvtEmpty, 0, 0, 0, false, false, false, ""},
+        {fvtTitle, 0, 0, 4, false, false, false, ""},
+    };
+    for (const TCase& c : cases) {
+        TFieldView column(c.Type, c.Index, c.Question, c.Answer);
+        EXPECT_EQ(U8(column.GetHeader(c.WithName, &items.Questions, &items.Answers, nullptr, c.PlainDiffData,
+                                      c.WithSuffix)),
+                  c.Expected)
+            << int(c.Type) << " " << c.Index;
+    }
+    EXPECT_EQ(U8(GetStatusFieldHeader(11)), "Campaign");
+    EXPECT_EQ(U8(GetDataViewFieldHeader(4, true)), "Field 1");
+    EXPECT_EQ(U8(GetDataViewFieldHeader(27, false)), "Bounce Status");
+    EXPECT_EQ(U8(GetRespondentFieldHeader(108)), "");
+
+    // Widths follow the header's length; a respondent index outside 0 .. 107 raises (read as a
+    // signed byte), and so does a group kind.
+    EXPECT_EQ(TFieldView(fvtRespondent, 0, 0, 0).Width, 140);
+    EXPECT_EQ(TFieldView(fvtRespondent, 1, 0, 0).Width, 95);
+    EXPECT_EQ(TFieldView(fvtQuestion, 0, 10, 0).Width, 95);
+    try {
+        TFieldView(fvtRespondent, 200, 0, 0);
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Unexpected FieldOrderIndex in fvtRespondent TDataView.GetHeader -56");
+    }
+    EXPECT_THROW(
+        TFieldView(fvtAllQuestions, 0, 0, 0).GetHeader(false, nullptr, nullptr, nullptr, false, false),
+        Exception);
+}
+
+TEST_F(FieldViewTest, CellOfEachKind) {
+    struct TCase {
+        uint8_t Type;
+        int Index, Question, Answer;
+        const char* Expected; // value type, ":", text
+    };
+    const TCase cases[] = {
+        {fvtRespondent, 3, 0, 0, "1:ann@example.org"},
+        {fvtRespondent, 106, 0, 0, "1:Ann Lee"},
+        {fvtCampaign, 0, 0, 0, "1:Spring"},
+        {fvtQuestion, 0, 10, 0, "1:Red\nBlue"}, // answer-id text order: "101" before "9"
+        {fvtAnswer, 0, 10, 101, "2:1"},
+        {fvtAnswer, 0, 10, 103, "1:"},
+        {fvtAnswerLabels, 0, 10, 0, "1:Blue\nRed"}, // the order of the status's answers
+        {fvtNumericValue, 0, 10, 0, "2:5"},
+        {fvtNumericValue, 0, 30, 0, "2:42"},
+        {fvtNumericValue, 0, 70, 0, "2:2"},
+        {fvtAnswerText, 0, 30, 301, "1:42"},
+        {fvtAnswerText, 0, 90, 901, "1:05/03/2024"},
+        {fvtIdentifier, 0, 0, 0, "1:3"},
+        {fvtIdentifier, 1, 0, 0, "1:5"},
+        {fvtIdentifier, 2, 0, 0, "1:77"},
+        {fvtDateValue, 0, 90, 901, "3:05/03/2024"},
+        {fvtDateValue, 0, 30, 0, "1:Not a Date !"},
+        {fvtEmpty, 0, 0, 0, "1:"},
+        {fvtTitle, 0, 0, 12, "1:12"},
+        {fvtPersonalData, 4, 0, 0, "1:24"},
+        {fvtRespondentStatus, 2, 0, 0, "4:"},
+        {fvtQuestionAnswers, 0, 10, 0, "4:"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Cell(c.Type, c.Index, c.Question, c.Answer), c.Expected)
+            << int(c.Type) << " " << c.Question;
+}
+
+TEST_F(FieldViewTest, UnknownAnonymousNotApplicableAndMaskedRules) {
+    // A web-form campaign answering like an anonymous one.
+    campaign.Settings.Type = ctWebForm;
+    campaign.Settings.WebFormType = 2;
+    status.FieldsShown = true;
+    EXPECT_EQ(Cell(fvtRespondent, 3, 0, 0, dmRespondentList), "1:Anonymous");
+    EXPECT_EQ(Cell(fvtQuestion, 0, 10, 0, dmRespondentList), "1:Not applicable");
+    EXPECT_EQ(Cell(fvtRespondent, 3, 0, 0, dmSurveyPage), "1:ann@example.org");
+    EXPECT_EQ(Cell(fvtQuestion, 0, 10, 0, dmSurveyPage), "1:Red\nBlue");
+    status.FieldsShown = false;
+    EXPECT_EQ(Cell(fvtRespondent, 1, 0, 0, dmRespondentList), "1:Unknown");
+    EXPECT_EQ(Cell(fvtRespondent, 1, 0, 0, dmAnalysis), "1:Unknown");
+
+    // Blank names show the e-mail in the list.
+    campaign.Settings.Type = ctNominative;
+    status.Respondent().FirstName.clear();
+    status.Respondent().Surname.clear();
+    EXPECT_EQ(Cell(fvtRespondent, 0, 0, 0, dmRespondentList), "1:ann@example.org");
+    EXPECT_EQ(Cell(fvtRespondent, 0, 0, 0, dmSurveyPage), "1:");
+
+    // A personal question is masked in analysis outputs and the list unless personal data are shown.
+    dynamic_cast<TStubQuestionItem*>(items.Questions.FindByKey("10"))->DataType = 1;
+    EXPECT_EQ(Cell(fvtQuestion, 0, 10, 0, dmAnalysis, false), "1:*****");
+    EXPECT_EQ(Cell(fvtNumericValue, 0, 10, 0, dmRespondentList, false), "1:*****");
+    EXPECT_EQ(Cell(fvtQuestion, 0, 10, 0, dmAnalysis, true), "1:Red\nBlue");
+    EXPECT_EQ(Cell(fvtQuestion, 0, 10, 0, dmSurveyPage, false), "1:Red\nBlue");
+    // A column whose question is missing gives no text where the rule applies.
+    EXPECT_EQ(Cell(fvtQuestion, 0, 55, 0, dmAnalysis, false), "1:");
+    EXPECT_EQ(Cell(fvtAnswerLabels, 0, 55, 0, dmRespondentList, false), "1:");
+}
+
+TEST_F(FieldViewTest, StreamFormCloneAndColumnFactories) {
+    TFieldView column(fvtAnswer, 2, 10, 101);
+    column.Width = 120;
+    const TBytes expected = Strs({"*", "5", "A=101", "I=2", "Q=10", "T=5", "W=120"});
+    EXPECT_EQ(WrittenEncoded(column), expected);
+    TFieldView back;
+    EXPECT_EQ(LoadEncoded(expected, back), 0);
+    EXPECT_EQ(back.Type, fvtAnswer);
+    EXPECT_EQ(back.Width, 120);
+    EXPECT_EQ(WrittenEncoded(*column.Clone()), expected);
+    TFieldView empty;
+    EXPECT_EQ(LoadEncoded(Strs({"*", "1", "T=9"}), empty), 0);
+    EXPECT_EQ(empty.QuestionID, 0);
+
+    // Conditions and formulas make their columns as field views.
+    EXPECT_EQ(CreateFormulaColumn()->ClassName(), "TFieldView");
+    EXPECT_EQ(CreateExpressionColumn()->ClassName(), "TFieldView");
+    TFieldView numeric(fvtNumericValue, 0, 30, 0);
+    EXPECT_EQ(U8(numeric.GetFormulaCellText(&campaign, &status, items.Questions, items.Answers, false)),
+              "42");
+}
+
+} // namespace
+} // namespace oxbrow

@@ -1,0 +1,1089 @@
+#include "respondents/StatusValues.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+#include "Commun/CodePage.h"
+#include "Commun/GlobalConst.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/ThreadTexts.h"
+#include "analysis/CrossTabViews.h"
+#include "items/DrawingItem.h"
+#include "items/ItemFactoryViews.h"
+#include "respondents/AnswerArrays.h"
+#include "respondents/AnswerIntake.h"
+#include "respondents/AnswerIntakeViews.h"
+#include "respondents/AnswerValues.h"
+#include "respondents/Campaign.h"
+#include "respondents/ObjectArray.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/StatusValueViews.h"
+#include "respondents/TermObjectArray.h"
+#include "styling/AttributeList.h"
+#include "styling/LogicAttributes.h"
+#include "styling/PageSettingAttributes.h"
+#include "styling/ValidationAttributes.h"
+#include "survey/ExpressionContext.h"
+#include "survey/Formula.h"
+#include "survey/Survey.h"
+#include "survey/SurveyLogic.h"
+
+namespace oxbrow {
+
+namespace {
+
+std::atomic<TAnalysisAnswerTextMapper> analysisMapper{nullptr};
+
+// Thread texts.
+constexpr int txScheduled = 26;
+constexpr int txYes = 28;
+constexpr int txNo = 29;
+constexpr int txPartially = 32;
+constexpr int txNotApplicable = 33;
+constexpr int txAnonymous = 34;
+constexpr int txQuota = 37;
+constexpr int txOutsideQuota = 38;
+constexpr int txSurveyFinished = 64;
+constexpr int txDesktop = 79;
+constexpr int txTablet = 80;
+constexpr int txPhone = 83;
+constexpr int txOther = 84;
+constexpr int txHardBounce = 85;
+constexpr int txSoftBounce = 86;
+constexpr int txNoBounce = 87;
+constexpr int txEmail = 89;
+constexpr int txSMS = 90;
+constexpr int txInitialized = 160;
+constexpr int txNotInitialized = 161;
+
+// Computed items refer to other questions; a chain deeper than this (a question that reaches
+// itself) gives no value instead of exhausting the stack.
+constexpr int MaxComputeDepth = 64;
+thread_local int computeDepth = 0;
+
+class TDepthGuard {
+public:
+    TDepthGuard() { ++computeDepth; }
+    ~TDepthGuard() { --computeDepth; }
+    TDepthGuard(const TDepthGuard&) = delete;
+    TDepthGuard& operator=(const TDepthGuard&) = delete;
+    bool TooDeep() const { return computeDepth > MaxComputeDepth; }
+};
+
+int32_t QuestionIdOf(const TDrawingItem& item) {
+    const auto* view = dynamic_cast<const IConditionQuestionItem*>(&item);
+    return view != nullptr ? view->GetQuestionID() : 0;
+}
+
+int32_t AnswerIdOf(const TDrawingItem& item) {
+    const auto* view = dynamic_cast<const IAnswerIdView*>(&item);
+    return view != nullptr ? view->GetAnswerId() : 0;
+}
+
+bool IsDateQuestion(const TDrawingItem& item) {
+    const auto* view = dynamic_cast<const IAnswerIntakeQuestionView*>(&item);
+    return view != nullptr && view->IsDateQuestion();
+}
+
+bool IsOpenQuestion(const TDrawingItem& item) {
+    const auto* view = dynamic_cast<const IAnalysisQuestionView*>(&item);
+    return view != nullptr && view->IsOpenQuestion();
+}
+
+bool HasNumericValue(const TDrawingItem& item) {
+    const auto* view = dynamic_cast<const IConditionQuestionItem*>(&item);
+    return view != nullptr && view->HasNumericValue();
+}
+
+const TDrawingItem* FirstSource(const TDrawingItem& analysisQuestion) {
+    const auto* view = dynamic_cast<const IAnalysisVariableView*>(&analysisQuestion);
+    if (view == nullptr || view->SourceCount() == 0)
+        return nullptr;
+    return view->GetSource(0);
+}
+
+bool InAnsweredQuestions(const TRespondentStatus& status, int32_t questionId) {
+    const std::string key = IntToStr(questionId);
+    return std::find(status.AnsweredQuestions.begin(), status.AnsweredQuestions.end(), key) !=
+           status.AnsweredQuestions.end();
+}
+
+// SkipUnanswered: a rendered question the respondent has not answered gives no value.
+bool SkipsQuestion(const TRespondentStatus& status, const TDrawingItem& question, bool skipUnanswered) {
+    return skipUnanswered && question.IsRendered() && !InAnsweredQuestions(status, QuestionIdOf(question));
+}
+
+const TDrawingItem* FindItem(const TObjectCollection& table, int32_t id) {
+    return dynamic_cast<const TDrawingItem*>(table.FindByKey(IntToStr(id)));
+}
+
+template <class T> const T* FindAttribute(const TDrawingItem& item, const char* className) {
+    return dynamic_cast<const T*>(item.Attributes().FindAttribute(className));
+}
+
+int DiffDataKind(const TDrawingItem& item) {
+    const auto* attribute = FindAttribute<TDDAttribute>(item, "TDDAttribute");
+    return attribute != nullptr ? static_cast<int8_t>(attribute->DD) : -1;
+}
+
+int DiffDataAnswerKind(const TDrawingItem& answer) {
+    const auto* attribute = FindAttribute<TDDAnswerAttribute>(answer, "TDDAnswerAttribute");
+    return attribute != nullptr ? attribute->DDT : -1;
+}
+
+int EffectiveType(const TCampaign* campaign) {
+    return campaign != nullptr ? campaign->GetEffectiveType(0) : 0;
+}
+
+std::u16string Text(int number) {
+    return ThreadText(number);
+}
+
+std::u16string YesNo(bool value) {
+    return Text(value ? txYes : txNo);
+}
+
+std::u16string DateText(const std::string& stored) {
+    return AnsiToWide(Trim(stored));
+}
+
+std::u16string FromMarked(const std::string& text) {
+    return MarkedToWide(text);
+}
+
+const TDoubleVal* FindCode(const TCampaign* campaign, int32_t key) {
+    if (campaign == nullptr || campaign->AnswerCodeTable() == nullptr)
+        return nullptr;
+    return dynamic_cast<const TDoubleVal*>(campaign->AnswerCodeTable()->FindByKey(key));
+}
+
+TFormula* FormulaOf(const TDrawingItem& item) {
+    auto* attribute = dynamic_cast<TFormulaAttribute*>(item.Attributes().FindAttribute("TFormulaAttribute"));
+    return attribute != nullptr ? dynamic_cast<TFormula*>(&attribute->Formula()) : nullptr;
+}
+
+TMemoizedResults* FindMemo(TRespondentStatus& status, int32_t questionId) {
+    if (!status.Memoize || status.MemoizedResults() == nullptr)
+        return nullptr;
+    return dynamic_cast<TMemoizedResults*>(status.MemoizedResults()->FindByKey(questionId));
+}
+
+TMemoizedResults& MemoFor(TRespondentStatus& status, int32_t questionId) {
+    if (TMemoizedResults* found = FindMemo(status, questionId))
+        return *found;
+    auto memo = std::make_unique<TMemoizedResults>();
+    TMemoizedResults& result = *memo;
+    status.GetOrCreateMemoizedResults().Add(questionId, memo.release(), false);
+    return result;
+}
+
+// Value of a choice question through the campaign's answer codes.
+bool ChoiceNumericValue(TRespondentStatus& status, const TDrawingItem& question,
+                        const TObjectCollection& answers, const TCampaign* campaign, bool skipUnanswered,
+                        double& value, bool& hasValue) {
+    value = 0;
+    hasValue = false;
+    if (campaign == nullptr || campaign->AnswerCodeTable() == nullptr)
+        return false;
+    const int32_t questionId = QuestionIdOf(question);
+    auto ownCode = [&](double& v, bool& has) {
+        const TDoubleVal* code = FindCode(campaign, -questionId);
+        has = false;
+        v = code != nullptr ? code->Value : 0;
+        return code != nullptr;
+    };
+    if (skipUnanswered && !InAnsweredQuestions(status, questionId))
+        return ownCode(value, hasValue);
+    bool found = false;
+    bool counted = false;
+    if (const auto chosen = GetQuestionValue(status, questionId, false)) {
+        for (int i = 0; i < chosen->Values().Count(); ++i) {
+            const TAnswerValue& answer = chosen->AnswerAt(i);
+            const int32_t answerId = StrToIntDef(chosen->Values().KeyAt(i), 0);
+            if (answer.B == 0 || FindItem(answers, answerId) == nullptr)
+                continue;
+            counted = true;
+            if (const TDoubleVal* code = FindCode(campaign, answerId)) {
+                value += code->Value;
+                found = true;
+                hasValue = true;
+            }
+        }
+    }
+    if (!counted)
+        return ownCode(value, hasValue);
+    return found;
+}
+
+bool OpenNumericValue(TRespondentStatus& status, const TDrawingItem& question, double& value) {
+    value = 0;
+    const auto chosen = GetQuestionValue(status, QuestionIdOf(question), false);
+    if (chosen == nullptr || chosen->Values().Count() == 0)
+        return false;
+    const TAnswerValue& first = chosen->AnswerAt(0);
+    if (first.B == 0)
+        return false;
+    std::string text = WideToAnsi(FromMarked(first.T));
+    std::replace(text.begin(), text.end(), ',', '.');
+    double number = 0;
+    if (!TryStrToFloat(text, number))
+        return false;
+    value = number;
+    return true;
+}
+
+bool ComputedNumericValue(TRespondentStatus& status, const TDrawingItem& question,
+                          const TObjectCollection& questions, const TObjectCollection& answers,
+                          const TCampaign* campaign, bool skipUnanswered, double& value) {
+    value = 0;
+    const auto* attribute =
+        FindAttribute<TQuestionComputedNumericAttribute>(question, "TQuestionComputedNumericAttribute");
+    if (attribute == nullptr)
+        return false;
+    // The listed ids are looked up at each computation: an item kept from an earlier table could
+    // have been freed since.
+    double sum = 0;
+    int counter = 0;
+    const TObjectCollection& ids = attribute->Ids();
+    for (int i = 0; i < ids.Count(); ++i) {
+        const TDrawingItem* listed = FindItem(questions, StrToInt(ids.KeyAt(i)));
+        if (listed == nullptr)
+            continue;
+        double v = 0;
+        bool has = false;
+        int type = 0;
+        if (GetQuestionNumericValue(status, listed, questions, answers, campaign, skipUnanswered, v, has,
+                                    type)) {
+            sum += v;
+            ++counter;
+        }
+    }
+    value = attribute->O == 1 && counter > 0 ? sum / counter : sum;
+    return counter > 0;
+}
+
+TDateTime DiffDataDate(const TRespondentStatus& s, int kind, bool& found) {
+    std::string text;
+    switch (kind) {
+    case 1:
+        text = !s.InvitationDate.empty() ? s.InvitationDate : s.ScheduledDate;
+        break;
+    case 3:
+        text = s.AnswerDate;
+        break;
+    case 7:
+        text = s.AnswerStartDate;
+        break;
+    case 8:
+        text = s.OpenDate;
+        break;
+    case 13:
+        text = s.LastFollowUpDate;
+        break;
+    case 19:
+        text = s.OptedOutDate;
+        break;
+    case 20:
+        text = s.EmailInvalidDate;
+        break;
+    case 21:
+        text = s.InsertionDate;
+        break;
+    case 22:
+        text = s.ExpiryDate;
+        break;
+    case 23:
+        text = s.RemovalDate;
+        break;
+    case 31:
+        text = s.MobileInvalidDate;
+        break;
+    default:
+        break;
+    }
+    found = !text.empty();
+    return CompactToDateTime(text);
+}
+
+std::u16string FollowUpSuffix(const TRespondentStatus& s) {
+    std::u16string text;
+    if (s.FollowUpDates.empty()) {
+        text = u" (+1 " + Text(txScheduled) + u" " + CompactToDisplayW(true, s.ScheduledDate) + u")";
+    } else {
+        text = u" (+" + AnsiToWide(IntToStr(static_cast<int64_t>(s.FollowUpDates.size()))) + u" " +
+               Text(txScheduled) + u" " + CompactToDisplayW(true, s.FollowUpDates.front()) + u")";
+    }
+    return text;
+}
+
+std::u16string DiffDataText(TRespondentStatus& s, int kind, const TCampaign* campaign) {
+    switch (kind) {
+    case 0:
+        return s.InvitationScheduled ? Text(txScheduled) : YesNo(s.Invited);
+    case 1:
+        return DateText(s.InvitationScheduled && s.InvitationDate.empty() ? s.ScheduledDate
+                                                                          : s.InvitationDate);
+    case 2:
+        if (s.HasAnswered)
+            return Text(txYes);
+        return Text(Trim(s.AnswerDate).empty() ? txNo : txPartially);
+    case 3:
+        return DateText(s.AnswerDate);
+    case 4: {
+        std::u16string text = AnsiToWide(IntToStr(s.ReminderCount));
+        if (s.FollowUpScheduled)
+            text += FollowUpSuffix(s);
+        return text;
+    }
+    case 5:
+        return YesNo(s.EmailInvalid);
+    case 6:
+        return YesNo(s.Opened);
+    case 7:
+        return DateText(s.AnswerStartDate);
+    case 8:
+        return DateText(s.OpenDate);
+    case 9:
+        if (s.QuotaState == qsWithinQuota)
+            return Text(txQuota);
+        return s.QuotaState == qsOutsideQuota ? Text(txOutsideQuota) : std::u16string();
+    case 10:
+        return YesNo(s.OptedOut);
+    case 11:
+        return campaign != nullptr ? AnsiToWide(campaign->Settings.Name) : std::u16string();
+    case 12:
+        return AnsiToWide(IntToStr(campaign != nullptr ? campaign->Settings.ID : 0) + "_" + s.GetIDText());
+    case 13:
+        return DateText(s.LastFollowUpDate);
+    case 14:
+        return AnsiToWide(IntToStr(MinutesBetweenCompactDates(Trim(s.AnswerDate), Trim(s.AnswerStartDate))));
+    case 15: {
+        if (s.CurrentPage == PageSurveyFinished)
+            return Text(txSurveyFinished);
+        if (s.CurrentPage == PageNotStarted || campaign == nullptr || campaign->Survey() == nullptr)
+            return {};
+        std::string name;
+        campaign->Survey()->LogicTree().GetPageName(s.CurrentPage, name);
+        return FromMarked(name);
+    }
+    case 16:
+    case 17: {
+        if (campaign == nullptr)
+            return {};
+        const TSurvey* survey = campaign->Survey();
+        const int64_t account = survey != nullptr ? survey->IDUA : 0;
+        const int64_t surveyId = survey != nullptr ? survey->ID : 0;
+        const std::string& base = campaign->Settings.BaseUrl;
+        return AnsiToWide(kind == 16
+                              ? BuildSignedSFLink(account, surveyId, s.CampaignID, s.GetID(), -1, base)
+                              : BuildSignedPLink(account, surveyId, s.CampaignID, s.GetID(), base, -1));
+    }
+    case 18:
+        return AnsiToWide(s.UserAgent);
+    case 19:
+        return DateText(s.OptedOutDate);
+    case 20:
+        return DateText(s.EmailInvalidDate);
+    case 21:
+        return DateText(s.InsertionDate);
+    case 22:
+        return DateText(s.ExpiryDate);
+    case 23:
+        return DateText(s.RemovalDate);
+    case 24: {
+        static constexpr int texts[] = {txDesktop, txTablet, txPhone, txOther};
+        return s.DeviceClass >= 1 && s.DeviceClass <= 4 ? Text(texts[s.DeviceClass - 1]) : std::u16string();
+    }
+    case 25:
+        return AnsiToWide(s.OSName);
+    case 26:
+        return AnsiToWide(s.BrowserName);
+    case 27:
+        if (s.BounceStatus == BounceHard)
+            return Text(txHardBounce);
+        return s.BounceStatus == BounceSoft ? Text(txSoftBounce) : Text(txNoBounce);
+    case 28:
+        return AnsiToWide(s.BounceDescription);
+    case 29:
+        return AnsiToWide(s.BounceReason);
+    case 30:
+        return YesNo(s.MobileInvalid);
+    case 31:
+        return DateText(s.MobileInvalidDate);
+    case 32:
+    case 33: {
+        const uint8_t channel = kind == 32 ? s.InvitationChannel : s.LastFollowUpChannel;
+        if (channel == 1)
+            return Text(txEmail);
+        return channel == 2 ? Text(txSMS) : std::u16string();
+    }
+    case 34:
+        return AnsiToWide(s.GetSendingErrors());
+    default:
+        return {};
+    }
+}
+
+bool DiffDataPresence(const TRespondentStatus& s, int kind, int answerKind, const TCampaign* campaign,
+                      const TDrawingItem& answer) {
+    auto dateSet = [](const std::string& text) { return !Trim(text).empty(); };
+    switch (kind) {
+    case 0:
+        if (answerKind == 3)
+            return s.Invited;
+        if (answerKind == 4)
+            return !s.Invited && s.InvitationDate.empty();
+        return answerKind == 5 && !s.Invited && !s.InvitationDate.empty();
+    case 1:
+        return dateSet(s.InvitationScheduled && s.InvitationDate.empty() ? s.ScheduledDate
+                                                                         : s.InvitationDate);
+    case 2:
+        if (answerKind == 3)
+            return s.HasAnswered;
+        if (answerKind == 4)
+            return !s.HasAnswered && s.AnswerDate.empty();
+        return answerKind == 6 && !s.HasAnswered && !s.AnswerDate.empty();
+    case 3:
+        return dateSet(s.AnswerDate);
+    case 4:
+        return s.ReminderCount > 0;
+    case 5:
+        return answerKind == 3 ? s.EmailInvalid : (answerKind == 4 && !s.EmailInvalid);
+    case 6:
+        return answerKind == 3 ? s.Opened : (answerKind == 4 && !s.Opened);
+    case 7:
+        return dateSet(s.AnswerStartDate);
+    case 8:
+        return dateSet(s.OpenDate);
+    case 9:
+        return answerKind == 3 ? s.QuotaState != qsOutsideQuota
+                               : (answerKind == 4 && s.QuotaState == qsOutsideQuota);
+    case 10:
+        return answerKind == 3 ? s.OptedOut : (answerKind == 4 && !s.OptedOut);
+    case 11: {
+        const auto* attribute = FindAttribute<TDDAnswerAttribute>(answer, "TDDAnswerAttribute");
+        return attribute != nullptr && campaign != nullptr && attribute->IC == campaign->Settings.ID;
+    }
+    case 13:
+        return dateSet(s.LastFollowUpDate);
+    case 19:
+        return dateSet(s.OptedOutDate);
+    case 20:
+        return dateSet(s.EmailInvalidDate);
+    case 21:
+        return dateSet(s.InsertionDate);
+    case 22:
+        return dateSet(s.ExpiryDate);
+    case 23:
+        return dateSet(s.RemovalDate);
+    case 24:
+        return answerKind >= 8 && answerKind <= 11 && s.DeviceClass == answerKind - 7;
+    case 27:
+        return answerKind >= 12 && answerKind <= 14 && s.BounceStatus == answerKind;
+    case 30:
+        return answerKind == 3 ? s.MobileInvalid : (answerKind == 4 && !s.MobileInvalid);
+    case 31:
+        return dateSet(s.MobileInvalidDate);
+    case 32:
+        return (answerKind == 15 && s.InvitationChannel == 1) ||
+               (answerKind == 16 && s.InvitationChannel == 2);
+    case 33:
+        return (answerKind == 15 && s.LastFollowUpChannel == 1) ||
+               (answerKind == 16 && s.LastFollowUpChannel == 2);
+    default:
+        return false;
+    }
+}
+
+bool IsChoiceAnswer(const TDrawingItem& answer, bool withStars) {
+    return IsItemOfClass(&answer, "TMultipleChoiceAnswerItem") ||
+           IsItemOfClass(&answer, "TSingleChoiceAnswerItem") ||
+           IsItemOfClass(&answer, "TNonVisibleComboOptionItem") ||
+           IsItemOfClass(&answer, "TRecodedAnswerItem") ||
+           (withStars && IsItemOfClass(&answer, "TStarAnswerItem"));
+}
+
+bool IsOpenAnswer(const TDrawingItem& answer) {
+    return IsItemOfClass(&answer, "TComboBoxItem") || IsItemOfClass(&answer, "TNonVisibleTextItem") ||
+           IsItemOfClass(&answer, "TTextBoxItem") || IsItemOfClass(&answer, "TUploadAnswerItem");
+}
+
+bool AnswerOfOwnQuestionPresent(TRespondentStatus& status, int32_t answerId, const TObjectCollection& answers,
+                                const TObjectCollection& questions, bool skipUnanswered,
+                                const TCampaign* campaign, int& counter) {
+    const TDrawingItem* answer = FindItem(answers, answerId);
+    if (answer == nullptr || answer->GetParent() == nullptr)
+        return false;
+    return HasAnswerItem(status, *answer->GetParent(), *answer, skipUnanswered, campaign, answers, questions,
+                         counter);
+}
+
+} // namespace
+
+// ---- Memoized results ----
+
+std::string TMemoizedResult::ClassName() const {
+    return "TMemoizedResult";
+}
+
+void TMemoizedResult::SetKind(bool hasValue, bool found, uint8_t type) {
+    Kind = static_cast<uint8_t>(type % 8 + (hasValue ? 8 : 0) + (found ? 16 : 0));
+}
+
+TNumResult::TNumResult(double value, uint8_t type, bool hasValue, bool found) : Value(value) {
+    SetKind(hasValue, found, type);
+}
+
+std::string TNumResult::ClassName() const {
+    return "TNumResult";
+}
+
+TTextResult::TTextResult(std::u16string text, uint8_t type, bool hasValue, bool found)
+    : Text(std::move(text)) {
+    SetKind(hasValue, found, type);
+}
+
+std::string TTextResult::ClassName() const {
+    return "TTextResult";
+}
+
+std::string TMemoizedResults::ClassName() const {
+    return "TMemoizedResults";
+}
+
+TAnalysisAnswerTextMapper SetAnalysisAnswerTextMapper(TAnalysisAnswerTextMapper mapper) {
+    return analysisMapper.exchange(mapper);
+}
+
+TAnalysisAnswerTextMapper GetAnalysisAnswerTextMapper() {
+    return analysisMapper.load();
+}
+
+// ---- Numbers and dates ----
+
+bool GetQuestionNumericValue(TRespondentStatus& status, const TDrawingItem* question,
+                             const TObjectCollection& questions, const TObjectCollection& answers,
+                             const TCampaign* campaign, bool skipUnanswered, double& value, bool& hasValue,
+                             int& typeCode) {
+    const int32_t questionId = question != nullptr ? QuestionIdOf(*question) : 0;
+    if (question != nullptr) {
+        if (TMemoizedResults* memo = FindMemo(status, questionId); memo != nullptr && memo->Number) {
+            value = memo->Number->Value;
+            hasValue = memo->Number->HasValue();
+            typeCode = memo->Number->Type();
+            return memo->Number->Found();
+        }
+    }
+    typeCode = 0;
+    value = 0;
+    hasValue = false;
+    bool found = false;
+    if (question == nullptr)
+        return false;
+    TDepthGuard depth;
+    if (depth.TooDeep())
+        return false;
+
+    const TDrawingItem& item = *question;
+    if (IsItemOfClass(&item, "TAnalysisQuestionItem")) {
+        if (const TDrawingItem* source = FirstSource(item))
+            found = GetQuestionNumericValue(status, source, questions, answers, campaign, skipUnanswered,
+                                            value, hasValue, typeCode);
+    } else if (IsItemOfClass(&item, "TDiffDataQuestionItem") && DiffDataKind(item) >= 0) {
+        found = hasValue = true;
+        const int kind = DiffDataKind(item);
+        if (kind == 4)
+            value = status.ReminderCount;
+        else if (kind == 14)
+            value = static_cast<double>(
+                MinutesBetweenCompactDates(Trim(status.AnswerDate), Trim(status.AnswerStartDate)));
+    } else if (IsItemOfClass(&item, "TSingleChoiceQuestionItem") ||
+               IsItemOfClass(&item, "TMultipleChoiceQuestionItem") ||
+               IsItemOfClass(&item, "TSingleChoiceComboQuestionItem")) {
+        found = ChoiceNumericValue(status, item, answers, campaign, skipUnanswered, value, hasValue);
+    } else if (SkipsQuestion(status, item, skipUnanswered)) {
+        found = false;
+    } else if (IsItemOfClass(&item, "TOpenNumericQuestionItem")) {
+        found = hasValue = OpenNumericValue(status, item, value);
+    } else if (IsItemOfClass(&item, "TComputedNumericQuestionItem")) {
+        found = hasValue =
+            ComputedNumericValue(status, item, questions, answers, campaign, skipUnanswered, value);
+    } else if (IsItemOfClass(&item, "TComputedVariableQuestionItem")) {
+        const TFormula* formula = FormulaOf(item);
+        if (formula != nullptr && formula->R != 0) {
+            const int code =
+                GetComputedNumber(status, item, campaign, skipUnanswered, questions, answers, value);
+            if (code != 0)
+                value = 0;
+            found = hasValue = code == 0;
+            typeCode = code;
+        }
+    }
+
+    if (status.Memoize) {
+        MemoFor(status, questionId).Number =
+            std::make_unique<TNumResult>(value, static_cast<uint8_t>(typeCode), hasValue, found);
+    }
+    return found;
+}
+
+bool GetQuestionDateValue(TRespondentStatus& status, const TDrawingItem* question, const TDrawingItem* answer,
+                          bool skipUnanswered, const TObjectCollection& questions,
+                          const TObjectCollection& answers, const TCampaign* campaign, TDateTime& value) {
+    value = 0;
+    if (question == nullptr)
+        return false;
+    TDepthGuard depth;
+    if (depth.TooDeep())
+        return false;
+    const TDrawingItem& item = *question;
+    if (IsItemOfClass(&item, "TAnalysisQuestionItem")) {
+        const TDrawingItem* source = FirstSource(item);
+        if (source == nullptr)
+            return false;
+        const TDrawingItem* firstAnswer = nullptr;
+        for (int i = 0; i < source->ChildCount() && firstAnswer == nullptr; ++i) {
+            if (IsItemOfClass(source->GetChild(i), "TAnswerItem"))
+                firstAnswer = source->GetChild(i);
+        }
+        return GetQuestionDateValue(status, source, firstAnswer, skipUnanswered, questions, answers, campaign,
+                                    value);
+    }
+    if (SkipsQuestion(status, item, skipUnanswered) || !IsDateQuestion(item))
+        return false;
+    if (IsItemOfClass(&item, "TDiffDataQuestionItem")) {
+        bool found = false;
+        value = DiffDataDate(status, DiffDataKind(item), found);
+        return found;
+    }
+    if (answer == nullptr || answer->Attributes().FindAttribute("TInputTextAttribute") == nullptr)
+        return false;
+    std::u16string text;
+    const bool found =
+        GetQuestionText(status, item, questions, dmAnalysis, skipUnanswered, campaign, answers, text);
+    value = CompactToDateTime(WideToAnsi(text));
+    return found && value != 0;
+}
+
+int GetComputedNumber(TRespondentStatus& status, const TDrawingItem& computedVariable,
+                      const TCampaign* campaign, bool skipUnanswered, const TObjectCollection& questions,
+                      const TObjectCollection& answers, double& value) {
+    value = 0;
+    TFormula* formula = FormulaOf(computedVariable);
+    if (formula == nullptr)
+        return fcReference;
+    int code = fcResult;
+    formula->EvaluateAsNumber(&status, campaign, questions, answers, skipUnanswered, code, value);
+    return code;
+}
+
+int GetComputedText(TRespondentStatus& status, const TDrawingItem& computedVariable,
+                    const TCampaign* campaign, bool skipUnanswered, const TObjectCollection& questions,
+                    const TObjectCollection& answers, std::u16string& text) {
+    const int32_t questionId = QuestionIdOf(computedVariable);
+    if (TMemoizedResults* memo = FindMemo(status, questionId)) {
+        if (memo->Text) {
+            text = memo->Text->Text;
+            return memo->Text->Type();
+        }
+        if (memo->Number) {
+            text = AnsiToWide(FloatToStr(memo->Number->Value));
+            return memo->Number->Type();
+        }
+    }
+    text.clear();
+    TFormula* formula = FormulaOf(computedVariable);
+    int code = fcReference;
+    if (formula != nullptr)
+        formula->EvaluateAsText(&status, campaign, questions, answers, skipUnanswered, code, text);
+    if (status.Memoize)
+        MemoFor(status, questionId).Text =
+            std::make_unique<TTextResult>(text, static_cast<uint8_t>(code), true, true);
+    return code;
+}
+
+int64_t MinutesBetweenCompactDates(std::string_view a, std::string_view b) {
+    const TDateTime first = CompactToDateTime(a);
+    const TDateTime second = CompactToDateTime(b);
+    if (first == 0 || second == 0)
+        return 0;
+    const int64_t minutes = Round(std::fabs(second - first) * 24 * 60);
+    return minutes == 0 ? 1 : minutes;
+}
+
+// ---- Numeric values and follow-up jobs ----
+
+void SetNumericValue(TRespondentStatus& status, int32_t id, double value) {
+    if (!status.NumericValues().Contains(id))
+        status.NumericValues().Add(id, true, value);
+}
+
+double GetNumericValue(TRespondentStatus& status, int32_t id) {
+    return status.NumericValues().Contains(id) ? status.NumericValues().GetValue(id) : -1;
+}
+
+void DeleteNumericValue(TRespondentStatus& status, int32_t id) {
+    status.NumericValues().Remove(id);
+}
+
+bool IsNumericValuePositive(TRespondentStatus& status, int32_t id) {
+    return GetNumericValue(status, id) > 0;
+}
+
+int GetScheduledFollowUpCount(const TRespondentStatus& status) {
+    return static_cast<int>(status.FollowUpJobs.size());
+}
+
+namespace {
+
+int32_t JobPart(const TRespondentStatus& status, int n, bool before) {
+    if (n < 0 || n >= static_cast<int>(status.FollowUpJobs.size()))
+        return -1;
+    const std::string& line = status.FollowUpJobs[static_cast<size_t>(n)];
+    const size_t equals = line.find('=');
+    const std::string part =
+        before ? line.substr(0, equals) : (equals == std::string::npos ? "" : line.substr(equals + 1));
+    return StrToIntDef(part, -1);
+}
+
+} // namespace
+
+int32_t GetFollowUpJobDate(const TRespondentStatus& status, int n) {
+    return JobPart(status, n, true);
+}
+
+int32_t GetFollowUpJobTime(const TRespondentStatus& status, int n) {
+    return JobPart(status, n, false);
+}
+
+int32_t GetFollowUpInvitationID(const TRespondentStatus& status, int n) {
+    if (n < 0 || n >= static_cast<int>(status.FollowUpInvitationIDs.size()))
+        return -1;
+    return StrToIntDef(status.FollowUpInvitationIDs[static_cast<size_t>(n)], -1);
+}
+
+// ---- Texts and presence ----
+
+bool GetQuestionText(TRespondentStatus& status, const TDrawingItem& question,
+                     const TObjectCollection& questions, uint8_t displayMode, bool skipUnanswered,
+                     const TCampaign* campaign, const TObjectCollection& answers, std::u16string& text) {
+    text.clear();
+    TDepthGuard depth;
+    if (depth.TooDeep())
+        return false;
+    const int effectiveType = EffectiveType(campaign);
+    if (IsItemOfClass(&question, "TAnalysisQuestionItem")) {
+        const TAnalysisAnswerTextMapper mapper = GetAnalysisAnswerTextMapper();
+        if (mapper == nullptr)
+            return false;
+        return mapper(status, question, questions, answers, const_cast<TCampaign*>(campaign), skipUnanswered,
+                      text);
+    }
+    if (IsItemOfClass(&question, "TDiffDataQuestionItem")) {
+        const int kind = DiffDataKind(question);
+        static constexpr int notApplicableKinds[] = {2, 3, 6, 7, 8, 9, 14, 15, 16, 17, 18, 31};
+        const bool listed = std::find(std::begin(notApplicableKinds), std::end(notApplicableKinds), kind) !=
+                            std::end(notApplicableKinds);
+        if (listed && effectiveType == 2 && displayMode == dmRespondentList)
+            text = Text(txNotApplicable);
+        else if (kind == 12 && (effectiveType == 1 || effectiveType == 2) && displayMode != dmRespondentList)
+            text = Text(txAnonymous);
+        else if ((kind == 16 || kind == 17) && effectiveType == 1 && displayMode == dmRespondentList)
+            text = Text(txNotApplicable);
+        else
+            text = DiffDataText(status, kind, campaign);
+        return true;
+    }
+    if (IsItemOfClass(&question, "TABQuestionItem")) {
+        const auto* attribute = FindAttribute<TABFieldAttribute>(question, "TABFieldAttribute");
+        if (attribute == nullptr)
+            return true;
+        const int field = attribute->AB;
+        const bool identity = field <= 3 || field == 14 || field == 15 || field == 106 || field == 107;
+        if (identity && (effectiveType == 1 || effectiveType == 2) && displayMode == dmAnalysis) {
+            text = Text(txAnonymous);
+        } else if (field == 3) {
+            text = AnsiToWide(status.Respondent().Email);
+        } else if (field == 15) {
+            text = GetPasswordStateText(status);
+        } else if (field < RespondentFieldIndexCount) {
+            text = FromMarked(status.Respondent().GetFieldView(field));
+        }
+        return true;
+    }
+    if (IsItemOfClass(&question, "TComputedVariableQuestionItem")) {
+        const int code =
+            GetComputedText(status, question, campaign, skipUnanswered, questions, answers, text);
+        if (code == 0)
+            return true;
+        THideCVErrorsAttribute defaults;
+        defaults.UDC = false;
+        const auto* hide = FindAttribute<THideCVErrorsAttribute>(question, "THideCVErrorsAttribute");
+        text = FormulaErrorText(hide != nullptr ? *hide : defaults, HasNumericValue(question), code);
+        return false;
+    }
+    if (SkipsQuestion(status, question, skipUnanswered))
+        return false;
+    const auto chosen = GetQuestionValue(status, QuestionIdOf(question), false);
+    if (chosen == nullptr)
+        return false;
+    std::u16string joined;
+    bool first = true;
+    for (int i = 0; i < chosen->Values().Count(); ++i) {
+        const TAnswerValue& value = chosen->AnswerAt(i);
+        const TDrawingItem* answer = FindItem(answers, StrToIntDef(chosen->Values().KeyAt(i), 0));
+        if (value.B == 0 || answer == nullptr)
+            continue;
+        std::u16string part;
+        if (IsChoiceAnswer(*answer, true))
+            part = AnsiToWide(answer->GetName());
+        else if (IsOpenAnswer(*answer))
+            part = FromMarked(value.T);
+        else
+            continue;
+        if (!first)
+            joined += u'\n';
+        joined += part;
+        first = false;
+    }
+    // Trim characters of code 32 or below at both ends.
+    size_t begin = 0;
+    size_t end = joined.size();
+    while (begin < end && joined[begin] <= 32)
+        ++begin;
+    while (end > begin && joined[end - 1] <= 32)
+        --end;
+    text = joined.substr(begin, end - begin);
+    return true;
+}
+
+bool GetAnswerText(TRespondentStatus& status, const TDrawingItem& question, const TDrawingItem& answer,
+                   bool skipUnanswered, const TCampaign* campaign, const TObjectCollection& answers,
+                   const TObjectCollection& questions, std::u16string& text) {
+    text.clear();
+    TDepthGuard depth;
+    if (depth.TooDeep())
+        return false;
+    if (IsItemOfClass(&question, "TAnalysisQuestionItem")) {
+        if (IsOpenQuestion(question))
+            return GetQuestionText(status, question, questions, dmAnalysis, skipUnanswered, campaign, answers,
+                                   text);
+        const auto* sources = dynamic_cast<const IAnalysisVariableView*>(&question);
+        const auto* group = dynamic_cast<const IAnswerGroupView*>(
+            answer.Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
+        bool result = true;
+        for (int i = 0; sources != nullptr && i < sources->SourceCount(); ++i) {
+            const TDrawingItem* source = sources->GetSource(i);
+            if (source == nullptr)
+                continue;
+            std::u16string part;
+            if (IsItemOfClass(source, "TABQuestionItem") || IsItemOfClass(source, "TDiffDataQuestionItem")) {
+                result = GetQuestionText(status, *source, questions, dmAnalysis, skipUnanswered, campaign,
+                                         answers, part);
+            } else {
+                const TDrawingItem* sourceAnswer = group != nullptr && group->OriginalAnswerCount() > 0
+                                                       ? FindItem(answers, group->GetOriginalAnswer(0))
+                                                       : nullptr;
+                if (sourceAnswer == nullptr)
+                    continue;
+                result = GetAnswerText(status, *source, *sourceAnswer, skipUnanswered, campaign, answers,
+                                       questions, part);
+            }
+            if (!text.empty() && i > 0)
+                text += u" " + part;
+            else
+                text = part;
+        }
+        return result;
+    }
+    if (IsItemOfClass(&question, "TRecodedQuestionItem")) {
+        const auto* recoded = dynamic_cast<const IRecodedAnswerView*>(&answer);
+        if (recoded != nullptr && recoded->GetSourceAnswerId() != 0) {
+            text = AnsiToWide(answer.GetName());
+            return true;
+        }
+    }
+    if (IsItemOfClass(&question, "TDiffDataQuestionItem") || IsItemOfClass(&question, "TABQuestionItem") ||
+        IsItemOfClass(&question, "TComputedVariableQuestionItem")) {
+        return GetQuestionText(status, question, questions, dmAnalysis, skipUnanswered, campaign, answers,
+                               text);
+    }
+    if (SkipsQuestion(status, question, skipUnanswered))
+        return false;
+    const auto chosen = GetQuestionValue(status, QuestionIdOf(question), false);
+    if (chosen == nullptr)
+        return false;
+    const auto* value =
+        dynamic_cast<const TAnswerValue*>(chosen->Values().FindByKey(IntToStr(AnswerIdOf(answer))));
+    if (value == nullptr || value->B == 0)
+        return true;
+    if (IsChoiceAnswer(answer, false))
+        text = AnsiToWide(answer.GetName());
+    else if (IsOpenAnswer(answer))
+        text = FromMarked(value->T);
+    return true;
+}
+
+bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, const TDrawingItem& answer,
+                   bool skipUnanswered, const TCampaign* campaign, const TObjectCollection& answers,
+                   const TObjectCollection& questions, int& counter) {
+    TDepthGuard depth;
+    if (depth.TooDeep())
+        return false;
+    if (IsItemOfClass(&answer, "TAnalysisAnswerItem")) {
+        const auto* view = dynamic_cast<const IAnalysisAnswerView*>(&answer);
+        const auto* group = dynamic_cast<const IAnswerGroupView*>(
+            answer.Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
+        auto anyOriginalPresent = [&](bool raiseToOne) {
+            bool present = false;
+            for (int i = 0; group != nullptr && i < group->OriginalAnswerCount() && !present; ++i) {
+                int ignored = 0;
+                present = AnswerOfOwnQuestionPresent(status, group->GetOriginalAnswer(i), answers, questions,
+                                                     skipUnanswered, campaign, ignored);
+            }
+            if (present && raiseToOne && counter == 0)
+                counter = 1;
+            return present;
+        };
+        if (IsItemOfClass(&answer, "TAnalysisAnswerResultItem")) {
+            std::u16string text;
+            GetQuestionText(status, question, questions, dmAnalysis, false, campaign, answers, text);
+            return answer.GetName() == WideToMarkedUTF8(text) || answer.GetName() == WideToAnsi(text);
+        }
+        if (view == nullptr)
+            return anyOriginalPresent(true);
+        if (view->HasSourceAnswers()) {
+            if (!view->IsNumericClass())
+                return anyOriginalPresent(true);
+            for (int32_t id : view->GetGroupedAnalysisAnswers()) {
+                int ignored = 0;
+                if (AnswerOfOwnQuestionPresent(status, id, answers, questions, skipUnanswered, campaign,
+                                               ignored))
+                    return true;
+            }
+            return false;
+        }
+        if (!view->IsNumericClass())
+            return anyOriginalPresent(true);
+        const TDrawingItem* firstOriginal = group != nullptr && group->OriginalAnswerCount() > 0
+                                                ? FindItem(answers, group->GetOriginalAnswer(0))
+                                                : nullptr;
+        if (firstOriginal != nullptr && IsItemOfClass(firstOriginal, "TAnalysisAnswerItem")) {
+            const auto* originalView = dynamic_cast<const IAnalysisAnswerView*>(firstOriginal);
+            if (originalView != nullptr && originalView->IsNumericClass()) {
+                int ignored = 0;
+                return AnswerOfOwnQuestionPresent(status, AnswerIdOf(*firstOriginal), answers, questions,
+                                                  skipUnanswered, campaign, ignored);
+            }
+        }
+        auto valueOf = [&](const TDrawingItem& q, double& v) {
+            if (HasNumericValue(q)) {
+                bool has = false;
+                int type = 0;
+                return GetQuestionNumericValue(status, &q, questions, answers, campaign, skipUnanswered, v,
+                                               has, type);
+            }
+            if (IsDateQuestion(q)) {
+                TDateTime date = 0;
+                const bool found = GetQuestionDateValue(status, &q, nullptr, skipUnanswered, questions,
+                                                        answers, campaign, date);
+                v = date;
+                return found;
+            }
+            return false;
+        };
+        double v = 0;
+        bool found = false;
+        if (HasNumericValue(question) || IsDateQuestion(question))
+            found = valueOf(question, v);
+        else if (firstOriginal != nullptr && firstOriginal->GetParent() != nullptr)
+            found = valueOf(*firstOriginal->GetParent(), v);
+        double lower = 0;
+        double upper = 0;
+        return found && view->GetNumericClassRange(lower, upper) && v >= lower && v < upper;
+    }
+    if (IsItemOfClass(&answer, "TRecodedAnswerItem")) {
+        const auto* recoded = dynamic_cast<const IRecodedAnswerView*>(&answer);
+        if (recoded != nullptr && recoded->GetSourceAnswerId() != 0)
+            return AnswerOfOwnQuestionPresent(status, recoded->GetSourceAnswerId(), answers, questions,
+                                              skipUnanswered, campaign, counter);
+    }
+    if (IsItemOfClass(&answer, "TClassificationAnswerItem"))
+        return IsNumericValuePositive(status, AnswerIdOf(answer));
+    if (IsItemOfClass(&question, "TDiffDataQuestionItem"))
+        return DiffDataPresence(status, DiffDataKind(question), DiffDataAnswerKind(answer), campaign, answer);
+
+    if (SkipsQuestion(status, question, skipUnanswered))
+        return false;
+    const auto value = GetAnswerValue(status, AnswerIdOf(answer));
+    if (value == nullptr || value->B == 0)
+        return false;
+    bool present = false;
+    if (IsChoiceAnswer(answer, true) || IsItemOfClass(&answer, "TDigitalAnswerItem"))
+        present = true;
+    else if (IsItemOfClass(&answer, "TTextBoxItem") || IsItemOfClass(&answer, "TUploadAnswerItem"))
+        present = !FormatDateAnswerText(FromMarked(value->T), *value, answer).empty();
+    else if (IsItemOfClass(&answer, "TComboBoxItem") || IsItemOfClass(&answer, "TNonVisibleTextItem"))
+        present = !value->T.empty();
+    if (present)
+        ++counter;
+    return present;
+}
+
+std::unique_ptr<TMetaTermObject> GetAnswerTerms(const TRespondentStatus& status, int32_t answerID,
+                                                const TTagCloudParams* settings) {
+    return status.OpenTexts().BuildTermWeights(answerID, settings);
+}
+
+std::u16string FormatDateAnswerText(const std::u16string& text, const TAnswerValue& value,
+                                    const TDrawingItem& answer) {
+    const auto* input = FindAttribute<TInputTextAttribute>(answer, "TInputTextAttribute");
+    if (input == nullptr || input->I != TInputTextAttribute::InputDate)
+        return text;
+    const TDateTime date = CompactToDateTime(value.T);
+    if (date == 0)
+        return text;
+    return ShortDateText(date);
+}
+
+std::u16string AppendLineBreak(const std::u16string& text) {
+    return text.empty() ? text : text + u"\n";
+}
+
+bool RespondentHasPassword(const TRespondentStatus& status) {
+    return status.Respondent().HasPassword();
+}
+
+std::u16string GetPasswordStateText(const TRespondentStatus& status) {
+    return Text(RespondentHasPassword(status) ? txInitialized : txNotInitialized);
+}
+
+// ---- Date texts ----
+
+std::u16string ShortDateText(TDateTime date) {
+    uint16_t year = 0, month = 0, day = 0;
+    DecodeDate(date, year, month, day);
+    const char separator = ProcessDateFormats().DateSeparator;
+    std::string yearText = IntToStr(year);
+    while (yearText.size() < 4)
+        yearText.insert(0, "0");
+    return AnsiToWide(TwoDigitText(day) + separator + TwoDigitText(month) + separator + yearText);
+}
+
+std::u16string DateTimeText(TDateTime value) {
+    std::u16string text = ShortDateText(value);
+    uint16_t hour = 0, minute = 0, second = 0, msec = 0;
+    DecodeTime(value, hour, minute, second, msec);
+    if (hour == 0 && minute == 0 && second == 0)
+        return text;
+    const char separator = ProcessDateFormats().TimeSeparator;
+    return text + u" " +
+           AnsiToWide(TwoDigitText(hour) + separator + TwoDigitText(minute) + separator +
+                      TwoDigitText(second));
+}
+
+} // namespace oxbrow
