@@ -55,7 +55,8 @@ TEST_F(AnalysisTreeTest, SaveFormOfGroupsAndLeaves) {
     // clang-format off
     const TBytes expected = Strs({"*", "4", "AT=0", "FD=0", "FI=0", "GN=$Root",
                                   "*", "3", "HC=-1", "I=1", "IP=-1", "$2",
-                                  "$TAnalysisTreeDataView", "*", "1", "DV=0",
+                                  "$TAnalysisTreeDataView", "*", "1", "DV=-1",
+                                  "*", "7", "C=-1", "D=-1", "I=0", "IDF=-1", "MF=-1", "N=", "S=1", "$0", "$0",
                                   "*", "3", "HC=-1", "I=5", "IP=3", "$0",
                                   "$TAnalysisTreeIndividualAnswerFile", "*", "1", "ID=9",
                                   "*", "3", "HC=-1", "I=6", "IP=-1", "$0"});

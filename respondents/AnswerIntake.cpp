@@ -105,7 +105,7 @@ const TDrawingItem& MustAnswerItem(const TDrawingItem& question) {
     }
     const auto* level = dynamic_cast<const ICascadingComboQuestionView*>(&question);
     const TDrawingItem* container = level != nullptr ? level->GetCascadingQuestion() : nullptr;
-    const auto* dropdowns = dynamic_cast<const ICascadingDropdownsView*>(container);
+    const auto* dropdowns = dynamic_cast<const ICascadingLastLevelView*>(container);
     const TDrawingItem* last = dropdowns != nullptr ? dropdowns->GetLastSubQuestion() : nullptr;
     if (last != nullptr && QuestionIDOf(last) == QuestionIDOf(&question)) {
         return *container;

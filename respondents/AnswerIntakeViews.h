@@ -36,13 +36,13 @@ protected:
 };
 
 // TCascadingDropdownsQuestionItem: the container of the levels.
-class ICascadingDropdownsView {
+class ICascadingLastLevelView {
 public:
     // Its last sub-question, or nullptr when it has none.
     virtual const TDrawingItem* GetLastSubQuestion() const = 0;
 
 protected:
-    ~ICascadingDropdownsView() = default;
+    ~ICascadingLastLevelView() = default;
 };
 
 } // namespace oxbrow

@@ -45,7 +45,7 @@ class TIntakeQuestion : public TDrawingItem,
                         public IConditionQuestionItem,
                         public IAnswerIntakeQuestionView,
                         public ICascadingComboQuestionView,
-                        public ICascadingDropdownsView {
+                        public ICascadingLastLevelView {
 public:
     TIntakeQuestion(int32_t id, std::string className) : fID(id), fClassName(std::move(className)) {}
     std::string ClassName() const override { return fClassName; }

@@ -23,6 +23,7 @@
 #include "respondents/ServerRecordLists.h"
 #include "respondents/StatusValueViews.h"
 #include "respondents/StatusValues.h"
+#include "styling/AnalysisAttributes.h"
 #include "styling/AttributeList.h"
 #include "styling/PageSettingAttributes.h"
 #include "survey/ExpressionContext.h"
@@ -202,10 +203,10 @@ void Expand(const TFieldView& definition, TObjectCollection& displayed, const TS
         for (const TDrawingItem* answer : GroupAnswers(*question)) {
             bool text = IsTextAnswer(answer);
             if (!text) {
-                const auto* group = dynamic_cast<const IAnswerGroupView*>(
+                const auto* group = dynamic_cast<const TAnalysisAnswerGroupAttribute*>(
                     answer->Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
                 if (group != nullptr && group->OriginalAnswerCount() > 0)
-                    text = IsTextAnswer(FindItem(answers, group->GetOriginalAnswer(0)));
+                    text = IsTextAnswer(FindItem(answers, StrToIntDef(group->OA[0], 0)));
             }
             add(Column(!dateQuestion && text ? fvtAnswerText : fvtAnswer, definition.QuestionID,
                        AnswerIdOf(*answer)));

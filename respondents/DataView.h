@@ -11,6 +11,7 @@
 #include "Commun/ObjectCollection.h"
 #include "Commun/Serializable.h"
 #include "Commun/StringList.h"
+#include "analysis/AnalysisTreeViews.h"
 
 namespace oxbrow {
 
@@ -20,7 +21,7 @@ class TLinguisticOptions;
 class TRespondentStatus;
 class TSurvey;
 
-class TDataView : public TModelObject, public IEncodedSerializable {
+class TDataView : public TModelObject, public IEncodedSerializable, public IAnalysisTreeDataView {
 public:
     // Id 0, no name, direction 1, MF true, no filter (-1), both lists empty.
     TDataView();
@@ -32,6 +33,11 @@ public:
 
     // A new view with the name, MF, IDF and copies of both lists (keys kept); id 0 and direction 1.
     std::unique_ptr<TDataView> Clone() const;
+
+    // As the data view of an analysis-tree node.
+    std::string GetName() const override { return Name; }
+    void SetName(std::string_view name) override { Name = std::string(name); }
+    std::unique_ptr<TModelObject> CloneDataView() const override { return Clone(); }
 
     // A property list (I, N, C true, D true, S, MF, IDF), then the coded count of definitions and
     // each key (coded) and field view, then the same for the displayed columns. Reading takes

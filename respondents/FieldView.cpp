@@ -17,8 +17,8 @@
 #include "items/DrawingItem.h"
 #include "items/ItemFactoryViews.h"
 #include "respondents/AnswerIntake.h"
-#include "respondents/AnswerIntakeViews.h"
 #include "respondents/AnswerValues.h"
+#include "respondents/AnswerIntakeViews.h"
 #include "respondents/Campaign.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
@@ -142,10 +142,6 @@ bool UsesClasses(const TDrawingItem& item) {
     return view != nullptr && view->UsesClasses();
 }
 
-bool HasNumericValue(const TDrawingItem& item) {
-    const auto* view = dynamic_cast<const IConditionQuestionItem*>(&item);
-    return view != nullptr && view->HasNumericValue();
-}
 
 uint8_t DataType(const TDrawingItem& item) {
     const auto* view = dynamic_cast<const IFieldViewQuestionView*>(&item);
@@ -169,12 +165,9 @@ bool HasSourceAnswer(const TDrawingItem& answer) {
     return view != nullptr && view->GetSourceAnswerId() != 0;
 }
 
+// The item gets its hide-errors attribute when it has none.
 std::u16string ErrorText(const TDrawingItem& question, int code) {
-    THideCVErrorsAttribute defaults;
-    defaults.UDC = false;
-    const auto* hide = dynamic_cast<const THideCVErrorsAttribute*>(
-        question.Attributes().FindAttribute("THideCVErrorsAttribute"));
-    return FormulaErrorText(hide != nullptr ? *hide : defaults, HasNumericValue(question), code);
+    return FormulaErrorText(const_cast<TDrawingItem&>(question), code);
 }
 
 std::u16string TrimWide(const std::u16string& text) {

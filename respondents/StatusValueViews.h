@@ -10,12 +10,12 @@
 // - whether a question is open and whether it is qualitative: IAnalysisQuestionView
 //   (analysis/CrossTabViews.h), which TQuestionItem implements;
 // - whether a question is a date question: IAnswerIntakeQuestionView (respondents/AnswerIntakeViews.h);
-// - the sources and classes of an analysis question: IAnalysisVariableView, and the original
-//   answers of an analysis answer's TAnalysisAnswerGroupAttribute: IAnswerGroupView (both in
-//   analysis/CrossTabViews.h).
+// - the sources and classes of an analysis question: IAnalysisVariableView
+//   (analysis/CrossTabViews.h).
 // Attributes whose classes exist (TDDAttribute, TDDAnswerAttribute, TABFieldAttribute,
 // TInputTextAttribute, TQuestionComputedNumericAttribute, TFormulaAttribute,
-// THideCVErrorsAttribute, TTextAttribute) are read directly from the item's attribute list.
+// THideCVErrorsAttribute, TTextAttribute, TAnalysisAnswerGroupAttribute,
+// TAnalysisAnswerNumClassAttribute) are read directly from the item's attribute list.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,19 +60,13 @@ protected:
     ~IAnalysisAnswerStatesView() = default;
 };
 
-// TAnalysisAnswerItem (and TAnalysisAnswerResultItem): what the presence test reads.
+// TAnalysisAnswerItem (and TAnalysisAnswerResultItem): whether it stands for a numeric class
+// (TAnalysisAnswerItem.IsNumericClass). Its source answers (OA), the analysis answers it groups
+// (AAI) and its bounds are read from its TAnalysisAnswerGroupAttribute and
+// TAnalysisAnswerNumClassAttribute.
 class IAnalysisAnswerView {
 public:
-    // Its TAnalysisAnswerGroupAttribute lists at least one analysis answer (AAI)
-    // (TAnalysisAnswerItem.HasSourceAnswers).
-    virtual bool HasSourceAnswers() const = 0;
-    // TAnalysisAnswerItem.IsNumericClass.
     virtual bool IsNumericClass() const = 0;
-    // The analysis answer ids its TAnalysisAnswerGroupAttribute lists (AAI), in order.
-    virtual std::vector<int32_t> GetGroupedAnalysisAnswers() const = 0;
-    // The bounds LB (included) and UB (excluded) of its TAnalysisAnswerNumClassAttribute; false
-    // when it has none.
-    virtual bool GetNumericClassRange(double& lowerBound, double& upperBound) const = 0;
 
 protected:
     ~IAnalysisAnswerView() = default;

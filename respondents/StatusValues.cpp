@@ -15,14 +15,15 @@
 #include "items/ItemFactoryViews.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/AnswerIntake.h"
-#include "respondents/AnswerIntakeViews.h"
 #include "respondents/AnswerValues.h"
+#include "respondents/AnswerIntakeViews.h"
 #include "respondents/Campaign.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusValueViews.h"
 #include "respondents/TermObjectArray.h"
+#include "styling/AnalysisAttributes.h"
 #include "styling/AttributeList.h"
 #include "styling/LogicAttributes.h"
 #include "styling/PageSettingAttributes.h"
@@ -820,10 +821,8 @@ bool GetQuestionText(TRespondentStatus& status, const TDrawingItem& question,
             GetComputedText(status, question, campaign, skipUnanswered, questions, answers, text);
         if (code == 0)
             return true;
-        THideCVErrorsAttribute defaults;
-        defaults.UDC = false;
-        const auto* hide = FindAttribute<THideCVErrorsAttribute>(question, "THideCVErrorsAttribute");
-        text = FormulaErrorText(hide != nullptr ? *hide : defaults, HasNumericValue(question), code);
+        // The item gets its hide-errors attribute when it has none.
+        text = FormulaErrorText(const_cast<TDrawingItem&>(question), code);
         return false;
     }
     if (SkipsQuestion(status, question, skipUnanswered))
@@ -873,7 +872,7 @@ bool GetAnswerText(TRespondentStatus& status, const TDrawingItem& question, cons
             return GetQuestionText(status, question, questions, dmAnalysis, skipUnanswered, campaign, answers,
                                    text);
         const auto* sources = dynamic_cast<const IAnalysisVariableView*>(&question);
-        const auto* group = dynamic_cast<const IAnswerGroupView*>(
+        const auto* group = dynamic_cast<const TAnalysisAnswerGroupAttribute*>(
             answer.Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
         bool result = true;
         for (int i = 0; sources != nullptr && i < sources->SourceCount(); ++i) {
@@ -886,7 +885,7 @@ bool GetAnswerText(TRespondentStatus& status, const TDrawingItem& question, cons
                                          answers, part);
             } else {
                 const TDrawingItem* sourceAnswer = group != nullptr && group->OriginalAnswerCount() > 0
-                                                       ? FindItem(answers, group->GetOriginalAnswer(0))
+                                                       ? FindItem(answers, StrToIntDef(group->OA[0], 0))
                                                        : nullptr;
                 if (sourceAnswer == nullptr)
                     continue;
@@ -936,14 +935,15 @@ bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, cons
         return false;
     if (IsItemOfClass(&answer, "TAnalysisAnswerItem")) {
         const auto* view = dynamic_cast<const IAnalysisAnswerView*>(&answer);
-        const auto* group = dynamic_cast<const IAnswerGroupView*>(
+        const auto* group = dynamic_cast<const TAnalysisAnswerGroupAttribute*>(
             answer.Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
         auto anyOriginalPresent = [&](bool raiseToOne) {
             bool present = false;
             for (int i = 0; group != nullptr && i < group->OriginalAnswerCount() && !present; ++i) {
                 int ignored = 0;
-                present = AnswerOfOwnQuestionPresent(status, group->GetOriginalAnswer(i), answers, questions,
-                                                     skipUnanswered, campaign, ignored);
+                present =
+                    AnswerOfOwnQuestionPresent(status, StrToIntDef(group->OA[static_cast<size_t>(i)], 0),
+                                               answers, questions, skipUnanswered, campaign, ignored);
             }
             if (present && raiseToOne && counter == 0)
                 counter = 1;
@@ -956,13 +956,13 @@ bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, cons
         }
         if (view == nullptr)
             return anyOriginalPresent(true);
-        if (view->HasSourceAnswers()) {
+        if (group != nullptr && group->AnalysisAnswerCount() > 0) {
             if (!view->IsNumericClass())
                 return anyOriginalPresent(true);
-            for (int32_t id : view->GetGroupedAnalysisAnswers()) {
+            for (const std::string& id : group->AAI) {
                 int ignored = 0;
-                if (AnswerOfOwnQuestionPresent(status, id, answers, questions, skipUnanswered, campaign,
-                                               ignored))
+                if (AnswerOfOwnQuestionPresent(status, StrToIntDef(id, 0), answers, questions, skipUnanswered,
+                                               campaign, ignored))
                     return true;
             }
             return false;
@@ -970,7 +970,7 @@ bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, cons
         if (!view->IsNumericClass())
             return anyOriginalPresent(true);
         const TDrawingItem* firstOriginal = group != nullptr && group->OriginalAnswerCount() > 0
-                                                ? FindItem(answers, group->GetOriginalAnswer(0))
+                                                ? FindItem(answers, StrToIntDef(group->OA[0], 0))
                                                 : nullptr;
         if (firstOriginal != nullptr && IsItemOfClass(firstOriginal, "TAnalysisAnswerItem")) {
             const auto* originalView = dynamic_cast<const IAnalysisAnswerView*>(firstOriginal);
@@ -1002,9 +1002,9 @@ bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, cons
             found = valueOf(question, v);
         else if (firstOriginal != nullptr && firstOriginal->GetParent() != nullptr)
             found = valueOf(*firstOriginal->GetParent(), v);
-        double lower = 0;
-        double upper = 0;
-        return found && view->GetNumericClassRange(lower, upper) && v >= lower && v < upper;
+        const auto* range = dynamic_cast<const TAnalysisAnswerNumClassAttribute*>(
+            answer.Attributes().FindAttribute("TAnalysisAnswerNumClassAttribute"));
+        return found && range != nullptr && v >= range->LB && v < range->UB;
     }
     if (IsItemOfClass(&answer, "TRecodedAnswerItem")) {
         const auto* recoded = dynamic_cast<const IRecodedAnswerView*>(&answer);

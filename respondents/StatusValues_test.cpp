@@ -17,6 +17,7 @@
 #include "respondents/ObjectArray.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
+#include "styling/AnalysisAttributes.h"
 #include "styling/LogicAttributes.h"
 #include "styling/PageSettingAttributes.h"
 #include "styling/ValidationAttributes.h"
@@ -258,9 +259,7 @@ TEST_F(StatusValuesTest, PresenceOfAnswers) {
     analysis.Sources = {&Q(30)};
     auto& tens = analysis.AddAnswer("TAnalysisAnswerItem", 5001, "10-20");
     tens.NumericClass = true;
-    tens.HasRange = true;
-    tens.Lower = 10;
-    tens.Upper = 20;
+    TStubQuestionItem::AddAttributeTo(tens, std::make_unique<TAnalysisAnswerNumClassAttribute>(10, 20));
     status.Memoize = false;
     for (auto [text, present] : {std::pair{"10", true}, std::pair{"19.5", true}, std::pair{"20", false}}) {
         ClearQuestion(status, 30);

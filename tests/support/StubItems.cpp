@@ -26,12 +26,6 @@ std::unique_ptr<TDrawingItem> TStubAnswerItem::Clone() const {
     return copy;
 }
 
-bool TStubAnswerItem::GetNumericClassRange(double& lowerBound, double& upperBound) const {
-    lowerBound = Lower;
-    upperBound = Upper;
-    return HasRange;
-}
-
 TStubQuestionItem::TStubQuestionItem(std::string className, int32_t id, std::string_view name)
     : ID(id), fClassName(std::move(className)) {
     SetName(name);

@@ -32,18 +32,11 @@ public:
     std::unique_ptr<TDrawingItem> Clone() const override;
     int32_t GetAnswerId() const override { return ID; }
     int32_t GetSourceAnswerId() const override { return SourceAnswer; }
-    bool HasSourceAnswers() const override { return !GroupedAnalysisAnswers.empty(); }
     bool IsNumericClass() const override { return NumericClass; }
-    std::vector<int32_t> GetGroupedAnalysisAnswers() const override { return GroupedAnalysisAnswers; }
-    bool GetNumericClassRange(double& lowerBound, double& upperBound) const override;
 
     int32_t ID;
     int32_t SourceAnswer = 0;
     bool NumericClass = false;
-    bool HasRange = false;
-    double Lower = 0;
-    double Upper = 0;
-    std::vector<int32_t> GroupedAnalysisAnswers;
 
 private:
     std::string fClassName;
