@@ -39,6 +39,21 @@ TModelObjectFactory FindModelClass(std::string_view name) {
     return it == table.end() ? nullptr : it->second;
 }
 
+TModelObjectFactory ReplaceModelClass(std::string_view name, TModelObjectFactory factory) {
+    ClassTable& table = Classes();
+    auto it = table.find(name);
+    const TModelObjectFactory previous = it == table.end() ? nullptr : it->second;
+    if (factory == nullptr) {
+        if (it != table.end())
+            table.erase(it);
+    } else if (it == table.end()) {
+        table.emplace(std::string(name), factory);
+    } else {
+        it->second = factory;
+    }
+    return previous;
+}
+
 std::unique_ptr<TModelObject> CreateModelObject(std::string_view name) {
     TModelObjectFactory factory = FindModelClass(name);
     if (factory == nullptr)

@@ -56,6 +56,10 @@ TModelObjectFactory FindModelClass(std::string_view name);
 // "Unknown model class name: <name>".
 std::unique_ptr<TModelObject> CreateModelObject(std::string_view name);
 
+// For test doubles only, at run time: puts the factory (nullptr: none) under the name in place of
+// whatever stands there, and gives what stood there (nullptr: nothing), to be put back afterwards.
+TModelObjectFactory ReplaceModelClass(std::string_view name, TModelObjectFactory factory);
+
 // Registers a list of entries when constructed; meant for namespace-scope constants.
 class TModelClassRegistrar {
 public:

@@ -9,10 +9,35 @@ namespace oxbrow {
 
 TTree::TTree(int32_t tag, bool ownsChildren) : fOwnsChildren(ownsChildren), fTag(tag) {}
 
+namespace {
+
+// The nodes still to free while a subtree is being freed on this thread, last to free first.
+thread_local std::vector<TTree*>* tPendingFrees = nullptr;
+
+} // namespace
+
+// A subtree is freed without recursion, however deep it is: the outermost node being freed keeps
+// a list of the nodes still to free, and every node freed meanwhile hands its children to that
+// list instead of freeing them itself. Each node is still freed before its children, and the
+// children in order, so the order of frees is that of a depth-first walk.
 TTree::~TTree() {
-    if (fOwnsChildren)
-        for (TTree* child : fChildren)
-            delete child;
+    if (!fOwnsChildren || fChildren.empty())
+        return;
+    for (TTree* child : fChildren)
+        if (child != nullptr)
+            child->fRoot = true; // its parent is going: it must not be reached through the child
+    if (tPendingFrees != nullptr) {
+        tPendingFrees->insert(tPendingFrees->end(), fChildren.rbegin(), fChildren.rend());
+        return;
+    }
+    std::vector<TTree*> pending(fChildren.rbegin(), fChildren.rend());
+    tPendingFrees = &pending;
+    while (!pending.empty()) {
+        TTree* node = pending.back();
+        pending.pop_back();
+        delete node;
+    }
+    tPendingFrees = nullptr;
 }
 
 std::string TTree::ClassName() const {
@@ -84,12 +109,17 @@ TTree* TTree::ExtractChild(TTree* child) {
 }
 
 TTree* TTree::FindDescendant(const TTree* target) {
-    if (this == target)
-        return this;
-    for (TTree* child : fChildren)
-        if (child != nullptr)
-            if (TTree* hit = child->FindDescendant(target))
-                return hit;
+    // Depth first, each node before its children, without recursion.
+    std::vector<TTree*> pending{this};
+    while (!pending.empty()) {
+        TTree* node = pending.back();
+        pending.pop_back();
+        if (node == nullptr)
+            continue;
+        if (node == target)
+            return node;
+        pending.insert(pending.end(), node->fChildren.rbegin(), node->fChildren.rend());
+    }
     return nullptr;
 }
 

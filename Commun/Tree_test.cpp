@@ -64,6 +64,28 @@ TEST(Tree, OwningNodeFreesItsSubtree) {
     EXPECT_EQ((std::vector<int>{1, 11, 12, 2, 21, 3, 4, 0, 5}), freed);
 }
 
+TEST(Tree, DeepChainsAreFreedAndSearchedWithoutRecursion) {
+    // Deep enough to overflow the stack of a recursive walk.
+    constexpr int depth = 300000;
+    std::vector<int> freed;
+    freed.reserve(depth + 1);
+    auto root = std::make_unique<Node>(0, &freed);
+    TTree* last = root.get();
+    for (int i = 1; i <= depth; ++i) {
+        auto* node = new Node(i, &freed);
+        last->AddChild(node);
+        last = node;
+    }
+    EXPECT_EQ(last, root->FindDescendant(last));
+    Node stranger(-1, &freed);
+    EXPECT_EQ(nullptr, root->FindDescendant(&stranger));
+    root.reset();
+    ASSERT_EQ(static_cast<size_t>(depth + 1), freed.size());
+    EXPECT_EQ(0, freed.front());
+    EXPECT_EQ(depth, freed.back());
+    EXPECT_TRUE(std::is_sorted(freed.begin(), freed.end())); // each node before its children
+}
+
 TEST(Tree, NonOwningNodeFreesNothing) {
     std::vector<int> freed;
     Node child(1, &freed);

@@ -17,6 +17,7 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
 #include "Commun/ValueStream.h"
+#include "items/ItemFactory.h"
 #include "styling/AttributeList.h"
 #include "styling/AttributeViews.h"
 #include "styling/Canvas.h"
@@ -105,6 +106,27 @@ bool RectContainsRect(const TRect& outer, const TRect& inner) {
            inner.Bottom <= outer.Bottom;
 }
 
+// Item trees are read and written by nested calls, one level per generation; stored pages are a
+// handful of levels deep. A tree nested deeper than MaxItemTreeDepth is refused (EReadError when
+// reading, EStreamError when writing) before the nesting can exhaust the stack, and every other
+// walk of a tree that was read stays as shallow.
+constexpr int MaxItemTreeDepth = 256;
+
+thread_local int tItemStreamDepth = 0;
+
+template <class Error> class TItemDepthGuard {
+public:
+    TItemDepthGuard() {
+        if (tItemStreamDepth >= MaxItemTreeDepth) {
+            throw Error("Item tree nested deeper than " + std::to_string(MaxItemTreeDepth) + " levels");
+        }
+        ++tItemStreamDepth;
+    }
+    ~TItemDepthGuard() { --tItemStreamDepth; }
+    TItemDepthGuard(const TItemDepthGuard&) = delete;
+    TItemDepthGuard& operator=(const TItemDepthGuard&) = delete;
+};
+
 // A child read from a stream: kept when its own read succeeds, else freed and dropped without a
 // report, reading going on from where the child stopped. A stream that is itself broken (it ends
 // early, or holds a value of another type or an attribute class nobody knows) is not read on:
@@ -170,7 +192,9 @@ TItemKindRegistrar::TItemKindRegistrar(std::initializer_list<TItemKindEntry> ent
 }
 
 std::unique_ptr<TDrawingItem> CreateDrawingItem(std::string_view className) {
-    if (const TModelObjectFactory factory = FindModelClass(className)) {
+    // Only the stored names of the factory's table make items; other registered names do not.
+    const TModelObjectFactory factory = IsDrawingItemClassName(className) ? FindModelClass(className) : nullptr;
+    if (factory != nullptr) {
         std::unique_ptr<TModelObject> object = factory();
         if (auto* item = dynamic_cast<TDrawingItem*>(object.get())) {
             object.release();
@@ -678,6 +702,7 @@ bool TDrawingItem::IsListedInGroupTree(const TDrawingItem* node, int32_t questio
 // ---- Streams ----
 
 void TDrawingItem::SaveToWriter(TAnsiEncodeWriter& writer) const {
+    const TItemDepthGuard<EStreamError> depth;
     TPropertyList properties;
     properties.SetString("N", Name);
     properties.SetBoolean("C", true);
@@ -698,6 +723,7 @@ void TDrawingItem::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TDrawingItem::LoadFromReader(TAnsiDecodeReader& reader) {
+    const TItemDepthGuard<EReadError> depth;
     TPropertyList properties;
     properties.LoadFromReader(reader);
     Name = properties.GetString("N", "");
@@ -724,6 +750,7 @@ void TDrawingItem::LoadFromReader(TAnsiDecodeReader& reader) {
 }
 
 void TDrawingItem::WriteBinary(TP_UTF8Writer& writer) const {
+    const TItemDepthGuard<EStreamError> depth;
     writer.WriteString(Name);
     writer.WriteInteger(D);
     writer.WriteInteger(Rect.Left);
@@ -740,6 +767,7 @@ void TDrawingItem::WriteBinary(TP_UTF8Writer& writer) const {
 }
 
 void TDrawingItem::ReadBinary(TP_UTF8Reader& reader) {
+    const TItemDepthGuard<EReadError> depth;
     Name = reader.ReadString();
     D = reader.ReadInteger();
     Rect.Left = reader.ReadInteger();

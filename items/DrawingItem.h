@@ -82,9 +82,10 @@ public:
     TItemKindRegistrar(std::initializer_list<TItemKindEntry> entries);
 };
 
-// A new, empty item of the class registered under the exact name; the caller owns it. Exception
-// "Invalid pClassName in DrawingItem.CreateDrawingItem : <name>" for a name that names no item
-// class.
+// A new, empty item of the class registered under the exact name, which must be one of the item
+// factory's table names (items/ItemFactory.h); the caller owns it. Exception "Invalid pClassName in
+// DrawingItem.CreateDrawingItem : <name>" for any other name and for a table name whose class has
+// not registered.
 std::unique_ptr<TDrawingItem> CreateDrawingItem(std::string_view className);
 
 class TDrawingItem : public TTree, public IBinarySerializable, public IEncodedSerializable {
@@ -256,6 +257,8 @@ public:
     // reading goes on with the next one. Broken stream data (EReadError: data that ends early, a
     // value of another type, an unknown attribute class) ends the whole read, and so does an
     // unknown child class name (CreateDrawingItem's error); the children read before stay attached.
+    // A tree nested deeper than 256 levels is refused: EReadError when reading, EStreamError when
+    // writing.
     void SaveToWriter(TAnsiEncodeWriter& writer) const override;
     void LoadFromReader(TAnsiDecodeReader& reader) override;
     void WriteBinary(TP_UTF8Writer& writer) const override;

@@ -17,6 +17,7 @@
 #include "styling/AttributeList.h"
 #include "styling/AttributeViews.h"
 #include "styling/Canvas.h"
+#include "tests/support/ScopedModelClasses.h"
 
 namespace oxbrow {
 namespace {
@@ -111,7 +112,7 @@ public:
 
 class TTestBoxItem : public TDrawingItem {
 public:
-    std::string ClassName() const override { return "TTestBoxItem"; }
+    std::string ClassName() const override { return "TEmptyItem"; }
     std::unique_ptr<TDrawingItem> Clone() const override {
         auto clone = std::make_unique<TTestBoxItem>();
         Assign(*clone);
@@ -142,13 +143,13 @@ public:
         Attributes().AddAttribute(std::make_unique<TTestTagAttribute>());
         AddChild(new TTestBoxItem);
     }
-    std::string ClassName() const override { return "TTestDefaultsItem"; }
+    std::string ClassName() const override { return "TGotoItem"; }
 };
 
 // Reads one string and fails when it is "bad".
 class TTestFussyItem : public TTestBoxItem {
 public:
-    std::string ClassName() const override { return "TTestFussyItem"; }
+    std::string ClassName() const override { return "TCurrentPageItem"; }
     void LoadFromReader(TAnsiDecodeReader& reader) override { Check(reader.ReadPlainString()); }
     void ReadBinary(TP_UTF8Reader& reader) override { Check(reader.ReadString()); }
     static void Check(const std::string& text) {
@@ -179,12 +180,18 @@ public:
     std::string ClassName() const override { return "TTestGroupItem"; }
 };
 
-const TModelClassRegistrar registerTestItems{
-    {"TTestBoxItem", NewModelObject<TTestBoxItem>},
-    {"TTestDefaultsItem", NewModelObject<TTestDefaultsItem>},
-    {"TTestFussyItem", NewModelObject<TTestFussyItem>},
+const TModelClassRegistrar registerTestAttributes{
     {"TTestTagAttribute", NewModelObject<TTestTagAttribute>},
     {"TTestLinkAttribute", NewModelObject<TTestLinkAttribute>},
+};
+
+// The doubles stand under item factory names while a stream test runs.
+class DrawingItemStreamTest : public ::testing::Test {
+    const TScopedModelClasses fDoubles{
+        {"TEmptyItem", NewModelObject<TTestBoxItem>},
+        {"TGotoItem", NewModelObject<TTestDefaultsItem>},
+        {"TCurrentPageItem", NewModelObject<TTestFussyItem>},
+    };
 };
 
 // The doubles stand in for the classes the base asks about.
@@ -304,7 +311,7 @@ const TBytes SampleTags = Strs({
     "V=7",   "$TTestLinkAttribute",
     "*",     "1",
     "U=$x",                   // attributes
-    "$1",    "$TTestBoxItem", // children
+    "$1",    "$TEmptyItem", // children
     "*",     "8",
     "A=-1",  "B=4",
     "C=-1",  "D=0",
@@ -322,14 +329,14 @@ TBytes SampleBinary() {
     AddStr(out, "TTestLinkAttribute");
     AddStr(out, "x");
     out.insert(out.end(), {2, 1}); // 1 child
-    AddStr(out, "TTestBoxItem");
+    AddStr(out, "TEmptyItem");
     AddStr(out, "");
     out.insert(out.end(), {2, 0, 2, 1, 2, 2, 2, 3, 2, 4, 2, 0, 2, 0});
     return out;
 }
 
 void ExpectSample(const TDrawingItem& item) {
-    EXPECT_EQ("TTestBoxItem", item.ClassName());
+    EXPECT_EQ("TEmptyItem", item.ClassName());
     EXPECT_EQ("Box", item.Name);
     EXPECT_EQ((TRect{10, 20, 110, 70}), item.Rect);
     EXPECT_EQ(5, item.D);
@@ -341,25 +348,25 @@ void ExpectSample(const TDrawingItem& item) {
               dynamic_cast<TTestLinkAttribute&>(*item.Attributes().FindAttribute("TTestLinkAttribute")).Url);
     ASSERT_EQ(1, item.ChildCount());
     const TDrawingItem* child = item.GetChild(0);
-    EXPECT_EQ("TTestBoxItem", child->ClassName());
+    EXPECT_EQ("TEmptyItem", child->ClassName());
     EXPECT_EQ((TRect{1, 2, 3, 4}), child->Rect);
     EXPECT_EQ(&item, child->GetParent());
 }
 
-TEST(DrawingItemStreamTest, BothFormsMatchFixedBytesAndReadBackThroughTheFactory) {
+TEST_F(DrawingItemStreamTest, BothFormsMatchFixedBytesAndReadBackThroughTheFactory) {
     const std::unique_ptr<TDrawingItem> sample = StreamSample();
     EXPECT_EQ(SampleTags, TagBytes(*sample));
     EXPECT_EQ(SampleBinary(), BinaryBytes(*sample));
 
-    std::unique_ptr<TDrawingItem> fromTags = CreateDrawingItem("TTestBoxItem");
+    std::unique_ptr<TDrawingItem> fromTags = CreateDrawingItem("TEmptyItem");
     LoadTags(SampleTags, *fromTags);
     ExpectSample(*fromTags);
-    std::unique_ptr<TDrawingItem> fromBinary = CreateDrawingItem("TTestBoxItem");
+    std::unique_ptr<TDrawingItem> fromBinary = CreateDrawingItem("TEmptyItem");
     LoadBinary(SampleBinary(), *fromBinary);
     ExpectSample(*fromBinary);
 }
 
-TEST(DrawingItemStreamTest, TagRecordWithoutAAndCKeepsWhatTheConstructorMade) {
+TEST_F(DrawingItemStreamTest, TagRecordWithoutAAndCKeepsWhatTheConstructorMade) {
     TTestDefaultsItem item;
     item.D = 9;
     item.Rect = {3, 3, 3, 3};
@@ -380,19 +387,19 @@ TEST(DrawingItemStreamTest, TagRecordWithoutAAndCKeepsWhatTheConstructorMade) {
     EXPECT_EQ(0, binary.ChildCount());
 }
 
-TEST(DrawingItemStreamTest, AChildWhoseOwnReadFailsIsDroppedAndItsSiblingsAreRead) {
+TEST_F(DrawingItemStreamTest, AChildWhoseOwnReadFailsIsDroppedAndItsSiblingsAreRead) {
     const TBytes box = Strs({"*", "0"});
     TTestBoxItem fromTags;
-    LoadTags(Join({Strs({"*", "1", "C=-1", "$3", "$TTestFussyItem", "bad", "$TTestFussyItem", "good",
-                         "$TTestBoxItem"}),
+    LoadTags(Join({Strs({"*", "1", "C=-1", "$3", "$TCurrentPageItem", "bad", "$TCurrentPageItem", "good",
+                         "$TEmptyItem"}),
                    box}),
              fromTags);
     ASSERT_EQ(2, fromTags.ChildCount());
-    EXPECT_EQ("TTestFussyItem", fromTags.GetChild(0)->ClassName());
-    EXPECT_EQ("TTestBoxItem", fromTags.GetChild(1)->ClassName());
+    EXPECT_EQ("TCurrentPageItem", fromTags.GetChild(0)->ClassName());
+    EXPECT_EQ("TEmptyItem", fromTags.GetChild(1)->ClassName());
 
     TBytes binary{6, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 2}; // no attributes, 2 children
-    for (std::string_view text : {"TTestFussyItem", "bad", "TTestFussyItem", "good"}) {
+    for (std::string_view text : {"TCurrentPageItem", "bad", "TCurrentPageItem", "good"}) {
         AddStr(binary, text);
     }
     TTestBoxItem fromBinary;
@@ -400,10 +407,11 @@ TEST(DrawingItemStreamTest, AChildWhoseOwnReadFailsIsDroppedAndItsSiblingsAreRea
     ASSERT_EQ(1, fromBinary.ChildCount());
 }
 
-TEST(DrawingItemStreamTest, UnknownChildClassEndsTheReadAndKeepsTheChildrenBeforeIt) {
+TEST_F(DrawingItemStreamTest, UnknownChildClassEndsTheReadAndKeepsTheChildrenBeforeIt) {
+    const TScopedModelClasses outside{{"TTestOutsideItem", NewModelObject<TTestBoxItem>}};
     TTestBoxItem item;
     try {
-        LoadTags(Strs({"*", "1", "C=-1", "$2", "$TTestBoxItem", "*", "0", "$TNoSuchItem", "*", "0"}), item);
+        LoadTags(Strs({"*", "1", "C=-1", "$2", "$TEmptyItem", "*", "0", "$TNoSuchItem", "*", "0"}), item);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ("Invalid pClassName in DrawingItem.CreateDrawingItem : TNoSuchItem", std::string(e.what()));
@@ -418,6 +426,8 @@ TEST(DrawingItemStreamTest, UnknownChildClassEndsTheReadAndKeepsTheChildrenBefor
          {Case{"ttestboxitem", "Invalid pClassName in DrawingItem.CreateDrawingItem : ttestboxitem"},
           Case{"TTestTagAttribute", // a model class, but no item
                "Invalid pClassName in DrawingItem.CreateDrawingItem : TTestTagAttribute"},
+          Case{"TTestOutsideItem", // an item class, but not a stored name
+               "Invalid pClassName in DrawingItem.CreateDrawingItem : TTestOutsideItem"},
           Case{"", "Invalid pClassName in DrawingItem.CreateDrawingItem : "}}) {
         try {
             CreateDrawingItem(c.Name);
@@ -428,7 +438,7 @@ TEST(DrawingItemStreamTest, UnknownChildClassEndsTheReadAndKeepsTheChildrenBefor
     }
 }
 
-TEST(DrawingItemStreamTest, TruncatedOrBrokenDataIsRefused) {
+TEST_F(DrawingItemStreamTest, TruncatedOrBrokenDataIsRefused) {
     // Every proper prefix of both forms fails, also those that end inside the child, whose
     // failure would otherwise be taken as the child's own.
     for (size_t n = 0; n < SampleTags.size(); ++n) {
@@ -446,10 +456,77 @@ TEST(DrawingItemStreamTest, TruncatedOrBrokenDataIsRefused) {
     EXPECT_THROW(LoadTags(Strs({"*", "1", "C=-1", "$-1"}), item), EReadError);
     EXPECT_THROW(LoadTags(Strs({"*", "1", "C=-1", "$x"}), item), EConvertError);
     // An unknown attribute class inside a child cannot be read past: the whole read fails.
-    EXPECT_THROW(LoadTags(Strs({"*", "1", "C=-1", "$1", "$TTestBoxItem", "*", "1", "A=-1", "$1",
+    EXPECT_THROW(LoadTags(Strs({"*", "1", "C=-1", "$1", "$TEmptyItem", "*", "1", "A=-1", "$1",
                                 "$TNoSuchAttribute", "*", "0"}),
                           item),
                  EReadError);
+}
+
+// A chain of `levels` items, each the only child of the one before, in the tag form.
+TBytes NestedTags(int levels) {
+    TBytes out;
+    const TBytes level = Strs({"*", "1", "C=-1", "$1", "$TEmptyItem"});
+    for (int i = 1; i < levels; ++i) {
+        out.insert(out.end(), level.begin(), level.end());
+    }
+    const TBytes last = Strs({"*", "1", "C=-1", "$0"});
+    out.insert(out.end(), last.begin(), last.end());
+    return out;
+}
+
+// The same chain in the fixed-order form.
+TBytes NestedBinary(int levels) {
+    TBytes out;
+    for (int i = 1; i <= levels; ++i) {
+        AddStr(out, "");
+        out.insert(out.end(), {2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, static_cast<uint8_t>(i < levels ? 1 : 0)});
+        if (i < levels) {
+            AddStr(out, "TEmptyItem");
+        }
+    }
+    return out;
+}
+
+int Depth(const TDrawingItem& root) {
+    int depth = 1;
+    for (const TDrawingItem* item = &root; item->ChildCount() > 0; item = item->GetChild(0)) {
+        ++depth;
+    }
+    return depth;
+}
+
+TEST_F(DrawingItemStreamTest, TreesNestedPastTheLimitAreRefusedAndDeepTreesFreed) {
+    // 256 levels read; one more is refused as broken data, in both forms, and so is a stream deep
+    // enough to exhaust the stack of an unchecked reader.
+    TTestBoxItem fromTags;
+    LoadTags(NestedTags(256), fromTags);
+    EXPECT_EQ(256, Depth(fromTags));
+    TTestBoxItem fromBinary;
+    LoadBinary(NestedBinary(256), fromBinary);
+    EXPECT_EQ(256, Depth(fromBinary));
+    for (int levels : {257, 60000}) {
+        TTestBoxItem tags;
+        EXPECT_THROW(LoadTags(NestedTags(levels), tags), EReadError) << levels;
+        TTestBoxItem binary;
+        EXPECT_THROW(LoadBinary(NestedBinary(levels), binary), EReadError) << levels;
+    }
+    // A reader refused once reads again from the top.
+    TTestBoxItem again;
+    LoadTags(NestedTags(256), again);
+    EXPECT_EQ(256, Depth(again));
+
+    // A tree built deeper than that is not written, and it is freed without recursion.
+    auto root = std::make_unique<TTestBoxItem>();
+    TDrawingItem* last = root.get();
+    for (int i = 1; i < 257; ++i) {
+        last = AddBox(*last, {});
+    }
+    EXPECT_THROW(TagBytes(*root), EStreamError);
+    EXPECT_THROW(BinaryBytes(*root), EStreamError);
+    for (int i = 257; i < 250000; ++i) {
+        last = AddBox(*last, {});
+    }
+    root.reset();
 }
 
 // ---- Tree ----
@@ -505,7 +582,7 @@ TEST(DrawingItemTreeTest, AssignCopiesSettingsAndClonesAttributesButNoChildren) 
     EXPECT_EQ(0, target.ChildCount());
 
     std::unique_ptr<TDrawingItem> clone = source.Clone();
-    EXPECT_EQ("TTestBoxItem", clone->ClassName());
+    EXPECT_EQ("TEmptyItem", clone->ClassName());
     EXPECT_EQ(1, clone->Attributes().Count());
 }
 

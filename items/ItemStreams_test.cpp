@@ -12,6 +12,7 @@
 #include "Commun/ValueStream.h"
 #include "items/DrawingItem.h"
 #include "styling/AttributeList.h"
+#include "tests/support/ScopedModelClasses.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -45,7 +46,7 @@ public:
 
 class TTestStreamBoxItem : public TDrawingItem {
 public:
-    std::string ClassName() const override { return "TTestStreamBoxItem"; }
+    std::string ClassName() const override { return "TEmptyItem"; }
     std::unique_ptr<TDrawingItem> Clone() const override {
         auto clone = std::make_unique<TTestStreamBoxItem>();
         Assign(*clone);
@@ -56,7 +57,7 @@ public:
 // Writes its answer id before the base part, as answer items do.
 class TTestStreamAnswerItem : public TDrawingItem {
 public:
-    std::string ClassName() const override { return "TTestStreamAnswerItem"; }
+    std::string ClassName() const override { return "TSliderAnswerItem"; }
     std::unique_ptr<TDrawingItem> Clone() const override {
         auto clone = std::make_unique<TTestStreamAnswerItem>();
         clone->AnswerId = AnswerId;
@@ -85,7 +86,7 @@ public:
 // Reads one string after its base part and fails when it is "bad".
 class TTestStreamFussyItem : public TTestStreamBoxItem {
 public:
-    std::string ClassName() const override { return "TTestStreamFussyItem"; }
+    std::string ClassName() const override { return "TFlashItem"; }
     void LoadFromReader(TAnsiDecodeReader& reader) override {
         TDrawingItem::LoadFromReader(reader);
         Check(reader.ReadCodedString());
@@ -103,9 +104,15 @@ public:
 
 const TModelClassRegistrar registerStreamDoubles{
     {"TTestStreamAttribute", NewModelObject<TTestStreamAttribute>},
-    {"TTestStreamBoxItem", NewModelObject<TTestStreamBoxItem>},
-    {"TTestStreamAnswerItem", NewModelObject<TTestStreamAnswerItem>},
-    {"TTestStreamFussyItem", NewModelObject<TTestStreamFussyItem>},
+};
+
+// The doubles stand under item factory names while a test runs.
+class ItemStreamsTest : public ::testing::Test {
+    const TScopedModelClasses fDoubles{
+        {"TEmptyItem", NewModelObject<TTestStreamBoxItem>},
+        {"TSliderAnswerItem", NewModelObject<TTestStreamAnswerItem>},
+        {"TFlashItem", NewModelObject<TTestStreamFussyItem>},
+    };
 };
 
 // ---- The sample tree ----
@@ -136,18 +143,18 @@ std::unique_ptr<TDrawingItem> SampleTree() {
 
 // clang-format off
 const TBytes SampleTags = Strs({
-    "$TTestStreamBoxItem",
+    "$TEmptyItem",
     "*", "8", "A=-1", "B=300", "C=-1", "D=1", "L=0", "N=$Page", "R=400", "T=0",
     "$1", "$TTestStreamAttribute", "*", "1", "V=3",
     "$2",
-    "$TTestStreamAnswerItem",
+    "$TSliderAnswerItem",
     "*", "1", "IA=17",
     "*", "8", "A=-1", "B=40", "C=-1", "D=0", "L=10", "N=$A", "R=100", "T=20",
     "$0", "$0",
-    "$TTestStreamBoxItem",
+    "$TEmptyItem",
     "*", "8", "A=-1", "B=0", "C=-1", "D=0", "L=0", "N=", "R=0", "T=0",
     "$0", "$1",
-    "$TTestStreamAnswerItem",
+    "$TSliderAnswerItem",
     "*", "1", "IA=-5",
     "*", "8", "A=-1", "B=0", "C=-1", "D=0", "L=0", "N=", "R=0", "T=0",
     "$0", "$0",
@@ -163,19 +170,19 @@ TBytes& Ints(TBytes& out, std::initializer_list<int32_t> values) {
 
 TBytes SampleBinary() {
     TBytes out;
-    Str(out, "TTestStreamBoxItem");
+    Str(out, "TEmptyItem");
     Str(out, "Page");
     Ints(out, {1, 0, 0, 400, 300, 1}); // D, the rectangle, one attribute
     Str(out, "TTestStreamAttribute");
     Ints(out, {3, 2}); // V, two children
-    Str(out, "TTestStreamAnswerItem");
+    Str(out, "TSliderAnswerItem");
     Int(out, 17);
     Str(out, "A");
     Ints(out, {0, 10, 20, 100, 40, 0, 0});
-    Str(out, "TTestStreamBoxItem");
+    Str(out, "TEmptyItem");
     Str(out, "");
     Ints(out, {0, 0, 0, 0, 0, 0, 1});
-    Str(out, "TTestStreamAnswerItem");
+    Str(out, "TSliderAnswerItem");
     Int(out, -5);
     Str(out, "");
     Ints(out, {0, 0, 0, 0, 0, 0, 0});
@@ -202,10 +209,10 @@ std::string Dump(const TDrawingItem& item, const std::string& indent = "") {
     return text;
 }
 
-const std::string SampleDump = "TTestStreamBoxItem 'Page' D1 (0,0,400,300) TTestStreamAttribute=3\n"
-                               "  TTestStreamAnswerItem 'A' D0 (10,20,100,40) IA17\n"
-                               "  TTestStreamBoxItem '' D0 (0,0,0,0)\n"
-                               "    TTestStreamAnswerItem '' D0 (0,0,0,0) IA-5\n";
+const std::string SampleDump = "TEmptyItem 'Page' D1 (0,0,400,300) TTestStreamAttribute=3\n"
+                               "  TSliderAnswerItem 'A' D0 (10,20,100,40) IA17\n"
+                               "  TEmptyItem '' D0 (0,0,0,0)\n"
+                               "    TSliderAnswerItem '' D0 (0,0,0,0) IA-5\n";
 
 std::unique_ptr<TDrawingItem> LoadTags(const TBytes& bytes) {
     std::unique_ptr<TDrawingItem> item;
@@ -221,7 +228,7 @@ std::unique_ptr<TDrawingItem> LoadBinary(const TBytes& bytes) {
 
 // ---- Tests ----
 
-TEST(ItemStreamsTest, ATreeInBothFormsMatchesFixedBytesAndReadsBack) {
+TEST_F(ItemStreamsTest, ATreeInBothFormsMatchesFixedBytesAndReadsBack) {
     const std::unique_ptr<TDrawingItem> tree = SampleTree();
     ASSERT_EQ(SampleDump, Dump(*tree));
     EXPECT_EQ(SampleTags,
@@ -237,7 +244,7 @@ TEST(ItemStreamsTest, ATreeInBothFormsMatchesFixedBytesAndReadsBack) {
     EXPECT_EQ(SampleDump, Dump(*fromBinary));
 }
 
-TEST(ItemStreamsTest, AnswerKeysReadZeroWhenAbsentOrEmpty) {
+TEST_F(ItemStreamsTest, AnswerKeysReadZeroWhenAbsentOrEmpty) {
     struct Case {
         TBytes Bytes;
         int32_t AnswerId;
@@ -250,7 +257,7 @@ TEST(ItemStreamsTest, AnswerKeysReadZeroWhenAbsentOrEmpty) {
     }
 }
 
-TEST(ItemStreamsTest, TruncatedOrBrokenInputIsRefusedAndNothingIsHandedBack) {
+TEST_F(ItemStreamsTest, TruncatedOrBrokenInputIsRefusedAndNothingIsHandedBack) {
     // Every proper prefix of either form fails as a whole.
     for (size_t n = 0; n < SampleTags.size(); ++n) {
         std::unique_ptr<TDrawingItem> item;
@@ -280,7 +287,7 @@ TEST(ItemStreamsTest, TruncatedOrBrokenInputIsRefusedAndNothingIsHandedBack) {
                "Invalid pClassName in DrawingItem.CreateDrawingItem : TNoSuchItem"},
           Case{Strs({"$tteststreamboxitem", "*", "0"}),
                "Invalid pClassName in DrawingItem.CreateDrawingItem : tteststreamboxitem"},
-          Case{Strs({"$TTestStreamFussyItem", "*", "0", "$bad"}), "'bad' is not a valid integer value"}}) {
+          Case{Strs({"$TFlashItem", "*", "0", "$bad"}), "'bad' is not a valid integer value"}}) {
         std::unique_ptr<TDrawingItem> item;
         try {
             ReadTags(c.Bytes, [&](TAnsiDecodeReader& reader) { item = LoadItemWithClassName(reader); });
@@ -291,7 +298,7 @@ TEST(ItemStreamsTest, TruncatedOrBrokenInputIsRefusedAndNothingIsHandedBack) {
         EXPECT_EQ(nullptr, item);
     }
     TBytes fussy;
-    Str(fussy, "TTestStreamFussyItem");
+    Str(fussy, "TFlashItem");
     Str(fussy, "");
     Ints(fussy, {0, 0, 0, 0, 0, 0, 0});
     Str(fussy, "bad");
@@ -301,22 +308,22 @@ TEST(ItemStreamsTest, TruncatedOrBrokenInputIsRefusedAndNothingIsHandedBack) {
     EXPECT_EQ(nullptr, item);
 }
 
-TEST(ItemStreamsTest, ANewItemOfAGivenClassReadsItselfAndSkipsAFailingChild) {
+TEST_F(ItemStreamsTest, ANewItemOfAGivenClassReadsItselfAndSkipsAFailingChild) {
     // A child whose own read fails is dropped; its siblings are read.
     // clang-format off
     const TBytes tags = Strs({"*", "1", "C=-1", "$3",
-                              "$TTestStreamFussyItem", "*", "0", "$bad",
-                              "$TTestStreamFussyItem", "*", "1", "N=$kept", "$good",
-                              "$TTestStreamAnswerItem", "*", "1", "IA=4", "*", "0"});
+                              "$TFlashItem", "*", "0", "$bad",
+                              "$TFlashItem", "*", "1", "N=$kept", "$good",
+                              "$TSliderAnswerItem", "*", "1", "IA=4", "*", "0"});
     // clang-format on
     std::unique_ptr<TDrawingItem> item;
     EXPECT_EQ(0, ReadTags(tags, [&](TAnsiDecodeReader& reader) {
-                  item = LoadNewItem("TTestStreamBoxItem", reader);
+                  item = LoadNewItem("TEmptyItem", reader);
               }));
     ASSERT_NE(nullptr, item);
-    EXPECT_EQ("TTestStreamBoxItem '' D0 (0,0,0,0)\n"
-              "  TTestStreamFussyItem 'kept' D0 (0,0,0,0)\n"
-              "  TTestStreamAnswerItem '' D0 (0,0,0,0) IA4\n",
+    EXPECT_EQ("TEmptyItem '' D0 (0,0,0,0)\n"
+              "  TFlashItem 'kept' D0 (0,0,0,0)\n"
+              "  TSliderAnswerItem '' D0 (0,0,0,0) IA4\n",
               Dump(*item));
 
     TBytes binary;
@@ -324,9 +331,9 @@ TEST(ItemStreamsTest, ANewItemOfAGivenClassReadsItselfAndSkipsAFailingChild) {
     Str(binary, "");
     Ints(binary, {0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(0, ReadValues(binary, [&](TP_UTF8Reader& reader) {
-                  item = ReadNewItem("TTestStreamAnswerItem", reader);
+                  item = ReadNewItem("TSliderAnswerItem", reader);
               }));
-    EXPECT_EQ("TTestStreamAnswerItem '' D0 (0,0,0,0) IA9\n", Dump(*item));
+    EXPECT_EQ("TSliderAnswerItem '' D0 (0,0,0,0) IA9\n", Dump(*item));
 }
 
 } // namespace
