@@ -93,11 +93,24 @@ void TQuestionIndex::CheckSingleKey(int32_t id) const {
     }
 }
 
+void TQuestionIndex::CheckReplace(int32_t oldId, int32_t newId) const {
+    CheckSingleKey(oldId);
+    bool hasOld = false;
+    bool hasNew = false;
+    for (int i = 0; i < fEntries.Count(); ++i) {
+        hasOld = hasOld || fEntries.GetKey(i) == oldId;
+        hasNew = hasNew || fEntries.GetKey(i) == newId;
+    }
+    if (hasOld && hasNew) {
+        throw Exception("Duplicate value in index key " + IntToStr(newId));
+    }
+}
+
 void TQuestionIndex::ReplaceAnswerID(int32_t oldId, int32_t newId) {
     if (oldId == newId) {
         return;
     }
-    CheckSingleKey(oldId);
+    CheckReplace(oldId, newId);
     int keyed = -1;
     for (int i = 0; i < fEntries.Count(); ++i) {
         ListAt(fEntries, i)->ReplaceValue(oldId, newId);
@@ -206,7 +219,7 @@ void TCascadingQuestionIndex::ReplaceAnswerID(int32_t oldId, int32_t newId) {
     }
     // Every entry is checked before any is changed, so that a duplicate key leaves the index whole.
     for (int i = 0; i < fEntries.Count(); ++i) {
-        QuestionAt(fEntries, i)->CheckSingleKey(oldId);
+        QuestionAt(fEntries, i)->CheckReplace(oldId, newId);
     }
     for (int i = 0; i < fEntries.Count(); ++i) {
         QuestionAt(fEntries, i)->ReplaceAnswerID(oldId, newId);

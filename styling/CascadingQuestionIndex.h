@@ -29,10 +29,14 @@ public:
     std::unique_ptr<TQuestionIndex> Clone() const;
     // Replaces oldId by newId in every list and re-keys the entry keyed oldId (which moves to its
     // sorted place under newId). Nothing when both are equal. Exception "Duplicate value in index
-    // key <oldId>" when two entries are keyed oldId; the index is then left unchanged.
+    // key <oldId>" when two entries are keyed oldId, and "Duplicate value in index key <newId>" when
+    // entries are keyed both oldId and newId (re-keying would key two entries newId); the index is
+    // then left unchanged.
     void ReplaceAnswerID(int32_t oldId, int32_t newId);
     // Exception as ReplaceAnswerID when two entries are keyed id.
     void CheckSingleKey(int32_t id) const;
+    // The exceptions of ReplaceAnswerID, raised before anything changes.
+    void CheckReplace(int32_t oldId, int32_t newId) const;
 
     // The entries, for reading and for building an index by hand (the array owns the lists).
     TObjectArray& Entries() { return fEntries; }

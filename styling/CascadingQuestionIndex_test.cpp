@@ -155,16 +155,23 @@ TEST(CascadingQuestionIndexTest, ReplaceAnswerIdRenamesKeysAndValuesInEverySubQu
 }
 
 TEST(CascadingQuestionIndexTest, ReplaceAnswerIdOnARepeatedKeyFailsAndChangesNothing) {
-    TCascadingQuestionIndex index;
-    Fill(index, {{3, {{1, {5}}}}, {4, {{5, {10}}, {5, {20}}}}});
-    const TShape before = ShapeOf(index);
-    try {
-        index.ReplaceAnswerID(5, 7);
-        ADD_FAILURE() << "no error";
-    } catch (const Exception& e) {
-        EXPECT_EQ("Duplicate value in index key 5", std::string(e.what()));
+    // A key held twice, and keys held for both ids (re-keying would hold 7 twice); the
+    // sub-question that fails comes after one that could be renumbered.
+    for (const auto& [questions, message] :
+         {std::pair{TQuestionLists{{3, {{1, {5}}}}, {4, {{5, {10}}, {5, {20}}}}}, "Duplicate value in index key 5"},
+          std::pair{TQuestionLists{{3, {{1, {5}}}}, {4, {{5, {10}}, {7, {20}}}}},
+                    "Duplicate value in index key 7"}}) {
+        TCascadingQuestionIndex index;
+        Fill(index, questions);
+        const TShape before = ShapeOf(index);
+        try {
+            index.ReplaceAnswerID(5, 7);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(message, std::string(e.what()));
+        }
+        EXPECT_EQ(before, ShapeOf(index));
     }
-    EXPECT_EQ(before, ShapeOf(index));
 }
 
 TEST(CascadingQuestionIndexTest, CloneIsIndependentAndKeepsTheOrder) {

@@ -47,12 +47,8 @@ bool IsStretchedImage(const TAttributeList& list) {
 }
 
 bool IsMergeField(const TAttributeList& list) {
-    const TAttribute* attr = list.FindAttribute("TMergeFieldAttribute");
-    if (const auto* view = dynamic_cast<const IMergeFieldView*>(attr)) {
-        return view->IsMergeFieldActive();
-    }
-    const auto* mergeField = dynamic_cast<const TMergeFieldAttribute*>(attr);
-    return mergeField != nullptr && mergeField->A;
+    const auto* view = dynamic_cast<const IMergeFieldView*>(list.FindAttribute("TMergeFieldAttribute"));
+    return view != nullptr && view->IsMergeFieldActive();
 }
 
 std::string CharacterCss(const TTextAttributeBase* text, bool noRem, bool mergeField) {

@@ -10,6 +10,7 @@
 #include "Commun/Multilangues.h"
 #include "styling/AttributeList.h"
 #include "styling/FormattedText.h"
+#include "styling/PageSettingAttributes.h"
 #include "styling/RawAttributes.h"
 #include "styling/TextAttributes.h"
 
@@ -301,21 +302,6 @@ TEST(FormattedTextHtmlTest, ParagraphCss) {
 
 // ---- Item level ----
 
-// A stand-in for the merge-field attribute of the item Parts.
-class TTestMergeFieldAttribute : public TAttribute, public IMergeFieldView {
-public:
-    std::string ClassName() const override { return "TMergeFieldAttribute"; }
-    bool IsMergeFieldActive() const override { return Active; }
-    void SaveToWriter(TAnsiEncodeWriter&) const override {}
-    void LoadFromReader(TAnsiDecodeReader&) override {}
-    void WriteBinary(TP_UTF8Writer&) const override {}
-    void ReadBinary(TP_UTF8Reader&) override {}
-    std::unique_ptr<TAttribute> Clone() const override {
-        return std::make_unique<TTestMergeFieldAttribute>(*this);
-    }
-    bool Active = true;
-};
-
 const std::string DefaultParagraphCss = "margin-top: 0px;margin-bottom: 0px;padding-right: 0px;padding-left: "
                                         "0px;text-indent: 0px;text-align: left;";
 const std::string DefaultCharacterCss =
@@ -336,11 +322,12 @@ TEST(FormattedTextHtmlTest, TextCssOfAnAttributeList) {
         "font-size: 10.0pt;;font-family: Arial, Helvetica, sans-serif;font-weight: normal;"
         "font-style: normal;white-space: normal;";
     EXPECT_EQ(GetTextCss(list, true), itemCss + "line-height: inherit;" + DefaultParagraphCss);
-    auto* merge = static_cast<TTestMergeFieldAttribute*>(
-        list.AddAttribute(std::make_unique<TTestMergeFieldAttribute>()));
+    auto* merge = static_cast<TMergeFieldAttribute*>(list.AddAttribute(std::make_unique<TMergeFieldAttribute>()));
+    EXPECT_EQ(GetTextCss(list, true), itemCss + "line-height: inherit;" + DefaultParagraphCss); // A false
+    merge->A = true;
     EXPECT_EQ(GetTextCss(list, true),
               itemCss + "text-decoration: underline;line-height: inherit;" + DefaultParagraphCss);
-    merge->Active = false;
+    merge->A = false;
     EXPECT_EQ(GetTextCss(list, true), itemCss + "line-height: inherit;" + DefaultParagraphCss);
 }
 

@@ -150,7 +150,7 @@ TEST(HtmlPicturesTest, OutsideTextsStayInsideTheirAttributes) {
     EXPECT_EQ(
         BuildImageElement(engine, &image, true, true, false, "n", "", -1, nullptr),
         "<img  style=\"width:100%; max-width:200px;\" width=\"200\" alt=\"a &quot;b&quot; &lt;c&gt; & d\" "
-        "name=\"n\"  src=\"imtmp5.x&quot;onerror=&quot;alert(1)\" border=\"0\" class=\"\" id=\"imgid5i\">");
+        "name=\"n\"  src=\"imtmp5.bin\" border=\"0\" class=\"\" id=\"imgid5i\">");
 }
 
 TEST(HtmlPicturesTest, PictureBeforeOrAfterItsText) {

@@ -2,9 +2,12 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 #include <typeinfo>
 #include <utility>
@@ -97,8 +100,18 @@ std::string TImageContainer::GetFileExt() const {
     if (MimeType == "application/x-shockwave-flash") {
         return ".swf";
     }
+    // The MIME type comes from the server and ends up in file names and page markup: only the
+    // types of this list give their extension.
+    static constexpr std::array<std::string_view, 11> KnownTypes{{
+        "png", "jpeg", "jpg", "pjpeg", "gif", "bmp", "x-ms-bmp", "webp", "tiff", "x-icon", "svg+xml",
+    }};
     const size_t slash = MimeType.find('/');
-    return "." + (slash == std::string::npos ? MimeType : MimeType.substr(slash + 1));
+    const std::string_view type =
+        slash == std::string::npos ? std::string_view(MimeType) : std::string_view(MimeType).substr(slash + 1);
+    if (std::find(KnownTypes.begin(), KnownTypes.end(), type) == KnownTypes.end()) {
+        return ".bin";
+    }
+    return "." + std::string(type);
 }
 
 bool TImageContainer::SameBytes(const TImageContainer& other) const {

@@ -43,7 +43,9 @@ public:
     // Creates or rewrites the file with the bytes (EStreamError on failure).
     void SaveToFile(const std::string& fileName) const;
     // ".swf" for "application/x-shockwave-flash"; otherwise "." and the text after the first "/"
-    // of the MIME type (the whole MIME type when it has none).
+    // of the MIME type (the whole MIME type when it has none) when that text is one of the picture
+    // types png, jpeg, jpg, pjpeg, gif, bmp, x-ms-bmp, webp, tiff, x-icon and svg+xml; ".bin" for
+    // any other type, so that no MIME type can reach outside a file name or an attribute value.
     std::string GetFileExt() const;
     // Whether both hold the same bytes.
     bool SameBytes(const TImageContainer& other) const;

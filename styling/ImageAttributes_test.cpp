@@ -425,7 +425,11 @@ TEST(ImageContainerTest, FileExtensionFollowsTheMimeType) {
     const std::vector<std::pair<std::string, std::string>> cases{
         {"image/png", ".png"},   {"application/x-shockwave-flash", ".swf"},
         {"image/jpeg", ".jpeg"}, {"image/svg+xml", ".svg+xml"},
-        {"noslash", ".noslash"}, {"", "."},
+        {"image/gif", ".gif"},   {"png", ".png"},
+        // Anything else, paths and markup above all, gives a fixed extension.
+        {"noslash", ".bin"},     {"", ".bin"},
+        {"image/../x", ".bin"},  {"image/png/../../x", ".bin"},
+        {"image/", ".bin"},      {"image/x\" onerror=\"alert(1)", ".bin"},
     };
     for (const auto& [mime, extension] : cases) {
         TImageContainer container;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "Commun/BytesAndFiles.h"
 #include "styling/Pictures.h"
 #include "tests/support/PictureBytes.h"
@@ -200,12 +202,9 @@ TEST(PicturesTest, BadOrCutBytesAreRefusedAndTheGraphicKeepsWhatItHeld) {
         const std::vector<uint32_t> pixels = graphic.Pixels();
         EXPECT_THROW(LoadGraphicFromBytes(TBytes{}, graphic), EInvalidGraphic);
         EXPECT_THROW(LoadGraphicFromBytes(TBytes(200, 0x5A), graphic), EInvalidGraphic);
-        // Cut inside the headers; a bitmap or a PNG also when cut inside its pixels (a JPEG cut
-        // there decodes, its missing rows filled in, as the library does; a PNG needs no end chunk).
-        std::vector<size_t> cuts{1, 8, 30};
-        if (c.Kind != TGraphicKind::gkJpeg) {
-            cuts.push_back(c.Good.size() / 2);
-        }
+        // Cut inside the headers, and inside the pixels (a PNG needs no end chunk, and a JPEG
+        // whose rows are all there decodes without its end marker).
+        std::vector<size_t> cuts{1, 8, 30, c.Good.size() / 2};
         if (c.Kind == TGraphicKind::gkBitmap) {
             cuts.push_back(c.Good.size() - 1);
         }
@@ -226,6 +225,60 @@ TEST(PicturesTest, BadOrCutBytesAreRefusedAndTheGraphicKeepsWhatItHeld) {
     TGraphic bitmap(TGraphicKind::gkBitmap);
     EXPECT_THROW(LoadGraphicFromBytes(huge, bitmap), EInvalidGraphic);
     EXPECT_TRUE(bitmap.Empty());
+
+    // A JPEG cut anywhere inside its image data is refused, even just before its end marker.
+    const TBytes jpeg = SolidJpeg(9, 9, 0xFF00FF00);
+    ASSERT_EQ(0xD9, jpeg.back());
+    TGraphic unmarked(TGraphicKind::gkJpeg);
+    EXPECT_THROW(LoadGraphicFromBytes(TBytes(jpeg.begin(), jpeg.end() - 3), unmarked), EInvalidGraphic);
+    EXPECT_TRUE(unmarked.Empty());
+}
+
+// A PNG chunk: length, type, data and checksum.
+void AddPngChunk(TBytes& out, const char* type, const TBytes& data) {
+    TBytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    const auto put32 = [&out](uint32_t v) {
+        out.insert(out.end(), {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16),
+                               static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)});
+    };
+    put32(static_cast<uint32_t>(data.size()));
+    out.insert(out.end(), body.begin(), body.end());
+    put32(static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+}
+
+TEST(PicturesTest, HeadersClaimingMorePictureThanTheDataHoldsAreRefused) {
+    // A PNG of 16384 x 16384 RGBA pixels whose image data is 12 bytes: refused before a buffer of
+    // the claimed size is made.
+    TBytes png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    AddPngChunk(png, "IHDR", {0, 0, 0x40, 0, 0, 0, 0x40, 0, 8, 6, 0, 0, 0});
+    AddPngChunk(png, "IDAT", {0x78, 0xDA, 0x63, 0x60, 0x60, 0x60, 0x00, 0x00, 0x00, 0x04, 0x00, 0x01});
+    AddPngChunk(png, "IEND", {});
+    EXPECT_EQ(69u, png.size());
+    TGraphic pngGraphic(TGraphicKind::gkPng);
+    try {
+        LoadGraphicFromBytes(png, pngGraphic);
+        ADD_FAILURE() << "no error";
+    } catch (const EInvalidGraphic& e) {
+        EXPECT_EQ("Invalid PNG picture: the image data is too short for its size", std::string(e.what()));
+    }
+    EXPECT_TRUE(pngGraphic.Empty());
+
+    // A JPEG whose frame header claims 16384 x 16384 pixels over the scan of 16 x 16: its data ends
+    // long before its rows, and it is refused.
+    TBytes jpeg = SolidJpeg(16, 16, 0xFF102030);
+    size_t frame = 2;
+    while (frame + 9 < jpeg.size() && !(jpeg[frame] == 0xFF && jpeg[frame + 1] == 0xC0)) {
+        ++frame;
+    }
+    ASSERT_LT(frame + 9, jpeg.size());
+    jpeg[frame + 5] = 0x40; // height
+    jpeg[frame + 6] = 0x00;
+    jpeg[frame + 7] = 0x40; // width
+    jpeg[frame + 8] = 0x00;
+    TGraphic jpegGraphic(TGraphicKind::gkJpeg);
+    EXPECT_THROW(LoadGraphicFromBytes(jpeg, jpegGraphic), EInvalidGraphic);
+    EXPECT_TRUE(jpegGraphic.Empty());
 }
 
 TEST(PicturesTest, PictureLoadsAFileByItsExtension) {

@@ -13,6 +13,7 @@
 
 #include "styling/AttributeList.h"
 #include "styling/AttributeViews.h"
+#include "styling/FormattedTextHtml.h"
 
 namespace oxbrow {
 
@@ -58,7 +59,7 @@ public:
 // Marks a text as a merge field showing the respondent data of its field view. The field view is
 // made by its class name "TFieldView" through the model class registry and held through the model
 // base (read it with a dynamic_cast to the field view class).
-class TMergeFieldAttribute : public TAttribute {
+class TMergeFieldAttribute : public TAttribute, public IMergeFieldView {
 public:
     TMergeFieldAttribute();
     ~TMergeFieldAttribute() override;
@@ -73,6 +74,7 @@ public:
 
     TModelObject& FieldView();
     const TModelObject& FieldView() const;
+    bool IsMergeFieldActive() const override { return A; }
 
     bool A = false; // the text is a merge field
 

@@ -1,11 +1,14 @@
 #include "styling/PictureCodecs.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
 #include <string>
 
 #include <jpeglib.h>
+// jerror.h after jpeglib.h: it names the message codes
+#include <jerror.h>
 #include <png.h>
 
 #include "styling/Pictures.h"
@@ -26,6 +29,55 @@ void CheckSize(int64_t width, int64_t height, const char* format) {
 
 // ---- PNG ----
 
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Whether the compressed image data of the stream can hold the picture its header claims. Deflate
+// gives at most 1032 bytes for each byte it reads, so image data smaller than the picture's pixel
+// bits over 1032 is cut short or forged, however the rest of the stream looks; it is refused before
+// any picture-sized buffer is made. Chunks are walked by their lengths; their checksums are left to
+// the decoder.
+bool PngDataCanHoldPicture(std::span<const uint8_t> bytes, uint64_t width, uint64_t height) {
+    constexpr size_t SignatureSize = 8;
+    constexpr uint64_t MaxDeflateRatio = 1032;
+    if (bytes.size() < SignatureSize + 8 + 13) {
+        return false;
+    }
+    const uint8_t bitDepth = bytes[SignatureSize + 8 + 8];
+    uint64_t channels = 1;
+    switch (bytes[SignatureSize + 8 + 9]) {
+    case 2:
+        channels = 3;
+        break;
+    case 4:
+        channels = 2;
+        break;
+    case 6:
+        channels = 4;
+        break;
+    default:
+        break;
+    }
+    const uint64_t pixelBytes = (width * height * channels * bitDepth + 7) / 8;
+    uint64_t imageData = 0;
+    size_t position = SignatureSize;
+    while (position + 8 <= bytes.size()) {
+        const uint64_t length = BigEndian32(&bytes[position]);
+        const uint8_t* type = &bytes[position + 4];
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            imageData += std::min<uint64_t>(length, bytes.size() - position - 8);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        if (length > bytes.size() - position - 8) {
+            break;
+        }
+        position += 8 + static_cast<size_t>(length) + 4;
+    }
+    return imageData * MaxDeflateRatio >= pixelBytes;
+}
+
 } // namespace
 
 TDecodedPicture DecodePng(std::span<const uint8_t> bytes) {
@@ -41,6 +93,10 @@ TDecodedPicture DecodePng(std::span<const uint8_t> bytes) {
         image.height > MaxGraphicSide) {
         png_image_free(&image);
         CheckSize(0, 0, "PNG");
+    }
+    if (!PngDataCanHoldPicture(bytes, image.width, image.height)) {
+        png_image_free(&image);
+        throw EInvalidGraphic("Invalid PNG picture: the image data is too short for its size");
     }
     image.format = PNG_FORMAT_RGBA;
     std::vector<uint8_t> rgba;
@@ -75,6 +131,7 @@ struct TJpegErrorManager {
     jpeg_error_mgr Base;
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
+    bool RefuseEarlyEnd; // while the rows are read
 };
 
 extern "C" void JpegErrorExit(j_common_ptr info) {
@@ -84,6 +141,17 @@ extern "C" void JpegErrorExit(j_common_ptr info) {
 }
 
 extern "C" void JpegOutputMessage(j_common_ptr /*info*/) {}
+
+// Warnings are passed over, except the image data ending (at the end of the bytes or at a marker)
+// before the last row of the picture: the decoder would make up the rest of the picture, which is
+// refused instead, as soon as it is seen.
+extern "C" void JpegEmitMessage(j_common_ptr info, int level) {
+    const auto* manager = reinterpret_cast<const TJpegErrorManager*>(info->err);
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) && manager->RefuseEarlyEnd) {
+        JpegErrorExit(info);
+    }
+}
 
 enum class TJpegResult { Done, Failed, TooLarge };
 
@@ -95,7 +163,9 @@ TJpegResult DecodeJpegInto(std::span<const uint8_t> bytes, TDecodedPicture& out,
     info.err = jpeg_std_error(&manager.Base);
     manager.Base.error_exit = JpegErrorExit;
     manager.Base.output_message = JpegOutputMessage;
+    manager.Base.emit_message = JpegEmitMessage;
     manager.Message[0] = '\0';
+    manager.RefuseEarlyEnd = true;
     if (setjmp(manager.Jump) != 0) {
         std::memcpy(message, manager.Message, JMSG_LENGTH_MAX);
         jpeg_destroy_decompress(&info);
@@ -120,12 +190,6 @@ TJpegResult DecodeJpegInto(std::span<const uint8_t> bytes, TDecodedPicture& out,
         jpeg_destroy_decompress(&info);
         return TJpegResult::TooLarge;
     }
-    try {
-        out.Pixels.assign(width * height, 0);
-    } catch (...) {
-        jpeg_destroy_decompress(&info);
-        throw;
-    }
     // Adobe's CMYK pictures store the inks inverted.
     const bool inverted = info.saw_Adobe_marker != 0;
     JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
@@ -133,6 +197,14 @@ TJpegResult DecodeJpegInto(std::span<const uint8_t> bytes, TDecodedPicture& out,
     while (info.output_scanline < info.output_height) {
         const size_t y = info.output_scanline;
         jpeg_read_scanlines(&info, row, 1);
+        // The picture grows as its rows arrive, so a header that claims a large picture over
+        // little data makes nothing large.
+        try {
+            out.Pixels.resize((y + 1) * width);
+        } catch (...) {
+            jpeg_destroy_decompress(&info);
+            throw;
+        }
         const JSAMPLE* p = row[0];
         uint32_t* target = &out.Pixels[y * width];
         for (size_t x = 0; x < width; ++x) {
@@ -152,6 +224,7 @@ TJpegResult DecodeJpegInto(std::span<const uint8_t> bytes, TDecodedPicture& out,
             }
         }
     }
+    manager.RefuseEarlyEnd = false;
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     out.Width = static_cast<int32_t>(width);
