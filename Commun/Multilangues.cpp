@@ -270,12 +270,23 @@ void TMultiLingualText::WriteBinary(TP_UTF8Writer& writer) const {
     }
 }
 
+// Every entry is read aside first; the text's entries are replaced only once all were read.
 void TMultiLingualText::ReadBinary(TP_UTF8Reader& reader) {
     const int32_t count = reader.ReadInteger();
-    fEntries.Clear();
+    reader.CheckCount(count, 2 * 2); // a code and its lines, each a string value
+    std::vector<std::pair<std::string, TStringList>> read;
+    read.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         std::string code = reader.ReadString();
-        AddEntry(std::move(code), ParseCommaText(reader.ReadString()));
+        read.emplace_back(std::move(code), ParseCommaText(reader.ReadString()));
+    }
+    ReplaceEntries(read);
+}
+
+void TMultiLingualText::ReplaceEntries(std::vector<std::pair<std::string, TStringList>>& read) {
+    fEntries.Clear();
+    for (auto& [code, lines] : read) {
+        AddEntry(std::move(code), std::move(lines));
     }
 }
 
@@ -296,14 +307,17 @@ void TMultiLingualText::LoadFromReader(TAnsiDecodeReader& reader) {
     properties.LoadFromReader(reader);
     if (!properties.GetBoolean("S", false))
         return;
-    fEntries.Clear();
     const std::string first = reader.ReadCodedString();
     const bool current = first == "*";
     const int32_t count = StrToInt(current ? reader.ReadPlainString() : first);
+    reader.Reader().CheckCount(count, 2 * 2); // a code and its lines, each a string value
+    std::vector<std::pair<std::string, TStringList>> read;
+    read.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         std::string code = current ? reader.ReadPlainString() : reader.ReadCodedString();
-        AddEntry(std::move(code), ParseCommaText(reader.ReadCodedString()));
+        read.emplace_back(std::move(code), ParseCommaText(reader.ReadCodedString()));
     }
+    ReplaceEntries(read);
 }
 
 // ---- export ------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "Commun/Exception.h"
 #include "Commun/ModelObject.h"
@@ -112,6 +114,8 @@ public:
 private:
     TStringList* Find(std::string_view code) const;
     void AddEntry(std::string code, TStringList lines);
+    // Clears the entries and adds those read, in order.
+    void ReplaceEntries(std::vector<std::pair<std::string, TStringList>>& read);
 
     TObjectCollection fEntries;
 };

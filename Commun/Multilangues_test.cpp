@@ -172,11 +172,16 @@ TEST(Multilangues, TagFormWithoutTheFlagReadsNothingMore) {
     EXPECT_EQ(text.mGetString("en"), "stays");
 }
 
-TEST(Multilangues, TagFormWithABadCountFailsWithTheEntriesCleared) {
+TEST(Multilangues, TagFormThatFailsKeepsTheEntries) {
     TMultiLingualText text;
-    text.mSetString("en", "gone");
+    text.mSetString("en", "kept");
     EXPECT_THROW(LoadEncoded(Strs({"*", "1", "S=-1", "*", "two"}), text), EConvertError);
-    EXPECT_TRUE(text.Languages().empty());
+    EXPECT_THROW(LoadEncoded(Strs({"*", "1", "S=-1", "*", "99"}), text), EReadError);
+    EXPECT_THROW(LoadEncoded(Strs({"*", "1", "S=-1", "*", "-1"}), text), EReadError);
+    // Cut after the first entry.
+    EXPECT_THROW(LoadEncoded(Strs({"*", "1", "S=-1", "*", "2", "fr", "$un", "de"}), text), EReadError);
+    EXPECT_EQ(text.Languages(), TStringList{"en"});
+    EXPECT_EQ(text.mGetString("en"), "kept");
 }
 
 TEST(Multilangues, BinaryFormBytesAndReadBack) {
@@ -195,12 +200,14 @@ TEST(Multilangues, BinaryFormBytesAndReadBack) {
     EXPECT_EQ(back.mGetStringList("en"), (TStringList{"a b", ""}));
     EXPECT_EQ(back.mGetString("fr"), "\xE9");
 
-    // Data that ends inside the entries fails without leaving half an entry behind.
+    // Data that ends inside the entries fails and leaves the text as it was.
     TMultiLingualText cut;
+    cut.mSetString("xx", "kept");
     TBytes cutShort{2, 2};
     Raw(cutShort, Strs({"en", "x", "fr"}));
     EXPECT_THROW(LoadBinary(cutShort, cut), EReadError);
-    EXPECT_EQ(cut.Languages(), TStringList{"en"});
+    EXPECT_EQ(cut.Languages(), TStringList{"xx"});
+    EXPECT_EQ(cut.mGetString("xx"), "kept");
 }
 
 TEST(Multilangues, ExportToCharsets) {

@@ -48,8 +48,10 @@ void TAnswerValue::WriteBinary(TP_UTF8Writer& writer) const {
 }
 
 void TAnswerValue::ReadBinary(TP_UTF8Reader& reader) {
-    B = reader.ReadInteger();
+    // Read aside: a failed read leaves the value as it was.
+    const int32_t b = reader.ReadInteger();
     T = ReadLengthString(reader);
+    B = b;
 }
 
 // ------------------------------------------------------------------------------ TQuestionValue

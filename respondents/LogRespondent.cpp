@@ -1,6 +1,8 @@
 #include "respondents/LogRespondent.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
@@ -8,6 +10,7 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/ValueStream.h"
 #include "respondents/Respondent.h"
+#include "respondents/ServerRecordLists.h"
 
 namespace oxbrow {
 
@@ -121,22 +124,54 @@ void TLogRespondentCollection::SaveToWriter(TAnsiEncodeWriter& writer) const {
     }
 }
 
+namespace {
+
+// An entry read aside, with the record it carries: both are freed when the list is not read
+// whole, and handed over when it is.
+struct TReadEntry {
+    TReadEntry(std::string key, std::unique_ptr<TLogRespondent> entry)
+        : Key(std::move(key)), Record(entry->Respondent), Entry(std::move(entry)) {}
+    std::string Key;
+    std::unique_ptr<TRespondent> Record;
+    std::unique_ptr<TLogRespondent> Entry;
+};
+
+using TReadEntries = std::vector<TReadEntry>;
+
+// Empties the collection without freeing what it held, then adds the entries read.
+void ReplaceEntries(TLogRespondentCollection& collection, TReadEntries& read) {
+    collection.Clear();
+    for (TReadEntry& entry : read) {
+        collection.Add(std::move(entry.Key), entry.Entry.get());
+        entry.Entry.release();
+        entry.Record.release();
+    }
+}
+
+} // namespace
+
 void TLogRespondentCollection::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    Complete = properties.GetBoolean("E", false);
-    LastLogID = properties.GetInteger("L", 0);
+    const bool complete = properties.GetBoolean("E", false);
+    const int32_t lastLogID = properties.GetInteger("L", 0);
     if (!properties.GetBoolean("C", false)) {
+        Complete = complete;
+        LastLogID = lastLogID;
         return;
     }
-    Clear();
-    const int32_t count = StrToInt(reader.ReadCodedString());
+    const int32_t count = ReadRecordCount(reader, 2 * MinRecordSize); // a key and an entry
+    TReadEntries read;
+    read.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         std::string key = reader.ReadCodedString();
         auto entry = std::make_unique<TLogRespondent>();
         entry->LoadFromReader(reader);
-        Add(std::move(key), entry.release());
+        read.emplace_back(std::move(key), std::move(entry));
     }
+    Complete = complete;
+    LastLogID = lastLogID;
+    ReplaceEntries(*this, read);
 }
 
 void TLogRespondentCollection::WriteBinary(TP_UTF8Writer& writer) const {
@@ -151,16 +186,21 @@ void TLogRespondentCollection::WriteBinary(TP_UTF8Writer& writer) const {
 }
 
 void TLogRespondentCollection::ReadBinary(TP_UTF8Reader& reader) {
-    Complete = reader.ReadBoolean();
-    LastLogID = reader.ReadInteger();
-    Clear();
+    const bool complete = reader.ReadBoolean();
+    const int32_t lastLogID = reader.ReadInteger();
     const int32_t count = reader.ReadInteger();
+    reader.CheckCount(count, 2 * MinRecordSize); // a key and an entry
+    TReadEntries read;
+    read.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         std::string key = reader.ReadString();
         auto entry = std::make_unique<TLogRespondent>();
         entry->ReadBinary(reader);
-        Add(std::move(key), entry.release());
+        read.emplace_back(std::move(key), std::move(entry));
     }
+    Complete = complete;
+    LastLogID = lastLogID;
+    ReplaceEntries(*this, read);
 }
 
 } // namespace oxbrow

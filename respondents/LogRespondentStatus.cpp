@@ -105,16 +105,21 @@ void TLogRespondentStatus::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TLogRespondentStatus::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    LogID = properties.GetInteger("I", 0);
-    StatusID = properties.GetInteger("R", 0);
-    CampaignID = properties.GetInteger("C", 0);
-    Mode = static_cast<uint8_t>(properties.GetInteger("M", 0));
-    Status.reset();
-    if (Mode != lsmDelete) {
-        auto status = std::make_shared<TRespondentStatus>(0, nullptr, -1, 0);
+    // Read aside: a failed read leaves the entry as it was.
+    const int32_t logID = properties.GetInteger("I", 0);
+    const int32_t statusID = properties.GetInteger("R", 0);
+    const int32_t campaignID = properties.GetInteger("C", 0);
+    const auto mode = static_cast<uint8_t>(properties.GetInteger("M", 0));
+    std::shared_ptr<TRespondentStatus> status;
+    if (mode != lsmDelete) {
+        status = std::make_shared<TRespondentStatus>(0, nullptr, -1, 0);
         status->LoadFromReader(reader);
-        Status = std::move(status);
     }
+    LogID = logID;
+    StatusID = statusID;
+    CampaignID = campaignID;
+    Mode = mode;
+    Status = std::move(status);
 }
 
 void TLogRespondentStatus::WriteBinary(TP_UTF8Writer& writer) const {
@@ -131,16 +136,21 @@ void TLogRespondentStatus::WriteBinary(TP_UTF8Writer& writer) const {
 }
 
 void TLogRespondentStatus::ReadBinary(TP_UTF8Reader& reader) {
-    LogID = reader.ReadInteger();
-    StatusID = reader.ReadInteger();
-    CampaignID = reader.ReadInteger();
-    Mode = static_cast<uint8_t>(reader.ReadInteger());
-    Status.reset();
+    // Read aside: a failed read leaves the entry as it was.
+    const int32_t logID = reader.ReadInteger();
+    const int32_t statusID = reader.ReadInteger();
+    const int32_t campaignID = reader.ReadInteger();
+    const auto mode = static_cast<uint8_t>(reader.ReadInteger());
+    std::shared_ptr<TRespondentStatus> status;
     if (reader.ReadInteger() == 1) {
-        auto status = std::make_shared<TRespondentStatus>(0, nullptr, -1, 0);
+        status = std::make_shared<TRespondentStatus>(0, nullptr, -1, 0);
         status->ReadBinary(reader);
-        Status = std::move(status);
     }
+    LogID = logID;
+    StatusID = statusID;
+    CampaignID = campaignID;
+    Mode = mode;
+    Status = std::move(status);
 }
 
 int CompareLogEntriesByStatusID(const TObjectCollection& list, int first, int second) {

@@ -13,6 +13,7 @@
 #include "Commun/Stream.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/RespondentStatus.h"
+#include "tests/support/CutReads.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -93,6 +94,17 @@ TEST(LogRespondentStatusTest, StatusTravelsByModeInTheTagFormAndByPresenceInTheB
     // An insert or update without its status is the caller's error.
     const auto broken = TLogRespondentStatus::CreateEntry(-1, 8, 2, lsmInsert, nullptr);
     EXPECT_THROW(WrittenEncoded(*broken), Exception);
+}
+
+TEST(LogRespondentStatusTest, ACutEntryChangesNothing) {
+    const auto entry = TLogRespondentStatus::CreateEntry(-1, 7, 2, lsmUpdate, MakeStatus(7, 2));
+    const auto target = TLogRespondentStatus::CreateEntry(-1, 9, 3, lsmDelete, MakeStatus(9, 3));
+    ExpectCutReadsChangeNothing(
+        WrittenBinary(*entry), [&](const TBytes& bytes) { LoadBinary(bytes, *target); },
+        [&] { return WrittenBinary(*target); }, 17);
+    ExpectCutReadsChangeNothing(
+        WrittenEncoded(*entry), [&](const TBytes& bytes) { LoadEncoded(bytes, *target); },
+        [&] { return WrittenBinary(*target); }, 17);
 }
 
 TEST(LogRespondentStatusTest, EntrySharesTheCampaignsStatus) {

@@ -8,6 +8,7 @@
 #include "Commun/Exception.h"
 #include "Commun/Stream.h"
 #include "respondents/Respondent.h"
+#include "tests/support/CutReads.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -94,6 +95,28 @@ TEST(LogRespondent, CollectionRoundTripsInBothForms) {
         LoadBinary(WrittenBinary(log), back);
         ExpectFilledLog(back);
     }
+}
+
+TEST(LogRespondent, AFailedReadLeavesTheCollectionAsItWas) {
+    TLogRespondentCollection log;
+    LogGuard guard{log};
+    FillLog(log);
+    TLogRespondentCollection target;
+    LogGuard targetGuard{target};
+    target.Complete = true;
+    target.LastLogID = 3;
+    auto kept = std::make_unique<TLogRespondent>();
+    kept->ID = 3;
+    kept->Mode = lrmDelete;
+    target.Add("3", kept.release());
+    // The records of the entries read before the failure are freed with them (the sanitizer
+    // build would report them).
+    ExpectCutReadsChangeNothing(
+        WrittenEncoded(log), [&](const TBytes& bytes) { LoadEncoded(bytes, target); },
+        [&] { return WrittenBinary(target); }, 5);
+    ExpectCutReadsChangeNothing(
+        WrittenBinary(log), [&](const TBytes& bytes) { LoadBinary(bytes, target); },
+        [&] { return WrittenBinary(target); }, 5);
 }
 
 TEST(LogRespondent, ClearEntriesLeavesTheRecordsToTheCaller) {

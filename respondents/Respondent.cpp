@@ -149,32 +149,43 @@ void TRespondent::SaveToWriter(TAnsiEncodeWriter& writer) const {
     }
 }
 
-void TRespondent::LoadFromReader(TAnsiDecodeReader& reader) {
+namespace {
+
+void LoadRespondentRecord(TRespondent& r, TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    ID = properties.GetInteger("I", 0);
-    FirstName = properties.GetString("F", "");
-    Surname = properties.GetString("S", "");
-    Email = properties.GetString("E", "");
-    MobilePhone = properties.GetString("MF", "");
-    Login = properties.GetString("L", "");
-    Password = properties.GetString("P", "");
-    HashedPassword = properties.GetString("HP", "");
-    C = properties.GetInteger("C", -1);
-    ListStatus = static_cast<uint8_t>(properties.GetInteger("EL", 0));
+    r.ID = properties.GetInteger("I", 0);
+    r.FirstName = properties.GetString("F", "");
+    r.Surname = properties.GetString("S", "");
+    r.Email = properties.GetString("E", "");
+    r.MobilePhone = properties.GetString("MF", "");
+    r.Login = properties.GetString("L", "");
+    r.Password = properties.GetString("P", "");
+    r.HashedPassword = properties.GetString("HP", "");
+    r.C = properties.GetInteger("C", -1);
+    r.ListStatus = static_cast<uint8_t>(properties.GetInteger("EL", 0));
     if (!properties.GetBoolean("Fi", false)) {
         return;
     }
     if (properties.GetBoolean("FD", false)) {
-        for (std::string& field : CustomFields) {
+        for (std::string& field : r.CustomFields) {
             field = reader.ReadCodedString();
         }
         return;
     }
     // The older form with 10 custom fields.
-    for (size_t i = 0; i < CustomFields.size(); ++i) {
-        CustomFields[i] = i < 10 ? reader.ReadCodedString() : std::string();
+    for (size_t i = 0; i < r.CustomFields.size(); ++i) {
+        r.CustomFields[i] = i < 10 ? reader.ReadCodedString() : std::string();
     }
+}
+
+} // namespace
+
+// Read aside: a failed read leaves the respondent as it was.
+void TRespondent::LoadFromReader(TAnsiDecodeReader& reader) {
+    TRespondent read(*this); // what the record does not hold keeps its value
+    LoadRespondentRecord(read, reader);
+    *this = std::move(read);
 }
 
 void TRespondent::WriteBinary(TP_UTF8Writer& writer) const {
@@ -193,20 +204,23 @@ void TRespondent::WriteBinary(TP_UTF8Writer& writer) const {
     }
 }
 
+// Read aside: a failed read leaves the respondent as it was.
 void TRespondent::ReadBinary(TP_UTF8Reader& reader) {
-    ID = reader.ReadInteger();
-    FirstName = ReadLengthString(reader);
-    Surname = ReadLengthString(reader);
-    Email = ReadLengthString(reader);
-    Login = ReadLengthString(reader);
-    Password = ReadLengthString(reader);
-    HashedPassword = ReadLengthString(reader);
-    MobilePhone = ReadLengthString(reader);
-    C = reader.ReadInteger();
-    ListStatus = static_cast<uint8_t>(reader.ReadInteger());
-    for (std::string& field : CustomFields) {
+    TRespondent read;
+    read.ID = reader.ReadInteger();
+    read.FirstName = ReadLengthString(reader);
+    read.Surname = ReadLengthString(reader);
+    read.Email = ReadLengthString(reader);
+    read.Login = ReadLengthString(reader);
+    read.Password = ReadLengthString(reader);
+    read.HashedPassword = ReadLengthString(reader);
+    read.MobilePhone = ReadLengthString(reader);
+    read.C = reader.ReadInteger();
+    read.ListStatus = static_cast<uint8_t>(reader.ReadInteger());
+    for (std::string& field : read.CustomFields) {
         field = ReadLengthString(reader);
     }
+    *this = std::move(read);
 }
 
 std::string RespondentSortKey(const TRespondent* respondent, int index) {

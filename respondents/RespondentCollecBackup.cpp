@@ -1,6 +1,7 @@
 #include "respondents/RespondentCollecBackup.h"
 
 #include <memory>
+#include <vector>
 
 #include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
@@ -8,6 +9,7 @@
 #include "Commun/RunTimeText.h"
 #include "respondents/EncryptedFile.h"
 #include "respondents/Respondent.h"
+#include "respondents/ServerRecordLists.h"
 
 namespace oxbrow {
 
@@ -47,17 +49,26 @@ void TRespondentCollecBackup::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TRespondentCollecBackup::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    AccountID = properties.GetInteger("IR", 0);
+    const int32_t accountID = properties.GetInteger("IR", 0);
     if (!properties.GetBoolean("C", false)) {
+        AccountID = accountID;
         return;
     }
-    Respondents.Clear();
-    const int32_t count = StrToInt(reader.ReadCodedString());
+    // Read aside: the respondents are replaced only once all of them were read.
+    const int32_t count = ReadRecordCount(reader, MinRecordSize);
+    std::vector<std::unique_ptr<TRespondent>> read;
+    read.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         auto respondent = std::make_unique<TRespondent>();
         respondent->LoadFromReader(reader);
+        read.push_back(std::move(respondent));
+    }
+    AccountID = accountID;
+    Respondents.Clear();
+    for (std::unique_ptr<TRespondent>& respondent : read) {
         std::string key = IntToStr(respondent->ID);
-        Respondents.Add(std::move(key), respondent.release());
+        Respondents.Add(std::move(key), respondent.get());
+        respondent.release();
     }
 }
 

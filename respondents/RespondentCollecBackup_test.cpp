@@ -10,6 +10,8 @@
 #include "Commun/Exception.h"
 #include "Commun/ObjectForms.h"
 #include "respondents/Respondent.h"
+#include "tests/support/CutReads.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
@@ -51,6 +53,20 @@ protected:
 
     fs::path folder_;
 };
+
+TEST_F(RespondentCollecBackupTest, AFailedReadLeavesTheBackupAsItWas) {
+    TRespondentCollecBackup backup;
+    Fill(backup);
+    TRespondentCollecBackup target;
+    target.AccountID = 5;
+    auto kept = std::make_unique<TRespondent>();
+    kept->ID = 1;
+    target.Respondents.Add("1", kept.release());
+    streambytes::ExpectCutReadsChangeNothing(
+        streambytes::WrittenEncoded(backup),
+        [&](const TBytes& bytes) { streambytes::LoadEncoded(bytes, target); },
+        [&] { return streambytes::WrittenEncoded(target); }, 11);
+}
 
 TEST_F(RespondentCollecBackupTest, EncipheredFileRoundTrip) {
     TRespondentCollecBackup backup;

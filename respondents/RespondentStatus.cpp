@@ -58,6 +58,14 @@ TStringList SplitComma(std::string_view text) {
 
 // A list kept sorted as texts: in CompareText order, each text once.
 TStringList SortedTexts(TStringList list) {
+    // A stored list is in order already: it is kept as it is after one look at each pair.
+    bool ordered = true;
+    for (size_t i = 1; i < list.size() && ordered; ++i) {
+        ordered = CompareText(list[i - 1], list[i]) < 0;
+    }
+    if (ordered) {
+        return list;
+    }
     std::sort(list.begin(), list.end(),
               [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
     list.erase(std::unique(list.begin(), list.end(),
@@ -163,6 +171,17 @@ struct TRespondentStatusFields {
     }
     template <class T> static const T& Field(const S& status, const TField& field) {
         return status.*std::get<T S::*>(field.Member);
+    }
+
+    // Moves every field of the table into the target (those of the tag form alone only when
+    // `withTagFormOnly`), leaving the target's former values in `read`.
+    static void Take(S& target, S& read, bool withTagFormOnly) {
+        for (const TField& field : Table()) {
+            if (field.TagFormOnly && !withTagFormOnly) {
+                continue;
+            }
+            std::visit([&](auto member) { std::swap(target.*member, read.*member); }, field.Member);
+        }
     }
 
     static void Save(const S& status, TPropertyList& properties) {
@@ -314,7 +333,39 @@ TRespondentStatus::TRespondentStatus(int32_t statusId, const TRespondent* respon
     SetSendingErrors("");
 }
 
+TRespondentStatus::TRespondentStatus(TBare)
+    : fAnswers(std::make_unique<TQuestionAnswerValues>(10)),
+      fOpenTexts(std::make_unique<TOpenQuestionValues>(10, true)),
+      fNumericValues(std::make_unique<TFloatArray>(10, false)),
+      fLegacyAnswers(std::make_unique<TObjectCollection>(1)), fRespondent(std::make_unique<TRespondent>()),
+      fEmailAlerts(std::make_unique<TObjectCollection>(1)) {}
+
 TRespondentStatus::~TRespondentStatus() = default;
+
+void TRespondentStatus::TakeRead(TRespondentStatus& read, uint32_t parts, bool tagForm) {
+    TRespondentStatusFields::Take(*this, read, tagForm);
+    SetID(fID);
+    if (tagForm) {
+        AnswersInArrays = read.AnswersInArrays;
+    }
+    if ((parts & ReadAnswerPart) != 0) {
+        std::swap(fAnswers, read.fAnswers);
+        std::swap(fOpenTexts, read.fOpenTexts);
+        std::swap(fLegacyAnswers, read.fLegacyAnswers);
+    }
+    if ((parts & ReadNumericPart) != 0) {
+        std::swap(fNumericValues, read.fNumericValues);
+    }
+    if ((parts & ReadUploadedFilesPart) != 0) {
+        std::swap(fUploadedFiles, read.fUploadedFiles);
+    }
+    if ((parts & ReadRespondentPart) != 0) {
+        std::swap(fRespondent, read.fRespondent);
+    }
+    if ((parts & ReadAlertsPart) != 0) {
+        std::swap(fEmailAlerts, read.fEmailAlerts);
+    }
+}
 
 std::string TRespondentStatus::ClassName() const {
     return "TRespondentStatus";
@@ -468,6 +519,14 @@ void TRespondentStatus::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TRespondentStatus::LoadFromReader(TAnsiDecodeReader& reader) {
+    // Read aside: the status takes what was read only once the whole body was read.
+    TRespondentStatus read{TBare{}};
+    const uint32_t parts = read.LoadBody(reader);
+    TakeRead(read, parts, true);
+}
+
+uint32_t TRespondentStatus::LoadBody(TAnsiDecodeReader& reader) {
+    uint32_t parts = 0;
     TPropertyList properties;
     properties.LoadFromReader(reader);
     TRespondentStatusFields::Load(*this, properties);
@@ -489,27 +548,28 @@ void TRespondentStatus::LoadFromReader(TAnsiDecodeReader& reader) {
 
     if (legacyAnswers) {
         ReadLegacyAnswers(reader);
+        parts |= ReadAnswerPart;
     }
     if (answerArrays) {
         fAnswers->LoadFromReader(reader);
         fOpenTexts->LoadFromReader(reader);
+        parts |= ReadAnswerPart;
     }
     if (numericValues) {
         fNumericValues->LoadFromReader(reader);
+        parts |= ReadNumericPart;
     }
     if (uploadedFiles) {
-        if (fUploadedFiles) {
-            fUploadedFiles->Clear();
-        } else {
-            fUploadedFiles = std::make_unique<TUploadedFileCollec>();
-        }
+        fUploadedFiles = std::make_unique<TUploadedFileCollec>();
         fUploadedFiles->LoadFromReader(reader);
+        parts |= ReadUploadedFilesPart;
     }
     if (respondent) {
         fRespondent->LoadFromReader(reader);
+        parts |= ReadRespondentPart;
     }
     if (alerts) {
-        fEmailAlerts->Clear();
+        parts |= ReadAlertsPart;
         const int32_t count = StrToInt(reader.ReadCodedString());
         reader.Reader().CheckCount(count, MinItemSize);
         for (int32_t i = 0; i < count; ++i) {
@@ -529,6 +589,7 @@ void TRespondentStatus::LoadFromReader(TAnsiDecodeReader& reader) {
     if (BounceStatus == 0) {
         BounceStatus = EmailInvalid ? BounceHard : BounceNone;
     }
+    return parts;
 }
 
 void TRespondentStatus::WriteBinary(TP_UTF8Writer& writer) const {
@@ -552,6 +613,14 @@ void TRespondentStatus::WriteBinary(TP_UTF8Writer& writer) const {
 }
 
 void TRespondentStatus::ReadBinary(TP_UTF8Reader& reader) {
+    // Read aside: the status takes what was read only once the whole body was read.
+    TRespondentStatus read{TBare{}};
+    const uint32_t parts = read.ReadBody(reader);
+    TakeRead(read, parts, false);
+}
+
+uint32_t TRespondentStatus::ReadBody(TP_UTF8Reader& reader) {
+    uint32_t parts = ReadAnswerPart | ReadNumericPart | ReadRespondentPart | ReadAlertsPart;
     TRespondentStatusFields::Read(*this, reader);
     SetID(fID);
     SetSendingErrors(fSendingErrors);
@@ -559,15 +628,11 @@ void TRespondentStatus::ReadBinary(TP_UTF8Reader& reader) {
     fOpenTexts->ReadBinary(reader);
     fNumericValues->ReadBinary(reader);
     if (reader.ReadBoolean()) {
-        if (fUploadedFiles) {
-            fUploadedFiles->Clear();
-        } else {
-            fUploadedFiles = std::make_unique<TUploadedFileCollec>();
-        }
+        fUploadedFiles = std::make_unique<TUploadedFileCollec>();
         ReadUploadedFilesBinary(reader, *fUploadedFiles);
+        parts |= ReadUploadedFilesPart;
     }
     fRespondent->ReadBinary(reader);
-    fEmailAlerts->Clear();
     const int32_t count = reader.ReadInteger();
     reader.CheckCount(count, MinItemSize);
     for (int32_t i = 0; i < count; ++i) {
@@ -577,6 +642,7 @@ void TRespondentStatus::ReadBinary(TP_UTF8Reader& reader) {
         fEmailAlerts->Add(std::move(key), alert.release());
     }
     ReminderCount = RemoveThousandOffset(ReminderCount);
+    return parts;
 }
 
 } // namespace oxbrow

@@ -84,8 +84,8 @@ public:
     void SaveToWriter(TAnsiEncodeWriter& writer) const override;
     void LoadFromReader(TAnsiDecodeReader& reader) override;
     // Binary form (TK and IP have no place in it). Reading applies only the reminder-count
-    // fix-up. A form that ends early raises the read error and leaves the status partly read:
-    // read into a new status and keep it only when the read succeeds.
+    // fix-up. Both readers are all-or-nothing: a form that fails (it ends early, say) raises and
+    // leaves the status as it was; the parts a tag form does not carry keep their values.
     void WriteBinary(TP_UTF8Writer& writer) const override;
     void ReadBinary(TP_UTF8Reader& reader) override;
 
@@ -179,6 +179,23 @@ public:
 
 private:
     friend struct TRespondentStatusFields;
+
+    // An empty status made to be read into: no dates, an empty respondent.
+    struct TBare {};
+    explicit TRespondentStatus(TBare);
+
+    // The parts of a body a reader filled.
+    static constexpr uint32_t ReadAnswerPart = 1;
+    static constexpr uint32_t ReadNumericPart = 2;
+    static constexpr uint32_t ReadUploadedFilesPart = 4;
+    static constexpr uint32_t ReadRespondentPart = 8;
+    static constexpr uint32_t ReadAlertsPart = 16;
+
+    // Read the whole body into this (bare) status; give the parts read.
+    uint32_t LoadBody(TAnsiDecodeReader& reader);
+    uint32_t ReadBody(TP_UTF8Reader& reader);
+    // Takes the fields and the parts read from a status a reader filled.
+    void TakeRead(TRespondentStatus& read, uint32_t parts, bool tagForm);
 
     void ReadLegacyAnswers(TAnsiDecodeReader& reader);
     void WriteLegacyAnswers(TAnsiEncodeWriter& writer) const;

@@ -18,6 +18,7 @@
 #include "respondents/Respondent.h"
 #include "respondents/UploadedFile.h"
 #include "survey/EmailAlertStatus.h"
+#include "tests/support/CutReads.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -341,6 +342,14 @@ TEST_F(RespondentStatusTest, BinaryFormAppliesOnlyTheReminderFixUp) {
     EXPECT_EQ(read.BounceStatus, 0);
 }
 
+TEST_F(RespondentStatusTest, ACutAnswerValueChangesNothing) {
+    const TAnswerValue value(1, "answer text");
+    TAnswerValue target(7, "kept");
+    ExpectCutReadsChangeNothing(
+        WrittenBinary(value), [&](const TBytes& bytes) { LoadBinary(bytes, target); },
+        [&] { return WrittenBinary(target); });
+}
+
 TEST_F(RespondentStatusTest, LegacyAnswerBlocksMoveIntoTheArrays) {
     // Question 10: answer 100 chosen, answer 101 not chosen but with a text; question 11:
     // answer 110 chosen with the lone UTF-8 marker as its text.
@@ -408,7 +417,7 @@ TEST_F(RespondentStatusTest, LegacyAnswerBlocksMoveIntoTheArrays) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "MigrateToArrays : Necessite des index entiers");
     }
-    EXPECT_EQ(bad.Answers().Count(), 1) << "what was moved before the failing entry stays";
+    EXPECT_EQ(bad.Answers().Count(), 0) << "a read that fails leaves the status as it was";
 }
 
 TEST_F(RespondentStatusTest, BothFormsRoundTripByteIdentically) {
@@ -537,14 +546,29 @@ TEST_F(RespondentStatusTest, BinaryFormOfASmallStatusIsFixed) {
     EXPECT_EQ(read.EmailAlerts().KeyAt(0), "4");
 }
 
-TEST_F(RespondentStatusTest, CutShortBinaryFormIsRefused) {
-    const TBytes bytes = WrittenBinary(*MakeFullStatus());
+TEST_F(RespondentStatusTest, CutShortFormsAreRefusedAndChangeNothing) {
+    const std::unique_ptr<TRespondentStatus> full = MakeFullStatus();
+    const TBytes bytes = WrittenBinary(*full);
     for (size_t length = 0; length < bytes.size(); ++length) {
         TRespondentStatus status;
         EXPECT_THROW(LoadBinary(TBytes(bytes.begin(), bytes.begin() + static_cast<long>(length)), status),
                      EReadError)
             << "cut at " << length;
     }
+    // Read over a status holding other values: every field and part stays as it was, the
+    // tag-form-only fields included.
+    TRespondentStatus target(5, nullptr, 2, 0);
+    target.SetSendingErrors("kept");
+    target.TK = "token";
+    target.Answers().Add(1, 2);
+    target.Respondent().FirstName = "Kept";
+    target.GetOrCreateUploadedFiles();
+    ExpectCutReadsChangeNothing(
+        bytes, [&](const TBytes& cut) { LoadBinary(cut, target); },
+        [&] { return WrittenEncoded(target); }, 13);
+    ExpectCutReadsChangeNothing(
+        WrittenEncoded(*full), [&](const TBytes& cut) { LoadEncoded(cut, target); },
+        [&] { return WrittenEncoded(target); }, 13);
 }
 
 TEST_F(RespondentStatusTest, CloneIsAnIndependentCopy) {

@@ -11,6 +11,7 @@
 #include "Commun/PropertyList.h"
 #include "Commun/Stream.h"
 #include "Commun/ThreadTexts.h"
+#include "tests/support/CutReads.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -126,6 +127,22 @@ TEST(Respondent, RoundTripsEveryFieldAndClone) {
     ExpectSameRespondent(binary, r);
 
     ExpectSameRespondent(*r.Clone(), r);
+}
+
+TEST(Respondent, AFailedReadLeavesTheRespondentAsItWas) {
+    TRespondent r = SmallRespondent();
+    for (int n = 1; n <= 100; ++n) {
+        r.SetCustomField(n, "field " + std::to_string(n));
+    }
+    TRespondent target = SmallRespondent();
+    target.ID = 7;
+    target.SetCustomField(50, "kept");
+    ExpectCutReadsChangeNothing(
+        WrittenEncoded(r), [&](const TBytes& bytes) { LoadEncoded(bytes, target); },
+        [&] { return WrittenBinary(target); }, 7);
+    ExpectCutReadsChangeNothing(
+        WrittenBinary(r), [&](const TBytes& bytes) { LoadBinary(bytes, target); },
+        [&] { return WrittenBinary(target); }, 7);
 }
 
 // Writes a tag form holding only the given flags and custom fields.

@@ -76,17 +76,21 @@ void TUploadedFile::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TUploadedFile::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    StoredSize = properties.GetInteger("F", 0);
-    Status = static_cast<uint8_t>(properties.GetInteger("S", 0));
-    Name = properties.GetString("N", "");
-    WithContent = properties.GetBoolean("D", false);
-    if (WithContent) {
+    const int32_t storedSize = properties.GetInteger("F", 0);
+    const auto status = static_cast<uint8_t>(properties.GetInteger("S", 0));
+    std::string name = properties.GetString("N", "");
+    const bool withContent = properties.GetBoolean("D", false);
+    if (withContent) {
         const int32_t count = StrToInt(reader.ReadCodedString());
         reader.Reader().CheckCount(count, 1);
         TBytes content(static_cast<size_t>(count));
         reader.ReadBytes(content.data(), count);
         Content = std::move(content);
     }
+    StoredSize = storedSize;
+    Status = status;
+    Name = std::move(name);
+    WithContent = withContent;
 }
 
 void TUploadedFile::WriteBinary(TP_UTF8Writer& writer) const {
@@ -97,10 +101,14 @@ void TUploadedFile::WriteBinary(TP_UTF8Writer& writer) const {
 }
 
 void TUploadedFile::ReadBinary(TP_UTF8Reader& reader) {
-    StoredSize = reader.ReadInteger();
-    Status = static_cast<uint8_t>(reader.ReadInteger());
-    Name = reader.ReadString();
+    // Read aside: a failed read leaves the file as it was.
+    const int32_t storedSize = reader.ReadInteger();
+    const auto status = static_cast<uint8_t>(reader.ReadInteger());
+    std::string name = reader.ReadString();
     WithContent = reader.ReadBoolean();
+    StoredSize = storedSize;
+    Status = status;
+    Name = std::move(name);
 }
 
 // ------------------------------------------------------------------------- TUploadedFileCollec

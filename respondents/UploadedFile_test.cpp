@@ -12,6 +12,7 @@
 #include "Commun/Exception.h"
 #include "Commun/Stream.h"
 #include "Commun/ValueStream.h"
+#include "tests/support/CutReads.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -62,6 +63,25 @@ TEST(UploadedFile, BinaryFormFixedBytesAndNoContent) {
     EXPECT_EQ(back.GetSize(), 5);
     EXPECT_EQ(back.Status, 1);
     EXPECT_EQ(back.Name, "a.txt");
+}
+
+TEST(UploadedFile, ACutFormChangesNothing) {
+    TUploadedFile file;
+    file.SetContent(Repeated(10, 'b'));
+    file.StoredSize = 5;
+    file.Status = 1;
+    file.Name = "a.txt";
+    file.WithContent = true;
+    TUploadedFile target;
+    target.StoredSize = 9;
+    target.Status = 2;
+    target.Name = "kept.txt";
+    ExpectCutReadsChangeNothing(
+        WrittenBinary(file), [&](const TBytes& bytes) { LoadBinary(bytes, target); },
+        [&] { return WrittenBinary(target); });
+    ExpectCutReadsChangeNothing(
+        WrittenEncoded(file), [&](const TBytes& bytes) { LoadEncoded(bytes, target); },
+        [&] { return WrittenBinary(target); });
 }
 
 TEST(UploadedFile, EncodedFormCarriesTheContentOnlyWhenAsked) {

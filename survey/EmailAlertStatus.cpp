@@ -1,5 +1,8 @@
 #include "survey/EmailAlertStatus.h"
 
+#include <string>
+#include <utility>
+
 #include "Commun/PropertyList.h"
 #include "Commun/ValueStream.h"
 
@@ -40,9 +43,13 @@ void TEmailAlertStatus::WriteBinary(TP_UTF8Writer& writer) const {
 }
 
 void TEmailAlertStatus::ReadBinary(TP_UTF8Reader& reader) {
-    I = reader.ReadInteger();
-    S = static_cast<uint8_t>(reader.ReadInteger());
-    D = reader.ReadString();
+    // Read aside: a failed read leaves the state as it was.
+    const int32_t id = reader.ReadInteger();
+    const auto state = static_cast<uint8_t>(reader.ReadInteger());
+    std::string date = reader.ReadString();
+    I = id;
+    S = state;
+    D = std::move(date);
 }
 
 } // namespace oxbrow

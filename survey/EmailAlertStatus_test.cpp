@@ -5,6 +5,7 @@
 #include "Commun/AnsiCoder.h"
 #include "Commun/PropertyList.h"
 #include "Commun/Stream.h"
+#include "tests/support/CutReads.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -30,6 +31,20 @@ TEST(EmailAlertStatusTest, BinaryFormIsFixedAndReadBack) {
     EXPECT_EQ(copy->I, 300);
     EXPECT_EQ(copy->S, 7);
     EXPECT_EQ(copy->D, "202401311020");
+}
+
+TEST(EmailAlertStatusTest, ACutBinaryFormChangesNothing) {
+    TEmailAlertStatus status;
+    status.I = 300;
+    status.S = 7;
+    status.D = "202401311020";
+    TEmailAlertStatus target;
+    target.I = 1;
+    target.S = 2;
+    target.D = "kept";
+    ExpectCutReadsChangeNothing(
+        WrittenBinary(status), [&](const TBytes& bytes) { LoadBinary(bytes, target); },
+        [&] { return WrittenBinary(target); });
 }
 
 TEST(EmailAlertStatusTest, TagFormDefaultsAndKeepsTheLowByteOfTheState) {

@@ -256,11 +256,17 @@ void TAdressBookFieldExpression::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TAdressBookFieldExpression::LoadFromReader(TAnsiDecodeReader& reader) {
-    TSimpleExpression::LoadFromReader(reader);
+    // Both records are read before anything is set: a failed read leaves the expression whole.
+    TSimpleExpression simple;
+    simple.LoadFromReader(reader);
     const TPropertyList properties = ReadProperties(reader);
-    FieldNumber = properties.GetInteger("A", 0);
-    Value = properties.GetString("V", "");
-    B = properties.GetInteger("B", 0);
+    const int32_t fieldNumber = properties.GetInteger("A", 0);
+    std::string value = properties.GetString("V", "");
+    const int32_t b = properties.GetInteger("B", 0);
+    Operator = simple.Operator;
+    FieldNumber = fieldNumber;
+    Value = std::move(value);
+    B = b;
 }
 
 // ------------------------------------------------------------------------------ TAnswerExpression
@@ -298,10 +304,15 @@ void TAnswerExpression::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TAnswerExpression::LoadFromReader(TAnsiDecodeReader& reader) {
-    TSimpleExpression::LoadFromReader(reader);
+    // Both records are read before anything is set: a failed read leaves the expression whole.
+    TSimpleExpression simple;
+    simple.LoadFromReader(reader);
     const TPropertyList properties = ReadProperties(reader);
-    SetQuestionID(properties.GetInteger("Q", 0));
-    SetAnswerID(properties.GetInteger("A", 0));
+    const int32_t questionID = properties.GetInteger("Q", 0);
+    const int32_t answerID = properties.GetInteger("A", 0);
+    Operator = simple.Operator;
+    SetQuestionID(questionID);
+    SetAnswerID(answerID);
 }
 
 // -------------------------------------------------------------------------- TAnswerBoolExpression
@@ -344,8 +355,11 @@ void TAnswerBoolExpression::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TAnswerBoolExpression::LoadFromReader(TAnsiDecodeReader& reader) {
-    TAnswerExpression::LoadFromReader(reader);
-    Value = ReadProperties(reader).GetBoolean("V", false);
+    TAnswerBoolExpression read; // set only once every record was read
+    read.TAnswerExpression::LoadFromReader(reader);
+    read.Value = ReadProperties(reader).GetBoolean("V", false);
+    read.CopyAnswerFields(*this);
+    Value = read.Value;
 }
 
 // -------------------------------------------------------------------------- TAnswerTextExpression
@@ -387,8 +401,11 @@ void TAnswerTextExpression::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TAnswerTextExpression::LoadFromReader(TAnsiDecodeReader& reader) {
-    TAnswerExpression::LoadFromReader(reader);
-    Value = ReadProperties(reader).GetString("V", "");
+    TAnswerTextExpression read; // set only once every record was read
+    read.TAnswerExpression::LoadFromReader(reader);
+    read.Value = ReadProperties(reader).GetString("V", "");
+    read.CopyAnswerFields(*this);
+    Value = std::move(read.Value);
 }
 
 // ------------------------------------------------------------------------- TAnswerFloatExpression
@@ -411,9 +428,12 @@ void TAnswerFloatExpression::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TAnswerFloatExpression::LoadFromReader(TAnsiDecodeReader& reader) {
-    TAnswerExpression::LoadFromReader(reader);
-    N = ReadProperties(reader).GetString("N", "");
-    std::replace(N.begin(), N.end(), ',', '.');
+    TAnswerFloatExpression read; // set only once every record was read
+    read.TAnswerExpression::LoadFromReader(reader);
+    read.N = ReadProperties(reader).GetString("N", "");
+    std::replace(read.N.begin(), read.N.end(), ',', '.');
+    read.CopyAnswerFields(*this);
+    N = std::move(read.N);
 }
 
 double TAnswerFloatExpression::NumberValue() const {

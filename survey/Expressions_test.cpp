@@ -668,16 +668,48 @@ TEST_F(ExpressionTest, LoadingRefusesUnknownChildrenAndEndlessNesting) {
     EXPECT_NO_THROW(LoadTagBytes(Strings({"*", "1", "O=1"}), shallow));
 }
 
-TEST_F(ExpressionTest, TruncatedBodiesAreRefused) {
+TEST_F(ExpressionTest, TruncatedBodiesAreRefusedAndChangeNothing) {
+    // Every cut of a body made of several records fails, and the expression read into keeps
+    // what it held.
     TAnswerBoolExpression chosen;
+    chosen.Operator = coDifferent;
     chosen.SetQuestionID(12);
+    chosen.SetAnswerID(13);
     chosen.Value = true;
-    const TBytes bytes = TagBytes(chosen);
-    for (size_t size = 0; size < bytes.size(); ++size) {
-        TAnswerBoolExpression read;
-        EXPECT_THROW(LoadTagBytes(TBytes(bytes.begin(), bytes.begin() + static_cast<long>(size)), read),
-                     Exception)
-            << size;
+    auto text = std::make_unique<TAnswerTextExpression>();
+    text->Operator = coDifferent;
+    text->SetQuestionID(5);
+    text->SetAnswerID(6);
+    text->Value = "v";
+    auto number = std::make_unique<TAnswerNumericExpression>();
+    number->Operator = coDifferent;
+    number->SetQuestionID(7);
+    number->N = "2.5";
+    auto field = std::make_unique<TAdressBookFieldExpression>();
+    field->Operator = coDifferent;
+    field->FieldNumber = 4;
+    field->Value = "w";
+    std::vector<std::unique_ptr<TExpression>> held;
+    held.push_back(chosen.Clone());
+    held.push_back(std::move(text));
+    held.push_back(std::move(number));
+    held.push_back(std::move(field));
+    for (const auto& expression : held) {
+        // Read over an expression of the same class holding other values.
+        const auto other = CreateExpressionByClassName(expression->ClassName());
+        ASSERT_EQ(LoadTagBytes(TagBytes(*expression), *other), 0);
+        dynamic_cast<TSimpleExpression&>(*other).Operator = coEqual;
+        if (auto* withAnswer = dynamic_cast<TAnswerExpression*>(other.get())) {
+            withAnswer->SetQuestionID(99);
+        }
+        const TBytes kept = TagBytes(*other);
+        const TBytes bytes = TagBytes(*expression);
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            EXPECT_THROW(LoadTagBytes(TBytes(bytes.begin(), bytes.begin() + static_cast<long>(size)), *other),
+                         Exception)
+                << expression->ClassName() << " " << size;
+            EXPECT_EQ(TagBytes(*other), kept) << expression->ClassName() << " " << size;
+        }
     }
 }
 
