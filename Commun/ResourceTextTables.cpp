@@ -644,6 +644,11 @@ const TTextPair EmailAlertCheckTexts[2] = {
      "Alerte e-mail '%n%' : la question utilis\xE9" "e comme destinataire de l'alerte n'existe pas."},
 };
 
+// The wording of the cross tabs: the name of the question a transposition merges.
+const TTextPair CrossTabTexts[1] = {
+    {"Transposed", "Transpos\xE9"},
+};
+
 // The main thread's starting texts; {nullptr, nullptr} where a text starts empty.
 const TTextPair InitialThreadTexts[171] = {
     {"Field ", "Champ "}, // 1

@@ -32,6 +32,7 @@ extern const TTextPair HourFormats[4];
 extern const TTextPair HourClocks[2];
 extern const TTextPair IsoLanguageNames[186];
 extern const TTextPair EmailAlertCheckTexts[2];
+extern const TTextPair CrossTabTexts[1];
 // The main thread's starting texts, entry n-1 for text n.
 extern const TTextPair InitialThreadTexts[171];
 

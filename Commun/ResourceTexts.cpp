@@ -50,6 +50,7 @@ TResourceCatalogue BuildCatalogue(TColumn column) {
     Fill(t.HourClocks, data::HourClocks, column);
     Fill(t.IsoLanguageNames, data::IsoLanguageNames, column);
     Fill(t.EmailAlertCheckTexts, data::EmailAlertCheckTexts, column);
+    Fill(t.CrossTabTexts, data::CrossTabTexts, column);
     Fill(c.ThreadTexts, data::InitialThreadTexts, column);
     return c;
 }

@@ -42,6 +42,7 @@ struct TResourceTexts {
     std::array<std::string, 2> HourClocks;           // H2F 0 and 1
     std::array<std::string, IsoLanguageCount> IsoLanguageNames;
     std::array<std::string, 2> EmailAlertCheckTexts; // "%n%" stands for the alert's name
+    std::array<std::string, 1> CrossTabTexts;        // "Transposed": the name of a transposed question
 };
 
 // The resource texts of one interface language.

@@ -8,6 +8,7 @@
 #include "Commun/IntegerContainers.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/PropertyList.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "Commun/ValueStream.h"
@@ -31,7 +32,10 @@ const TModelClassRegistrar registerCrossTab{
 constexpr int PopulationLabelText = 157;
 
 // The name of the question a transposition merges.
-constexpr std::string_view TransposedQuestionName = "Transposed";
+// The name of the question a transposition merges, in the interface language.
+const std::string& TransposedQuestionName() {
+    return ResourceTexts().CrossTabTexts[0];
+}
 
 // A stored test takes at least its key and its property list ("*" and the count).
 constexpr int64_t MinTestSize = 6;
@@ -673,7 +677,7 @@ void TDynCrossTab::BuildTransposedQuestion(const TDrawingItem* answerItem) {
     if (merged == nullptr) {
         return;
     }
-    merged->SetName(TransposedQuestionName);
+    merged->SetName(TransposedQuestionName());
     GroupMergedAnswers(*merged, answerItem);
 
     auto element = std::make_unique<TDynCrossElement>(std::move(merged), false);
@@ -707,7 +711,7 @@ void TDynCrossTab::TransposeElements(TDynCrossElement& target, std::span<TDynCro
     if (merged == nullptr) {
         return;
     }
-    merged->SetName(TransposedQuestionName);
+    merged->SetName(TransposedQuestionName());
     GroupMergedAnswers(*merged, nullptr);
     target.SetQuestionItem(std::move(merged));
     target.Transposed = true;

@@ -8,6 +8,7 @@
 #include "Commun/Exception.h"
 #include "Commun/ModelObject.h"
 #include "Commun/ObjectCollection.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabTrees.h"
@@ -541,7 +542,10 @@ TEST_F(DynamicCrossTabTest, TransposingThreeQuestionsGroupsEachSharedLabelOnce) 
     EXPECT_FALSE(transposed->NumericMode);
     EXPECT_EQ(transposed->DisplayType, 1);
     EXPECT_EQ(transposed->Id, 5);
-    EXPECT_EQ(transposed->GetName(), "Transposed");
+    // Named by the resource text, in the interface language.
+    EXPECT_EQ(transposed->GetName(), ResourceTexts().CrossTabTexts[0]);
+    EXPECT_EQ(FindResourceCatalogue("en")->Texts.CrossTabTexts[0], "Transposed");
+    EXPECT_EQ(FindResourceCatalogue("fr")->Texts.CrossTabTexts[0], "Transpos\xE9");
     ASSERT_NE(transposed->Respondents(), nullptr);
     const TFakeAnalysisQuestion& merged = QuestionOf(*transposed);
     std::vector<std::string> groups;
@@ -608,7 +612,7 @@ TEST_F(DynamicCrossTabTest, TransposingListedElementsIntoATarget) {
     const std::vector<TDynCrossElement*> listed = {first, second};
     crossTab.TransposeElements(*target, listed);
     EXPECT_TRUE(target->Transposed);
-    EXPECT_EQ(target->GetName(), "Transposed");
+    EXPECT_EQ(target->GetName(), ResourceTexts().CrossTabTexts[0]);
     EXPECT_EQ(QuestionOf(*first).SetQuestionIdCalls, 1);
     EXPECT_EQ(first->AnswerIdTexts, (TStringList{"100", "101"}));
     EXPECT_TRUE(first->GrandTotal);

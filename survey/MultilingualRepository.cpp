@@ -1,6 +1,8 @@
 #include "survey/MultilingualRepository.h"
 
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Commun/AnsiCoder.h"
 #include "Commun/Documents.h"
@@ -8,7 +10,12 @@
 #include "Commun/ObjectCollection.h"
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
+#include "items/DrawingItem.h"
 #include "respondents/ServerRecordLists.h"
+#include "styling/ImageAttributes.h"
+#include "styling/LayoutAttributes.h"
+#include "styling/TextAttributes.h"
+#include "styling/ValidationAttributes.h"
 #include "survey/SurveyLanguages.h"
 
 namespace oxbrow {
@@ -54,18 +61,43 @@ void ReplaceEntries(TObjectCollection& list, std::vector<std::pair<std::string, 
     }
 }
 
-void AddItem(TMultilingualRepository& repository, const IMultilingualContentItem& item) {
-    for (const IMultilingualContentItem::TTextEntry& entry : item.GetMultilingualTexts()) {
-        if (entry.Text != nullptr) {
-            repository.AddText(entry.TextID, *entry.Text, entry.Formatted);
+template <class T> const T* FindAttributeOf(const TDrawingItem& item, std::string_view className) {
+    return dynamic_cast<const T*>(item.Attributes().FindAttribute(className));
+}
+
+// The texts of one item, in the order of its attributes.
+void AddOwnTexts(TMultilingualRepository& repository, const TDrawingItem& item) {
+    if (const auto* text = FindAttributeOf<TTextAttributeBase>(item, "TTextAttribute")) {
+        repository.AddText(text->ID, text->HtmlText(), true);
+        repository.AddText(text->ID, text->PlainText(), false);
+    }
+    if (const auto* mustAnswer = FindAttributeOf<TQuestionMustAnswerAttribute>(item, "TQuestionMustAnswerAttribute")) {
+        repository.AddText(mustAnswer->I, mustAnswer->Message(), true);
+    }
+    if (const auto* mandatory =
+            FindAttributeOf<TQuestionMandatoryFieldsAttribute>(item, "TQuestionMandatoryFieldsAttribute")) {
+        repository.AddText(mandatory->I, mandatory->Message(), true);
+    }
+    if (const auto* choices = FindAttributeOf<TQuestionNbChoiceAttribute>(item, "TQuestionNbChoiceAttribute")) {
+        repository.AddText(choices->D, choices->Message(), true);
+    }
+    if (const auto* input = FindAttributeOf<TInputTextAttribute>(item, "TInputTextAttribute")) {
+        repository.AddText(input->ICN, input->Message(TInputTextAttribute::mkCN), true);
+        repository.AddText(input->IFN, input->Message(TInputTextAttribute::mkFN), true);
+        repository.AddText(input->ICD, input->Message(TInputTextAttribute::mkCD), true);
+        repository.AddText(input->IFD, input->Message(TInputTextAttribute::mkFD), true);
+    }
+    if (const auto* hint = FindAttributeOf<THintAttribute>(item, "THintAttribute")) {
+        if (const auto* text = dynamic_cast<const TTextAttributeBase*>(&hint->Text())) {
+            repository.AddText(text->ID, text->HtmlText(), true);
         }
     }
-    for (int i = 0; i < item.GetContentChildCount(); ++i) {
-        AddItem(repository, item.GetContentChild(i));
+    if (const auto* fileType = FindAttributeOf<TQuestionFileTypeAttribute>(item, "TQuestionFileTypeAttribute")) {
+        repository.AddText(fileType->I, fileType->FileTypeMessage(), true);
+        repository.AddText(fileType->X, fileType->FileSizeMessage(), true);
     }
-    int32_t documentID = 0;
-    if (const TMultiLingualDocument* document = item.GetMultilingualDocument(documentID)) {
-        repository.AddDocument(documentID, *document);
+    if (const auto* placeholder = FindAttributeOf<TPlaceHolderTextAttribute>(item, "TPlaceHolderTextAttribute")) {
+        repository.AddText(placeholder->X, placeholder->Placeholder(), true);
     }
 }
 
@@ -164,16 +196,29 @@ void TMultilingualRepository::LoadFromReader(TAnsiDecodeReader& reader) {
     }
 }
 
-std::unique_ptr<TMultilingualRepository>
-BuildMultilingualRepository(TSurveyLanguages& languages, const std::vector<const IMultilingualContentItem*>& pages) {
-    auto repository = std::make_unique<TMultilingualRepository>();
-    repository->SetLanguages(languages.Clone());
-    for (const IMultilingualContentItem* page : pages) {
-        if (page != nullptr) {
-            AddItem(*repository, *page);
+void AddItemTexts(TMultilingualRepository& repository, const TDrawingItem& item) {
+    // Each item is visited twice: on the way down (its texts, then its children are queued) and
+    // once its children are done (its document).
+    struct TStep {
+        const TDrawingItem* Item;
+        bool ChildrenDone;
+    };
+    std::vector<TStep> pending{{&item, false}};
+    while (!pending.empty()) {
+        const TStep step = pending.back();
+        pending.pop_back();
+        if (step.ChildrenDone) {
+            if (const auto* document = FindAttributeOf<TDocumentAttribute>(*step.Item, "TDocumentAttribute")) {
+                repository.AddDocument(document->DocumentId, document->Document());
+            }
+            continue;
+        }
+        AddOwnTexts(repository, *step.Item);
+        pending.push_back({step.Item, true});
+        for (int i = step.Item->ChildCount() - 1; i >= 0; --i) {
+            pending.push_back({step.Item->GetChild(i), false});
         }
     }
-    return repository;
 }
 
 } // namespace oxbrow

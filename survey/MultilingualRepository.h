@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "Commun/ModelObject.h"
 #include "Commun/Serializable.h"
@@ -19,6 +18,7 @@
 namespace oxbrow {
 
 class TDocumentContainer;
+class TDrawingItem;
 class TMultiLingualDocument;
 class TMultiLingualText;
 class TObjectCollection;
@@ -67,32 +67,14 @@ private:
     std::unique_ptr<TSurveyLanguages> fLanguages;
 };
 
-// What the repository builder reads of a page item: its multilingual texts with their ids, its
-// document and its children. Page items implement it.
-class IMultilingualContentItem {
-public:
-    struct TTextEntry {
-        int32_t TextID;
-        const TMultiLingualText* Text;
-        bool Formatted;
-    };
-
-    virtual ~IMultilingualContentItem() = default;
-    // The item's texts in the order of its attributes: the text attribute's formatted then raw
-    // text; the must-answer, mandatory-fields and number-of-choices messages; the input-text
-    // attribute's four texts; the hint's inner text; the file-type attribute's two texts; the
-    // placeholder text.
-    virtual std::vector<TTextEntry> GetMultilingualTexts() const = 0;
-    // The document attribute's document and its id, or nullptr.
-    virtual const TMultiLingualDocument* GetMultilingualDocument(int32_t& documentID) const = 0;
-    virtual int GetContentChildCount() const = 0;
-    virtual const IMultilingualContentItem& GetContentChild(int position) const = 0;
-};
-
-// A repository with a clone of the languages and, for every page in order, the texts of each item
-// and, depth first, its children, then the item's document after its children. A text id met on
-// several items is added once per occurrence.
-std::unique_ptr<TMultilingualRepository>
-BuildMultilingualRepository(TSurveyLanguages& languages, const std::vector<const IMultilingualContentItem*>& pages);
+// Adds the multilingual texts and documents of a page item and its subtree, depth first, each
+// item before its children, as found in each item's attribute list under the attributes' class
+// names: the text attribute's formatted (HTML) text, formatted, and its plain text, raw, under its
+// id; the must-answer, mandatory-fields and number-of-choices messages; the input-text
+// attribute's four messages; the hint's inner text attribute's formatted text; the file-type
+// attribute's two messages; the placeholder text (all formatted, each under its own id); and, after
+// the item's children, the document attribute's document under its id. A text id met on several
+// items is added once per occurrence. The walk does not recurse.
+void AddItemTexts(TMultilingualRepository& repository, const TDrawingItem& item);
 
 } // namespace oxbrow

@@ -10,7 +10,15 @@
 #include "Commun/Exception.h"
 #include "Commun/Multilangues.h"
 #include "Commun/ObjectCollection.h"
+#include "items/DrawingItem.h"
+#include "styling/ImageAttributes.h"
+#include "styling/LayoutAttributes.h"
+#include "styling/TextAttributes.h"
+#include "styling/ValidationAttributes.h"
+#include "survey/Survey.h"
 #include "survey/SurveyLanguages.h"
+#include "survey/SurveyLogic.h"
+#include "tests/support/FakeLogicPages.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -32,44 +40,24 @@ std::unique_ptr<TMultiLingualText> Text(const std::string& language, const std::
     return text;
 }
 
-// A fake page item: texts, an optional document and children.
-class TFakeContentItem : public IMultilingualContentItem {
-public:
-    std::vector<TTextEntry> GetMultilingualTexts() const override {
-        std::vector<TTextEntry> entries;
-        for (const auto& [id, text, formatted] : Texts) {
-            entries.push_back({id, text.get(), formatted});
-        }
-        return entries;
-    }
-    const TMultiLingualDocument* GetMultilingualDocument(int32_t& documentID) const override {
-        documentID = DocumentID;
-        return Document.get();
-    }
-    int GetContentChildCount() const override { return static_cast<int>(Children.size()); }
-    const IMultilingualContentItem& GetContentChild(int position) const override {
-        return *Children.at(static_cast<size_t>(position));
-    }
+void SetText(TMultiLingualText& text, const std::string& line) {
+    text.mSetStringList("1", TStringList{line});
+}
 
-    TFakeContentItem& AddText(int32_t id, const std::string& line, bool formatted) {
-        Texts.push_back({id, Text("1", line), formatted});
-        return *this;
-    }
-    TFakeContentItem& AddChild() {
-        Children.push_back(std::make_unique<TFakeContentItem>());
-        return *Children.back();
-    }
+// A text attribute whose formatted (HTML) and plain texts are "<name> html" and "<name> raw".
+void PutText(TDrawingItem& item, int32_t id, const std::string& name) {
+    auto text = std::make_unique<TTextAttribute>();
+    text->ID = id;
+    SetText(text->HtmlText(), name + " html");
+    SetText(text->PlainText(), name + " raw");
+    item.Attributes().AddAttribute(std::move(text));
+}
 
-    struct Entry {
-        int32_t ID;
-        std::unique_ptr<TMultiLingualText> Text;
-        bool Formatted;
-    };
-    std::vector<Entry> Texts;
-    int32_t DocumentID = 0;
-    std::unique_ptr<TMultiLingualDocument> Document;
-    std::vector<std::unique_ptr<TFakeContentItem>> Children;
-};
+TDrawingItem& AddItem(TDrawingItem& parent, const std::string& className = "TTextItem") {
+    auto* item = new TFakeLogicItem(className);
+    parent.AddChild(item);
+    return *item;
+}
 
 void FillTwoLanguages(TSurveyLanguages& languages) {
     languages.AddLanguageForInterface(1, "fr", nullptr, "Français", "en");
@@ -100,36 +88,107 @@ TEST(MultilingualRepositoryTest, TextLookupsRawFormattedAndFallback) {
     EXPECT_EQ(repository.GetDocument(3, "1", "1"), nullptr);
 }
 
-TEST(MultilingualRepositoryTest, BuiltFromPagesDepthFirstWithDocumentsAfterChildren) {
-    TFakeContentItem page;
-    page.AddText(10, "page text", true).AddText(10, "page raw", false);
-    TFakeContentItem& question = page.AddChild();
-    question.AddText(11, "question", true).AddText(12, "must answer", true);
-    question.DocumentID = 40;
-    question.Document = std::make_unique<TMultiLingualDocument>();
-    question.AddChild().AddText(13, "answer", true);
-    page.AddChild().AddText(11, "again", true); // the same id on another item: added again
-    TFakeContentItem other;
-    other.AddText(20, "second page", true);
+TEST(MultilingualRepositoryTest, ItemTextsDepthFirstInAttributeOrderWithDocumentsAfterChildren) {
+    TFakeLogicPageItem page;
+    PutText(page, 10, "page");
+    TDrawingItem& question = AddItem(page.Top(), "TQuestionItem");
+    // Attributes in another order than the one the texts are taken in.
+    auto placeholder = std::make_unique<TPlaceHolderTextAttribute>();
+    placeholder->X = 19;
+    SetText(placeholder->Placeholder(), "placeholder");
+    question.Attributes().AddAttribute(std::move(placeholder));
+    auto fileType = std::make_unique<TQuestionFileTypeAttribute>();
+    fileType->I = 17;
+    fileType->X = 18;
+    question.Attributes().AddAttribute(std::move(fileType));
+    auto hint = std::make_unique<THintAttribute>();
+    static_cast<TTextAttribute&>(hint->Text()).ID = 16;
+    SetText(static_cast<TTextAttribute&>(hint->Text()).HtmlText(), "hint");
+    question.Attributes().AddAttribute(std::move(hint));
+    auto input = std::make_unique<TInputTextAttribute>();
+    input->ICN = 21;
+    input->IFN = 22;
+    input->ICD = 23;
+    input->IFD = 24;
+    question.Attributes().AddAttribute(std::move(input));
+    auto choices = std::make_unique<TQuestionNbChoiceAttribute>();
+    choices->D = 14;
+    question.Attributes().AddAttribute(std::move(choices));
+    auto mandatory = std::make_unique<TQuestionMandatoryFieldsAttribute>();
+    mandatory->I = 13;
+    question.Attributes().AddAttribute(std::move(mandatory));
+    auto mustAnswer = std::make_unique<TQuestionMustAnswerAttribute>();
+    mustAnswer->I = 12;
+    SetText(mustAnswer->Message(), "must answer");
+    question.Attributes().AddAttribute(std::move(mustAnswer));
+    auto document = std::make_unique<TDocumentAttribute>();
+    document->DocumentId = 40;
+    question.Attributes().AddAttribute(std::move(document));
+    PutText(question, 11, "question");
+    PutText(AddItem(question, "TOptionButtonItem"), 30, "answer");
+    PutText(AddItem(page.Top()), 11, "again"); // the same id on another item: added again
 
-    TSurveyLanguages languages;
-    FillTwoLanguages(languages);
-    auto repository = BuildMultilingualRepository(languages, {&page, nullptr, &other});
-    EXPECT_EQ(Keys(repository->Texts()),
-              (std::vector<std::string>{"10", "RAW_10", "11", "12", "13", "11", "20"}));
-    EXPECT_EQ(Keys(repository->Documents()), (std::vector<std::string>{"40"}));
-    EXPECT_EQ(repository->GetText(10, "1", false, "1"), TStringList{"page raw"});
-    // The languages are a copy, and the source's default key was repaired on the way.
-    EXPECT_EQ(Keys(repository->Languages().Languages()), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(repository->Languages().DefaultKey, "1");
-    EXPECT_EQ(languages.DefaultKey, "1");
+    TMultilingualRepository repository;
+    AddItemTexts(repository, page);
+    EXPECT_EQ(Keys(repository.Texts()),
+              (std::vector<std::string>{"10", "RAW_10", "11", "RAW_11", "12", "13", "14", "21", "22", "23", "24",
+                                        "16", "17", "18", "19", "30", "RAW_30", "11", "RAW_11"}));
+    EXPECT_EQ(Keys(repository.Documents()), (std::vector<std::string>{"40"}));
+    EXPECT_EQ(repository.GetText(10, "1", true, "1"), TStringList{"page html"});
+    EXPECT_EQ(repository.GetText(10, "1", false, "1"), TStringList{"page raw"});
+    EXPECT_EQ(repository.GetText(12, "1", true, "1"), TStringList{"must answer"});
+    EXPECT_EQ(repository.GetText(16, "1", true, "1"), TStringList{"hint"});
+    EXPECT_EQ(repository.GetText(19, "1", true, "1"), TStringList{"placeholder"});
 
     // The copies are the repository's own.
-    page.Texts.clear();
-    EXPECT_EQ(repository->GetText(10, "1", true, "1"), TStringList{"page text"});
+    SetText(static_cast<TTextAttribute*>(page.Attributes().FindAttribute("TTextAttribute"))->HtmlText(), "changed");
+    EXPECT_EQ(repository.GetText(10, "1", true, "1"), TStringList{"page html"});
 
-    TSurveyLanguages none;
-    EXPECT_THROW(BuildMultilingualRepository(none, {&page}), Exception);
+    // A deep item chain is walked without recursion.
+    TFakeLogicPageItem deep;
+    TDrawingItem* last = &deep.Top();
+    for (int i = 0; i < 200000; ++i) {
+        last = &AddItem(*last);
+    }
+    PutText(*last, 7, "deepest");
+    TMultilingualRepository deepRepository;
+    AddItemTexts(deepRepository, deep);
+    EXPECT_EQ(Keys(deepRepository.Texts()), (std::vector<std::string>{"7", "RAW_7"}));
+}
+
+TEST(MultilingualRepositoryTest, TheSurveyGathersItsPagesNavigationPagesAndTemplatePages) {
+    TSurvey survey;
+    survey.AddLanguage(1, "fr", nullptr, "Français");
+    survey.AddLanguage(2, "en", nullptr, "English");
+    survey.Languages().DefaultKey = "9"; // names no language: repaired to the first
+    TSurveyLogicBranch& root = survey.LogicTree();
+    auto page = std::make_unique<TFakeLogicPageItem>();
+    PutText(*page, 1, "first");
+    const TDrawingItem* firstPage = page.get();
+    auto first = std::make_unique<TSurveyLogicPage>(std::move(page));
+    first->ID = 100;
+    root.ThenList().Add("100", first.release());
+    auto navigationPage = std::make_unique<TFakeLogicPageItem>(true);
+    PutText(navigationPage->Top(), 2, "navigation");
+    auto navigation = std::make_unique<TSurveyLogicNavigationPage>(std::move(navigationPage));
+    navigation->ID = 101;
+    root.ThenList().Add("101", navigation.release());
+    auto templatePage = std::make_unique<TFakeLogicPageItem>();
+    PutText(*templatePage, 3, "template");
+    survey.TemplatePages().Add("0", templatePage.release());
+
+    const std::unique_ptr<TMultilingualRepository> all = survey.BuildMultilingualRepository(nullptr);
+    EXPECT_EQ(Keys(all->Texts()), (std::vector<std::string>{"1", "RAW_1", "2", "RAW_2", "3", "RAW_3"}));
+    // The languages are a copy, and the survey's default key was repaired on the way.
+    EXPECT_EQ(Keys(all->Languages().Languages()), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(all->Languages().DefaultKey, "1");
+    EXPECT_EQ(survey.Languages().DefaultKey, "1");
+
+    const std::unique_ptr<TMultilingualRepository> one = survey.BuildMultilingualRepository(firstPage);
+    EXPECT_EQ(Keys(one->Texts()), (std::vector<std::string>{"1", "RAW_1"}));
+
+    TSurvey none;
+    EXPECT_THROW(none.BuildMultilingualRepository(nullptr), Exception);
 }
 
 TEST(MultilingualRepositoryTest, SavedFormAndReadBack) {

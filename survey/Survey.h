@@ -91,8 +91,8 @@ public:
     void LoadFromReader(TAnsiDecodeReader& reader) override;
 
     // A new repository with a clone of the languages and the texts and documents of the pages
-    // (navigation pages included) and the template pages, or of the one page given. Page items
-    // that do not implement IMultilingualContentItem add nothing.
+    // (navigation pages included) and then the template pages, or of the one page given, as their
+    // items' attributes hold them (AddItemTexts, survey/MultilingualRepository.h).
     std::unique_ptr<TMultilingualRepository> BuildMultilingualRepository(const TDrawingItem* page) const;
 
     // ---- Respondent weighting ----

@@ -677,19 +677,21 @@ void TSurvey::LoadFromReader(TAnsiDecodeReader& reader) {
 // ------------------------------------------------------------------- Multilingual repository
 
 std::unique_ptr<TMultilingualRepository> TSurvey::BuildMultilingualRepository(const TDrawingItem* page) const {
-    std::vector<const IMultilingualContentItem*> pages;
+    auto repository = std::make_unique<TMultilingualRepository>();
+    repository->SetLanguages(fLanguages->Clone());
     if (page != nullptr) {
-        pages.push_back(dynamic_cast<const IMultilingualContentItem*>(page));
-    } else {
-        const std::unique_ptr<TObjectCollection> logicPages = fLogicTree->GetPages(true, false);
-        for (int i = 0; i < logicPages->Count(); ++i) {
-            pages.push_back(dynamic_cast<const IMultilingualContentItem*>(logicPages->ObjectAt(i)));
-        }
-        for (int i = 0; i < fTemplatePages->Count(); ++i) {
-            pages.push_back(dynamic_cast<const IMultilingualContentItem*>(fTemplatePages->ObjectAt(i)));
+        AddItemTexts(*repository, *page);
+        return repository;
+    }
+    const std::unique_ptr<TObjectCollection> pages = fLogicTree->GetPages(true, false);
+    for (const TObjectCollection* list : {pages.get(), fTemplatePages.get()}) {
+        for (int i = 0; i < list->Count(); ++i) {
+            if (const auto* item = dynamic_cast<const TDrawingItem*>(list->ObjectAt(i))) {
+                AddItemTexts(*repository, *item);
+            }
         }
     }
-    return oxbrow::BuildMultilingualRepository(*fLanguages, pages);
+    return repository;
 }
 
 } // namespace oxbrow
