@@ -1,6 +1,8 @@
 #include "Commun/Digests.h"
 
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/params.h>
 
 #include <memory>
 #include <mutex>
@@ -22,11 +24,55 @@ struct MdCtxFree {
 };
 using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 
-MdCtxPtr NewMD5Context() {
-    MdCtxPtr ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_md5(), nullptr) != 1)
+struct MdFree {
+    void operator()(EVP_MD* md) const { EVP_MD_free(md); }
+};
+struct MacFree {
+    void operator()(EVP_MAC* mac) const { EVP_MAC_free(mac); }
+};
+struct MacCtxFree {
+    void operator()(EVP_MAC_CTX* ctx) const { EVP_MAC_CTX_free(ctx); }
+};
+using MacCtxPtr = std::unique_ptr<EVP_MAC_CTX, MacCtxFree>;
+
+// The algorithms are fetched from the library once per process (the first call, under the
+// initialisation lock of the local statics) and kept until the end; each thread keeps its own
+// contexts and resets them for every digest or signature.
+const EVP_MD* MD5Algorithm() {
+    static const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "MD5", nullptr));
+    if (!md)
         throw Exception("MD5 digest not available");
-    return ctx;
+    return md.get();
+}
+
+EVP_MAC* HmacAlgorithm() {
+    static const std::unique_ptr<EVP_MAC, MacFree> mac(EVP_MAC_fetch(nullptr, "HMAC", nullptr));
+    if (!mac)
+        throw Exception("HMAC-SHA256 failed");
+    return mac.get();
+}
+
+// This thread's MD5 context, ready for a new digest.
+EVP_MD_CTX* NewMD5Context() {
+    thread_local MdCtxPtr ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex2(ctx.get(), MD5Algorithm(), nullptr) != 1)
+        throw Exception("MD5 digest not available");
+    return ctx.get();
+}
+
+// This thread's HMAC context, set to SHA-256 once.
+EVP_MAC_CTX* HmacSha256Context() {
+    thread_local MacCtxPtr ctx = [] {
+        MacCtxPtr made(EVP_MAC_CTX_new(HmacAlgorithm()));
+        char digest[] = "SHA256";
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0), OSSL_PARAM_END};
+        if (made && EVP_MAC_CTX_set_params(made.get(), params) != 1)
+            made.reset();
+        return made;
+    }();
+    if (!ctx)
+        throw Exception("HMAC-SHA256 failed");
+    return ctx.get();
 }
 
 void Update(EVP_MD_CTX* ctx, const void* data, size_t count) {
@@ -96,9 +142,9 @@ std::string& KeyValue() {
 } // namespace
 
 TMD5Digest MD5OfBuffer(const void* buffer, size_t count) {
-    MdCtxPtr ctx = NewMD5Context();
-    Update(ctx.get(), buffer, count);
-    return Final(ctx.get());
+    EVP_MD_CTX* ctx = NewMD5Context();
+    Update(ctx, buffer, count);
+    return Final(ctx);
 }
 
 TMD5Digest MD5OfText(std::string_view text) {
@@ -106,7 +152,10 @@ TMD5Digest MD5OfText(std::string_view text) {
 }
 
 TMD5Digest MD5OfStream(TStream& stream) {
-    MdCtxPtr ctx = NewMD5Context();
+    // Its own context: the stream's reader may itself take digests on this thread.
+    MdCtxPtr ctx(EVP_MD_CTX_new());
+    if (!ctx || EVP_DigestInit_ex2(ctx.get(), MD5Algorithm(), nullptr) != 1)
+        throw Exception("MD5 digest not available");
     ReadWhole(stream, [&](const uint8_t* data, size_t count) { Update(ctx.get(), data, count); });
     return Final(ctx.get());
 }
@@ -174,28 +223,38 @@ std::string THmacSignatureBuilder::TextToSign() const {
 }
 
 std::string THmacSignatureBuilder::Sign() const {
-    const std::string text = TextToSign();
     if (algorithm_ != 0)
         throw Exception("HMAC Algorithm not handled");
-    unsigned char mac[EVP_MAX_MD_SIZE];
-    size_t length = 0;
-    // HMAC accepts an empty key, but the library refuses a null pointer for it.
+    EVP_MAC_CTX* ctx = HmacSha256Context();
+    // A null key would make the context keep the key of its previous message: an empty key is
+    // given as an empty text that is there.
     static const unsigned char kNoKey = 0;
     const unsigned char* key = key_.empty() ? &kNoKey : reinterpret_cast<const unsigned char*>(key_.data());
-    if (EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key, key_.size(),
-                  reinterpret_cast<const unsigned char*>(text.data()), text.size(), mac, sizeof mac,
-                  &length) == nullptr ||
-        length != 32)
+    // The text of TextToSign, fed part by part instead of joined.
+    const std::string_view parts[6] = {{}, {}, {}, datePart_, {}, dataPart_};
+    bool done = EVP_MAC_init(ctx, key, key_.size(), nullptr) == 1;
+    for (std::string_view part : parts) {
+        done = done &&
+               (part.empty() ||
+                EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(part.data()), part.size()) == 1) &&
+               EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(&separator_), 1) == 1;
+    }
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    size_t length = 0;
+    if (!done || EVP_MAC_final(ctx, mac, &length, sizeof mac) != 1 || length != 32)
         throw Exception("HMAC-SHA256 failed");
     return Base64(mac, length);
 }
 
 std::string RemoveLineBreaks(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-        if (c != '\r' && c != '\n')
-            out += c;
+    // One pass: every character is copied, and the end moves on past those that are kept.
+    std::string out(text.size(), '\0');
+    char* end = out.data();
+    for (char c : text) {
+        *end = c;
+        end += (c != '\r' && c != '\n') ? 1 : 0;
+    }
+    out.resize(static_cast<size_t>(end - out.data()));
     return out;
 }
 

@@ -1,6 +1,9 @@
 #include "Commun/PropertyList.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
 
 #include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
@@ -14,23 +17,28 @@ namespace {
 
 // Sort weight of one tag character: other signs, then digits, then letters (either case), then
 // characters of code 128 or more.
-int Weight(unsigned char c) {
-    if (c >= '0' && c <= '9') {
-        return 200 + (c - '0');
+constexpr std::array<uint16_t, 256> MakeWeights() {
+    std::array<uint16_t, 256> weights{};
+    for (int c = 0; c < 256; ++c) {
+        if (c >= '0' && c <= '9') {
+            weights[c] = static_cast<uint16_t>(200 + (c - '0'));
+        } else if (c >= 'a' && c <= 'z') {
+            weights[c] = static_cast<uint16_t>(300 + (c - 'a'));
+        } else if (c >= 'A' && c <= 'Z') {
+            weights[c] = static_cast<uint16_t>(300 + (c - 'A'));
+        } else {
+            weights[c] = static_cast<uint16_t>(c < 128 ? c : 400 + c);
+        }
     }
-    if (c >= 'a' && c <= 'z') {
-        return 300 + (c - 'a');
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return 300 + (c - 'A');
-    }
-    return c < 128 ? c : 400 + c;
+    return weights;
 }
+
+constexpr std::array<uint16_t, 256> Weights = MakeWeights();
 
 int CompareTags(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const int d = Weight(static_cast<unsigned char>(a[i])) - Weight(static_cast<unsigned char>(b[i]));
+        const int d = Weights[static_cast<unsigned char>(a[i])] - Weights[static_cast<unsigned char>(b[i])];
         if (d != 0) {
             return d;
         }
@@ -48,12 +56,6 @@ std::string_view TrimView(std::string_view text) {
         --last;
     }
     return text.substr(first, last - first);
-}
-
-// The tag of an entry: the text before its first "=", trimmed; empty without "=".
-std::string_view TagOf(std::string_view entry) {
-    const size_t eq = entry.find('=');
-    return eq == std::string_view::npos ? std::string_view() : TrimView(entry.substr(0, eq));
 }
 
 bool StrToBool(const std::string& text) {
@@ -74,12 +76,29 @@ bool StrToBool(const std::string& text) {
 
 // ----------------------------------------------------------------------------- TOptiStringList
 
+// The tag of an entry: the text before its first "=", trimmed; empty without "=".
+TOptiStringList::TEntry TOptiStringList::MakeEntry(std::string text) {
+    TEntry entry;
+    const size_t eq = text.find('=');
+    if (eq == std::string::npos) {
+        entry.ValueStart = static_cast<uint32_t>(text.size());
+    } else {
+        const std::string_view whole(text);
+        const std::string_view tag = TrimView(whole.substr(0, eq));
+        entry.TagStart = static_cast<uint32_t>(tag.data() - whole.data());
+        entry.TagLength = static_cast<uint32_t>(tag.size());
+        entry.ValueStart = static_cast<uint32_t>(eq + 1);
+    }
+    entry.Text = std::move(text);
+    return entry;
+}
+
 bool TOptiStringList::Find(std::string_view tag, size_t& index) const {
     size_t low = 0;
     size_t high = entries_.size();
     while (low < high) {
         const size_t mid = low + (high - low) / 2;
-        const int c = CompareTags(TagOf(entries_[mid]), tag);
+        const int c = CompareTags(entries_[mid].Tag(), tag);
         if (c == 0) {
             index = mid;
             return true;
@@ -94,22 +113,32 @@ bool TOptiStringList::Find(std::string_view tag, size_t& index) const {
     return false;
 }
 
-void TOptiStringList::AddEntry(std::string entry) {
+void TOptiStringList::AddEntry(std::string text) {
+    if (text.size() > UINT32_MAX) {
+        throw Exception("Property list entry too long");
+    }
+    TEntry entry = MakeEntry(std::move(text));
+    if (entries_.empty() || CompareTags(entries_.back().Tag(), entry.Tag()) < 0) {
+        entries_.push_back(std::move(entry));
+        return;
+    }
     size_t index = 0;
-    if (Find(TagOf(entry), index)) {
+    if (Find(entry.Tag(), index)) {
         throw Exception("DupError in StringList");
     }
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(index), std::move(entry));
 }
 
-std::string TOptiStringList::ValueOf(std::string_view tag) const {
+std::string_view TOptiStringList::ValueView(std::string_view tag) const {
     size_t index = 0;
     if (!Find(TrimView(tag), index)) {
-        return std::string();
+        return {};
     }
-    const std::string& entry = entries_[index];
-    const size_t eq = entry.find('=');
-    return eq == std::string::npos ? std::string() : entry.substr(eq + 1);
+    return entries_[index].Value();
+}
+
+std::string TOptiStringList::ValueOf(std::string_view tag) const {
+    return std::string(ValueView(tag));
 }
 
 // ------------------------------------------------------------------------------- TPropertyList
@@ -135,24 +164,34 @@ void TPropertyList::SetString(std::string_view tag, std::string_view text) {
 }
 
 int32_t TPropertyList::GetInteger(std::string_view tag, int32_t fallback) const {
-    const std::string value = list_.ValueOf(tag);
+    const std::string_view value = list_.ValueView(tag);
     return value.empty() ? fallback : StrToInt(value);
 }
 
 bool TPropertyList::GetBoolean(std::string_view tag, bool fallback) const {
-    const std::string value = list_.ValueOf(tag);
-    return value.empty() ? fallback : StrToBool(value);
+    const std::string_view value = list_.ValueView(tag);
+    if (value.empty()) {
+        return fallback;
+    }
+    // The two values the writer gives, without the general conversion.
+    if (value == "-1") {
+        return true;
+    }
+    if (value == "0") {
+        return false;
+    }
+    return StrToBool(std::string(value));
 }
 
 std::string TPropertyList::GetString(std::string_view tag, std::string_view fallback) const {
-    std::string value = list_.ValueOf(tag);
+    const std::string_view value = list_.ValueView(tag);
     if (value.empty()) {
         return std::string(fallback);
     }
     if (value[0] == '$' || value[0] == '&') {
         return DecodeText(value);
     }
-    return value;
+    return std::string(value);
 }
 
 bool TPropertyList::HasTag(std::string_view tag) const {
@@ -163,8 +202,8 @@ bool TPropertyList::HasTag(std::string_view tag) const {
 void TPropertyList::SaveToWriter(TAnsiEncodeWriter& writer) const {
     writer.WritePlainString("*");
     writer.WritePlainString(IntToStr(static_cast<int64_t>(list_.Count())));
-    for (const std::string& entry : list_.Entries()) {
-        writer.WritePlainString(entry);
+    for (size_t i = 0; i < list_.Count(); ++i) {
+        writer.WritePlainString(list_[i]);
     }
 }
 

@@ -19,19 +19,33 @@ class TAnsiDecodeReader;
 class TOptiStringList {
 public:
     // Inserts the entry at its sorted place; Exception "DupError in StringList" when its tag is
-    // already present.
+    // already present. An entry whose tag sorts after the last one (as in a stored list) is
+    // appended after one comparison.
     void AddEntry(std::string entry);
     // Binary search by tag; index is the entry's position, or where it would go.
     bool Find(std::string_view tag, size_t& index) const;
     // The text after the first "=" of the entry with that tag; empty when absent.
     std::string ValueOf(std::string_view tag) const;
+    // The same text as a view into the list, valid until the list changes.
+    std::string_view ValueView(std::string_view tag) const;
 
     size_t Count() const { return entries_.size(); }
-    const std::string& operator[](size_t index) const { return entries_[index]; }
-    const std::vector<std::string>& Entries() const { return entries_; }
+    const std::string& operator[](size_t index) const { return entries_[index].Text; }
 
 private:
-    std::vector<std::string> entries_;
+    // An entry with where its tag and value lie, found once when the entry is added.
+    struct TEntry {
+        std::string Text;
+        uint32_t TagStart = 0;
+        uint32_t TagLength = 0;
+        uint32_t ValueStart = 0; // past the first "="; the text's length without "="
+
+        std::string_view Tag() const { return std::string_view(Text).substr(TagStart, TagLength); }
+        std::string_view Value() const { return std::string_view(Text).substr(ValueStart); }
+    };
+    static TEntry MakeEntry(std::string text);
+
+    std::vector<TEntry> entries_;
 };
 
 class TPropertyList {
