@@ -33,6 +33,7 @@
 #include "survey/SurveyViews.h"
 #include "tests/support/FakeCrossTabModel.h"
 #include "tests/support/FakeLogicPages.h"
+#include "tests/support/ScopedModelClasses.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -46,7 +47,7 @@ using namespace streambytes;
 class TSurveyTestQuestion : public TDrawingItem, public IConditionQuestionItem {
 public:
     explicit TSurveyTestQuestion(int32_t id = 0) : ID(id) {}
-    std::string ClassName() const override { return "TSurveyTestQuestion"; }
+    std::string ClassName() const override { return "TQuestionItem"; }
     std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TSurveyTestQuestion>(ID); }
     int32_t GetQuestionID() const override { return ID; }
     bool HasNumericValue() const override { return false; }
@@ -72,14 +73,14 @@ public:
 class TSurveyTestCombo : public TSurveyTestQuestion {
 public:
     using TSurveyTestQuestion::TSurveyTestQuestion;
-    std::string ClassName() const override { return "TSurveyTestCombo"; }
+    std::string ClassName() const override { return "TSingleChoiceCascadingComboQuestionItem"; }
     std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TSurveyTestCombo>(ID); }
 };
 
 class TSurveyTestCascading : public TSurveyTestQuestion, public ICascadingDropdownsView {
 public:
     using TSurveyTestQuestion::TSurveyTestQuestion;
-    std::string ClassName() const override { return "TSurveyTestCascading"; }
+    std::string ClassName() const override { return "TCascadingDropdownsQuestionItem"; }
     void GetSubQuestions(TObjectCollection& target) const override {
         for (int i = 0; i < ChildCount(); ++i) {
             if (auto* combo = dynamic_cast<TSurveyTestCombo*>(GetChild(i))) {
@@ -89,11 +90,6 @@ public:
     }
 };
 
-const TModelClassRegistrar registerSurveyTestItems{
-    {"TSurveyTestQuestion", NewModelObject<TSurveyTestQuestion>},
-    {"TSurveyTestCombo", NewModelObject<TSurveyTestCombo>},
-    {"TSurveyTestCascading", NewModelObject<TSurveyTestCascading>},
-};
 const TItemKindRegistrar registerSurveyTestKinds{
     {"TSingleChoiceCascadingComboQuestionItem", IsItemOf<TSurveyTestCombo>},
 };
@@ -106,6 +102,13 @@ const TSurveyPartMakers testMakers{NewTestTemplatePage, nullptr, nullptr};
 
 class SurveyStreamTest : public ::testing::Test {
 protected:
+    // The doubles stand under item factory names while a test runs.
+    const TScopedModelClasses fItemDoubles{
+        {"TQuestionItem", NewModelObject<TSurveyTestQuestion>},
+        {"TSingleChoiceCascadingComboQuestionItem", NewModelObject<TSurveyTestCombo>},
+        {"TCascadingDropdownsQuestionItem", NewModelObject<TSurveyTestCascading>},
+    };
+
     void SetUp() override { previousMakers = SetSurveyPartMakers(&testMakers); }
     void TearDown() override { SetSurveyPartMakers(previousMakers); }
 
@@ -303,13 +306,13 @@ TEST_F(SurveyStreamTest, QuestionCollectionCountsTheDerivedCombos) {
     const std::unique_ptr<TSurvey> fixture = Fixture();
     TBytes expected;
     Str(Str(Str(Str(expected, "*"), "1"), "B=-1"), "*");
-    Str(Str(Str(expected, "4"), "42"), "TSurveyTestCascading");
+    Str(Str(Str(expected, "4"), "42"), "TCascadingDropdownsQuestionItem");
     const TBytes written = WrittenEncoded(fixture->QuestionsUP());
     ASSERT_GE(written.size(), expected.size());
     EXPECT_EQ(TBytes(written.begin(), written.begin() + static_cast<long>(expected.size())), expected);
 
     // The older layout: a coded count and coded triples.
-    TBytes old = Strs({"*", "1", "B=-1", "$1", "$46", "$TSurveyTestQuestion", "*", "1", "IQ=46"});
+    TBytes old = Strs({"*", "1", "B=-1", "$1", "$46", "$TQuestionItem", "*", "1", "IQ=46"});
     Raw(old, WrittenEncoded(TFakeLogicItem("TFakeLogicItem")));
     TQuestionCollec read(1);
     EXPECT_EQ(LoadEncoded(old, read), 0);
