@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,15 @@ protected:
 };
 
 // ---- Save form ----
+
+// Without the fakes: the program's own chart model and table property make a new cross tab.
+TEST(DynamicCrossTabPartsTest, ANewCrossTabTakesTheProgramsChartModelAndTableProperty) {
+    std::unique_ptr<TDynCrossTab> crossTab;
+    ASSERT_NO_THROW(crossTab = std::make_unique<TDynCrossTab>());
+    ASSERT_NE(crossTab->ChartModel(), nullptr);
+    EXPECT_EQ(crossTab->ChartModel()->ClassName(), "TChartZorvexCommon");
+    EXPECT_EQ(crossTab->TableProperty().ClassName(), "TTableProperty");
+}
 
 TEST_F(DynamicCrossTabTest, ASmallCrossTabWritesItsFixedBytesAndReadsBackThroughTheFactory) {
     TDynCrossTab crossTab;
