@@ -57,32 +57,32 @@ public:
     std::vector<std::unique_ptr<TRespondentStatus>> Statuses;
 };
 
-struct TQuestionSpec {
+struct TQuestionShape {
     int32_t Id;
     const char* Prefix;
     int Answers;
     bool Numeric;
 };
 
-constexpr TQuestionSpec Q1{10, "A", 12, false};
-constexpr TQuestionSpec Q2{20, "B", 8, false};
-constexpr TQuestionSpec Q3{50, "C", 1, false};
-constexpr TQuestionSpec N{30, "N", 0, true};
-constexpr TQuestionSpec M{40, "M", 0, true};
-constexpr TQuestionSpec K{60, "K", 0, true};
+constexpr TQuestionShape Q1{10, "A", 12, false};
+constexpr TQuestionShape Q2{20, "B", 8, false};
+constexpr TQuestionShape Q3{50, "C", 1, false};
+constexpr TQuestionShape N{30, "N", 0, true};
+constexpr TQuestionShape M{40, "M", 0, true};
+constexpr TQuestionShape K{60, "K", 0, true};
 
-std::unique_ptr<TDrawingItem> MakeQuestion(const TQuestionSpec& spec) {
-    auto question = std::make_unique<TFakeAnalysisQuestion>(spec.Id, spec.Prefix);
-    question->Numeric = spec.Numeric;
-    question->Qualitative = !spec.Numeric;
-    for (int a = 1; a <= spec.Answers; ++a) {
-        question->AddAnswer(spec.Id * 10 + a, std::string(spec.Prefix) + std::to_string(a));
+std::unique_ptr<TDrawingItem> MakeQuestion(const TQuestionShape& shape) {
+    auto question = std::make_unique<TFakeAnalysisQuestion>(shape.Id, shape.Prefix);
+    question->Numeric = shape.Numeric;
+    question->Qualitative = !shape.Numeric;
+    for (int a = 1; a <= shape.Answers; ++a) {
+        question->AddAnswer(shape.Id * 10 + a, std::string(shape.Prefix) + std::to_string(a));
     }
     return question;
 }
 
-TDynCrossElement& AddTo(TDynCrossTab& crossTab, TDynCrossAxis& axis, const TQuestionSpec& spec, bool exclude = false) {
-    auto element = std::make_unique<TDynCrossElement>(MakeQuestion(spec), spec.Numeric);
+TDynCrossElement& AddTo(TDynCrossTab& crossTab, TDynCrossAxis& axis, const TQuestionShape& shape, bool exclude = false) {
+    auto element = std::make_unique<TDynCrossElement>(MakeQuestion(shape), shape.Numeric);
     element->Id = crossTab.NextElementId();
     element->ExcludeNoAnswer = exclude;
     return static_cast<TDynCrossElement&>(*axis.AddChild(std::move(element)));
@@ -172,10 +172,10 @@ protected:
     }
 
     // Means of a numeric variable over Q1, and the standard deviation of each cell.
-    json MeansOf(const TQuestionSpec& spec) {
+    json MeansOf(const TQuestionShape& shape) {
         auto crossTab = NewCrossTab();
         AddTo(*crossTab, crossTab->XAxis(), Q1);
-        TDynCrossElement& numeric = AddTo(*crossTab, crossTab->YAxis(), spec);
+        TDynCrossElement& numeric = AddTo(*crossTab, crossTab->YAxis(), shape);
         Compute(*crossTab);
         json out = Table(*crossTab);
         json deviations = json::array();
@@ -197,7 +197,7 @@ protected:
         return added;
     }
 
-    json ChiSquareOf(const TQuestionSpec& x) {
+    json ChiSquareOf(const TQuestionShape& x) {
         auto crossTab = NewCrossTab();
         AddTo(*crossTab, crossTab->XAxis(), x, true);
         AddTo(*crossTab, crossTab->YAxis(), Q2, true);
@@ -208,10 +208,10 @@ protected:
                 {"active", test.Active}, {"table", Table(*crossTab)}};
     }
 
-    json AnovaOf(const TQuestionSpec& spec, bool withT) {
+    json AnovaOf(const TQuestionShape& shape, bool withT) {
         auto crossTab = NewCrossTab();
         AddTo(*crossTab, crossTab->XAxis(), Q1, true);
-        AddTo(*crossTab, crossTab->YAxis(), spec);
+        AddTo(*crossTab, crossTab->YAxis(), shape);
         crossTab->HideSetting = 1;
         auto& test = AddTest<TANOVATest>(*crossTab);
         Compute(*crossTab);
