@@ -1,5 +1,6 @@
 #include "respondents/FieldView.h"
 
+#include <optional>
 #include <algorithm>
 #include <vector>
 
@@ -366,6 +367,21 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
 
     const TDrawingItem* question = FindItem(&questions, QuestionID);
     const bool personal = question != nullptr && DataType(*question) == 1;
+    // The answer cells are decided before any answer is read for a rendered question left
+    // unanswered (when asked to skip it), an anonymous list, a masked question or no status.
+    auto answerCellBeforeAnswers = [&]() -> std::optional<std::u16string> {
+        if (skipUnanswered && status != nullptr && question != nullptr && question->IsRendered() &&
+            std::find(status->AnsweredQuestions.begin(), status->AnsweredQuestions.end(),
+                      IntToStr(QuestionID)) == status->AnsweredQuestions.end())
+            return std::u16string();
+        if (anonymousList)
+            return Text(txNotApplicable);
+        if (masked(question, personal))
+            return maskText;
+        if (status == nullptr)
+            return std::u16string();
+        return std::nullopt;
+    };
 
     switch (Type) {
     case fvtRespondent: {
@@ -487,17 +503,8 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
             addLabels(QuestionID, false);
             return text;
         }
-        if (skipUnanswered && status != nullptr && question != nullptr && question->IsRendered() &&
-            std::find(status->AnsweredQuestions.begin(), status->AnsweredQuestions.end(),
-                      IntToStr(QuestionID)) == status->AnsweredQuestions.end()) {
-            return {};
-        }
-        if (anonymousList)
-            return Text(txNotApplicable);
-        if (masked(question, personal))
-            return maskText;
-        if (status == nullptr)
-            return {};
+        if (auto cell = answerCellBeforeAnswers())
+            return *cell;
         std::u16string text;
         const auto chosen = GetQuestionValue(*status, QuestionID, false);
         // The answers in the order of their id texts (answer 10 before answer 9).
@@ -563,17 +570,8 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
         return text;
     }
     case fvtAnswerLabels: {
-        if (skipUnanswered && status != nullptr && question != nullptr && question->IsRendered() &&
-            std::find(status->AnsweredQuestions.begin(), status->AnsweredQuestions.end(),
-                      IntToStr(QuestionID)) == status->AnsweredQuestions.end()) {
-            return {};
-        }
-        if (anonymousList)
-            return Text(txNotApplicable);
-        if (masked(question, personal))
-            return maskText;
-        if (status == nullptr)
-            return {};
+        if (auto cell = answerCellBeforeAnswers())
+            return *cell;
         std::u16string text;
         const auto chosen = GetQuestionValue(*status, QuestionID, false);
         for (int i = 0; chosen != nullptr && i < chosen->Values().Count(); ++i) {
