@@ -269,8 +269,8 @@ std::string TAnswerClassificationAttribute::ClassName() const {
     return "TAnswerClassificationAttribute";
 }
 
-void SetClassifyRespondentsHandler(TClassifyRespondentsHandler handler) {
-    gClassifyRespondents = handler;
+TClassifyRespondentsHandler SetClassifyRespondentsHandler(TClassifyRespondentsHandler handler) {
+    return std::exchange(gClassifyRespondents, handler);
 }
 
 int32_t TAnswerClassificationAttribute::ClassifyRespondents(TObjectCollection& statuses,

@@ -25,7 +25,8 @@ class TObjectCollection;
 using TClassifyRespondentsHandler = int32_t (*)(const TModelObject& category, TObjectCollection& statuses,
                                                 const std::string& scoreKey, bool force,
                                                 const TStringList& sourceQuestionIds);
-void SetClassifyRespondentsHandler(TClassifyRespondentsHandler handler);
+// Gives the handler installed before.
+TClassifyRespondentsHandler SetClassifyRespondentsHandler(TClassifyRespondentsHandler handler);
 
 // The source answers that one analysis answer groups.
 class TAnalysisAnswerGroupAttribute : public TAttribute, public IAnswerGroupView {

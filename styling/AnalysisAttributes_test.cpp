@@ -204,7 +204,7 @@ TEST(AnalysisAnswerGroupAttribute, ListOperations) {
 }
 
 TEST(AnswerClassificationAttribute, CategoryRowsTravelInBothFormsAndClones) {
-    const TBytes body = Strs({"*", "1", "T=&price&13;&10;late&36;delivery&13;&10;"});
+    const TBytes body = Strs({"*", "1", "T=&late&36;delivery&13;&10;price&13;&10;"});
     TAnswerClassificationAttribute answer;
     EXPECT_EQ(LoadEncoded(Join({Strs({"*", "1", "C=-1"}), body}), answer), 0);
     EXPECT_EQ(answer.Category().ClassName(), "TCategory");
@@ -212,6 +212,7 @@ TEST(AnswerClassificationAttribute, CategoryRowsTravelInBothFormsAndClones) {
     EXPECT_EQ(WrittenBinary(*answer.Clone()), body);
 
     // Classification goes to the analysis engine with the category.
+    const TClassifyRespondentsHandler engine = SetClassifyRespondentsHandler(nullptr);
     EXPECT_THROW(answer.ClassifyRespondents(Statuses(), "12", false, {"4"}), Exception);
     SetClassifyRespondentsHandler([](const TModelObject& category, TObjectCollection& statuses,
                                      const std::string& key, bool force, const TStringList& sources) {
@@ -221,7 +222,7 @@ TEST(AnswerClassificationAttribute, CategoryRowsTravelInBothFormsAndClones) {
                                         : -1);
     });
     EXPECT_EQ(answer.ClassifyRespondents(Statuses(), "12", true, {"4", "5"}), 7);
-    SetClassifyRespondentsHandler(nullptr);
+    SetClassifyRespondentsHandler(engine);
 
     // Without "C" no body follows.
     TAnswerClassificationAttribute absent;
