@@ -217,10 +217,7 @@ private:
     void SortResultsByValue();
     bool IsTestApplicable(int kind) const;
     void RunTests();
-    // The unfolded trees, head cells and grid written to the debug log.
-    void LogUnfoldedTrees() const;
-    void LogHeads() const;
-    void LogCells() const;
+    void LogComputation() const;
 
     struct TBareKey {};
 

@@ -9,6 +9,7 @@
 #include "analysis/AnalysisTree.h"
 #include "items/DrawingItem.h"
 #include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/LogicPageViews.h"
@@ -197,15 +198,15 @@ bool TSurvey::HasQuotas() const {
     return fQuotas->Count() > 0;
 }
 
-std::unique_ptr<TObjectCollection> TSurvey::GetAllRespondentStatuses() const {
-    auto statuses = std::make_unique<TObjectCollection>(0);
+std::vector<TRespondentStatus*> TSurvey::GetAllRespondentStatuses() const {
+    std::vector<TRespondentStatus*> statuses;
     for (int i = 0; i < fCampaigns->Count(); ++i) {
         const auto* campaign = dynamic_cast<const ICampaignStatusesView*>(fCampaigns->ObjectAt(i));
-        if (campaign == nullptr) {
-            continue;
-        }
-        if (const TObjectCollection* own = campaign->GetRespondentStatuses(); own != nullptr) {
-            statuses->AddAll(*own);
+        const TObjectCollection* own = campaign != nullptr ? campaign->GetRespondentStatuses() : nullptr;
+        for (int s = 0; own != nullptr && s < own->Count(); ++s) {
+            if (auto* status = dynamic_cast<TRespondentStatus*>(own->ObjectAt(s))) {
+                statuses.push_back(status);
+            }
         }
     }
     return statuses;

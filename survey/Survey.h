@@ -23,11 +23,15 @@
 #include "Commun/ModelObject.h"
 #include "Commun/Serializable.h"
 #include "Commun/StringList.h"
+#include "analysis/CrossTabViews.h"
 
 namespace oxbrow {
 
 class TAnalysisFilter;
 class TCampaign;
+class TCampaignRSArray;
+class TDynCrossElement;
+class TDynCrossTab;
 class TRespondentStatus;
 class TAnalysisTreeGroup;
 class TDocumentContainerCollec;
@@ -65,7 +69,7 @@ struct TRGPDSurveyProperties {
 // Gives a new image id for a survey id; set by the survey's owner.
 using TNewMultipleImageIDFunction = int32_t (*)(int32_t surveyID);
 
-class TSurvey : public TModelObject, public IEncodedSerializable {
+class TSurvey : public TModelObject, public IEncodedSerializable, public ICrossTabSurveyView {
 public:
     // The empty document: counters at their start values, no language, a root logic branch that
     // always takes its then-list, empty collections and the analysis tree's root with its five
@@ -104,6 +108,65 @@ public:
     // of that criterion whose condition holds (both 0 when none does) and true.
     bool GetRespondentWeight(std::string_view campaignKey, const TExpressionContext& context, int kind,
                              double& first, double& second) const;
+
+    // ---- Respondent selection ----
+    // The respondents that pass every analysis filter of the sequence (analysis filters keyed by
+    // id; other objects are passed over): each filter selects (again only when it needs to), a
+    // filter without a selection is passed over, and the smallest selection is checked against
+    // the others. With no selection at all, every status of every campaign. When a filter counts
+    // unseen answers as empty (DF) and a question id is given, only respondents who were shown
+    // the question stay: the analysis question given, else the survey's question of that id (no
+    // check when there is none). A new set owned by the caller, not owning the statuses.
+    std::unique_ptr<TCampaignRSArray> SelectRespondentArray(const TObjectCollection& sequence, int32_t questionId,
+                                                            const TDrawingItem* analysisQuestion);
+    // The same over the filters' selections, keyed by the campaign id, "_" and the status id; the
+    // result keeps a sorted key index.
+    std::unique_ptr<TObjectCollection> SelectRespondents(const TObjectCollection& filters, int32_t questionId,
+                                                         const TDrawingItem* analysisQuestion);
+    // SelectRespondents over the survey's filters of those ids (unknown ids passed over), then
+    // the extra filter under "-1" when given.
+    std::unique_ptr<TObjectCollection> SelectRespondentsByFilterIDs(const std::vector<int32_t>& ids,
+                                                                    int32_t questionId, TAnalysisFilter* extraFilter,
+                                                                    const TDrawingItem* analysisQuestion);
+    // The number of respondents a cross tab is computed on, over the filter sequence of the
+    // filter id (the survey's current one when -1 and the cross tab uses the survey filter), the
+    // cross tab's own filter, the element's filter, the dynamic filter id when dynamic and the
+    // extra filter. Without a cross tab: the respondents of the current filter. A crossed table
+    // whose survey or own filter counts unseen answers as empty, asked without an element,
+    // counts the respondents that both its rows and its columns hold (all of one axis when the
+    // other holds none).
+    int CountCrossTabRespondents(const TDynCrossTab* crossTab, const TDynCrossElement* element,
+                                 TModelObject* extraFilter, int32_t dynamicFilterId, bool dynamic, int32_t filterId);
+
+    // ---- The survey as cross tabs read it ----
+    bool FindAnalysisFilter(int32_t id, TAnalysisFilterFlags& flags) const override;
+    bool FindCurrentAnalysisFilter(TAnalysisFilterFlags& flags) const override;
+    std::unique_ptr<TCampaignRSArray> SelectElementRespondents(const TDynCrossTab& crossTab,
+                                                               const TDynCrossElement& element,
+                                                               const TCrossTabSelection& selection,
+                                                               int32_t questionId,
+                                                               const TDrawingItem* questionItem) override;
+    int CountCrossTabRespondents(const TDynCrossTab& crossTab, const TCrossTabSelection& selection) override;
+    void RefreshClassifications(const TObjectCollection& classificationQuestions) override;
+    std::unique_ptr<TDrawingItem> CreateAnalysisQuestion(const TDrawingItem& question) override;
+    std::unique_ptr<TDrawingItem> MergeIntoAnalysisQuestion(const TObjectCollection& questions,
+                                                            TIntegerMap& answerIds) override;
+    void AssignNewItemIDs(TDrawingItem& subtree) override;
+    void CollectAnalysisItems(TObjectCollection& questions, TObjectCollection& answers) const override;
+    TModelObject* FindCampaign(int32_t campaignId) const override;
+    bool GetRespondentNumericValue(const TRespondentStatus& status, const TDrawingItem& item, bool displayedOnly,
+                                   const TModelObject* campaign, double& value, int& code) const override;
+    bool GetRespondentText(const TRespondentStatus& status, const TDrawingItem& item, bool displayedOnly,
+                           const TModelObject* campaign, std::string& text) const override;
+    TObjectCollection* GetCampaigns() const override { return fCampaigns.get(); }
+    void GetRespondentWeight(int32_t campaignId, const TRespondentStatus& status, uint8_t scope, double& first,
+                             double& second) const override;
+
+    // The question items of every source (the analysis tree's included) and their answers, kept
+    // for the respondent values and weights that cross tabs read while they compute; made on first
+    // use and again whenever a cross tab collects the survey's items. Dropped by
+    // ReleaseItemTables, which whoever removes items from the survey calls.
+    void ReleaseItemTables() const;
 
     // ---- Analysis items ----
     // The value text of a derived-data kind for a respondent of the campaign, as analysis items
@@ -356,9 +419,9 @@ public:
     // ---- Queries ----
     // QC holds at least one quota.
     bool HasQuotas() const;
-    // A new collection, owned by the caller and not owning its objects: the respondent statuses of
-    // every campaign, in campaign order, each under its campaign's own key.
-    std::unique_ptr<TObjectCollection> GetAllRespondentStatuses() const;
+    // The respondent statuses of every campaign, in campaign order and each campaign's own order
+    // (not owned).
+    std::vector<TRespondentStatus*> GetAllRespondentStatuses() const override;
     // The DD item of the kind, or nullptr. EInvalidCast when the object under the kind's key is not
     // a TDiffDataQuestionItem.
     TDrawingItem* GetDiffDataQuestion(int8_t kind) const;
@@ -432,6 +495,10 @@ private:
     std::unique_ptr<TObjectCollection> fIndividualAnswersFiles;
     std::unique_ptr<TObjectArray> fAnswerCodeTable;
     std::unique_ptr<TObjectCollection> fEmailAlerts;
+    // See ReleaseItemTables.
+    mutable std::unique_ptr<TQuestionCollec> fItemTableQuestions;
+    mutable std::unique_ptr<TObjectCollection> fItemTableAnswers;
+    void MakeItemTables() const;
 };
 
 } // namespace oxbrow

@@ -192,6 +192,7 @@ int TSurvey::CompareDrawingItemPosition(const TDrawingItem& a, const TDrawingIte
 }
 
 void TSurvey::RelinkQuestionReferences(bool keepMissing) {
+    ReleaseItemTables();
     TQuestionSources sources = AllQuestionSources(false);
     const std::unique_ptr<TQuestionCollec> questions = GetQuestionItems(sources);
     const auto relink = [&](TObjectCollection& items, bool deleteMissing) {

@@ -538,6 +538,7 @@ void TSurvey::LoadFromReader(TAnsiDecodeReader& reader) {
     }
 
     // The whole stream was read: the scalars and the sections read take their place here.
+    ReleaseItemTables();
     MT = read.MT;
     ML = read.ML;
     MQ = read.MQ;

@@ -14,6 +14,7 @@
 #include "analysis/AnalysisFilter.h"
 #include "analysis/AnalysisTree.h"
 #include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/SurveyCollections.h"
@@ -50,7 +51,7 @@ public:
     std::string ClassName() const override { return "TCampaign"; }
     const TObjectCollection* GetRespondentStatuses() const override { return Attached ? &Statuses : nullptr; }
 
-    TObjectCollection Statuses{1};
+    TObjectCollection Statuses{0};
     bool Attached = true;
 };
 
@@ -346,29 +347,21 @@ TEST(SurveyTest, HasQuotas) {
     EXPECT_TRUE(survey.HasQuotas());
 }
 
-TEST(SurveyTest, AllRespondentStatusesInCampaignOrderUnderTheCampaignsKeys) {
+TEST(SurveyTest, AllRespondentStatusesInCampaignOrder) {
     TSurvey survey;
-    int destroyed = 0;
+    TRespondentStatus a(5), b(2), c(5);
     auto* first = new TFakeCampaign;
-    first->Statuses.Add("5", new TCountedObject(&destroyed));
-    first->Statuses.Add("2", new TCountedObject(&destroyed));
+    first->Statuses.Add("5", &a);
+    first->Statuses.Add("2", &b);
     auto* detached = new TFakeCampaign;
     detached->Attached = false;
     auto* second = new TFakeCampaign;
-    second->Statuses.Add("5", new TCountedObject(&destroyed));
+    second->Statuses.Add("5", &c);
     survey.Campaigns().Add("30", first);
     survey.Campaigns().Add("31", nullptr); // a key whose campaign is not attached yet
     survey.Campaigns().Add("32", detached);
     survey.Campaigns().Add("10", second);
-
-    {
-        std::unique_ptr<TObjectCollection> statuses = survey.GetAllRespondentStatuses();
-        EXPECT_EQ(Keys(*statuses), (std::vector<std::string>{"5", "2", "5"}));
-        EXPECT_EQ(statuses->ObjectAt(0), first->Statuses.ObjectAt(0));
-        EXPECT_EQ(statuses->ObjectAt(2), second->Statuses.ObjectAt(0));
-    }
-    // The result did not own the statuses.
-    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(survey.GetAllRespondentStatuses(), (std::vector<TRespondentStatus*>{&a, &b, &c}));
 }
 
 TEST(SurveyTest, DiffDataQuestionByKind) {

@@ -1,0 +1,322 @@
+// Respondent selection: the respondents that pass every analysis filter of a sequence, with the
+// shown-only restriction, and the number of respondents a cross tab is computed on.
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "Commun/ObjectCollection.h"
+#include "Commun/RunTimeText.h"
+#include "analysis/AnalysisFilter.h"
+#include "analysis/AnalysisFiltersSequence.h"
+#include "analysis/CrossTabCells.h"
+#include "analysis/CrossTabTrees.h"
+#include "analysis/CrossTabViews.h"
+#include "analysis/DynamicCrossTab.h"
+#include "items/DrawingItem.h"
+#include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
+#include "survey/ExpressionContext.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
+#include "survey/SurveyViews.h"
+
+namespace oxbrow {
+
+namespace {
+
+// Analysis questions over analysis questions nest; deeper chains are taken as not shown.
+constexpr int MaxSourceDepth = 64;
+
+// The question was put to the respondent: an analysis question when one of its sources was, a
+// question that is not rendered always, any other when its id is among the status's AQ.
+bool WasShown(const TDrawingItem* question, const TRespondentStatus& status, int depth = 0) {
+    if (question == nullptr || depth > MaxSourceDepth) {
+        return false;
+    }
+    if (IsItemOfClass(question, "TAnalysisQuestionItem")) {
+        const auto* variable = dynamic_cast<const IAnalysisVariableView*>(question);
+        for (int i = 0; variable != nullptr && i < variable->SourceCount(); ++i) {
+            if (WasShown(variable->GetSource(i), status, depth + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (!question->IsRendered()) {
+        return true;
+    }
+    const auto* item = dynamic_cast<const IConditionQuestionItem*>(question);
+    if (item == nullptr) {
+        return false;
+    }
+    const std::string id = IntToStr(item->GetQuestionID());
+    const TStringList& seen = status.AnsweredQuestions;
+    return std::find(seen.begin(), seen.end(), id) != seen.end();
+}
+
+// The question the shown-only restriction checks: the given analysis question, else the survey's
+// question of that id; nullptr when no check applies.
+const TDrawingItem* QuestionToCheck(const TSurvey& survey, bool shownOnly, int32_t questionId,
+                                    const TDrawingItem* analysisQuestion,
+                                    std::unique_ptr<TQuestionCollec>& questions) {
+    if (!shownOnly || questionId == -1) {
+        return nullptr;
+    }
+    if (analysisQuestion != nullptr) {
+        return analysisQuestion;
+    }
+    questions = survey.GetQuestionItems(TSurvey::AllQuestionSources(true));
+    return dynamic_cast<const TDrawingItem*>(questions->FindByKey(IntToStr(questionId)));
+}
+
+// The question and answer items a filter evaluates its condition with, made once per selection
+// and only when a filter must select again.
+class TFilterItems {
+public:
+    explicit TFilterItems(const TSurvey& survey) : fSurvey(survey) {}
+
+    void Select(TAnalysisFilter& filter) {
+        if (!filter.NeedsSelection) {
+            return;
+        }
+        if (fQuestions == nullptr) {
+            fQuestions = fSurvey.GetQuestionItems(TSurvey::AllQuestionSources(false));
+            fAnswers = TSurvey::GetAnswerItemsOfQuestions(*fQuestions);
+        }
+        filter.SelectRespondents(fQuestions.get(), fAnswers.get(), false, false);
+    }
+
+private:
+    const TSurvey& fSurvey;
+    std::unique_ptr<TQuestionCollec> fQuestions;
+    std::unique_ptr<TObjectCollection> fAnswers;
+};
+
+// Every respondent status of every campaign.
+template <class AddStatus> void ForEveryStatus(const TSurvey& survey, AddStatus add) {
+    for (TRespondentStatus* status : survey.GetAllRespondentStatuses()) {
+        add(*status);
+    }
+}
+
+// The single source question of an element's variable, or nullptr.
+const TDrawingItem* SingleSource(const TDynCrossElement* element) {
+    const IAnalysisVariableView* variable = element != nullptr ? element->VariableView() : nullptr;
+    return variable != nullptr && variable->SourceCount() == 1 ? variable->GetSource(0) : nullptr;
+}
+
+int32_t QuestionIdOf(const TDrawingItem* item) {
+    const auto* question = dynamic_cast<const IConditionQuestionItem*>(item);
+    return question != nullptr ? question->GetQuestionID() : -1;
+}
+
+} // namespace
+
+std::unique_ptr<TCampaignRSArray> TSurvey::SelectRespondentArray(const TObjectCollection& sequence,
+                                                                 int32_t questionId,
+                                                                 const TDrawingItem* analysisQuestion) {
+    TFilterItems items(*this);
+    bool shownOnly = false;
+    // The filters' sets in ascending order of size; equal sizes keep their sequence order.
+    std::vector<std::unique_ptr<TCampaignRSArray>> sets;
+    for (int i = 0; i < sequence.Count(); ++i) {
+        auto* filter = dynamic_cast<TAnalysisFilter*>(sequence.ObjectAt(i));
+        if (filter == nullptr) {
+            continue;
+        }
+        items.Select(*filter);
+        const TObjectCollection* selection = filter->Selection();
+        if (selection == nullptr) {
+            continue;
+        }
+        auto set = std::make_unique<TCampaignRSArray>(10, false, false);
+        for (int s = 0; s < selection->Count(); ++s) {
+            if (auto* status = dynamic_cast<TRespondentStatus*>(selection->ObjectAt(s))) {
+                set->Add(status->CampaignID, status->GetID(), false, status);
+            }
+        }
+        shownOnly = shownOnly || filter->DisplayedOnly;
+        const int size = set->GetTotalCount();
+        const auto larger = std::find_if(sets.begin(), sets.end(), [size](const auto& held) {
+            return held->GetTotalCount() > size;
+        });
+        sets.insert(larger, std::move(set));
+    }
+
+    if (sets.empty()) {
+        auto all = std::make_unique<TCampaignRSArray>(10, false, false);
+        ForEveryStatus(*this, [&](TRespondentStatus& status) {
+            all->Add(status.CampaignID, status.GetID(), false, &status);
+        });
+        return all;
+    }
+    for (const auto& set : sets) {
+        set->Sort();
+    }
+    std::unique_ptr<TQuestionCollec> questions;
+    const TDrawingItem* question = QuestionToCheck(*this, shownOnly, questionId, analysisQuestion, questions);
+
+    TCampaignRSArray& smallest = *sets.front();
+    auto result = std::make_unique<TCampaignRSArray>(smallest.GetCampaignCount(), false, false);
+    for (int n = 0;; ++n) {
+        auto* status = static_cast<TRespondentStatus*>(smallest.GetByFlatIndex(n));
+        if (status == nullptr) {
+            break;
+        }
+        if (question != nullptr && !WasShown(question, *status)) {
+            continue;
+        }
+        const bool inEvery = std::all_of(sets.begin() + 1, sets.end(), [status](const auto& other) {
+            return other->Contains(status->CampaignID, status->GetID());
+        });
+        if (inEvery) {
+            result->Add(status->CampaignID, status->GetID(), false, status);
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<TObjectCollection> TSurvey::SelectRespondents(const TObjectCollection& filters, int32_t questionId,
+                                                              const TDrawingItem* analysisQuestion) {
+    TFilterItems items(*this);
+    bool shownOnly = false;
+    // The filters' selections in ascending order of size, each with the index it had before.
+    struct TSelection {
+        TObjectCollection* List;
+        bool HadIndex;
+    };
+    std::vector<TSelection> selections;
+    for (int i = 0; i < filters.Count(); ++i) {
+        auto* filter = dynamic_cast<TAnalysisFilter*>(filters.ObjectAt(i));
+        if (filter == nullptr) {
+            continue;
+        }
+        items.Select(*filter);
+        // The selection stays the filter's; only its index is built here, and dropped again.
+        auto* selection = const_cast<TObjectCollection*>(filter->Selection());
+        if (selection == nullptr) {
+            continue;
+        }
+        const bool hadIndex = selection->HasIndex();
+        if (!hadIndex) {
+            selection->BuildIndex(true);
+        }
+        shownOnly = shownOnly || filter->DisplayedOnly;
+        const int size = selection->Count();
+        const auto larger = std::find_if(selections.begin(), selections.end(),
+                                         [size](const TSelection& held) { return held.List->Count() > size; });
+        selections.insert(larger, TSelection{selection, hadIndex});
+    }
+
+    auto result = std::make_unique<TObjectCollection>(0, true, true, true);
+    if (selections.empty()) {
+        ForEveryStatus(*this, [&](TRespondentStatus& status) {
+            result->Add(IntToStr(status.CampaignID) + "_" + status.GetIDText(), &status);
+        });
+        return result;
+    }
+    std::unique_ptr<TQuestionCollec> questions;
+    const TDrawingItem* question = QuestionToCheck(*this, shownOnly, questionId, analysisQuestion, questions);
+    const TObjectCollection& smallest = *selections.front().List;
+    for (int i = 0; i < smallest.Count(); ++i) {
+        const std::string& key = smallest.KeyAt(i);
+        auto* status = dynamic_cast<TRespondentStatus*>(smallest.FindByKey(key));
+        if (status == nullptr || result->ContainsKey(key)) {
+            continue;
+        }
+        if (question != nullptr && !WasShown(question, *status)) {
+            continue;
+        }
+        const bool inEvery = std::all_of(selections.begin() + 1, selections.end(),
+                                         [&key](const TSelection& other) { return other.List->ContainsKey(key); });
+        if (inEvery) {
+            result->Add(key, status);
+        }
+    }
+    for (const TSelection& selection : selections) {
+        if (!selection.HadIndex) {
+            selection.List->DropIndex();
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<TObjectCollection> TSurvey::SelectRespondentsByFilterIDs(const std::vector<int32_t>& ids,
+                                                                         int32_t questionId,
+                                                                         TAnalysisFilter* extraFilter,
+                                                                         const TDrawingItem* analysisQuestion) {
+    TObjectCollection filters(0);
+    for (int32_t id : ids) {
+        std::string key = IntToStr(id);
+        if (TModelObject* filter = fAnalysisFilters->FindByKey(key)) {
+            filters.Add(std::move(key), filter);
+        }
+    }
+    if (extraFilter != nullptr) {
+        filters.Add("-1", extraFilter);
+    }
+    return SelectRespondents(filters, questionId, analysisQuestion);
+}
+
+int TSurvey::CountCrossTabRespondents(const TDynCrossTab* crossTab, const TDynCrossElement* element,
+                                      TModelObject* extraFilter, int32_t dynamicFilterId, bool dynamic,
+                                      int32_t filterId) {
+    const auto count = [this](const TObjectCollection& sequence, int32_t questionId) {
+        return SelectRespondentArray(sequence, questionId, nullptr)->GetTotalCount();
+    };
+    if (crossTab == nullptr) {
+        return count(*TAnalysisFiltersSequence::CreateForFilter(fAnalysisFilters.get(), CurrentAnalysisFilterID),
+                     -1);
+    }
+    if (!crossTab->UseSurveyFilter) {
+        dynamic = false;
+        filterId = -1;
+    } else if (filterId == -1) {
+        filterId = CurrentAnalysisFilterID;
+    }
+    if (!crossTab->Crossed) {
+        const auto* first = dynamic_cast<const TDynCrossElement*>(
+            crossTab->XAxis().LeafCount() > 0 ? crossTab->XAxis().LeafAt(0) : nullptr);
+        const auto sequence = TAnalysisFiltersSequence::CreateFromIds(
+            fAnalysisFilters.get(), filterId, crossTab->FilterId, -1, dynamicFilterId, dynamic, extraFilter);
+        return count(*sequence, QuestionIdOf(SingleSource(first)));
+    }
+    const int32_t elementFilterId = element != nullptr ? element->FilterId : -1;
+    const auto sequence = TAnalysisFiltersSequence::CreateFromIds(
+        fAnalysisFilters.get(), filterId, crossTab->FilterId, elementFilterId, dynamicFilterId, dynamic, extraFilter);
+    if (element != nullptr) {
+        return count(*sequence, QuestionIdOf(SingleSource(element)));
+    }
+    const auto displayedOnly = [this](int32_t id) {
+        const auto* filter = dynamic_cast<const TAnalysisFilter*>(fAnalysisFilters->FindByKey(IntToStr(id)));
+        return id != -1 && filter != nullptr && filter->DisplayedOnly;
+    };
+    if (!displayedOnly(filterId) && !displayedOnly(crossTab->FilterId)) {
+        return count(*sequence, -1);
+    }
+    // Answers to questions not shown count as empty: the respondents of the table are those its
+    // rows and its columns hold.
+    const auto merged = [](const TDynCrossTree& axis) {
+        std::vector<const TCampaignRSArray*> sets;
+        for (const TDynCrossTree* leaf : axis.Leaves()) {
+            if (const auto* leafElement = dynamic_cast<const TDynCrossElement*>(leaf)) {
+                sets.push_back(leafElement->Respondents());
+            }
+        }
+        return UnionRespondentSets(sets);
+    };
+    std::unique_ptr<TCampaignRSArray> x = merged(crossTab->XAxis());
+    std::unique_ptr<TCampaignRSArray> y = merged(crossTab->YAxis());
+    const int xSize = x->GetTotalCount();
+    const int ySize = y->GetTotalCount();
+    if (xSize == 0 && ySize == 0) {
+        return count(*sequence, -1);
+    }
+    if (xSize == 0 || ySize == 0) {
+        return xSize + ySize;
+    }
+    return IntersectRespondentSets(x.get(), y.get())->GetTotalCount();
+}
+
+} // namespace oxbrow
