@@ -1,4 +1,5 @@
 #include "Commun/Digests.h"
+#include "Commun/LogUtil.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -180,6 +181,7 @@ std::string MD5HexOfTextAndNumbers(int64_t first, int64_t second, std::string_vi
 }
 
 void SetSigningKey(std::string key) {
+    AddLogSecret(key); // the key never reaches a log line
     std::lock_guard<std::mutex> lock(KeyMutex());
     KeyValue() = std::move(key);
 }

@@ -1,5 +1,7 @@
 #include "Commun/LogUtil.h"
 
+#include <algorithm>
+
 #include <log4cplus/appender.h>
 #include <log4cplus/configurator.h>
 #include <log4cplus/fileappender.h>
@@ -422,11 +424,44 @@ bool RootLoggerNeedsAppender() {
     return root.getLogLevel() != log4cplus::OFF_LOG_LEVEL && root.getAllAppenders().empty();
 }
 
+namespace {
+
+std::vector<std::string>& LogSecrets() {
+    static std::vector<std::string> secrets;
+    return secrets;
+}
+
+// The message with every registered secret masked; the longest secrets go first, so that a
+// secret that holds a shorter one is masked whole.
+std::string Redacted(std::string_view message) {
+    std::string line(message);
+    for (const std::string& secret : LogSecrets()) {
+        const std::string_view mask = LogSecretMask;
+        for (size_t at = line.find(secret); at != std::string::npos; at = line.find(secret, at + mask.size()))
+            line.replace(at, secret.size(), mask);
+    }
+    return line;
+}
+
+} // namespace
+
+void AddLogSecret(std::string_view secret) {
+    if (secret.empty())
+        return;
+    std::lock_guard<std::recursive_mutex> lock(PackMutex());
+    std::vector<std::string>& secrets = LogSecrets();
+    if (std::find(secrets.begin(), secrets.end(), secret) != secrets.end())
+        return;
+    secrets.emplace_back(secret);
+    std::stable_sort(secrets.begin(), secrets.end(),
+                     [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+}
+
 void RootLog(TLogLevel level, std::string_view message) {
     try {
         std::lock_guard<std::recursive_mutex> lock(PackMutex());
         EnsureInitialized();
-        log4cplus::Logger::getRoot().log(PackLevel(level), std::string(message));
+        log4cplus::Logger::getRoot().log(PackLevel(level), Redacted(message));
     } catch (...) {
     }
 }

@@ -46,6 +46,12 @@ bool RootLoggerNeedsAppender();
 // Logs a line through the root logger.
 void RootLog(TLogLevel level, std::string_view message);
 
+// Texts that never reach a log line (passwords, keys): every line written through RootLog (and so
+// through TLogUtil) has each occurrence of each of them replaced by LogSecretMask first. They stay
+// registered for the life of the process; an empty text is ignored.
+void AddLogSecret(std::string_view secret);
+inline constexpr const char* LogSecretMask = "********";
+
 // The logging front end of the server-side programs: lines carry the build version, and journal
 // lines (personal-data actions) can go to a file of their own. Writes nothing before Init.
 class TLogUtil {

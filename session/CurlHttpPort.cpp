@@ -35,6 +35,7 @@ struct TExchange {
     size_t MaxReplyBytes = 0; // refused beyond
     std::exception_ptr Error; // an exception of a callback, raised again after the transfer
     // The no-progress watch: bytes sent and received when the current period began.
+    bool HeadersEnded = false; // the blank line after the final response's headers arrived
     int NoProgressMs = 0;
     std::chrono::steady_clock::time_point PeriodStart;
     curl_off_t PeriodBytes = 0;
@@ -121,7 +122,10 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
     try {
         const std::string line = TrimLineEnd(std::string_view(data, n));
         THttpReply& reply = exchange.Reply;
-        if (line.rfind("HTTP/", 0) == 0) {
+        if (line.empty()) {
+            exchange.HeadersEnded = true;
+        } else if (line.rfind("HTTP/", 0) == 0) {
+            exchange.HeadersEnded = false;
             reply.Headers.clear();
             reply.StatusText.clear();
             reply.Status = 0;
@@ -234,6 +238,9 @@ public:
             std::rethrow_exception(exchange.Error);
         if (code != CURLE_OK)
             throw EHttpPortError(errorText[0] != '\0' ? errorText : curl_easy_strerror(code));
+        // libcurl takes a reply cut off inside its headers for a whole reply without body.
+        if (!exchange.HeadersEnded)
+            throw EHttpPortError("The connection was closed before the reply's headers ended");
         long status = 0;
         if (curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status > 0)
             exchange.Reply.Status = static_cast<int>(status);

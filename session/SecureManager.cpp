@@ -36,9 +36,11 @@ bool Tracing() {
 } // namespace
 
 bool OperationCarriesPassword(std::string_view methodName) {
-    static constexpr std::array<std::string_view, 6> names = {
-        "GetUserAccount", "PostUserAccount",      "UpdateUserAccount",
-        "GetUserInformation", "NewUserAccount", "GetSharedUserAccount"};
+    // Every operation whose request or reply holds an account in text form (tag P), nested ones
+    // included.
+    static constexpr std::array<std::string_view, 7> names = {
+        "GetUserAccount",       "PostUserAccount", "UpdateUserAccount",    "GetUserInformation",
+        "NewUserAccount",       "GetSharedUserAccount", "GetLinkedUserAccounts"};
     for (std::string_view name : names)
         if (name == methodName)
             return true;
@@ -105,8 +107,14 @@ void TSOAPSecureManager::ComputeCallHash() {
 }
 
 void TSOAPSecureManager::BeforeExecute(const std::string& methodName, std::string& request) {
-    // The single-sign-on cookie goes with the HTTP client's own requests; nothing to hand over here.
+    // After a single sign-on every call carries the session's cookie.
     THTTPReqResp& transport = RemoteObject->HTTPWebNode();
+    if (!SSOCookieName.empty()) {
+        AddLogSecret(SSOCookieValue);
+        transport.Cookie = SSOCookieName + "=" + SSOCookieValue;
+    } else {
+        transport.Cookie.clear();
+    }
     const int64_t length = static_cast<int64_t>(request.size());
     if (NbTries % 2 == 0)
         transport.MaxSinglePostSize = static_cast<int>(3 * length);
@@ -183,17 +191,31 @@ void TSOAPSecureManager::mDealWithOtherExceptions(const std::exception& e) {
         Retry = NbTries < 3 || static_cast<bool>(RetryCallback);
 }
 
-void TSOAPSecureManager::RunCall(const std::function<void()>& call, bool hashed) {
+bool TSOAPSecureManager::RunCall(const std::function<void()>& call, THashMode hash, bool endsQuietly,
+                                 const std::function<void()>& readInFrame, bool checked) {
+    if (hash == hmOnce)
+        ComputeCallHash();
+    // Every try of a call hashed once sends the same hash and the same transaction number, also
+    // after a reply whose header replaced them.
+    const int32_t transNum = Secure->TransNum;
+    const std::u16string callHash = Secure->Hash;
     NbTries = 0;
     Retry = true;
     LastErrorMessage.clear();
     while (Retry) {
         ++NbTries;
         try {
-            if (hashed)
+            if (hash == hmOnce) {
+                Secure->TransNum = transNum;
+                Secure->Hash = callHash;
+            } else if (hash == hmEveryTry) {
                 ComputeCallHash();
+            }
             call();
-            CheckServerError();
+            if (checked)
+                CheckServerError();
+            if (readInFrame)
+                readInFrame();
             Retry = false;
         } catch (TCMException& e) {
             mDealWithTCMExceptions(e);
@@ -201,16 +223,25 @@ void TSOAPSecureManager::RunCall(const std::function<void()>& call, bool hashed)
                 throw;
         } catch (const std::exception& e) {
             mDealWithOtherExceptions(e);
-            if (!Retry)
+            if (!Retry) {
+                if (endsQuietly)
+                    return false;
                 throw;
+            }
         }
     }
+    return true;
 }
 
 std::string TSOAPSecureManager::LoginAccountText(const std::string& login, const std::string& password,
                                                  TLoginOutcome& outcome, const std::vector<int32_t>& allowedTypes,
                                                  bool forceConnection, const std::string& selectedWS,
                                                  const std::string& connectURL) {
+    // The password, as typed and as coded for the wire, never reaches a log line.
+    AddLogSecret(password);
+    AddLogSecret(Trim(password));
+    AddLogSecret(EncodeTextSafe(password));
+    AddLogSecret(EncodeTextSafe(Trim(password)));
     outcome.MaxConnexionsReached = false;
     outcome.TypeAllowed = true;
     outcome.ConnectionForced = false;
@@ -307,6 +338,20 @@ std::unique_ptr<TUserAccount> TSOAPSecureManager::LoginUserAccount(const std::st
     EncodedObjectFromText(text, *account, 1024);
     Login = account->Settings.L;
     Password = account->Settings.P;
+    AddLogSecret(Password);
+    return account;
+}
+
+std::unique_ptr<TUserAccount> TSOAPSecureManager::LoginWithSSO(const std::string& login, const std::string& password,
+                                                               TLoginOutcome& outcome,
+                                                               const std::vector<int32_t>& allowedTypes,
+                                                               bool forceConnection, const TSSOWebService* service,
+                                                               const std::string& connectURL) {
+    std::unique_ptr<TUserAccount> account =
+        LoginUserAccount(login, password, outcome, allowedTypes, forceConnection,
+                         service != nullptr ? service->WSN : std::string(), connectURL);
+    if (account && service != nullptr)
+        SSOWebService = TSSOWebService::CopySSOWebService(*service);
     return account;
 }
 

@@ -219,23 +219,35 @@ TEST_F(SecureManagerTest, SessionErrorAfterNetworkFailureCarriesTheEarlierMessag
     EXPECT_EQ(tries, 2);
 }
 
-TEST_F(SecureManagerTest, SuccessAfterFailureBacksUpAndComputesHashEachTry) {
+TEST_F(SecureManagerTest, RetriesSendTheSameHashAndTransNumUnlessHashedEveryTry) {
     auto m = Make("http://server/x");
     m->HashedLogin = "H";
     m->Secure->IDUserAccount = 42;
-    std::vector<std::u16string> hashes;
-    int tries = 0;
-    m->RunCall([&] {
-        hashes.push_back(m->Secure->Hash);
-        if (++tries == 1) {
-            m->Secure->TransNum = 10;
-            throw EHttpPortError("down");
+    m->Secure->TransNum = 5;
+    for (THashMode mode : {hmOnce, hmEveryTry}) {
+        std::vector<std::pair<std::u16string, int32_t>> sent;
+        int tries = 0;
+        m->Secure->TransNum = 5;
+        m->RunCall(
+            [&] {
+                sent.emplace_back(m->Secure->Hash, m->Secure->TransNum);
+                if (++tries == 1) {
+                    m->Secure->TransNum = 10; // a reply's header that came with a failure
+                    throw EHttpPortError("down");
+                }
+                m->Secure->TransNum = 1187;
+            },
+            mode);
+        ASSERT_EQ(sent.size(), 2u);
+        if (mode == hmOnce) {
+            EXPECT_EQ(sent[0], sent[1]);
+            EXPECT_EQ(sent[1].second, 5);
+        } else {
+            EXPECT_NE(sent[0].first, sent[1].first);
+            EXPECT_EQ(sent[1].second, 10);
         }
-        m->Secure->TransNum = 1187;
-    });
-    ASSERT_EQ(hashes.size(), 2u);
-    EXPECT_NE(hashes[0], hashes[1]);
-    EXPECT_NE(IniText().find("42=1187"), std::string::npos);
+        EXPECT_NE(IniText().find("42=1187"), std::string::npos);
+    }
 }
 
 // An unsigned reply over http moves the session to https and the call is tried there; after

@@ -223,6 +223,8 @@ THttpPost THTTPReqResp::BuildPost(TStream& request) {
     } catch (const std::exception&) {
         // The request goes without its signature; the server refuses it.
     }
+    if (!Cookie.empty())
+        post.Headers.push_back("Cookie: " + Cookie);
     if (OnBeforePost)
         OnBeforePost(*this);
 

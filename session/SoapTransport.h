@@ -152,6 +152,9 @@ public:
     int SendTimeout = 0;
     int ReceiveTimeout = 0;
     int MaxSinglePostSize = 32768; // a larger body is written in pieces of at most this size
+    // "name=value" sent as the Cookie header of every call when not empty (the single-sign-on
+    // session's cookie).
+    std::string Cookie;
 
     std::function<void(THTTPReqResp& transport)> OnBeforePost;        // after the headers are made
     std::function<void(int64_t sent, int64_t total)> OnPostingData;   // after each piece

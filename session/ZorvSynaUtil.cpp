@@ -1,0 +1,563 @@
+#include "session/ZorvSynaUtil.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+
+#include "Commun/IniFile.h"
+#include "Commun/LogUtil.h"
+#include "respondents/EncryptedFile.h"
+#include "session/SoapTransport.h"
+
+namespace oxbrow {
+
+namespace {
+
+std::mutex& SettingsMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+THttpHelperSettings& Settings() {
+    static THttpHelperSettings settings;
+    return settings;
+}
+
+std::string TrimText(std::string_view text) {
+    size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ')
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ')
+        --last;
+    return std::string(text.substr(first, last - first));
+}
+
+bool Blank(std::string_view text) { return TrimText(text).empty(); }
+
+// The part before or after the first occurrence of a separator; empty when it is absent.
+std::string Before(std::string_view text, std::string_view separator) {
+    const size_t at = text.find(separator);
+    return at == std::string_view::npos ? std::string() : std::string(text.substr(0, at));
+}
+std::string After(std::string_view text, std::string_view separator) {
+    const size_t at = text.find(separator);
+    return at == std::string_view::npos ? std::string() : std::string(text.substr(at + separator.size()));
+}
+
+bool AllDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Entries separated by commas or blanks; double quotes quote an entry.
+TStringList DelimitedEntries(std::string_view text) {
+    TStringList entries;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ',' || text[i] == ' '))
+            ++i;
+        if (i >= text.size())
+            break;
+        std::string entry;
+        if (text[i] == '"') {
+            ++i;
+            while (i < text.size()) {
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        entry += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                entry += text[i++];
+            }
+        } else {
+            while (i < text.size() && text[i] != ',' && text[i] != ' ')
+                entry += text[i++];
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::string Lowered(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
+
+const char* Variable(const char* lower, const char* upper) {
+    const char* value = std::getenv(lower);
+    return value != nullptr && *value != '\0' ? value : std::getenv(upper);
+}
+
+} // namespace
+
+void SetHttpHelperSettings(THttpHelperSettings settings) {
+    std::lock_guard<std::mutex> lock(SettingsMutex());
+    AddLogSecret(settings.ProxyPassPhrase);
+    Settings() = std::move(settings);
+}
+
+const THttpHelperSettings& HttpHelperSettings() { return Settings(); }
+
+// ---- TURLBuilder
+
+TURLBuilder& TURLBuilder::Parse(std::string_view address) {
+    std::string s(address);
+    if (const std::string protocol = Before(s, "://"); !Blank(protocol)) {
+        Protocol = protocol;
+        s = After(s, "://");
+    }
+    if (const std::string params = After(s, "?"); !Blank(params)) {
+        Params = DelimitedEntries(params);
+        s = Before(s, "?");
+    }
+    if (const std::string path = After(s, "/"); !Blank(path)) {
+        size_t first = 0, last = path.size();
+        while (first < last && (path[first] == '/' || path[first] == '\\'))
+            ++first;
+        while (last > first && (path[last - 1] == '/' || path[last - 1] == '\\'))
+            --last;
+        Path = "/" + path.substr(first, last - first);
+        s = Before(s, "/");
+    }
+    if (std::string port = After(s, ":"); !Blank(port)) {
+        if (!(port.back() >= '0' && port.back() <= '9'))
+            port.pop_back();
+        if (AllDigits(port) && port.size() <= 9)
+            Port = std::stoi(port);
+        s = Before(s, ":");
+    }
+    while (!s.empty() && (s.back() == '/' || s.back() == '\\'))
+        s.pop_back();
+    Host = s;
+    return *this;
+}
+
+// ---- proxy settings
+
+TSystemProxySettings EnvironmentProxySettings() {
+    TSystemProxySettings system;
+    const char* https = Variable("https_proxy", "HTTPS_PROXY");
+    const char* http = Variable("http_proxy", "HTTP_PROXY");
+    const std::string httpsText = https != nullptr ? https : "";
+    const std::string httpText = http != nullptr ? http : "";
+    system.ProxyEnable = !httpsText.empty() || !httpText.empty();
+    if (httpsText == httpText || httpText.empty())
+        system.ProxyServer = httpsText;
+    else if (httpsText.empty())
+        system.ProxyServer = httpText;
+    else
+        system.ProxyServer = "http=" + httpText + ";https=" + httpsText;
+    return system;
+}
+
+void ParseSystemProxy(std::string_view setting, std::string_view scheme, std::string& host, std::string& port) {
+    std::string chosen(setting);
+    if (setting.find('=') != std::string_view::npos) {
+        // A per-protocol list: "http=host:port;https=host:port".
+        std::string first, http, wanted;
+        size_t start = 0;
+        while (start <= setting.size()) {
+            size_t end = setting.find(';', start);
+            if (end == std::string_view::npos)
+                end = setting.size();
+            const std::string entry = TrimText(setting.substr(start, end - start));
+            const size_t equal = entry.find('=');
+            if (equal != std::string::npos) {
+                const std::string protocol = Lowered(TrimText(entry.substr(0, equal)));
+                const std::string value = TrimText(entry.substr(equal + 1));
+                if (first.empty())
+                    first = value;
+                if (protocol == "http" && http.empty())
+                    http = value;
+                if (protocol == Lowered(scheme) && wanted.empty())
+                    wanted = value;
+            }
+            start = end + 1;
+        }
+        chosen = !wanted.empty() ? wanted : !http.empty() ? http : first;
+    }
+    TURLBuilder builder;
+    builder.Parse(chosen);
+    host = builder.Host;
+    port = builder.Port > 0 ? std::to_string(builder.Port) : std::string();
+}
+
+namespace {
+
+constexpr const char* ProxySection = "Proxy";
+
+std::string ToBase64(const std::string& bytes) {
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+// False for a text that is not standard Base64 with its padding.
+bool FromBase64(const std::string& text, std::string& bytes) {
+    if (text.empty() || text.size() % 4 != 0)
+        return false;
+    std::string out(3 * text.size() / 4 + 1, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                  reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (n < 0)
+        return false;
+    size_t length = static_cast<size_t>(n);
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
+        --length; // the decoder counts the padding as bytes
+    out.resize(length);
+    bytes = std::move(out);
+    return true;
+}
+
+struct TCipherContext {
+    EVP_CIPHER_CTX* Ctx = EVP_CIPHER_CTX_new();
+    ~TCipherContext() { EVP_CIPHER_CTX_free(Ctx); }
+};
+
+bool RunCipher(bool encipher, std::string_view passPhrase, const std::string& input, std::string& output) {
+    const TCipherBlock key = PassPhraseKey(passPhrase);
+    TCipherContext context;
+    if (context.Ctx == nullptr ||
+        EVP_CipherInit_ex(context.Ctx, EVP_aes_128_ecb(), nullptr, key.data(), nullptr, encipher ? 1 : 0) != 1)
+        return false;
+    std::string out(input.size() + 32, '\0');
+    int length = 0, tail = 0;
+    auto* buffer = reinterpret_cast<unsigned char*>(out.data());
+    if (EVP_CipherUpdate(context.Ctx, buffer, &length, reinterpret_cast<const unsigned char*>(input.data()),
+                         static_cast<int>(input.size())) != 1 ||
+        EVP_CipherFinal_ex(context.Ctx, buffer + length, &tail) != 1)
+        return false;
+    out.resize(static_cast<size_t>(length + tail));
+    output = std::move(out);
+    return true;
+}
+
+} // namespace
+
+std::string EncryptProxyPassword(std::string_view plain, std::string_view passPhrase) {
+    std::string cipher;
+    if (!RunCipher(true, passPhrase, std::string(plain), cipher))
+        return std::string();
+    return ToBase64(cipher);
+}
+
+bool DecryptProxyPassword(std::string_view cipherText, std::string_view passPhrase, std::string& plain) {
+    try {
+        if (Blank(cipherText))
+            return false;
+        std::string bytes;
+        if (!FromBase64(TrimText(cipherText), bytes) || bytes.empty() || bytes.size() % 16 != 0)
+            return false;
+        return RunCipher(false, passPhrase, bytes, plain);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ReadProxySettings(TProxySettings& settings, std::string_view scheme) {
+    settings = TProxySettings();
+    const THttpHelperSettings helper = HttpHelperSettings();
+    bool askSystem = true;
+    try {
+        const std::string configFile = helper.ProgramFolder + "kivoscope.ini";
+        if (std::filesystem::exists(configFile)) {
+            TIniFile ini(configFile);
+            const std::string typed = ini.ReadString(ProxySection, "Password", "");
+            std::string stored;
+            const bool deciphered =
+                DecryptProxyPassword(ini.ReadString(ProxySection, "EncryptedPassword", ""), helper.ProxyPassPhrase, stored);
+            settings.Server = ini.ReadString(ProxySection, "Server", "");
+            settings.Port = ini.ReadString(ProxySection, "Port", "");
+            settings.Username = ini.ReadString(ProxySection, "Username", "");
+            // A password the user typed into the file is newer than the stored one.
+            settings.Password = !Blank(typed) ? typed : deciphered ? stored : typed;
+            AddLogSecret(settings.Password);
+            const std::string enabled = ini.ReadString(ProxySection, "Enabled", "OK");
+            settings.Enabled = enabled == "OK" && !Blank(settings.Server);
+            if (!Blank(typed)) {
+                const std::string cipher = EncryptProxyPassword(typed, helper.ProxyPassPhrase);
+                if (!cipher.empty()) {
+                    ini.DeleteKey(ProxySection, "Password");
+                    ini.WriteString(ProxySection, "EncryptedPassword", cipher);
+                }
+            }
+            askSystem = enabled == "OK" && Blank(settings.Server);
+        }
+        if (askSystem) {
+            const TSystemProxySettings system =
+                helper.SystemProxy ? helper.SystemProxy() : EnvironmentProxySettings();
+            if (system.ProxyEnable) {
+                std::string host, port;
+                ParseSystemProxy(system.ProxyServer, scheme, host, port);
+                settings.Server = host;
+                if (!port.empty())
+                    settings.Port = port;
+            }
+            settings.Enabled = !Blank(settings.Server);
+        }
+    } catch (const std::exception& e) {
+        TLogUtil::Log(TLogLevel::Error, std::string("Failed to read Internet Explorer proxy configuration: ") + e.what());
+    }
+    return settings.Enabled;
+}
+
+// ---- THTTPSend
+
+namespace {
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A reply larger than this is refused while it arrives.
+constexpr size_t MaxHelperReplyBytes = size_t{64} << 20;
+
+struct TTransfer {
+    const std::string* Body = nullptr;
+    size_t Sent = 0;
+    std::string Received;
+    std::string StatusText;
+    int NoProgressMs = 0;
+    std::chrono::steady_clock::time_point PeriodStart;
+    curl_off_t PeriodBytes = 0;
+    bool Stalled = false;
+};
+
+size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<TTransfer*>(user);
+    const size_t n = std::min(size * count, transfer.Body->size() - transfer.Sent);
+    std::copy_n(transfer.Body->data() + transfer.Sent, n, buffer);
+    transfer.Sent += n;
+    return n;
+}
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<TTransfer*>(user);
+    if (transfer.Received.size() + size * count > MaxHelperReplyBytes)
+        return 0;
+    transfer.Received.append(data, size * count);
+    return size * count;
+}
+
+size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
+    auto& transfer = *static_cast<TTransfer*>(user);
+    std::string line(data, size * count);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    if (line.rfind("HTTP/", 0) == 0) {
+        const size_t first = line.find(' ');
+        const size_t second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
+        transfer.StatusText = second == std::string::npos ? std::string() : line.substr(second + 1);
+    }
+    return size * count;
+}
+
+// The no-progress watch: fewer than 1024 bytes moved in the period ends the request.
+int WatchProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto& transfer = *static_cast<TTransfer*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    const curl_off_t moved = received + sent;
+    if (moved - transfer.PeriodBytes >= 1024) {
+        transfer.PeriodBytes = moved;
+        transfer.PeriodStart = now;
+        return 0;
+    }
+    if (now - transfer.PeriodStart < std::chrono::milliseconds(transfer.NoProgressMs))
+        return 0;
+    transfer.Stalled = true;
+    return 1;
+}
+
+int SocketErrorOf(CURLcode code, bool stalled) {
+    if (stalled)
+        return SocketTimedOut;
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT: return SocketTimedOut;
+    case CURLE_COULDNT_CONNECT: return SocketConnectionRefused;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return SocketHostNotFound;
+    default: return 20000 + static_cast<int>(code); // the client's own failures, past the socket numbers
+    }
+}
+
+} // namespace
+
+THTTPSend::THTTPSend() { GlobalInit(); }
+THTTPSend::~THTTPSend() = default;
+
+bool THTTPSend::HTTPMethod(const std::string& method, const std::string& url) {
+    ResultCode = 0;
+    ResultString.clear();
+    SocketError = 0;
+    SocketErrorText.clear();
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        SocketError = 20000 + CURLE_FAILED_INIT;
+        SocketErrorText = "The HTTP client could not be started";
+        return false;
+    }
+    const std::string body = Document;
+    TTransfer transfer;
+    transfer.Body = &body;
+    TInternetTimeouts timeouts = EffectiveInternetTimeouts();
+    if (TimeoutMs > 0)
+        timeouts.Connect = timeouts.Send = timeouts.Receive = TimeoutMs;
+    transfer.NoProgressMs = std::max(timeouts.Send, timeouts.Receive);
+    transfer.PeriodStart = std::chrono::steady_clock::now();
+    curl_slist* headers = nullptr;
+    for (const std::string& header : Headers)
+        headers = curl_slist_append(headers, header.c_str());
+    headers = curl_slist_append(headers, "Expect:");
+    std::string cookies;
+    for (const std::string& cookie : Cookies)
+        cookies += (cookies.empty() ? "" : "; ") + cookie;
+    char errorText[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION,
+                     static_cast<long>(Protocol == "1.0" ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
+    // Certificates and host names are always checked, against the system's authorities.
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method == "POST" || !body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, &ReadBody);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &transfer);
+    } else if (method == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &ReadHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (!cookies.empty())
+        curl_easy_setopt(curl, CURLOPT_COOKIE, cookies.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.Connect));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &WatchProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    if (!ProxyHost.empty()) {
+        const std::string proxy = ProxyHost + (ProxyPort.empty() ? "" : ":" + ProxyPort);
+        curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
+        if (!ProxyUser.empty()) {
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, ProxyUser.c_str());
+            curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, ProxyPass.c_str());
+        }
+    } else {
+        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+    }
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
+    Document = std::move(transfer.Received);
+    ResultCode = static_cast<int>(status);
+    ResultString = transfer.StatusText;
+    if (code != CURLE_OK) {
+        SocketError = SocketErrorOf(code, transfer.Stalled);
+        SocketErrorText = transfer.Stalled ? "Connection timed out" : errorText[0] != '\0' ? errorText
+                                                                                        : curl_easy_strerror(code);
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<THTTPSend> CreateHTTPClient() {
+    auto client = std::make_unique<THTTPSend>();
+    client->Protocol = "1.1";
+    TProxySettings proxy;
+    if (ReadProxySettings(proxy)) {
+        client->ProxyHost = proxy.Server;
+        client->ProxyPort = proxy.Port;
+        client->ProxyUser = proxy.Username;
+        client->ProxyPass = proxy.Password;
+    }
+    return client;
+}
+
+namespace {
+
+// The body as text, its lines each ended by CR LF.
+std::string BodyLines(const std::string& body) {
+    std::string text;
+    size_t start = 0;
+    while (start < body.size()) {
+        size_t end = body.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = body.size();
+        text += body.substr(start, end - start) + "\r\n";
+        if (end < body.size() && body[end] == '\r' && end + 1 < body.size() && body[end + 1] == '\n')
+            ++end;
+        start = end + 1;
+    }
+    return text;
+}
+
+} // namespace
+
+bool SendHTTPRequest(THTTPSend& client, const std::string& url, const std::string& method) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto logLine = [&] {
+        const auto elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        TLogUtil::Log(TLogLevel::Debug, method + " on " + url + " returned HTTP " + std::to_string(client.ResultCode) +
+                                            " and completed in " + std::to_string(elapsed) + " ms");
+    };
+    const bool completed = client.HTTPMethod(method, url);
+    logLine();
+    if (completed && client.ResultCode < 300)
+        return true;
+    if (completed) {
+        std::string message = BodyLines(client.Document);
+        if (message.empty())
+            message = client.ResultString;
+        throw EZorvSynaHTTPException(message, client.ResultCode);
+    }
+    if (client.SocketError == SocketTimedOut)
+        throw EZorvSynaTimeOutException(client.SocketErrorText, SocketTimedOut);
+    if (client.SocketError == 0 || client.SocketError == SocketWouldBlock || client.SocketError == SocketInProgress)
+        return false;
+    throw EZorvSynaHTTPException(client.SocketErrorText, client.SocketError);
+}
+
+bool SendHTTPPost(THTTPSend& client, const std::string& url, std::string& response) {
+    response.clear();
+    struct TEmpty {
+        THTTPSend& Client;
+        ~TEmpty() { Client.Document.clear(); }
+    } empty{client};
+    if (!SendHTTPRequest(client, url, "POST"))
+        return false;
+    response = BodyLines(client.Document);
+    return true;
+}
+
+bool HTTPGetWithCookie(const std::string& url, const std::string& cookieName, const std::string& cookieValue,
+                       int timeoutMs) {
+    const std::unique_ptr<THTTPSend> client = CreateHTTPClient();
+    client->Cookies.push_back(cookieName + "=" + cookieValue);
+    if (timeoutMs != -1)
+        client->TimeoutMs = timeoutMs;
+    return client->HTTPMethod("GET", url);
+}
+
+} // namespace oxbrow

@@ -1,0 +1,700 @@
+#!/usr/bin/python3
+"""A survey server for tests: speaks the service's SOAP envelope (RPC style, SOAP encoding) and
+the "x-zorvex-sec" message signature on its own, holds its accounts, surveys, campaigns,
+respondents, statuses, change logs and files in memory, seeded from a fixture folder.
+
+    SURVEY_SERVER_KEY=KEY survey_server.py [--fixtures DIR]
+
+The signing key comes from the environment, so that it shows in no process list.
+
+Listens on 127.0.0.1 on a port of its own choice and prints "PORT <n>" on its first line.
+
+The service answers POSTs to the SOAP path. A second path, /control, takes JSON commands:
+    {"faults": [FAULT, ...]}   queue faults (each used for `times` replies, default 1)
+    {"reset": true}            back to the fixture state, no faults, empty call log
+    {"calls": true}            answers {"calls": [[operation, outcome], ...]} (no change)
+    {"state": true}            answers the stored objects' keys (no change)
+A FAULT: {"op": NAME or "*", "kind": KIND, "times": N, ...} with KIND one of
+    "delay"      wait "ms" milliseconds before answering (the reply itself is normal)
+    "drop"       send the first "after" bytes of the reply, then close the connection
+    "500"        reply 500 with a plain-text body
+    "badsig"     a normal reply whose signature header is wrong
+    "nosig"      a normal reply without signature header
+    "fault"      a SOAP fault whose faultstring is "message"
+    "errorno"    a normal reply whose header carries ErrorNo "no"
+
+Nothing here shares code with the client: the envelope, the string coding and the signature are
+written from the protocol as documented for the service.
+"""
+
+import argparse
+import base64
+import copy
+import hashlib
+import hmac
+import http.server
+import json
+import os
+import re
+import socket
+import sys
+import threading
+import time
+import xml.etree.ElementTree as ET
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from operations import BY_NAME  # noqa: E402
+
+SOAP_PATH = "/JaxelServer.JaxelServer_5_13/soap/IJaxelServer_5_13"
+ENV_NS = "http://schemas.xmlsoap.org/soap/envelope/"
+SERVICE_NS = "urn:JaxelServer_5_13Intf-IJaxelServer_5_13"
+ACTION_PREFIX = SERVICE_NS + "#"
+SIGNATURE_HEADER = "x-zorvex-sec"
+HEADER_FIELDS = [("IDUserAccount", "int"), ("TransNum", "int"), ("Hash", "str"),
+                 ("ErrorNo", "int"), ("ErrorMessage", "str"), ("ServerDate", "str")]
+XSD_TYPE = {"int": "xsd:int", "str": "xsd:string", "bool": "xsd:boolean", "float": "xsd:double",
+            "bytes": "xsd:base64Binary"}
+
+
+# ---- the message signature: HMAC-SHA256 over six parts, each followed by LF; the fourth part is
+# today's date as dd/mm/yyyy, the sixth the message without CR and LF; Base64.
+
+def sign(key, body):
+    data = body.replace(b"\r", b"").replace(b"\n", b"")
+    date = time.strftime("%d/%m/%Y").encode("ascii")
+    text = b"\n\n\n" + date + b"\n\n" + data + b"\n"
+    return base64.b64encode(hmac.new(key, text, hashlib.sha256).digest()).decode("ascii")
+
+
+# ---- the model's string coding: "$" + text, or "&" + text with "&NNN;" for control characters,
+# "$", "&" and characters of code 128 or more (code page 1252); empty stays empty.
+
+def decode_text(coded):
+    if not coded:
+        return ""
+    if coded[0] == "$":
+        return coded[1:]
+    if coded[0] == "&":
+        out = bytearray()
+        for piece in re.split(r"(&\d+;)", coded[1:]):
+            if re.fullmatch(r"&\d+;", piece):
+                out.append(int(piece[1:-1]) & 0xFF)
+            else:
+                out += piece.encode("cp1252", "replace")
+        return out.decode("cp1252", "replace")
+    return coded
+
+
+def encode_text(text):
+    if not text:
+        return ""
+    raw = text.encode("cp1252", "replace")
+    if all(32 <= b < 128 and b not in (ord("$"), ord("&")) for b in raw):
+        return "$" + text
+    return "&" + "".join(chr(b) if 32 <= b < 128 and b not in (ord("$"), ord("&")) else "&%d;" % b
+                         for b in raw)
+
+
+def md5_hex(text):
+    return hashlib.md5(text.encode("cp1252", "replace")).hexdigest().upper()
+
+
+# ---- envelopes
+
+def local(tag):
+    return tag.rsplit("}", 1)[-1]
+
+
+def read_value(element, kind):
+    if element is None:
+        return empty_of(kind)
+    if kind.endswith("[]"):
+        item = kind[:-2]
+        return [read_value(child, item) for child in element]
+    text = element.text or ""
+    if kind == "int":
+        return int(text.strip() or 0)
+    if kind == "bool":
+        return text.strip() in ("true", "1")
+    if kind == "float":
+        return float(text.strip() or 0)
+    if kind == "bytes":
+        return base64.b64decode("".join(text.split()))
+    return text
+
+
+def empty_of(kind):
+    return {"int": 0, "str": "", "bool": False, "float": 0.0, "bytes": b"", "int[]": [],
+            "str[]": []}.get(kind)
+
+
+def escape(text):
+    text = text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+    return "".join("&#%d;" % ord(c) if ord(c) < 32 and c not in "\t\n" else c for c in text)
+
+
+def write_value(name, kind, value):
+    if kind.endswith("[]"):
+        item = kind[:-2]
+        items = "".join("<item>%s</item>" % scalar_text(item, v) for v in value)
+        return ('<%s xsi:type="SOAP-ENC:Array" SOAP-ENC:arrayType="%s[%d]">%s</%s>'
+                % (name, XSD_TYPE[item], len(value), items, name))
+    return '<%s xsi:type="%s">%s</%s>' % (name, XSD_TYPE[kind], scalar_text(kind, value), name)
+
+
+def scalar_text(kind, value):
+    if kind == "bool":
+        return "true" if value else "false"
+    if kind == "bytes":
+        return base64.b64encode(bytes(value)).decode("ascii")
+    if kind == "float":
+        return repr(float(value))
+    if kind == "int":
+        return str(int(value))
+    return escape(value)
+
+
+ENVELOPE_OPEN = ('<?xml version="1.0" encoding="utf-8"?>'
+                 '<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/"'
+                 ' xmlns:xsd="http://www.w3.org/2001/XMLSchema"'
+                 ' xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance"'
+                 ' xmlns:SOAP-ENC="http://schemas.xmlsoap.org/soap/encoding/">'
+                 '<SOAP-ENV:Body SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/">')
+ENVELOPE_CLOSE = "</SOAP-ENV:Body></SOAP-ENV:Envelope>"
+
+
+def write_reply(op_name, header, result, outs):
+    _, has_header, params, result_kind = BY_NAME[op_name]
+    body = ['<NS1:%sResponse xmlns:NS1="%s">' % (op_name, SERVICE_NS)]
+    if result_kind is not None:
+        body.append(write_value("return", result_kind, result))
+    if has_header:
+        fields = "".join(write_value(name, kind, header[name]) for name, kind in HEADER_FIELDS)
+        body.append('<pSec xsi:type="NS2:TSecure" xmlns:NS2="urn:Secure">%s</pSec>' % fields)
+    for name, kind, direction in params:
+        if direction != "in":
+            body.append(write_value(name, kind, outs[name]))
+    body.append("</NS1:%sResponse>" % op_name)
+    return (ENVELOPE_OPEN + "".join(body) + ENVELOPE_CLOSE).encode("utf-8")
+
+
+def write_fault(message):
+    return (ENVELOPE_OPEN + "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode><faultstring>"
+            + escape(message) + "</faultstring></SOAP-ENV:Fault>" + ENVELOPE_CLOSE).encode("utf-8")
+
+
+def parse_request(body):
+    root = ET.fromstring(body)
+    if local(root.tag) != "Envelope" or not root.tag.startswith("{%s}" % ENV_NS):
+        raise ValueError("not a SOAP 1.1 envelope")
+    soap_body = next((c for c in root if local(c.tag) == "Body"), None)
+    if soap_body is None or len(soap_body) == 0:
+        raise ValueError("the envelope has no operation")
+    call = soap_body[0]
+    op_name = local(call.tag)
+    if op_name not in BY_NAME:
+        raise ValueError("unknown operation " + op_name)
+    _, has_header, params, _ = BY_NAME[op_name]
+    children = {local(c.tag): c for c in call}
+    header = None
+    if has_header:
+        sec = children.get("pSec")
+        if sec is None:
+            raise ValueError(op_name + " without pSec")
+        fields = {local(c.tag): c for c in sec}
+        header = {name: read_value(fields.get(name), kind) for name, kind in HEADER_FIELDS}
+    args = {}
+    for name, kind, direction in params:
+        if direction == "out":
+            args[name] = empty_of(kind)
+        elif name not in children:
+            raise ValueError("%s without %s" % (op_name, name))
+        else:
+            args[name] = read_value(children[name], kind)
+    return op_name, header, args
+
+
+# ---- state
+
+def b64(text):
+    return base64.b64decode(text) if text else b""
+
+
+class State:
+    def __init__(self, fixtures):
+        self.fixtures = fixtures
+        self.reset()
+
+    def reset(self):
+        data = {}
+        if self.fixtures:
+            with open(os.path.join(self.fixtures, "state.json"), encoding="utf-8") as f:
+                data = json.load(f)
+        self.accounts = {int(a["id"]): dict(a) for a in data.get("accounts", [])}
+        self.trans = {i: int(a.get("trans", 1000)) for i, a in self.accounts.items()}
+        self.hashed = {}                      # account id -> hashed login
+        self.surveys = {}                     # (account, survey) -> bytes
+        for s in data.get("surveys", []):
+            self.surveys[(int(s["account"]), int(s["id"]))] = b64(s.get("bytes", ""))
+        self.campaigns = {}                   # (account, survey, campaign) -> text
+        for c in data.get("campaigns", []):
+            self.campaigns[(int(c["account"]), int(c["survey"]), int(c["id"]))] = c["text"]
+        self.images = {}                      # (account, survey, image) -> (mime, bytes)
+        self.documents = {}                   # (account, survey, doc) -> (mime, bytes, size, name)
+        self.respondent_logs = {}             # account -> [bytes, ...] one per post
+        self.status_logs = {}                 # (account, survey) -> [bytes, ...]
+        self.address_books = {}               # account -> text
+        self.uploads = {}                     # (account, survey, hash) -> [header, blocks]
+        self.report_visitor_logs = {}         # (account, survey) -> bytes
+        self.mappings = {}                    # mapping id -> (account, text)
+        self.ids = {"respondent": 100, "image": 0, "document": 0, "mapping": 0, "survey": 500,
+                    "campaign": 0}
+        self.sso = data.get("sso", "")
+        self.base_url = data.get("base_url", "")
+        self.faults = []
+        self.calls = []
+
+    def take_fault(self, op_name):
+        for fault in self.faults:
+            if fault.get("op", "*") in ("*", op_name):
+                fault["times"] = fault.get("times", 1) - 1
+                if fault["times"] <= 0:
+                    self.faults.remove(fault)
+                return fault
+        return None
+
+    def summary(self):
+        return {"surveys": sorted("%d-%d" % k for k in self.surveys),
+                "campaigns": sorted("%d-%d-%d" % k for k in self.campaigns),
+                "images": sorted("%d-%d-%d" % k for k in self.images),
+                "documents": sorted("%d-%d-%d" % k for k in self.documents),
+                "accounts": sorted(self.accounts),
+                "status_logs": {"%d-%d" % k: len(v) for k, v in self.status_logs.items()},
+                "respondent_logs": {str(k): len(v) for k, v in self.respondent_logs.items()}}
+
+
+# ---- operations: each handler takes (state, header, args, outs) and returns the result; `outs`
+# starts with the in-out values as sent and the out values empty. Operations without a handler
+# answer their empty values.
+
+HANDLERS = {}
+
+
+def handles(*names):
+    def register(function):
+        for name in names:
+            HANDLERS[name] = function
+        return function
+    return register
+
+
+@handles("GetUserAccount")
+def get_user_account(state, header, args, outs):
+    login = decode_text(args["pLogin"])
+    password = decode_text(args["pPassWord"])
+    for ident, account in state.accounts.items():
+        if account["login"] == login and account["password"] == password:
+            if account.get("locked"):
+                header["ErrorNo"] = 1
+            hashed = md5_hex("hashed:" + login)
+            state.hashed[ident] = hashed
+            outs["pLoginHashed"] = hashed
+            header["IDUserAccount"] = ident
+            return account["text"]
+    return ""
+
+
+@handles("GetUserInformation", "GetSharedUserAccount")
+def get_user_information(state, header, args, outs):
+    ident = args.get("pIdUserA", args.get("pIDUserAccount"))
+    account = state.accounts.get(ident)
+    return account["text"] if account else ""
+
+
+@handles("PostUserAccount", "UpdateUserAccount")
+def post_user_account(state, header, args, outs):
+    state.accounts.setdefault(header["IDUserAccount"], {})["posted"] = args["pUserAccount"]
+
+
+@handles("ReadUserAccountIDs")
+def read_user_account_ids(state, header, args, outs):
+    outs["pIDs"] = sorted(state.accounts)
+
+
+@handles("GetSurvey")
+def get_survey(state, header, args, outs):
+    return state.surveys.get((args["pIDUserAccount"], args["pIDSurvey"]), b"")
+
+
+@handles("PostSurvey")
+def post_survey(state, header, args, outs):
+    # The survey's id is not read from its bytes: the double files posts under a running number
+    # unless the test seeded the survey; GetSurveyInfos and friends are for later.
+    key = (args["pIDUserAccount"], state.ids["survey"])
+    state.ids["survey"] += 1
+    state.surveys[key] = args["pSurvey"]
+
+
+@handles("GetCampaign")
+def get_campaign(state, header, args, outs):
+    return state.campaigns.get((args["pIDUserAccount"], args["pIDSurvey"], args["pIDCampaign"]), "")
+
+
+@handles("PostCampaign")
+def post_campaign(state, header, args, outs):
+    key = (args["pIDUserAccount"], args["pIDSurvey"], state.ids["campaign"])
+    state.ids["campaign"] += 1
+    state.campaigns[key] = args["pCampaign"]
+
+
+@handles("PostImage")
+def post_image(state, header, args, outs):
+    state.images[(args["pIDUserAccount"], args["pIDSurvey"], args["pIDImage"])] = (
+        args["pMIMEType"], args["pFile"])
+
+
+@handles("GetImage")
+def get_image(state, header, args, outs):
+    mime, data = state.images.get((args["pIDUserAccount"], args["pIDSurvey"], args["pIDImage"]),
+                                  ("", b""))
+    outs["pMimeType"] = mime
+    return data
+
+
+@handles("GetImagesCollecIDs")
+def get_images_ids(state, header, args, outs):
+    return sorted(k[2] for k in state.images if k[:2] == (args["pIDUserAccount"], args["pIDSurvey"]))
+
+
+@handles("NewImageID")
+def new_image_id(state, header, args, outs):
+    state.ids["image"] += max(1, args["pIDCount"])
+    return state.ids["image"]
+
+
+@handles("NewDocumentID")
+def new_document_id(state, header, args, outs):
+    state.ids["document"] += 1
+    return state.ids["document"]
+
+
+@handles("PostDocument")
+def post_document(state, header, args, outs):
+    state.documents[(args["pIDUserAccount"], args["pIDSurvey"], args["pIDDocument"])] = (
+        args["pMIMEType"], args["pFile"], args["pFileSize"], args["pFileName"])
+
+
+@handles("GetDocument")
+def get_document(state, header, args, outs):
+    mime, data, size, name = state.documents.get(
+        (args["pIDUserAccount"], args["pIDSurvey"], args["pIdDoc"]), ("", b"", 0, ""))
+    outs.update(pMimeType=mime, pFileSize=size, pFileName=name)
+    return data
+
+
+@handles("GetDocumentsCollecIDs")
+def get_documents_ids(state, header, args, outs):
+    return sorted(k[2] for k in state.documents
+                  if k[:2] == (args["pIDUserAccount"], args["pIDSurvey"]))
+
+
+@handles("DeleteDocuments")
+def delete_documents(state, header, args, outs):
+    for ident in args["IDDocs"]:
+        state.documents.pop((args["pIDUA"], args["pIDSurvey"], ident), None)
+
+
+@handles("NewRespondentIDs")
+def new_respondent_ids(state, header, args, outs):
+    first = state.ids["respondent"] + 1
+    state.ids["respondent"] += args["pNbIDs"]
+    outs.update(pFirstIDRespondent=first, pLastIDRespondent=state.ids["respondent"])
+
+
+@handles("PostLogRespondent")
+def post_log_respondent(state, header, args, outs):
+    state.respondent_logs.setdefault(args["pIDUserAccount"], []).append(args["pLogRespondentCollec"])
+
+
+@handles("GetLogRespondent", "GetRespondent")
+def get_log_respondent(state, header, args, outs):
+    logs = state.respondent_logs.get(args["pIDUserAccount"], [])
+    return logs[-1] if logs else b""
+
+
+@handles("PostLogRespondentStatus")
+def post_log_respondent_status(state, header, args, outs):
+    state.status_logs.setdefault((args["pIDUserAccount"], args["pIDSurvey"]), []).append(
+        args["pLogRespStatCollec"])
+
+
+@handles("GetLogRespondentStatus", "GetRespondentStatus")
+def get_log_respondent_status(state, header, args, outs):
+    logs = state.status_logs.get((args["pIDUserAccount"], args["pIDSurvey"]), [])
+    return logs[-1] if logs else b""
+
+
+@handles("GetLastIDLogRespondentStatus", "GetFirstIDLogRespondentStatus")
+def status_log_ids(state, header, args, outs):
+    logs = state.status_logs.get((args["pIDUserAccount"], args["pIDSurvey"]), [])
+    outs["pHasResult"] = bool(logs)
+    return len(logs)
+
+
+@handles("GetUserAdressBook")
+def get_address_book(state, header, args, outs):
+    return state.address_books.get(args["pIdUserAccount"], "")
+
+
+@handles("PostUserAdressBook")
+def post_address_book(state, header, args, outs):
+    state.address_books[args["pIdUserAccount"]] = args["pAdressBook"]
+
+
+@handles("GetSSOWebServices")
+def get_sso_web_services(state, header, args, outs):
+    return state.sso
+
+
+@handles("GetBaseURL")
+def get_base_url(state, header, args, outs):
+    return state.base_url
+
+
+@handles("LoginExist")
+def login_exist(state, header, args, outs):
+    login = decode_text(args["pLogin"])
+    for ident, account in state.accounts.items():
+        if account.get("login") == login:
+            outs["pIDUserAccount"] = ident
+            return True
+    return False
+
+
+@handles("GetDateTime")
+def get_date_time(state, header, args, outs):
+    return time.strftime("%Y%m%d%H%M")
+
+
+@handles("PostBlocUploadedFileHeader")
+def post_upload_header(state, header, args, outs):
+    key = (args["pIDUserAccount"], args["pIDSurvey"], args["pHash"])
+    state.uploads[key] = [args["pSerialized"], []]
+
+
+@handles("PostBlocUploadedFile")
+def post_upload_block(state, header, args, outs):
+    key = (args["pIDUserAccount"], args["pIDSurvey"], args["pHash"])
+    state.uploads.setdefault(key, ["", []])[1].append(args["pBlocBA"])
+
+
+@handles("PostLogReportVisitor")
+def post_report_visitor_log(state, header, args, outs):
+    state.report_visitor_logs[(args["pIDUserAccount"], args["pIDSurvey"])] = args["pLogReportVisitorCollec"]
+
+
+@handles("GetLogReportVisitor", "GetReportVisitor")
+def get_report_visitor_log(state, header, args, outs):
+    return state.report_visitor_logs.get((args["pIDUserAccount"], args["pIDSurvey"]), b"")
+
+
+@handles("SetSurveyMapping")
+def set_survey_mapping(state, header, args, outs):
+    state.mappings[args["pID"]] = (args["pIDUserAccountFrom"], args["pSerialised"])
+
+
+@handles("UpdateSurveyMapping")
+def update_survey_mapping(state, header, args, outs):
+    if args["pID"] in state.mappings:
+        state.mappings[args["pID"]] = (state.mappings[args["pID"]][0], args["pSerialized"])
+
+
+@handles("GetSurveyMapping")
+def get_survey_mapping(state, header, args, outs):
+    return [text for ident, (account, text) in sorted(state.mappings.items())
+            if account == args["pIDUAUserAccount"]]
+
+
+@handles("DeleteSurveyMapping")
+def delete_survey_mapping(state, header, args, outs):
+    state.mappings.pop(args["pIDSurveyMapping"], None)
+
+
+@handles("NewSurveyMappingID")
+def new_survey_mapping_id(state, header, args, outs):
+    state.ids["mapping"] += 1
+    return state.ids["mapping"]
+
+
+# Operations whose call carries no hash to check: the login and those without header.
+UNHASHED = {"GetUserAccount"}
+
+
+def run_operation(state, op_name, header, args):
+    _, has_header, params, result_kind = BY_NAME[op_name]
+    outs = {}
+    for name, kind, direction in params:
+        if direction != "in":
+            outs[name] = copy.deepcopy(args[name])
+    reply_header = dict(header) if header is not None else None
+    if reply_header is not None:
+        reply_header["ErrorNo"] = 0
+        reply_header["ErrorMessage"] = ""
+        reply_header["ServerDate"] = time.strftime("%Y%m%d%H%M")
+    if has_header and op_name not in UNHASHED:
+        ident = header["IDUserAccount"]
+        expected = md5_hex(state.hashed.get(ident, "") + str(ident) + str(header["TransNum"]))
+        if ident not in state.hashed or header["Hash"] != expected:
+            reply_header["ErrorNo"] = 12
+            return reply_header, empty_of(result_kind), outs
+    handler = HANDLERS.get(op_name)
+    result = handler(state, reply_header, args, outs) if handler else None
+    if result is None:
+        result = empty_of(result_kind)
+    if reply_header is not None and reply_header["IDUserAccount"] in state.trans:
+        ident = reply_header["IDUserAccount"]
+        if op_name == "GetUserAccount" and reply_header["ErrorNo"] == 1:
+            pass  # a locked account keeps its number: the client logs in again with its backup
+        else:
+            state.trans[ident] += 1
+        reply_header["TransNum"] = state.trans[ident]
+    return reply_header, result, outs
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send_raw(self, status, reason, headers, body, drop_after=None):
+        head = "HTTP/1.1 %d %s\r\n" % (status, reason)
+        for name, value in headers:
+            head += "%s: %s\r\n" % (name, value)
+        head += "Content-Length: %d\r\n\r\n" % len(body)
+        data = head.encode("latin-1") + body
+        if drop_after is not None:
+            self.wfile.write(data[:drop_after])
+            self.wfile.flush()
+            self.close_connection = True
+            try:
+                self.connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            return
+        self.wfile.write(data)
+        self.wfile.flush()
+
+    def do_POST(self):
+        state = self.server.state
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        if self.path == "/control":
+            self.control(json.loads(body or b"{}"))
+            return
+        if self.path != SOAP_PATH:
+            self.plain_page("POST", body)
+            return
+        key = self.server.key
+        with self.server.lock:
+            try:
+                op_name, header, args = parse_request(body)
+            except (ValueError, ET.ParseError) as error:
+                reply = write_fault("Bad request: %s" % error)
+                self.send_raw(500, "Internal Server Error",
+                              [("Content-Type", 'text/xml; charset="utf-8"'),
+                               (SIGNATURE_HEADER, sign(key, reply))], reply)
+                return
+            action = self.headers.get("SOAPAction", "").strip('"')
+            signature = self.headers.get(SIGNATURE_HEADER, "")
+            if action != ACTION_PREFIX + op_name:
+                outcome = ("fault", "Wrong SOAPAction " + action)
+            elif not hmac.compare_digest(signature, sign(key, body)):
+                outcome = ("fault", "The request's signature does not match")
+            else:
+                outcome = None
+            fault = state.take_fault(op_name)
+            state.calls.append([op_name, fault["kind"] if fault else (outcome[0] if outcome else "ok")])
+            if outcome is None and (fault is None or fault["kind"] in ("delay", "drop", "badsig",
+                                                                       "nosig", "errorno")):
+                reply_header, result, outs = run_operation(state, op_name, header, args)
+                if fault and fault["kind"] == "errorno":
+                    reply_header["ErrorNo"] = int(fault["no"])
+                reply = write_reply(op_name, reply_header, result, outs)
+                status = 200
+            else:
+                reply = write_fault(outcome[1] if outcome else fault.get("message", ""))
+                status = 500
+        if fault and fault["kind"] == "delay":
+            time.sleep(fault.get("ms", 0) / 1000.0)
+        if fault and fault["kind"] == "500":
+            self.send_raw(500, "Internal Server Error", [("Content-Type", "text/plain")],
+                          b"Internal Server Error")
+            return
+        signature = sign(key, reply)
+        if fault and fault["kind"] == "badsig":
+            signature = sign(key + b"x", reply)
+        headers = [("Content-Type", 'text/xml; charset="utf-8"')]
+        if not (fault and fault["kind"] == "nosig"):
+            headers.append((SIGNATURE_HEADER, signature))
+        reason = "OK" if status == 200 else "Internal Server Error"
+        drop = fault.get("after", 0) if fault and fault["kind"] == "drop" else None
+        self.send_raw(status, reason, headers, reply, drop)
+
+    def plain_page(self, method, body):
+        """Pages for plain HTTP requests: "/status/<n>" answers status n with the body
+        "status <n>", "/stall/<ms>" answers after that many milliseconds, "/echo" answers the
+        request's body, anything else "hello" CR LF "world". Each request is logged with its
+        Cookie header."""
+        state = self.server.state
+        with self.server.lock:
+            state.calls.append([method + " " + self.path, self.headers.get("Cookie", "")])
+        parts = self.path.split("/")
+        if len(parts) == 3 and parts[1] == "status":
+            status = int(parts[2])
+            self.send_raw(status, "Status", [("Content-Type", "text/plain")], b"status %d" % status)
+        elif len(parts) == 3 and parts[1] == "stall":
+            time.sleep(int(parts[2]) / 1000.0)
+            self.send_raw(200, "OK", [("Content-Type", "text/plain")], b"late")
+        elif self.path == "/echo":
+            self.send_raw(200, "OK", [("Content-Type", "text/plain")], body)
+        else:
+            self.send_raw(200, "OK", [("Content-Type", "text/plain")], b"hello\r\nworld")
+
+    def do_GET(self):
+        self.plain_page("GET", b"")
+
+    def control(self, command):
+        state = self.server.state
+        with self.server.lock:
+            answer = {}
+            if command.get("reset"):
+                state.reset()
+            if "faults" in command:
+                state.faults.extend(command["faults"])
+            if command.get("calls"):
+                answer["calls"] = state.calls
+            if command.get("state"):
+                answer["state"] = state.summary()
+        self.send_raw(200, "OK", [("Content-Type", "application/json")],
+                      json.dumps(answer).encode("utf-8"))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--fixtures", default="")
+    options = parser.parse_args()
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    server.state = State(options.fixtures)
+    server.key = os.environ.get("SURVEY_SERVER_KEY", "").encode("latin-1")
+    server.lock = threading.Lock()
+    print("PORT %d" % server.server_address[1], flush=True)
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
