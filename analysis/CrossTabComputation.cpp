@@ -161,6 +161,7 @@ private:
         TDrawingItem* item = element.QuestionItem();
         q.Element = &element;
         q.Label = item != nullptr ? item->GetName() : element.Name;
+        q.ImageSource = item != nullptr ? GetItemImageSource(*item) : std::string();
         q.ExcludeNoAnswer = element.ExcludeNoAnswer;
         q.DisplayType = element.EffectiveDisplayType();
         q.Transposed = element.Transposed;
@@ -241,6 +242,7 @@ private:
         CopyFromQuestion(q, *node);
         node->AnswerItem = answer;
         node->Label = answer->GetName();
+        node->ImageSource = GetItemImageSource(*answer);
         node->EnsureRespondents();
         TUnFolderTree* added = q.Add(std::move(node));
         MapAnswerItems(answer, *added, &fAnswers, q);
@@ -251,6 +253,7 @@ private:
         auto node = std::make_unique<TAnswerNumUfTree>();
         CopyFromQuestion(q, *node);
         node->Label = q.Label;
+        node->ImageSource = q.ImageSource;
         node->QuestionItem = q.QuestionItem;
         node->NumericMode = element.EffectiveNumericMode();
         node->NumericValues = node->NumericMode;
@@ -652,9 +655,11 @@ void TDynCrossTab::ComputeCells(const TObjectCollection* /*questionItems*/, cons
     if (State != 2) {
         return;
     }
-    LogComputation();
+    LogUnfoldedTrees();
     auto start = TClock::now();
     BuildCells();
+    LogHeads();
+    LogCells();
     std::string log = " Constructalltable :" + ElapsedText(start);
     for (int i = 0; i < fTests->Count(); ++i) {
         if (auto* test = dynamic_cast<TStatisticalTest*>(fTests->ObjectAt(i)); test != nullptr && test->Active) {
@@ -682,7 +687,10 @@ void TDynCrossTab::ComputeCells(const TObjectCollection* /*questionItems*/, cons
     ReleaseTrees();
 }
 
-void TDynCrossTab::LogComputation() const {
+void TDynCrossTab::LogUnfoldedTrees() const {
+    if (!TLogUtil::IsEnabled(TLogLevel::Debug)) {
+        return;
+    }
     std::string text = "==========XUnfolderTre=========\n";
     const std::function<void(TUnFolderTree*, std::string&)> dump = [&](TUnFolderTree* node, std::string& out) {
         out += std::string(static_cast<size_t>(node->Depth() + 1), '\t') + "-Name:" + node->Label + "\n";
@@ -696,6 +704,41 @@ void TDynCrossTab::LogComputation() const {
     text += "==========YUnfolderTre=========\n";
     if (fResults->YTree != nullptr) {
         dump(fResults->YTree.get(), text);
+    }
+    TLogUtil::Log(TLogLevel::Debug, text);
+}
+
+void TDynCrossTab::LogHeads() const {
+    if (!TLogUtil::IsEnabled(TLogLevel::Debug)) {
+        return;
+    }
+    std::string text;
+    const auto dump = [&text](const char* title, const std::vector<std::unique_ptr<TCellTab>>& heads) {
+        text += title;
+        for (const auto& head : heads) {
+            text += "Name:" + head->Name + " | ColName:" + head->ColName + " | LineName:" + head->LineName +
+                    " | X:" + IntToStr(head->X) + " | Y:" + IntToStr(head->Y) + "\n";
+        }
+    };
+    dump("==========XHeads=========\n", fResults->XHeads);
+    dump("==========YHeads=========\n", fResults->YHeads);
+    TLogUtil::Log(TLogLevel::Debug, text);
+}
+
+void TDynCrossTab::LogCells() const {
+    if (!TLogUtil::IsEnabled(TLogLevel::Debug)) {
+        return;
+    }
+    std::string text;
+    for (const std::vector<TCellTab*>& row : fResults->Grid) {
+        std::string cells;
+        for (const TCellTab* cell : row) {
+            if (!cells.empty()) {
+                cells += ",";
+            }
+            cells += cell->ColName + cell->LineName;
+        }
+        text += "[ " + cells + " ]\n";
     }
     TLogUtil::Log(TLogLevel::Debug, text);
 }

@@ -217,7 +217,10 @@ private:
     void SortResultsByValue();
     bool IsTestApplicable(int kind) const;
     void RunTests();
-    void LogComputation() const;
+    // The unfolded trees, head cells and grid written to the debug log.
+    void LogUnfoldedTrees() const;
+    void LogHeads() const;
+    void LogCells() const;
 
     struct TBareKey {};
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Commun/CodePage.h"
+#include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
 #include "analysis/CrossTabTrees.h"
@@ -14,7 +15,10 @@
 #include "respondents/AnswerArrays.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
+#include "styling/AnalysisAttributes.h"
 #include "styling/AttributeList.h"
+#include "styling/HtmlPictures.h"
+#include "styling/ImageAttributes.h"
 #include "survey/ExpressionContext.h"
 
 namespace oxbrow {
@@ -487,6 +491,68 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
         question.Unanswered->Add(campaignId, status.GetID(), true, &status);
     }
     return reachedAny;
+}
+
+// ---- Pictures ----
+
+namespace {
+
+const TImageAttribute* ImageAttributeOf(const TDrawingItem& item) {
+    return dynamic_cast<const TImageAttribute*>(item.Attributes().FindAttribute("TImageAttribute"));
+}
+
+// The picture of a grouped source answer, for an analysis answer without its own.
+const TImageAttribute* GroupedAnswerImage(const TDrawingItem& answer) {
+    const auto* group = dynamic_cast<const IAnswerGroupView*>(
+        answer.Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
+    const auto* variable = dynamic_cast<const IAnalysisVariableView*>(answer.GetParent());
+    if (group == nullptr || variable == nullptr) {
+        return nullptr;
+    }
+    const auto grouped = [group](int32_t id) {
+        for (int i = 0; i < group->OriginalAnswerCount(); ++i) {
+            if (group->OriginalAnswerId(i) == id) {
+                return true;
+            }
+        }
+        return false;
+    };
+    constexpr int MaxSearchedAnswers = 30;
+    for (int s = 0; s < variable->SourceCount(); ++s) {
+        const TDrawingItem* source = variable->GetSource(s);
+        if (source == nullptr || source->ChildCount() >= MaxSearchedAnswers) {
+            continue;
+        }
+        const TImageAttribute* image = nullptr;
+        for (int i = 0; i < source->ChildCount(); ++i) {
+            const TDrawingItem* child = source->GetChild(i);
+            const auto* id = dynamic_cast<const IAnswerIdView*>(child);
+            if (id != nullptr && grouped(id->GetAnswerId())) {
+                image = ImageAttributeOf(*child);
+            }
+        }
+        if (image != nullptr) {
+            return image;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string GetItemImageSource(const TDrawingItem& item) {
+    const TImageAttribute* image = nullptr;
+    if (IsItemOfClass(&item, "TQuestionItem")) {
+        image = ImageAttributeOf(item);
+    } else if (IsItemOfClass(&item, "TAnswerItem")) {
+        image = ImageAttributeOf(item);
+        if (image == nullptr) {
+            image = GroupedAnswerImage(item);
+        }
+    } else {
+        throw Exception("Can't getImage attribute from something else than question or answerItem");
+    }
+    return GetImageSource(image, false);
 }
 
 } // namespace oxbrow

@@ -215,6 +215,11 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
 
 // The decimal key of an answer item's id, or -1.
 int32_t AnswerIdOf(const TDrawingItem* answer);
+// The picture source of a question or answer item (empty without a picture). An analysis answer
+// without a picture of its own takes the picture of the source answers it groups: within the
+// first source question (of fewer than 30 children) that yields one, the last grouped answer looked
+// at. Exception for an item that is neither a question nor an answer.
+std::string GetItemImageSource(const TDrawingItem& item);
 int32_t QuestionIdOf(const TDrawingItem* question);
 
 } // namespace oxbrow

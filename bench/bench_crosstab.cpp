@@ -90,6 +90,11 @@ std::unique_ptr<TModelObject> NewChartModel(std::string_view) {
     return std::make_unique<TBenchChartModel>();
 }
 
+const TItemKindRegistrar benchKinds{
+    {"TQuestionItem", IsItemOf<TBenchQuestion>},
+    {"TAnswerItem", IsItemOf<TBenchAnswer>},
+};
+
 const TCrossTabPartMakers benchMakers{nullptr, NewChartModel, nullptr, nullptr, nullptr};
 
 // Every element selects every status.

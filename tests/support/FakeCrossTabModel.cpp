@@ -21,6 +21,7 @@ const TItemKindRegistrar fakeCrossTabKinds{
     {"TAnalysisQuestionItem", IsItemOf<TFakeAnalysisQuestion>},
     {"TComputedVariableQuestionItem", IsItemOf<TFakeComputedVariable>},
     {"TClassificationQuestionItem", IsItemOf<TFakeClassificationQuestion>},
+    {"TAnswerItem", IsItemOf<TFakeAnswerItem>},
 };
 
 std::unique_ptr<TDrawingItem> NewFakeAnalysisQuestion() {

@@ -190,7 +190,7 @@ public:
 // "TChartZorvexPie" only. The fakes' item kinds are registered once for the whole test program:
 // TFakeSourceQuestion and TFakeAnalysisQuestion as "TQuestionItem", TFakeAnalysisQuestion as
 // "TAnalysisQuestionItem", TFakeComputedVariable as "TComputedVariableQuestionItem",
-// TFakeClassificationQuestion as "TClassificationQuestionItem".
+// TFakeClassificationQuestion as "TClassificationQuestionItem", TFakeAnswerItem as "TAnswerItem".
 class TFakeCrossTabPartsScope {
 public:
     TFakeCrossTabPartsScope();
