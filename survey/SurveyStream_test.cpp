@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ValueStream.h"
+#include "analysis/AnalysisFilter.h"
 #include "analysis/AnalysisTree.h"
 #include "analysis/DynamicCrossTab.h"
 #include "items/ItemFactory.h"
@@ -212,6 +214,16 @@ protected:
         s.RecodedItems().Add("81", new TSurveyTestQuestion(81));
         s.ComputedItems().Add("82", new TSurveyTestQuestion(82));
 
+        // Analysis filters, the second one current.
+        TAnalysisFilter& women = s.CreateAnalysisFilter("Women");
+        women.AllCampaigns = false;
+        women.CampaignIds().Add("501", nullptr);
+        TAnalysisFilter& recent = s.CreateAnalysisFilter("Recent");
+        recent.AnsweredAfter = "202001010000";
+        recent.DisplayedOnly = true;
+        recent.Expression().Tokens().Add("t", new TAlwaysTrueExpression);
+        s.CurrentAnalysisFilterID = recent.Id;
+
         // Quotas, the analysis tree, e-mail alerts.
         auto quota = std::make_unique<TQuota>();
         quota->ID = 8;
@@ -296,6 +308,11 @@ TEST_F(SurveyStreamTest, FixtureSavesLoadsAndSavesToTheSameBytes) {
     EXPECT_EQ(report.BU, "https://example.invalid/r");
     EXPECT_EQ(dynamic_cast<TMSWReport&>(*loaded.Reports().ObjectAt(1)).Options(), nullptr);
     EXPECT_EQ(dynamic_cast<TQuota&>(*loaded.Quotas().ObjectAt(0)).GetSurvey(), &loaded);
+    EXPECT_EQ(Keys(loaded.AnalysisFilters()), (std::vector<std::string>{"0", "1"}));
+    ASSERT_NE(loaded.GetCurrentAnalysisFilter(), nullptr);
+    EXPECT_EQ(loaded.GetCurrentAnalysisFilter()->Name, "Recent");
+    EXPECT_EQ(loaded.GetCurrentAnalysisFilter()->GetSurvey(), &loaded);
+    EXPECT_TRUE(loaded.GetCurrentAnalysisFilter()->DisplayedOnly);
     ASSERT_NE(loaded.AnalysisTree().FindNodeById(7), nullptr);
     EXPECT_EQ(loaded.AnalysisTree().FindNodeById(7)->GetName(), "Frequencies");
     EXPECT_EQ(loaded.LogicTree().GetPages(true, false)->Count(), 3);
@@ -379,6 +396,47 @@ TEST_F(SurveyStreamTest, ACutOrDamagedStreamChangesNothing) {
     }
     EXPECT_GT(refused, 10);
     EXPECT_EQ(Saved(*held), before);
+}
+
+TEST_F(SurveyStreamTest, AnalysisFiltersOfBothListsInFixedBytes) {
+    // One filter of the older list (AL) and one of AC, each as its own save form writes it.
+    const auto filterBytes = [](int id, const std::string& name, const std::string& dates) {
+        TBytes bytes = Strs({"*", "17", "A=1", "AAD=$" + dates, "ABD=$189912300000", "AC=0", "C=-1", "CC=-1",
+                             "D=0", "DC=-1", "DF=0", "DY=-1", "F=-1", "I=" + IntToStr(id), "IAD=$189912300000",
+                             "IBD=$189912300000", "IQ=0", "N=$" + name, "QC=-1", "$1", "$501", "$0", "$0", "$0",
+                             "*", "1", "C=-1", "$0"});
+        return bytes;
+    };
+    const TBytes oldFilter = filterBytes(0, "Old", "189912300000");
+    const TBytes filter = filterBytes(4, "Women", "202001010000");
+    TBytes bytes = Strs({"*", "4", "AC=-1", "AF=4", "AL=-1", "MF=5", "$1"});
+    Raw(bytes, oldFilter);
+    Str(bytes, "$1");
+    Raw(bytes, filter);
+
+    TSurvey survey;
+    ASSERT_EQ(LoadEncoded(bytes, survey), 0);
+    ASSERT_EQ(Keys(survey.AnalysisFilters()), (std::vector<std::string>{"4"}));
+    TAnalysisFilter* read = survey.GetCurrentAnalysisFilter();
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Name, "Women");
+    EXPECT_EQ(read->AnsweredAfter, "202001010000");
+    EXPECT_EQ(read->GetSurvey(), &survey);
+    ASSERT_EQ(survey.OldAnalysisFilters().Count(), 1);
+    EXPECT_EQ(dynamic_cast<TAnalysisFilter&>(*survey.OldAnalysisFilters().ObjectAt(0)).GetSurvey(), &survey);
+
+    // Written back: the old list, then (after the items) AC with the same bytes.
+    TBytes al = Strs({"$1"});
+    Raw(al, oldFilter);
+    TBytes ac = Strs({"$1"});
+    Raw(ac, filter);
+    const TBytes written = Saved(survey);
+    const auto at = [&written](const TBytes& part) {
+        return std::search(written.begin(), written.end(), part.begin(), part.end()) - written.begin();
+    };
+    EXPECT_LT(at(al), static_cast<long>(written.size()));
+    EXPECT_LT(at(al), at(ac));
+    EXPECT_LT(at(ac), static_cast<long>(written.size()));
 }
 
 TEST_F(SurveyStreamTest, AnUnknownReportClassIsARefusedRead) {
