@@ -24,6 +24,15 @@ const TChartThemeInfo* FindChartTheme(std::string_view className);
 // The palette a theme applies for the palette number given (-1: its own default).
 int ThemePaletteNumber(const TChartThemeInfo& theme, int paletteNumber);
 
+class TDesktopChart;
+class TChartSeries;
+
+// Creates the theme for the chart and applies it with the palette number (-1: the theme's
+// default palette); a theme that stores a number leaves it in the chart's ThemeNumber.
+void ApplyChartTheme(const TChartThemeInfo& theme, TDesktopChart& chart, int paletteNumber);
+// The theme's bar look on the series, or on every bar series of the chart for nullptr.
+void ApplyBarStyle(const TChartThemeInfo& theme, TDesktopChart& chart, TChartSeries* series);
+
 // Hue, lightness and saturation on the 0-240 scale (undefined hue 160 for greys), and back.
 struct THls {
     int Hue = 0, Lightness = 0, Saturation = 0;

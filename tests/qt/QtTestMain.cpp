@@ -1,6 +1,7 @@
 // The test program of the Qt-using units (kept apart so that the main test program starts
-// without Qt). Fonts and rich text need a QGuiApplication; it runs on the offscreen platform.
-#include <QtGui/QGuiApplication>
+// without Qt). Fonts, rich text, charts and dialogs need a QApplication; it runs on the
+// offscreen platform.
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
