@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "items/InputAnswerItems.h"
+#include "items/PageItem.h"
 #include "items/TextItem.h"
 #include "Commun/Exception.h"
 #include "Commun/Multilangues.h"
@@ -36,7 +37,7 @@ struct TQuestionPage {
         return answer;
     }
 
-    TFakeItemPage page;
+    TPageItem page;
     TFakeQuestionItem* question;
 };
 
@@ -171,7 +172,7 @@ public:
 };
 
 TEST(AnswerItemsTest, AMatrixRowLendsItsTextAndGetsItBackOnEveryPath) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& group = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1, "TGroupQuestionItem"), {0, 0, 600, 400});
     auto ids = std::make_unique<TQuestionIDListAttribute>();
     ids->L = {"3"};
@@ -207,7 +208,7 @@ TEST(AnswerItemsTest, AMatrixRowLendsItsTextAndGetsItBackOnEveryPath) {
 }
 
 TEST(AnswerItemsTest, TheLastRowListingTheAnswerWins) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& group = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1, "TGroupQuestionItem"));
     TOptionButtonItem* rows[2];
     for (auto*& row : rows) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Commun/Digests.h"
+#include "items/PageItem.h"
 #include "items/TextItem.h"
 #include "Commun/Exception.h"
 #include "Commun/Multilangues.h"
@@ -29,7 +30,7 @@ struct TQuestionPage {
         answer.SetAnswerId(answerId);
         return answer;
     }
-    TFakeItemPage page;
+    TPageItem page;
     TFakeQuestionItem* question;
 };
 
@@ -129,7 +130,7 @@ TEST(InputAnswerItemsTest, TheComboOfAComboQuestionAndItsSelect2Rules) {
               "<#ComboBoxQuestion IDQuestion=11 IDAnswerItemComboBox=4 OnChangeEvent=-1 "
               "IsInCascadingDropdownsQuestion=0 HTMLName=TComboBoxForSCCQIItemX11_4></div></div>\r\n",
               combo.GetHtml(false, false, 0));
-    const std::string sheet = q.page.Engine.GetStyleSheet(false, false);
+    const std::string sheet = q.page.GetStyleEngine().GetStyleSheet(false, false);
     EXPECT_NE(std::string::npos, sheet.find("#select2-Id_11_4-results, .select2-search__field"));
     EXPECT_NE(std::string::npos, sheet.find("height : 17pt; max-height : 30px;"));
     EXPECT_EQ("<div class=\"position1z <#DRAGCLASSNAME>\" data-kivo-height=\"30\" data-kivo-top=\"20\" "

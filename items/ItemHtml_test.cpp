@@ -3,6 +3,7 @@
 
 #include "Commun/CodePage.h"
 #include "Commun/Multilangues.h"
+#include "items/PageItem.h"
 #include "styling/RawAttributes.h"
 #include "items/AnswerItems.h"
 #include "items/Containers.h"
@@ -29,7 +30,7 @@ TTextItem& AddText(TDrawingItem& parent, TRect rect, int32_t textId) {
 }
 
 TEST(ItemHtmlTest, HtmlRectanglesLoseTheParentsBorderWhereTheyTouchIt) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1), {0, 0, 300, 200});
     auto& border = Attr<TBorderAttribute>(question, "TBorderAttribute");
     border.Top = border.Left = border.Bottom = border.Right = true;
@@ -47,7 +48,7 @@ TEST(ItemHtmlTest, HtmlRectanglesLoseTheParentsBorderWhereTheyTouchIt) {
 }
 
 TEST(ItemHtmlTest, ChildrenInReadingOrderAndHiddenOnesLeftOut) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 0, 600, 300});
     AddText(question, {10, 20, 100, 40}, 31);
     AddText(question, {500, 10, 590, 30}, 32); // key 100500 against 200010: first
@@ -66,7 +67,7 @@ TEST(ItemHtmlTest, ChildrenInReadingOrderAndHiddenOnesLeftOut) {
 }
 
 TEST(ItemHtmlTest, StaticFramesKeepNoServeTimeIds) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 0, 600, 300});
     const std::string html = question.GetHtml(true, false, 0);
     EXPECT_EQ(std::string::npos, html.find("<#AddAttributes>"));
@@ -78,7 +79,7 @@ TEST(ItemHtmlTest, StaticFramesKeepNoServeTimeIds) {
 }
 
 TEST(ItemHtmlTest, TheBaseFrameOfATextItemInAMultiColumnContainer) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& bar = AddItemTo(page, std::make_unique<TNavigationBarItem>(), {0, 0, 300, 40});
     TTextItem& text = AddText(bar, {0, 0, 100, 40}, 7);
     EXPECT_EQ("<div class=\"position1z <#DRAGCLASSNAME>\" data-kivo-height=\"40\" data-kivo-top=\"0\" "
@@ -87,12 +88,12 @@ TEST(ItemHtmlTest, TheBaseFrameOfATextItemInAMultiColumnContainer) {
               "margin-bottom: 0px;padding-right: 0px;padding-left: 0px;text-indent: 0px;text-align: left;\">\r\n"
               "<#MLText IDML=7 >\r\n</div></div></div>\r\n",
               text.GetHtml(false, false, 0));
-    const std::string sheet = page.Engine.GetStyleSheet(false, false);
+    const std::string sheet = page.GetStyleEngine().GetStyleSheet(false, false);
     EXPECT_NE(std::string::npos, sheet.find("33.33%")) << sheet;
 }
 
 TEST(ItemHtmlTest, EmailCellsTakeTheFirstOpaqueBackgroundUpTheTree) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 0, 600, 300});
     TTextItem& text = AddText(question, {10, 10, 110, 30}, 4);
     EXPECT_EQ(0x00FFFFFF, TDrawingItem::GetEffectiveBackgroundColor(text));
@@ -107,7 +108,7 @@ TEST(ItemHtmlTest, EmailCellsTakeTheFirstOpaqueBackgroundUpTheTree) {
 }
 
 TEST(ItemHtmlTest, TextContentMergeFieldsAndMargins) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 0, 600, 300});
     TTextItem& title = AddText(question, {0, 0, 600, 20}, 40);
     TTextItem& later = AddText(question, {10, 120, 300, 140}, 41);
@@ -125,7 +126,7 @@ TEST(ItemHtmlTest, TextContentMergeFieldsAndMargins) {
 }
 
 TEST(ItemHtmlTest, PreparedTextsNameTheirPosition) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 100, 600, 300});
     TTextItem& text = AddText(question, {35, 20, 300, 40}, 40);
     auto& attr = Attr<TTextAttributeBase>(text, "TTextAttribute");
@@ -137,17 +138,17 @@ TEST(ItemHtmlTest, PreparedTextsNameTheirPosition) {
 }
 
 TEST(ItemHtmlTest, EmailTextsGetALinkRuleWithoutUnderline) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 0, 600, 300});
     TTextItem& text = AddText(question, {10, 10, 110, 30}, 4);
     text.GetHtml(false, true, 0);
-    const std::string sheet = page.Engine.GetStyleSheet(false, false);
+    const std::string sheet = page.GetStyleEngine().GetStyleSheet(false, false);
     EXPECT_NE(std::string::npos, sheet.find("#ML_4 a")) << sheet;
     EXPECT_NE(std::string::npos, sheet.find("text-decoration:none;")) << sheet;
 }
 
 TEST(ItemHtmlTest, PicturesLinksAndButtons) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& image = AddItemTo(page, std::make_unique<TImageItem>(), {10, 10, 110, 60});
     auto& picture = Attr<TImageAttribute>(image, "TImageAttribute");
     picture.ImageId = 5;
@@ -187,7 +188,7 @@ TEST(ItemHtmlTest, TheNavigationBarPlacesItsColumns) {
         TRect Middle;
     };
     for (const Case& c : {Case{600, {150, 0, 450, 40}}, Case{610, {150, 0, 460, 40}}, Case{620, {160, 0, 460, 40}}}) {
-        TFakeItemPage page;
+        TPageItem page;
         auto& bar = AddItemTo(page, std::make_unique<TNavigationBarItem>(), {0, 0, 100, 40});
         for (int i = 0; i < 3; ++i) {
             AddItemTo(bar, std::make_unique<TButtonItem>());
@@ -199,7 +200,7 @@ TEST(ItemHtmlTest, TheNavigationBarPlacesItsColumns) {
 }
 
 TEST(ItemHtmlTest, AProgressBarInTheBarFollowsItsVerticalAlignment) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& bar = AddItemTo(page, std::make_unique<TNavigationBarItem>(), {0, 0, 100, 45});
     auto alignment = std::make_unique<TAlignmentAttribute>(true); // centre and middle
     bar.Attributes().AddAttribute(std::move(alignment));

@@ -8,6 +8,7 @@
 #include "items/Containers.h"
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
+#include "items/PageItem.h"
 #include "items/TextItem.h"
 #include "styling/LayoutAttributes.h"
 #include "styling/PageSettingAttributes.h"
@@ -35,7 +36,7 @@ std::string All(const TRecordingItemCanvas& canvas) {
 }
 
 TEST(ItemPaintingTest, ATextItemPaintsItsBoxTextLinkAndLock) {
-    TFakeItemPage page;
+    TPageItem page;
     TTextItem& text = AddItemTo(page, std::make_unique<TTextItem>(), {10, 20, 210, 80});
     auto& attr = Attr<TTextAttributeBase>(text, "TTextAttribute");
     attr.PlainText().mSetStringList("en", TStringList{"Hello", "World  "});
@@ -68,7 +69,7 @@ TEST(ItemPaintingTest, MergeFieldsShowTheirFieldName) {
     };
     TObjectCollection fields(true);
     fields.Add("0", new TField);
-    TFakeItemPage page;
+    TPageItem page;
     TTextItem& text = AddItemTo(page, std::make_unique<TTextItem>(), {0, 0, 200, 40});
     Attr<TMergeFieldAttribute>(text, "TMergeFieldAttribute").A = true;
     TRecordingItemCanvas canvas;
@@ -79,7 +80,7 @@ TEST(ItemPaintingTest, MergeFieldsShowTheirFieldName) {
 }
 
 TEST(ItemPaintingTest, TextBoxesAndComboBoxes) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1), {0, 0, 400, 200});
     TTextBoxItem& box = AddItemTo(question, std::make_unique<TTextBoxItem>(), {10, 10, 210, 60});
     Attr<TInputTextAttribute>(box, "TInputTextAttribute").M = true;
@@ -104,7 +105,7 @@ TEST(ItemPaintingTest, TextBoxesAndComboBoxes) {
 }
 
 TEST(ItemPaintingTest, ChoiceAnswersDrawTheirBoxWhereTheAlignmentSays) {
-    TFakeItemPage page;
+    TPageItem page;
     auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1), {0, 0, 400, 200});
     TOptionButtonItem& radio = AddItemTo(question, std::make_unique<TOptionButtonItem>(), {10, 10, 210, 40});
     TRecordingItemCanvas canvas;

@@ -15,6 +15,7 @@
 #include "respondents/UploadedFile.h"
 #include "styling/FormattedText.h"
 #include "styling/RawAttributes.h"
+#include "tests/support/ScopedModelClasses.h"
 #include "tests/support/ServerRecordForms.h"
 
 namespace oxbrow {
@@ -89,6 +90,8 @@ TBytes SmallCampaignForm() {
 
 
 TEST(CampaignTest, SmallCampaignFormIsFixedAndReadsBack) {
+    // Messages without body pages: the form of the campaign alone.
+    const TScopedModelClasses noPages{{"TPageItem", nullptr}};
     TCampaign campaign;
     FillCampaign(campaign);
     const TBytes form = SmallCampaignForm();

@@ -15,6 +15,7 @@
 #include "items/Containers.h"
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
+#include "items/PageItem.h"
 #include "items/TextItem.h"
 #include "styling/IdListAttributes.h"
 #include "styling/ImageAttributes.h"
@@ -49,7 +50,7 @@ template <class T> T& AddAnswer(TDrawingItem& question, int32_t id, TRect rect, 
 }
 
 // The page of the browser check: one question of each answer kind, a picture and a button bar.
-void BuildPage(TFakeItemPage& page) {
+void BuildPage(TPageItem& page) {
     page.Rect = {0, 0, 760, 900};
     auto& single = AddQuestion(page, 3, "TSingleChoicePlusOtherQuestionItem", {10, 10, 410, 130}, 300);
     AddAnswer<TOptionButtonItem>(single, 7, {10, 30, 210, 50}, 301);
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
         };
         for (const Rendering& r : {Rendering{"page", false, false, 0}, Rendering{"static", true, false, 0},
                                    Rendering{"print", false, false, 1}, Rendering{"email", false, true, 0}}) {
-            TFakeItemPage page;
+            TPageItem page;
             BuildPage(page);
             for (int i = 0; i < page.ChildCount(); ++i) {
                 TDrawingItem& item = *page.GetChild(i);
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
             }
         }
         // The page itself: the items in reading order inside the form, with their style sheet.
-        TFakeItemPage page;
+        TPageItem page;
         BuildPage(page);
         std::vector<std::pair<int64_t, std::string>> ordered;
         for (int i = 0; i < page.ChildCount(); ++i) {
@@ -158,7 +159,7 @@ int main(int argc, char** argv) {
             body += entry.second;
         }
         Write(folder, "page-body.html", body);
-        Write(folder, "page-style.css", page.Engine.GetStyleSheet(false, false));
+        Write(folder, "page-style.css", page.GetStyleEngine().GetStyleSheet(false, false));
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;

@@ -14,13 +14,6 @@ const TItemKindRegistrar fakeQuestionKind{{"TQuestionItem", IsItemOf<TFakeQuesti
 
 } // namespace
 
-std::unique_ptr<TDrawingItem> TFakeItemPage::Clone() const {
-    auto copy = std::make_unique<TFakeItemPage>();
-    Assign(*copy);
-    CopyChildren(*copy);
-    return copy;
-}
-
 std::unique_ptr<TDrawingItem> TFakeQuestionItem::Clone() const {
     auto copy = std::make_unique<TFakeQuestionItem>(QuestionId, fClassName);
     copy->ImageChoice = ImageChoice;

@@ -1,6 +1,5 @@
 #pragma once
-// Stand-ins for the page and question items, for the tests of the items that live on a page: a
-// page (class name "TPageItem") that owns the CSS style engine its items fill, and a question of
+// A stand-in for the question item, for the tests of the items that live on a page: a question of
 // any question class name with its id and the answers' views of it. A recording canvas with fixed
 // text metrics for the painting tests.
 #include <cstdint>
@@ -17,17 +16,6 @@
 #include "tests/support/FakeTextMetrics.h"
 
 namespace oxbrow {
-
-class TFakeItemPage : public TFreePositionContainerItem, public IItemPageView {
-public:
-    std::string ClassName() const override { return "TPageItem"; }
-    std::unique_ptr<TDrawingItem> Clone() const override;
-    bool CanAcceptChild(const TDrawingItem&) const override { return true; }
-    bool CanRemoveChild(const TDrawingItem&) const override { return true; }
-    TCSSStyleEngine& GetStyleEngine() override { return Engine; }
-
-    TCSSStyleEngine Engine;
-};
 
 // A question (free-position container) of the class name given, recognised as a TQuestionItem.
 class TFakeQuestionItem : public TFreePositionContainerItem, public IConditionQuestionItem, public IQuestionItemView {
