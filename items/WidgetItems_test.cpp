@@ -13,6 +13,7 @@
 #include "items/ImageContainers.h"
 #include "items/InputAnswerItems.h"
 #include "items/LinkButtons.h"
+#include "items/PageItem.h"
 #include "items/RatingItems.h"
 #include "items/SliderItems.h"
 #include "items/TextItem.h"
@@ -50,7 +51,7 @@ struct TPage {
     TFakeQuestionItem& Question(int32_t id, const char* className, TRect rect = {10, 10, 410, 110}) {
         return AddItemTo(page, std::make_unique<TFakeQuestionItem>(id, className), rect);
     }
-    TFakeItemPage page;
+    TPageItem page;
 };
 
 template <class T> T& AddAnswer(TDrawingItem& question, int32_t id, std::unique_ptr<T> answer = nullptr,
@@ -213,7 +214,7 @@ TEST(RatingItemsTest, StarWidgetWithItsSelectAndScript) {
               "space : false});});</script>",
               Content(stars.GetHtml(false, false, 0)));
     // The star style is registered for the widget.
-    EXPECT_EQ(1, p.page.Engine.RatingStyles().Count());
+    EXPECT_EQ(1, p.page.GetStyleEngine().RatingStyles().Count());
 
     // A static page: no selected tags, no click handler, no score, no change handler.
     const std::string statics = stars.GetHtml(true, false, 0);
@@ -254,7 +255,7 @@ TEST(RatingItemsTest, DigitalScaleWithZeroCellAndColouredCells) {
               html.find("starType : 'digital',\r\nincludeZero: true,\r\n"
                         "mouseover : function(score, evt){$('#rating6').attr('class', 'c'+score);},\r\n"
                         "mouseout : function(score, evt){$('#rating6').attr('class', 'c'+score);},\r\nclick:"));
-    EXPECT_EQ(1, p.page.Engine.DigitalStyles().Count());
+    EXPECT_EQ(1, p.page.GetStyleEngine().DigitalStyles().Count());
 
     digital.AB = false;
     digital.IZ = false;
