@@ -278,6 +278,8 @@ public:
     // with the interface language's label language (then DL 1); cross-tab nodes whose table has D
     // 1 get D -1. The merge-field and campaign data-view conversions come with the field views.
     void ConvertStatusFieldViews(int32_t version, const TLinguisticOptions* options);
+    // Below 523: the computed results of every analysis filter are cleared.
+    void ClearFilterComputedResults(int32_t version);
     // Below 621: each element of the interactive tables whose analysis question has a first source
     // keeps its own name (H) exactly when the trimmed names of the question and the source differ.
     void FlagCustomElementLabels(int32_t version);

@@ -119,9 +119,11 @@ std::vector<TDrawingItem*> Trees(TSurveyLogicBranch& logic, const TObjectCollect
 // ---------------------------------------------------------------------------------- Driver
 
 int TSurvey::UpgradeProgressTotal() const {
-    // The saved cross tabs and data views of a first analysis filter would add to the total; the
-    // filter does not hold them here.
-    return CountQuestionItems() + fQuestionsNG->Count() + fQuestionsCV->Count() + 20;
+    int total = CountQuestionItems() + fQuestionsNG->Count() + fQuestionsCV->Count() + 20;
+    if (TAnalysisFilter* first = GetFirstAnalysisFilter()) {
+        total += first->CrossTabs().Count() + first->DataViews().Count();
+    }
+    return total;
 }
 
 void TSurvey::UpgradeToCurrentModel(std::string_view languageCode, std::string_view firstFilterName,
@@ -321,7 +323,8 @@ void TSurvey::RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& 
         step();
     }
     olderThan423 = Version < 423;
-    step(); // computed results of the filters
+    ClearFilterComputedResults(523);
+    step();
     step(); // derived-data kind 12
     ConvertStatusFieldViews(610, options);
     step();
@@ -371,6 +374,17 @@ void TSurvey::ConvertStatusFieldViews(int32_t version, const TLinguisticOptions*
             if (node->CrossTab().Decimals == 1) {
                 node->CrossTab().Decimals = -1;
             }
+        }
+    }
+}
+
+void TSurvey::ClearFilterComputedResults(int32_t version) {
+    if (Version >= version) {
+        return;
+    }
+    for (int i = 0; i < fAnalysisFilters->Count(); ++i) {
+        if (auto* filter = dynamic_cast<TAnalysisFilter*>(fAnalysisFilters->ObjectAt(i))) {
+            filter->ComputedResults().Clear();
         }
     }
 }

@@ -8,6 +8,9 @@
 #include "Commun/ObjectCollection.h"
 #include "Commun/LinguisticOptions.h"
 #include "analysis/AnalysisFilter.h"
+#include "analysis/DisplayProperties.h"
+#include "analysis/SavedCrossTab.h"
+#include "respondents/DataView.h"
 #include "analysis/AnalysisTree.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/DynamicCrossTab.h"
@@ -18,6 +21,7 @@
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
 #include "tests/support/FakeCrossTabModel.h"
@@ -64,15 +68,35 @@ TEST_F(SurveyUpgradeTest, StepsActOnlyBelowTheirVersionAndTheVersionIsStamped) {
     }
 }
 
-TEST_F(SurveyUpgradeTest, TheThirdGroupReportsDocumentsOlderThan423) {
-    for (const auto& [version, expected] : {std::pair{400, true}, std::pair{423, false}}) {
+TEST_F(SurveyUpgradeTest, TheThirdGroupReportsDocumentsOlderThan423AndClearsFilterResultsBelow523) {
+    struct TCase {
+        int32_t Version;
+        bool Older;
+        int Results;
+    };
+    for (const TCase& c : {TCase{400, true, 0}, TCase{423, false, 0}, TCase{523, false, 1}}) {
         TSurvey survey;
-        survey.Version = version;
+        survey.Version = c.Version;
         survey.Campaigns().Add("1", nullptr);
+        TAnalysisFilter& filter = survey.CreateAnalysisFilter("F");
+        filter.ComputedResults().Add("12", new TQuestionComputedResult);
         bool older = false;
         Upgrade(survey, true, older);
-        EXPECT_EQ(older, expected) << version;
+        EXPECT_EQ(older, c.Older) << c.Version;
+        EXPECT_EQ(filter.ComputedResults().Count(), c.Results) << c.Version;
     }
+}
+
+TEST_F(SurveyUpgradeTest, ProgressTotalCountsTheFirstFiltersTablesAndViews) {
+    TSurvey survey;
+    survey.QuestionsNG().Add("1", new TFakeLogicItem("TQuestionItem"));
+    EXPECT_EQ(survey.UpgradeProgressTotal(), 2 + 20); // NG counted twice, as the upgrade steps it
+    TAnalysisFilter& first = survey.CreateAnalysisFilter("first");
+    first.CrossTabs().Add("1", new TCrossTab);
+    first.CrossTabs().Add("2", new TCrossTab);
+    first.DataViews().Add("1", new TDataView);
+    survey.CreateAnalysisFilter("second").DataViews().Add("1", new TDataView);
+    EXPECT_EQ(survey.UpgradeProgressTotal(), 2 + 3 + 20);
 }
 
 TEST_F(SurveyUpgradeTest, ADocumentWithoutLanguageGetsOneAndItsTextsUnderItsKey) {
