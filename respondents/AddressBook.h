@@ -85,6 +85,8 @@ public:
     void LoadFromReader(TAnsiDecodeReader& reader) override;
 
     TGroup& Root() const { return *fRoot; }
+    // Puts another group tree in place of the root's (the old one is freed).
+    void SetRoot(std::unique_ptr<TGroup> root) { fRoot = std::move(root); }
     TDataView& DefaultDataView() const { return *fDefaultDataView; }
 
     int32_t GroupIdCounter = 0; // M

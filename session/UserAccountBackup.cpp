@@ -1,0 +1,514 @@
+#include "session/UserAccountBackup.h"
+
+#include <utility>
+#include <vector>
+
+#include "Commun/AnsiCoder.h"
+#include "Commun/RunTimeText.h"
+#include "respondents/AddressBook.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/DataView.h"
+#include "respondents/LogRespondent.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/RespondentCollecBackup.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/StatusCollecBackup.h"
+#include "respondents/SurveyHeaders.h"
+#include "respondents/UserAccount.h"
+#include "session/LocalStore.h"
+#include "session/StoreFileSystem.h"
+#include "session/StoreFiles.h"
+#include "styling/ImageAttributes.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
+
+namespace oxbrow {
+
+namespace {
+
+// Survey files of a model version up to this one carry no document containers.
+constexpr int32_t LastVersionWithoutDocuments = 709;
+
+int32_t ReadCount(TAnsiDecodeReader& reader) { return StrToInt(reader.ReadCodedString()); }
+
+// The string, or empty when nothing more can be read.
+std::string ReadOptionalMarker(TAnsiDecodeReader& reader) {
+    try {
+        return reader.ReadCodedString();
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
+
+TCampaign* CampaignAt(const TSurvey& survey, int position) {
+    return dynamic_cast<TCampaign*>(survey.Campaigns().ObjectAt(position));
+}
+
+// Deletes the file when it exists; false when it is still there.
+bool DeleteIfPresent(const std::string& path) {
+    TStoreFileSystem& files = StoreFileSystem();
+    return !files.FileExists(path) || files.DeleteFile(path);
+}
+
+} // namespace
+
+// ---- survey routines
+
+void RefreshSurveyAnalysis(TSurveyBackup& backup) { backup.Survey().RelinkQuestionReferences(false); }
+
+void ClearCampaignDataViews(TSurveyBackup& backup) {
+    const TSurvey& survey = backup.Survey();
+    for (int i = 0; i < survey.Campaigns().Count(); ++i)
+        if (TCampaign* campaign = CampaignAt(survey, i))
+            campaign->DataView().Displayed.Clear();
+}
+
+void UpdateLastStatusIDs(TSurvey& survey) {
+    for (int i = 0; i < survey.Campaigns().Count(); ++i) {
+        TCampaign* campaign = CampaignAt(survey, i);
+        if (campaign == nullptr || campaign->RespondentStatuses() == nullptr)
+            continue;
+        const TCampaignStatuses& statuses = *campaign->RespondentStatuses();
+        for (int j = 0; j < statuses.Count(); ++j) {
+            const std::shared_ptr<TRespondentStatus> status = statuses.StatusAt(j);
+            if (status && status->GetID() > campaign->LastStatusID)
+                campaign->LastStatusID = status->GetID();
+        }
+    }
+}
+
+// ---- TSurveyBackup
+
+TSurveyBackup::TSurveyBackup(std::string dataFolder, std::unique_ptr<TSurvey> survey, const TUserAccount& account)
+    : fDataFolder(std::move(dataFolder)), fSurvey(std::move(survey)), fAccount(&account),
+      fStatusBackup(std::make_unique<TRespondentStatusCollecBackup>()) {}
+
+TSurveyBackup::~TSurveyBackup() {
+    // The campaigns refer to the status collections without owning them: detach before both go.
+    if (fSurvey)
+        for (int i = 0; i < fSurvey->Campaigns().Count(); ++i)
+            if (TCampaign* campaign = CampaignAt(*fSurvey, i))
+                campaign->SetRespondentStatuses(nullptr, false);
+}
+
+std::unique_ptr<TSurveyBackup> TSurveyBackup::CreateForSurvey(std::string dataFolder, std::unique_ptr<TSurvey> survey,
+                                                              const TUserAccount& account) {
+    return std::unique_ptr<TSurveyBackup>(new TSurveyBackup(std::move(dataFolder), std::move(survey), account));
+}
+
+std::unique_ptr<TSurveyBackup> TSurveyBackup::CreateForSurveyID(std::string dataFolder, int32_t surveyID,
+                                                                const TUserAccount& account) {
+    auto survey = std::make_unique<TSurvey>();
+    survey->ID = surveyID;
+    return CreateForSurvey(std::move(dataFolder), std::move(survey), account);
+}
+
+int32_t TSurveyBackup::RootNumber() const { return fAccount->Settings.R; }
+
+void TSurveyBackup::LoadFromFiles(const std::string& installationKey) {
+    const int32_t R = RootNumber();
+    const int32_t S = fSurvey->ID;
+    const std::string path = fDataFolder + SurveyFileName(R, S);
+    if (!StoreFileSystem().FileExists(path))
+        throw Exception("TSurveyBackup.LoadFromFiles : " + path + " not found");
+    ReadStoreFile(path, [&](TAnsiDecodeReader& reader) {
+        fSurvey->LoadFromReader(reader);
+        TObjectCollection& images = fSurvey->Images();
+        for (int i = 0; i < images.Count(); ++i) {
+            const int32_t count = ReadCount(reader);
+            if (count < 0)
+                throw EReadError("Invalid picture size " + IntToStr(count));
+            TBytes bytes(static_cast<size_t>(count));
+            if (count > 0)
+                reader.ReadBytes(bytes.data(), count);
+            if (auto* image = dynamic_cast<TImageContainer*>(images.ObjectAt(i)))
+                image->Bytes = std::move(bytes);
+        }
+        if (fSurvey->Version > LastVersionWithoutDocuments)
+            ReadDocumentContainers(fSurvey->Documents(), reader);
+        TObjectCollection& campaigns = fSurvey->Campaigns();
+        for (int i = 0; i < campaigns.Count(); ++i) {
+            auto campaign = std::make_unique<TCampaign>();
+            campaign->LoadFromReader(reader);
+            TCampaign* filed = campaign.get();
+            campaigns.ReplaceAt(i, campaign.release());
+            const int32_t pending = ReadCount(reader);
+            for (int32_t j = 0; j < pending; ++j) {
+                std::string key = reader.ReadCodedString();
+                auto entry = std::make_unique<TLogRespondentStatus>();
+                entry->LoadFromReader(reader);
+                filed->PendingLog().Add(std::move(key), entry.release());
+            }
+        }
+    });
+    fSurvey->LinkImages();
+    fSurvey->LinkDocuments();
+    LoadRespondentStatuses(installationKey);
+
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
+        TCampaign* campaign = CampaignAt(*fSurvey, i);
+        if (campaign == nullptr)
+            continue;
+        const int32_t C = StrToInt(fSurvey->Campaigns().KeyAt(i));
+        if (!StoreFileSystem().FileExists(fDataFolder + LogFileName(R, S, C)))
+            continue;
+        TStatusLogEntries entries = LoadStatusLogFile(fDataFolder, R, S, C);
+        TCampaignStatuses* statuses = campaign->RespondentStatuses();
+        for (auto& [key, entry] : entries) {
+            if (statuses != nullptr) {
+                const int position = statuses->IndexOf(key);
+                if (entry->Mode == lsmDelete) {
+                    if (position >= 0)
+                        statuses->Delete(position);
+                } else if (entry->Status) {
+                    if (position < 0)
+                        statuses->AddStatus(key, entry->Status);
+                    else if (entry->Mode == lsmUpdate)
+                        statuses->ReplaceStatus(key, entry->Status);
+                }
+            }
+            const int pending = campaign->PendingLog().IndexOf(key);
+            if (pending >= 0)
+                campaign->PendingLog().Delete(pending);
+            campaign->PendingLog().Add(key, entry.release());
+        }
+    }
+    UpdateLastStatusIDs(*fSurvey);
+}
+
+void TSurveyBackup::LoadRespondentStatuses(const std::string& installationKey) {
+    const int32_t R = RootNumber();
+    const int32_t S = fSurvey->ID;
+    const std::string path = fDataFolder + StatusFileName(R, S);
+    if (StoreFileSystem().FileExists(path))
+        fStatusBackup->LoadFromFile(path, StatusFilePassPhrase(installationKey, R, S));
+    fStatusBackup->SyncCampaigns(*fSurvey);
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i)
+        if (TCampaign* campaign = CampaignAt(*fSurvey, i))
+            campaign->SetRespondentStatuses(fStatusBackup->FindCampaign(fSurvey->Campaigns().KeyAt(i)), false);
+    UpdateLastStatusIDs(*fSurvey);
+}
+
+void TSurveyBackup::SaveToFiles(const std::string& installationKey, bool writeAll) {
+    const int32_t R = RootNumber();
+    const int32_t S = fSurvey->ID;
+    if (writeAll) {
+        WriteStoreFile(fDataFolder + NewVersionName(SurveyFileName(R, S)), [&](TAnsiEncodeWriter& writer) {
+            fSurvey->SaveToWriter(writer);
+            const TObjectCollection& images = fSurvey->Images();
+            for (int i = 0; i < images.Count(); ++i) {
+                const auto* image = dynamic_cast<const TImageContainer*>(images.ObjectAt(i));
+                const TBytes none;
+                const TBytes& bytes = image != nullptr ? image->Bytes : none;
+                writer.WriteCodedString(IntToStr(static_cast<int64_t>(bytes.size())));
+                if (!bytes.empty())
+                    writer.WriteBytes(bytes.data(), static_cast<int64_t>(bytes.size()));
+            }
+            WriteDocumentContainers(fSurvey->Documents(), writer);
+            for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
+                const TCampaign* campaign = CampaignAt(*fSurvey, i);
+                if (campaign == nullptr)
+                    throw Exception("No campaign under the key \"" + fSurvey->Campaigns().KeyAt(i) + "\"");
+                campaign->SaveToWriter(writer);
+                writer.WriteCodedString("0"); // pending entries go to the log files
+            }
+        });
+    }
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
+        const TCampaign* campaign = CampaignAt(*fSurvey, i);
+        if (campaign != nullptr && campaign->PendingLog().Count() > 0)
+            SaveStatusLogFile(fDataFolder, R, S, StrToInt(fSurvey->Campaigns().KeyAt(i)), campaign->PendingLog());
+    }
+    if (writeAll)
+        SaveRespondentStatuses(installationKey);
+}
+
+void TSurveyBackup::SaveRespondentStatuses(const std::string& installationKey) {
+    const int32_t R = RootNumber();
+    const int32_t S = fSurvey->ID;
+    fStatusBackup->SaveToFile(fDataFolder + NewVersionName(StatusFileName(R, S)),
+                              StatusFilePassPhrase(installationKey, R, S));
+}
+
+std::string TSurveyBackup::DeleteFiles() {
+    const int32_t R = RootNumber();
+    const int32_t S = fSurvey->ID;
+    std::string failures;
+    const auto remove = [&](const std::string& name) {
+        const std::string path = fDataFolder + name;
+        if (!DeleteIfPresent(path))
+            failures += path + "\r\n";
+    };
+    remove(SurveyFileName(R, S));
+    remove(StatusFileName(R, S));
+    remove(SurveyCacheFileName(R, S));
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
+        const int32_t C = StrToInt(fSurvey->Campaigns().KeyAt(i));
+        remove(CampaignCacheFileName(R, S, C));
+        remove(LogFileName(R, S, C));
+    }
+    return failures;
+}
+
+void TSurveyBackup::ArchiveLogFiles() {
+    const int32_t R = RootNumber();
+    const int32_t S = fSurvey->ID;
+    TStoreFileSystem& files = StoreFileSystem();
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
+        const std::string name = LogFileName(R, S, StrToInt(fSurvey->Campaigns().KeyAt(i)));
+        DeleteIfPresent(fDataFolder + PreviousVersionName(name));
+        if (files.FileExists(fDataFolder + name))
+            files.RenameFile(fDataFolder + name, fDataFolder + PreviousVersionName(name));
+    }
+}
+
+bool TSurveyBackup::HasPendingLogs() const {
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
+        const TCampaign* campaign = CampaignAt(*fSurvey, i);
+        if (campaign != nullptr && campaign->PendingLog().Count() > 0)
+            return true;
+    }
+    return false;
+}
+
+// ---- TUserAccountBackup
+
+TUserAccountBackup::TUserAccountBackup(std::string dataFolder, std::unique_ptr<TUserAccount> account)
+    : fDataFolder(std::move(dataFolder)), fAccount(std::move(account)),
+      fRespondentBook(std::make_unique<TRespondentCollecBackup>()),
+      fRespondentLog(std::make_unique<TLogRespondentCollection>()) {
+    BindAddressBook();
+}
+
+TUserAccountBackup::~TUserAccountBackup() {
+    SurveyBackups.Clear();
+    fRespondentLog->ClearEntries(true, true);
+    if (TAdressBook* book = fAccount->GetActiveAccount().AddressBook())
+        book->Respondents = nullptr;
+}
+
+void TUserAccountBackup::BindAddressBook() {
+    TUserAccount& active = fAccount->GetActiveAccount();
+    if (active.AddressBook() == nullptr)
+        active.SetAddressBook(std::make_unique<TAdressBook>());
+    active.AddressBook()->Respondents = &fRespondentBook->Respondents;
+}
+
+std::unique_ptr<TUserAccountBackup> TUserAccountBackup::CreateForAccount(std::string dataFolder,
+                                                                         std::unique_ptr<TUserAccount> account) {
+    return std::unique_ptr<TUserAccountBackup>(new TUserAccountBackup(std::move(dataFolder), std::move(account)));
+}
+
+std::unique_ptr<TUserAccountBackup> TUserAccountBackup::CreateForLogin(std::string dataFolder, int32_t accountID,
+                                                                       int32_t rootNumber) {
+    auto account = std::make_unique<TUserAccount>();
+    account->Settings.I = accountID;
+    account->Settings.R = rootNumber;
+    return CreateForAccount(std::move(dataFolder), std::move(account));
+}
+
+int32_t TUserAccountBackup::AccountID() const { return fAccount->Settings.I; }
+int32_t TUserAccountBackup::RootNumber() const { return fAccount->Settings.R; }
+std::string TUserAccountBackup::Login() const { return fAccount->Settings.L; }
+std::string TUserAccountBackup::ActiveAccountLogin() const { return fAccount->GetActiveAccount().Settings.L; }
+
+bool TUserAccountBackup::HasPendingLogs() const {
+    for (int i = 0; i < SurveyBackups.Count(); ++i)
+        if (const auto* survey = dynamic_cast<const TSurveyBackup*>(SurveyBackups.ObjectAt(i));
+            survey != nullptr && survey->HasPendingLogs())
+            return true;
+    return false;
+}
+
+void TUserAccountBackup::LoadFromFiles(const std::string& placeholderPicture, bool& resynchronise,
+                                       const std::string& installationKey) {
+    const int32_t R = RootNumber();
+    const std::string path = fDataFolder + AccountFileName(R);
+    if (!StoreFileSystem().FileExists(path))
+        throw Exception("TUserAccountBackup.LoadFromFiles : " + path + " not found");
+    // Read aside first: a file that cannot be read whole leaves this object as it was.
+    auto account = std::make_unique<TUserAccount>();
+    std::unique_ptr<TAdressBook> book;
+    auto log = std::make_unique<TLogRespondentCollection>();
+    struct TFreeLog {
+        TLogRespondentCollection& Log;
+        ~TFreeLog() { Log.ClearEntries(true, true); }
+    } freeLog{*log};
+    std::string migrated, synchronised;
+    ReadStoreFile(path, [&](TAnsiDecodeReader& reader) {
+        account->LoadFromReader(reader);
+        std::string next = reader.ReadCodedString();
+        if (next == SeparatedAdressBookMarker) {
+            book = std::make_unique<TAdressBook>();
+            book->LoadFromReader(reader);
+            next = reader.ReadCodedString();
+        }
+        const int32_t count = StrToInt(next);
+        for (int32_t i = 0; i < count; ++i) {
+            std::string key = reader.ReadCodedString();
+            auto entry = std::make_unique<TLogRespondent>();
+            entry->LoadFromReader(reader);
+            log->Add(std::move(key), entry.release());
+        }
+        migrated = ReadOptionalMarker(reader);
+        synchronised = ReadOptionalMarker(reader);
+    });
+
+    if (TAdressBook* old = fAccount->GetActiveAccount().AddressBook())
+        old->Respondents = nullptr;
+    fAccount = std::move(account);
+    if (book)
+        fAccount->GetActiveAccount().SetAddressBook(std::move(book));
+    fRespondentLog->ClearEntries(true, true);
+    std::swap(fRespondentLog, log);
+    fNeedsMigration = migrated != MigratedRespStatsMarker;
+    resynchronise = synchronised != SynchronisedRespStatsMarker;
+
+    const std::string bookPath = fDataFolder + RespondentBookFileName(R);
+    if (StoreFileSystem().FileExists(bookPath))
+        fRespondentBook->LoadFromFile(bookPath, RespondentBookPassPhrase(installationKey, R));
+    BindAddressBook();
+    fAccount->GetActiveAccount().AddressBook()->RefreshGroups();
+
+    SurveyBackups.Clear();
+    const TObjectCollection& headers = fAccount->GetActiveAccount().SurveyHeaders;
+    for (int i = 0; i < headers.Count(); ++i) {
+        const auto* header = dynamic_cast<const TSurveyHeader*>(headers.ObjectAt(i));
+        if (header == nullptr)
+            continue;
+        std::unique_ptr<TSurveyBackup> survey = TSurveyBackup::CreateForSurveyID(fDataFolder, header->ID, *fAccount);
+        survey->LoadFromFiles(installationKey);
+        TSurveyBackup& filed = *survey;
+        SurveyBackups.Add(IntToStr(header->ID), survey.release());
+        filed.Survey().LoadImagePictures(placeholderPicture);
+        bool olderThan423 = false;
+        filed.Survey().UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
+        RefreshSurveyAnalysis(filed);
+        ClearCampaignDataViews(filed);
+        filed.Survey().BuildAnswerCodeTable();
+    }
+}
+
+void TUserAccountBackup::SaveToFiles(const std::string& installationKey, bool writeAll) {
+    const int32_t R = RootNumber();
+    if (writeAll) {
+        // The password never goes into the store.
+        fAccount->Settings.P.clear();
+        WriteStoreFile(fDataFolder + NewVersionName(AccountFileName(R)), [&](TAnsiEncodeWriter& writer) {
+            fAccount->SaveToWriter(writer);
+            writer.WriteCodedString(SeparatedAdressBookMarker);
+            fAccount->GetActiveAccount().AddressBook()->SaveToWriter(writer);
+            writer.WriteCodedString(IntToStr(fRespondentLog->Count()));
+            for (int i = 0; i < fRespondentLog->Count(); ++i) {
+                writer.WriteCodedString(fRespondentLog->KeyAt(i));
+                fRespondentLog->EntryAt(i).SaveToWriter(writer);
+            }
+            writer.WriteCodedString(MigratedRespStatsMarker);
+            writer.WriteCodedString(SynchronisedRespStatsMarker);
+        });
+        fRespondentBook->SaveToFile(fDataFolder + NewVersionName(RespondentBookFileName(R)),
+                                    RespondentBookPassPhrase(installationKey, R));
+    }
+    for (int i = 0; i < SurveyBackups.Count(); ++i)
+        if (auto* survey = dynamic_cast<TSurveyBackup*>(SurveyBackups.ObjectAt(i)))
+            survey->SaveToFiles(installationKey, writeAll);
+}
+
+void TUserAccountBackup::SaveRespondentStatuses(const std::string& installationKey) {
+    for (int i = 0; i < SurveyBackups.Count(); ++i)
+        if (auto* survey = dynamic_cast<TSurveyBackup*>(SurveyBackups.ObjectAt(i)))
+            survey->SaveRespondentStatuses(installationKey);
+}
+
+void TUserAccountBackup::SaveLogFiles(const std::string& installationKey) { SaveToFiles(installationKey, false); }
+
+std::string TUserAccountBackup::DeleteFiles() {
+    const int32_t R = RootNumber();
+    std::string text = "\r\n";
+    for (const std::string& name : {AccountFileName(R), RespondentBookFileName(R)})
+        if (!DeleteIfPresent(fDataFolder + name))
+            text += fDataFolder + name + "\r\n";
+    for (int i = 0; i < SurveyBackups.Count(); ++i)
+        if (auto* survey = dynamic_cast<TSurveyBackup*>(SurveyBackups.ObjectAt(i)))
+            text += survey->DeleteFiles();
+    return text;
+}
+
+void TUserAccountBackup::DeleteUploadedFiles() {
+    const std::string I = IntToStr(fAccount->GetActiveAccount().Settings.I);
+    TStoreFileSystem& files = StoreFileSystem();
+    const std::vector<std::string> names = files.ListFiles(fDataFolder);
+    for (int i = 0; i < SurveyBackups.Count(); ++i) {
+        const auto* backup = dynamic_cast<const TSurveyBackup*>(SurveyBackups.ObjectAt(i));
+        if (backup == nullptr)
+            continue;
+        const TSurvey& survey = backup->Survey();
+        for (int c = 0; c < survey.Campaigns().Count(); ++c) {
+            const std::string prefix = I + "_" + IntToStr(survey.ID) + "_" + survey.Campaigns().KeyAt(c);
+            for (const std::string& name : names) {
+                if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.ends_with(".tuf") &&
+                    !files.DeleteFile(fDataFolder + name))
+                    return; // after the first failure nothing more is deleted
+            }
+        }
+    }
+}
+
+void TUserAccountBackup::MergeServerAccount(const TUserAccount& serverAccount) {
+    TUserAccount& local = fAccount->GetActiveAccount();
+    const TUserAccount& server = serverAccount.GetActiveAccount();
+    for (int i = local.SurveyHeaders.Count() - 1; i >= 0; --i) {
+        const std::string key = local.SurveyHeaders.KeyAt(i);
+        if (server.SurveyHeaders.IndexOf(key) < 0) {
+            local.SurveyHeaders.Delete(i);
+            const int backup = SurveyBackups.IndexOf(key);
+            if (backup >= 0)
+                SurveyBackups.Delete(backup);
+        }
+    }
+    for (int i = 0; i < server.SurveyHeaders.Count(); ++i) {
+        const auto* header = dynamic_cast<const TSurveyHeader*>(server.SurveyHeaders.ObjectAt(i));
+        if (header != nullptr && local.SurveyHeaders.IndexOf(IntToStr(header->ID)) < 0)
+            local.SurveyHeaders.Add(IntToStr(header->ID), header->Clone().release());
+    }
+    fAccount->AllowedCampaigns().Clear();
+    const TAllowedCampaigns& allowed = serverAccount.AllowedCampaigns();
+    for (int i = 0; i < allowed.Count(); ++i) {
+        const TCampaignHeader& entry = allowed.CampaignAt(i);
+        fAccount->AllowedCampaigns().AddCampaign(entry.SurveyID, entry.CampaignID, entry.CampaignName);
+    }
+    for (int i = 0; i < SurveyBackups.Count(); ++i)
+        if (auto* survey = dynamic_cast<TSurveyBackup*>(SurveyBackups.ObjectAt(i))) {
+            RefreshSurveyAnalysis(*survey);
+            ClearCampaignDataViews(*survey);
+        }
+    fAccount->Settings.CAA = serverAccount.Settings.CAA;
+    fAccount->Settings.DV = serverAccount.Settings.DV;
+}
+
+void TUserAccountBackup::CopyAddressBookGroups(const TUserAccount& serverAccount) {
+    const TAdressBook* serverBook = serverAccount.GetActiveAccount().AddressBook();
+    TAdressBook* localBook = fAccount->GetActiveAccount().AddressBook();
+    if (serverBook == nullptr || localBook == nullptr)
+        return;
+    // Node by node, without recursion: each copy is filed under the copy of its parent.
+    std::unique_ptr<TGroup> root = serverBook->Root().Clone();
+    std::vector<std::pair<const TGroup*, TGroup*>> pending{{&serverBook->Root(), root.get()}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < from->ChildCount(); ++i) {
+            const TGroup* child = from->GroupAt(i);
+            if (child == nullptr)
+                continue;
+            std::unique_ptr<TGroup> copy = child->Clone();
+            TGroup* filed = copy.get();
+            to->AddChild(copy.release());
+            pending.emplace_back(child, filed);
+        }
+    }
+    localBook->SetRoot(std::move(root));
+}
+
+} // namespace oxbrow

@@ -1,0 +1,131 @@
+#pragma once
+// The local store's objects of one account: TUserAccountBackup holds the account, its respondent
+// book and one TSurveyBackup per survey; each TSurveyBackup holds a survey and the statuses of its
+// campaigns. They read and write the account, respondent-book, survey, status and log files of the
+// data folder (always as "NEW-" versions, which CommitNewFiles swaps in).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Commun/ObjectCollection.h"
+#include "session/UserAccountBackupPort.h"
+
+namespace oxbrow {
+
+class TLogRespondentCollection;
+class TRespondentCollecBackup;
+class TRespondentStatusCollecBackup;
+class TSurvey;
+class TUserAccount;
+
+inline constexpr const char* SeparatedAdressBookMarker = "SeparatedAdressBook";
+inline constexpr const char* MigratedRespStatsMarker = "MigratedRespStatsToV4";
+inline constexpr const char* SynchronisedRespStatsMarker = "SynchronisedRespStatsV520";
+
+class TSurveyBackup : public TModelObject {
+public:
+    // Takes the survey; the account is only referred to (its root number R names the files).
+    static std::unique_ptr<TSurveyBackup> CreateForSurvey(std::string dataFolder, std::unique_ptr<TSurvey> survey,
+                                                          const TUserAccount& account);
+    // An empty survey with that id, to be filled by LoadFromFiles.
+    static std::unique_ptr<TSurveyBackup> CreateForSurveyID(std::string dataFolder, int32_t surveyID,
+                                                            const TUserAccount& account);
+    ~TSurveyBackup() override;
+
+    std::string ClassName() const override { return "TSurveyBackup"; }
+
+    // The survey file (Exception "TSurveyBackup.LoadFromFiles : <file> not found" when it is
+    // missing), then the statuses, then each campaign's log file replayed on its statuses.
+    void LoadFromFiles(const std::string& installationKey);
+    // The status file when it exists; every campaign then gets the collection of its id.
+    void LoadRespondentStatuses(const std::string& installationKey);
+    // writeAll: the survey file and the status file too; always the log file of each campaign
+    // whose pending log has entries.
+    void SaveToFiles(const std::string& installationKey, bool writeAll);
+    void SaveRespondentStatuses(const std::string& installationKey);
+    // Deletes the survey, status, cache and log files; the text names each file that could not be
+    // deleted, each followed by CR LF.
+    std::string DeleteFiles();
+    // For each campaign the current log file becomes the "~" one.
+    void ArchiveLogFiles();
+    bool HasPendingLogs() const;
+
+    int32_t RootNumber() const;
+    TSurvey& Survey() const { return *fSurvey; }
+    TRespondentStatusCollecBackup& StatusBackup() const { return *fStatusBackup; }
+    const std::string& DataFolder() const { return fDataFolder; }
+
+private:
+    TSurveyBackup(std::string dataFolder, std::unique_ptr<TSurvey> survey, const TUserAccount& account);
+
+    std::string fDataFolder;
+    std::unique_ptr<TSurvey> fSurvey;
+    const TUserAccount* fAccount;
+    std::unique_ptr<TRespondentStatusCollecBackup> fStatusBackup;
+};
+
+class TUserAccountBackup : public IUserAccountBackup {
+public:
+    // Takes the account; the address book of the active account is made when it has none.
+    static std::unique_ptr<TUserAccountBackup> CreateForAccount(std::string dataFolder,
+                                                                std::unique_ptr<TUserAccount> account);
+    // A new empty account with only I and R, to be filled by LoadFromFiles.
+    static std::unique_ptr<TUserAccountBackup> CreateForLogin(std::string dataFolder, int32_t accountID,
+                                                              int32_t rootNumber);
+    ~TUserAccountBackup() override;
+    TUserAccountBackup(const TUserAccountBackup&) = delete;
+    TUserAccountBackup& operator=(const TUserAccountBackup&) = delete;
+
+    // The account file (Exception "TUserAccountBackup.LoadFromFiles : <file> not found" when it
+    // is missing), the respondent book and every survey of the active account's headers.
+    // resynchronise: the file lacks the marker of synchronised statuses. placeholderPicture: the
+    // picture of flash containers.
+    void LoadFromFiles(const std::string& placeholderPicture, bool& resynchronise, const std::string& installationKey);
+    // writeAll: the account file, the respondent book and every survey's survey, status and log
+    // files; else only the log files.
+    void SaveToFiles(const std::string& installationKey, bool writeAll);
+    void SaveRespondentStatuses(const std::string& installationKey);
+    void SaveLogFiles(const std::string& installationKey);
+    // CR LF, then each file that could not be deleted followed by CR LF.
+    std::string DeleteFiles();
+    void DeleteUploadedFiles();
+    // The local account takes the server's survey headers, allowed campaigns, CAA and DV.
+    void MergeServerAccount(const TUserAccount& serverAccount);
+    // The active account's address-book groups become a copy of the server account's.
+    void CopyAddressBookGroups(const TUserAccount& serverAccount);
+
+    int32_t AccountID() const override;
+    int32_t RootNumber() const override;
+    std::string Login() const override;
+    std::string ActiveAccountLogin() const override;
+    bool HasPendingLogs() const override;
+
+    TUserAccount& Account() const { return *fAccount; }
+    TRespondentCollecBackup& RespondentBook() const { return *fRespondentBook; }
+    // The respondent change log of the address book.
+    TLogRespondentCollection& RespondentLog() const { return *fRespondentLog; }
+    // TSurveyBackup objects by survey id in decimal, owned.
+    TObjectCollection SurveyBackups{1};
+    const std::string& DataFolder() const { return fDataFolder; }
+    // Whether the statuses were stored before the seen-question lists were kept.
+    bool NeedsStatusMigration() const { return fNeedsMigration; }
+
+private:
+    TUserAccountBackup(std::string dataFolder, std::unique_ptr<TUserAccount> account);
+    void BindAddressBook();
+
+    std::string fDataFolder;
+    std::unique_ptr<TUserAccount> fAccount;
+    std::unique_ptr<TRespondentCollecBackup> fRespondentBook;
+    std::unique_ptr<TLogRespondentCollection> fRespondentLog;
+    bool fNeedsMigration = false;
+};
+
+// Relinks the survey's question references.
+void RefreshSurveyAnalysis(TSurveyBackup& backup);
+// Empties the displayed columns of every campaign's data view.
+void ClearCampaignDataViews(TSurveyBackup& backup);
+// Raises each campaign's last status id to the highest status id it holds (never lowers it).
+void UpdateLastStatusIDs(TSurvey& survey);
+
+} // namespace oxbrow

@@ -1,0 +1,251 @@
+#include "session/UserAccountBackup.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Commun/ObjectForms.h"
+#include "respondents/AddressBook.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/RespondentCollecBackup.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/StatusCollecBackup.h"
+#include "respondents/SurveyHeaders.h"
+#include "respondents/UserAccount.h"
+#include "session/LocalStore.h"
+#include "survey/Survey.h"
+#include "tests/support/StreamBytes.h"
+
+namespace oxbrow {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace streambytes;
+
+constexpr const char* InstallationKey = "{0F4C1E2A-9B7D-4E31-A6C8-5D2B7F903E11}";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class UserAccountBackupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("oxbrow_uab_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        folder_ = dir_.string() + "/";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Account 7 (root) with survey 12, whose campaign 3 holds two statuses and a pending change.
+    std::unique_ptr<TUserAccountBackup> MakeStore() {
+        auto account = std::make_unique<TUserAccount>();
+        account->Settings.I = 7;
+        account->Settings.R = 7;
+        account->Settings.L = "alice";
+        account->Settings.P = "Zq7-Secret-Pw";
+        // Texts whose reader default differs from the constructor's: as a read account holds them.
+        account->Settings.PP = "Password.htm";
+        account->Settings.PIP = "PasswordInit.htm";
+        account->Settings.WSGR = account->Settings.WSU = "KivoForms";
+        account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, "Customers"));
+        auto backup = TUserAccountBackup::CreateForAccount(folder_, std::move(account));
+
+        auto survey = std::make_unique<TSurvey>();
+        survey->ID = 12;
+        auto* campaign = new TCampaign();
+        campaign->Settings.ID = 3;
+        campaign->Settings.Name = "Spring";
+        survey->Campaigns().Add("3", campaign);
+        bool olderThan423 = false; // a survey as the client holds it: brought to the current model
+        survey->UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
+        auto surveyBackup = TSurveyBackup::CreateForSurvey(folder_, std::move(survey), backup->Account());
+        surveyBackup->LoadRespondentStatuses(InstallationKey); // attaches the campaign's collection
+        TCampaignStatuses& statuses = *campaign->RespondentStatuses();
+        for (int32_t id : {4, 9}) {
+            auto status = std::make_shared<TRespondentStatus>(id);
+            status->InvitationScheduled = id == 9;
+            status->ScheduledDate = "202405011200";
+            statuses.AddStatus(status->GetIDText(), status);
+        }
+        campaign->LastStatusID = 9;
+        auto entry = std::make_unique<TLogRespondentStatus>();
+        entry->StatusID = 9;
+        entry->CampaignID = 3;
+        entry->Mode = lsmUpdate;
+        entry->Status = statuses.FindStatus("9");
+        campaign->PendingLog().Add("9", entry.release());
+        backup->SurveyBackups.Add("12", surveyBackup.release());
+        return backup;
+    }
+
+    // The tag forms of everything the store keeps, as text.
+    static std::string Dump(const TUserAccountBackup& backup) {
+        std::string dump = EncodedObjectToText(backup.Account(), 1024) + "\n";
+        for (int i = 0; i < backup.SurveyBackups.Count(); ++i) {
+            const auto& survey = dynamic_cast<const TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(i));
+            dump += backup.SurveyBackups.KeyAt(i) + ": " + EncodedObjectToText(survey.Survey(), 1024) + "\n";
+            dump += EncodedObjectToText(survey.StatusBackup(), 1024) + "\n";
+            const TObjectCollection& campaigns = survey.Survey().Campaigns();
+            for (int c = 0; c < campaigns.Count(); ++c) {
+                const auto& campaign = dynamic_cast<const TCampaign&>(*campaigns.ObjectAt(c));
+                dump += "campaign " + campaigns.KeyAt(c) + ": " + EncodedObjectToText(campaign, 1024) +
+                        " last " + std::to_string(campaign.LastStatusID) + " statuses " +
+                        std::to_string(campaign.RespondentStatuses()->Count()) + "\n";
+                for (int e = 0; e < campaign.PendingLog().Count(); ++e)
+                    dump += "pending " + campaign.PendingLog().KeyAt(e) + ": " +
+                            EncodedObjectToText(dynamic_cast<const TLogRespondentStatus&>(
+                                                    *campaign.PendingLog().ObjectAt(e)),
+                                                1024) +
+                            "\n";
+            }
+        }
+        return dump;
+    }
+
+    fs::path dir_;
+    std::string folder_;
+};
+
+TEST_F(UserAccountBackupTest, StoreCommittedIsReadBackIdenticalByAFreshProcess) {
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+    for (const char* name : {"UA7.srz", "RB7.srz", "SRV7-12.srz", "RS7-12.srz", "LRS7-12-3.srz"})
+        EXPECT_TRUE(fs::exists(dir_ / name)) << name;
+    EXPECT_TRUE(NoUncommittedFiles(folder_));
+    const std::string expected = Dump(*store);
+    EXPECT_NE(expected.find("Spring"), std::string::npos);
+
+    // The account file never holds the password; it ends with the count of the respondent
+    // changes and the two markers.
+    const std::string accountFile = ReadFile(dir_ / "UA7.srz");
+    EXPECT_EQ(accountFile.find("Zq7-Secret-Pw"), std::string::npos);
+    const TBytes tail = Strs({"$0", "$MigratedRespStatsToV4", "$SynchronisedRespStatsV520"});
+    ASSERT_GE(accountFile.size(), tail.size());
+    EXPECT_EQ(TBytes(accountFile.end() - static_cast<long>(tail.size()), accountFile.end()), tail);
+
+    const fs::path result = dir_ / "read.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int code = 0;
+        try {
+            auto fresh = TUserAccountBackup::CreateForLogin(folder_, 7, 7);
+            bool resynchronise = true;
+            fresh->LoadFromFiles("", resynchronise, InstallationKey);
+            std::ofstream out(result, std::ios::binary);
+            out << (resynchronise ? "resync\n" : "") << Dump(*fresh);
+        } catch (const std::exception& e) {
+            std::ofstream(result) << "failed: " << e.what();
+            code = 1;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(ReadFile(result), expected);
+}
+
+TEST_F(UserAccountBackupTest, OlderAccountFileAndMissingFiles) {
+    // A count where "SeparatedAdressBook" stands, and no markers: no address book from the file,
+    // migration and a full synchronisation asked for.
+    TUserAccount account;
+    account.Settings.I = 5;
+    account.Settings.R = 5;
+    account.Settings.L = "old";
+    const TBytes bytes = [&] {
+        TBytes all = WrittenEncoded(account);
+        const TBytes count = Strs({"$0"});
+        all.insert(all.end(), count.begin(), count.end());
+        return all;
+    }();
+    std::ofstream(dir_ / "UA5.srz", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           static_cast<std::streamsize>(bytes.size()));
+    auto backup = TUserAccountBackup::CreateForLogin(folder_, 5, 5);
+    bool resynchronise = false;
+    backup->LoadFromFiles("", resynchronise, InstallationKey);
+    EXPECT_TRUE(resynchronise);
+    EXPECT_TRUE(backup->NeedsStatusMigration());
+    EXPECT_EQ(backup->Login(), "old");
+    ASSERT_NE(backup->Account().AddressBook(), nullptr); // made when the file has none
+    EXPECT_EQ(backup->Account().AddressBook()->Respondents, &backup->RespondentBook().Respondents);
+
+    auto missing = TUserAccountBackup::CreateForLogin(folder_, 6, 6);
+    try {
+        missing->LoadFromFiles("", resynchronise, InstallationKey);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "TUserAccountBackup.LoadFromFiles : " + folder_ + "UA6.srz not found");
+    }
+}
+
+TEST_F(UserAccountBackupTest, LogFilesArchivesDeletionAndPendingLogs) {
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    EXPECT_TRUE(store->HasPendingLogs());
+    // The auto-save writes only the log files.
+    store->SaveLogFiles(InstallationKey);
+    EXPECT_TRUE(fs::exists(dir_ / "NEW-LRS7-12-3.srz"));
+    EXPECT_FALSE(fs::exists(dir_ / "NEW-UA7.srz"));
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+
+    auto& survey = dynamic_cast<TSurveyBackup&>(*store->SurveyBackups.ObjectAt(0));
+    survey.ArchiveLogFiles();
+    EXPECT_FALSE(fs::exists(dir_ / "LRS7-12-3.srz"));
+    EXPECT_TRUE(fs::exists(dir_ / "~LRS7-12-3.srz"));
+
+    std::ofstream(dir_ / "7_12_3_9_1.tuf") << "upload";
+    std::ofstream(dir_ / "8_12_3_9_1.tuf") << "other account";
+    store->DeleteUploadedFiles();
+    EXPECT_FALSE(fs::exists(dir_ / "7_12_3_9_1.tuf"));
+    EXPECT_TRUE(fs::exists(dir_ / "8_12_3_9_1.tuf"));
+
+    EXPECT_EQ(store->DeleteFiles(), "\r\n");
+    for (const char* name : {"UA7.srz", "RB7.srz", "SRV7-12.srz", "RS7-12.srz"})
+        EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+}
+
+TEST_F(UserAccountBackupTest, MergeServerAccountAndAddressBookGroups) {
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    TUserAccount server;
+    server.Settings.I = 7;
+    server.Settings.R = 7;
+    server.Settings.CAA = true;
+    server.SurveyHeaders.Add("44", new TSurveyHeader(44, nullptr, "New"));
+    server.AllowedCampaigns().AddCampaign(44, 2, "Summer");
+    server.SetAddressBook(std::make_unique<TAdressBook>());
+    auto* extra = new TGroup(server.AddressBook()->NextGroupId());
+    extra->Name = "Members";
+    server.AddressBook()->Root().GroupAt(0)->AddChild(extra);
+
+    store->MergeServerAccount(server);
+    EXPECT_EQ(store->Account().SurveyHeaders.Count(), 1);
+    EXPECT_EQ(store->Account().SurveyHeaders.KeyAt(0), "44");
+    EXPECT_EQ(store->SurveyBackups.Count(), 0); // survey 12 went with its header
+    EXPECT_TRUE(store->Account().AllowedCampaigns().IsAllowed(44, 2));
+    EXPECT_TRUE(store->Account().Settings.CAA);
+
+    store->CopyAddressBookGroups(server);
+    const TGroup& copied = store->Account().AddressBook()->Root();
+    EXPECT_NE(&copied, &server.AddressBook()->Root());
+    ASSERT_NE(copied.GroupAt(0), nullptr);
+    ASSERT_EQ(copied.GroupAt(0)->ChildCount(), 1);
+    EXPECT_EQ(copied.GroupAt(0)->GroupAt(0)->Name, "Members");
+}
+
+} // namespace
+} // namespace oxbrow
