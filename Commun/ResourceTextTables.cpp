@@ -649,6 +649,33 @@ const TTextPair CrossTabTexts[1] = {
     {"Transposed", "Transpos\xE9"},
 };
 
+// The chart-type gallery (captions of its groups) and the font dialog of the chart editors.
+const TTextPair ChartDialogTexts[23] = {
+    {"Gallery", "Galerie"},
+    {"OK", "OK"},
+    {"Cancel", "Annuler"},
+    {"Horizontal bars", "Barres horizontales"},
+    {"Histograms", "Histogrammes"},
+    {"Full bars", "Barres pleines"},
+    {"Curves", "Courbes"},
+    {"Pies", "Secteurs"},
+    {"Radars", "Radars"},
+    {"Other", "Autres"},
+    {"Font", "Police"},
+    {"Font:", "Police :"},
+    {"Size:", "Taille :"},
+    {"Style:", "Style :"},
+    {"Bold", "Gras"},
+    {"Italic", "Italique"},
+    {"Underline", "Soulign\xE9"},
+    {"Strikeout", "Barr\xE9"},
+    {"Color:", "Couleur :"},
+    {"Preview:", "Aper\xE7u :"},
+    {"Automatic", "Automatique"},
+    {"Other Colors...", "Autres couleurs..."},
+    {"Text Example ", "Exemple de texte "},
+};
+
 // The main thread's starting texts; {nullptr, nullptr} where a text starts empty.
 const TTextPair InitialThreadTexts[171] = {
     {"Field ", "Champ "}, // 1

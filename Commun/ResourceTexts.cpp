@@ -51,6 +51,7 @@ TResourceCatalogue BuildCatalogue(TColumn column) {
     Fill(t.IsoLanguageNames, data::IsoLanguageNames, column);
     Fill(t.EmailAlertCheckTexts, data::EmailAlertCheckTexts, column);
     Fill(t.CrossTabTexts, data::CrossTabTexts, column);
+    Fill(t.ChartDialogTexts, data::ChartDialogTexts, column);
     Fill(c.ThreadTexts, data::InitialThreadTexts, column);
     return c;
 }
