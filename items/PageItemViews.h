@@ -39,13 +39,14 @@ protected:
     ~IQuestionItemView() = default;
 };
 
-// The drag-and-drop questions and the slider and drag-and-drop answers: their part of the page's
-// start-up script (TPageItem.GetInitPageScript).
+// The drag-and-drop questions (single choice, multiple choice, rank, rank single choice): their
+// part of the page's start-up script (TPageItem.GetInitPageScript). The slider and drag-and-drop
+// answers give their replay tags through their own classes.
 class IPageStartupScriptItem {
 public:
     // Appends the item's drop functions to `functions` and its init lines or replay tag to `body`;
-    // true when the page's walk goes on into the item's children (the questions), false when the
-    // item stands for its subtree (the answers).
+    // true when the page's walk goes on into the item's children, false when the item stands for
+    // its subtree.
     virtual bool AppendStartupScripts(std::string& functions, std::string& body) const = 0;
 
 protected:

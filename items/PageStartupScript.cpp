@@ -2,17 +2,33 @@
 // items of the drag-and-drop questions, and the serve-time tags that put back the answers a
 // respondent gave already; and the replay tags of the printed copy of recorded answers.
 #include "Commun/RunTimeText.h"
+#include "items/DnDItems.h"
 #include "items/ItemFactoryViews.h"
 #include "items/ItemSupport.h"
 #include "items/PageItem.h"
+#include "items/SliderItems.h"
 
 namespace oxbrow {
 
 void AppendItemScripts(std::string& functions, std::string& body, const TDrawingItem& item) {
+    // The drag-and-drop questions: their drop functions and init lines, then their items.
     if (const auto* scripted = dynamic_cast<const IPageStartupScriptItem*>(&item)) {
         if (!scripted->AppendStartupScripts(functions, body)) {
             return;
         }
+    }
+    // The answers whose given value the server puts back.
+    if (const auto* slider = dynamic_cast<const TSliderAnswerItem*>(&item)) {
+        body += slider->GetInitScriptTag();
+        return;
+    }
+    if (const auto* single = dynamic_cast<const TDnDSingleChoiceAnswerItem*>(&item)) {
+        body += single->GetInitTag();
+        return;
+    }
+    if (const auto* multiple = dynamic_cast<const TDnDMultipleChoiceAnswerItem*>(&item)) {
+        body += multiple->GetInitTag();
+        return;
     }
     for (int i = 0; i < item.ChildCount(); ++i) {
         AppendItemScripts(functions, body, *item.GetChild(i));
