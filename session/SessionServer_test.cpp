@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -130,6 +131,45 @@ TEST_F(SessionServerTest, LoginWithSingleSignOnKeepsTheServiceAndSendsItsCookie)
     m->ReleaseUserAccount();
     EXPECT_EQ(server_->Calls(), "GetUserAccount:ok GetMaxConnexions:ok ReleaseUserAccount:ok "
                                 "GET /logout:SSOSESSION=c00kie-value");
+}
+
+TEST_F(SessionServerTest, LockedAccountLogsInAgainWithItsBackedUpTransactionNumber) {
+    // Without a backed-up number the server keeps the account locked.
+    auto first = Make();
+    TSOAPSecureManager::TLoginOutcome outcome;
+    auto refused = first->LoginUserAccount("carol", "Carol-Pw-5150", outcome, {}, false, "", "");
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(outcome.Connected);
+
+    // The workstation that holds the account sends its last number and is let in, forced.
+    auto m = Make();
+    m->TransNumBackUp->WriteTransNum(30, 700);
+    auto account = m->LoginUserAccount("carol", "Carol-Pw-5150", outcome, {}, false, "", "");
+    ASSERT_TRUE(account);
+    EXPECT_TRUE(outcome.Connected);
+    EXPECT_TRUE(outcome.ConnectionForced);
+    EXPECT_EQ(m->TransNumBackUp->ReadTransNum(30), 701);
+}
+
+TEST_F(SessionServerTest, UserInformationIsAskedOnceMoreAfterAPause) {
+    auto m = LoggedIn();
+    server_->Inject(R"({"op": "GetUserInformation", "kind": "drop", "after": 0})");
+    const auto start = std::chrono::steady_clock::now();
+    const std::unique_ptr<TUserAccount> bob = m->GetUserInformation(8);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(bob->Settings.L, "bob");
+
+    // Two failures: a plain error with the first failure's class and text.
+    server_->Inject(R"({"op": "GetUserInformation", "kind": "fault", "message": "first", "times": 1})");
+    server_->Inject(R"({"op": "GetUserInformation", "kind": "fault", "message": "second", "times": 1})");
+    try {
+        m->GetUserInformation(8);
+        ADD_FAILURE() << "nothing raised";
+    } catch (const ERemotableException&) {
+        ADD_FAILURE() << "the second failure passed through";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "ERemotableException : first");
+    }
 }
 
 TEST_F(SessionServerTest, WrappersRoundTripEachPayloadForm) {

@@ -294,7 +294,9 @@ def get_user_account(state, header, args, outs):
     password = decode_text(args["pPassWord"])
     for ident, account in state.accounts.items():
         if account["login"] == login and account["password"] == password:
-            if account.get("locked"):
+            # A locked account (in use elsewhere) is let in again only by a client that sends the
+            # account's last transaction number, as the workstation that holds it does.
+            if account.get("locked") and header["TransNum"] != state.trans[ident]:
                 header["ErrorNo"] = 1
             hashed = md5_hex("hashed:" + login)
             state.hashed[ident] = hashed
