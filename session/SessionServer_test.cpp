@@ -17,6 +17,7 @@
 #include "respondents/LogRespondent.h"
 #include "respondents/SurveyMapping.h"
 #include "respondents/UserAccount.h"
+#include "session/ComManager.h"
 #include "session/SecureManager.h"
 #include "session/SessionExceptions.h"
 #include "session/SingleSignOn.h"
@@ -400,6 +401,22 @@ TEST_F(SessionServerTest, NoLogLineHoldsAPasswordOrTheKey) {
     EXPECT_NE(all.find("GET on http://127.0.0.1"), std::string::npos);
     for (const char* secret : {AlicePassword, "Bob-Pw-2291", "Posted-Pw-8812", Key, "pass phrase of the proxy"})
         EXPECT_EQ(all.find(secret), std::string::npos) << secret;
+}
+
+TEST_F(SessionServerTest, WebResourceBundlesFromTheServer) {
+    TComManager m(server_->ServiceURL(), nullptr, true, "NumBackUp", (dir_ / "kivoscope.ini").string());
+    TSOAPSecureManager::TLoginOutcome outcome;
+    ASSERT_TRUE(m.LoginUserAccount("alice", AlicePassword, outcome, {}, false, "", ""));
+    EXPECT_EQ(*m.GetFontResource(), (TStringList{"b1", "h1"}));
+    TComManagerWebResources source(m);
+    const std::string temp = dir_.string() + "/";
+    SyncWebResources(wrkFonts, temp, source);
+    EXPECT_EQ(ReadFile(dir_ / "fonts" / "b1" / "hash.txt"), "h1");
+    EXPECT_EQ(ReadFile(dir_ / "fonts" / "b1" / "css" / "a.css"), "body{}");
+    // Again: the hash matches, nothing is downloaded.
+    SyncWebResources(wrkFonts, temp, source);
+    EXPECT_EQ(server_->Calls(), "GetUserAccount:ok GetFontResource:ok GetFontResource:ok "
+                                "GetDownloadFontsResources:ok GetFontResource:ok");
 }
 
 TEST_F(SessionServerTest, PlainHttpRequestsCookiesStatusesAndTimeOuts) {

@@ -250,6 +250,9 @@ class State:
         self.ids = {"respondent": 100, "image": 0, "document": 0, "mapping": 0, "survey": 500,
                     "campaign": 0}
         self.sso = data.get("sso", "")
+        # kind folder -> {"list": "name;hash;...", "bundles": {name: the bundle in text form}}
+        self.resources = copy.deepcopy(data.get("resources", {}))
+        self.current_op = ""
         self.base_url = data.get("base_url", "")
         self.faults = []
         self.calls = []
@@ -528,8 +531,29 @@ def new_survey_mapping_id(state, header, args, outs):
     return state.ids["mapping"]
 
 
-# Operations whose call carries no hash to check: the login and those without header.
-UNHASHED = {"GetUserAccount"}
+RESOURCE_KINDS = {"GetFontResource": "fonts", "GetStarsResources": "StarsQuestions",
+                  "GetSelect2Resources": "select2", "GetDownloadFontsResources": "fonts",
+                  "GetDownloadStarsResources": "StarsQuestions",
+                  "GetDownloadSelect2Resources": "select2"}
+
+
+@handles("GetFontResource", "GetStarsResources", "GetSelect2Resources")
+def get_resource_list(state, header, args, outs):
+    return state.resources.get(RESOURCE_KINDS[state.current_op], {}).get("list", "")
+
+
+@handles("GetDownloadFontsResources", "GetDownloadStarsResources", "GetDownloadSelect2Resources")
+def get_resource_bundle(state, header, args, outs):
+    kind = state.resources.get(RESOURCE_KINDS[state.current_op], {})
+    return kind.get("bundles", {}).get(args["pDirName"], "")
+
+
+# Operations with a header whose call carries no hash to check: the login, and those the client
+# sends with the header as it stands.
+UNHASHED = {"GetUserAccount", "HasWindowsSecureConfigured", "HasAntiviralScanConfigured",
+            "BlockInfectedFiles", "CanForceConnection", "GetFontResource", "GetStarsResources",
+            "GetSelect2Resources", "GetDownloadFontsResources", "GetDownloadStarsResources",
+            "GetDownloadSelect2Resources"}
 
 
 def run_operation(state, op_name, header, args):
@@ -550,6 +574,7 @@ def run_operation(state, op_name, header, args):
             reply_header["ErrorNo"] = 12
             return reply_header, empty_of(result_kind), outs
     handler = HANDLERS.get(op_name)
+    state.current_op = op_name
     result = handler(state, reply_header, args, outs) if handler else None
     if result is None:
         result = empty_of(result_kind)
