@@ -232,7 +232,7 @@ void TSliderItem::GetHtml(bool isStatic, std::string_view title, bool responsive
     c += "<div id=\"track" + s + "init\" style=\"z-index: 80; float: left; width: " +
          Px(CursorWidth + Start + EndWidth) + "height: " + h + "px;\">\r\n";
     c += "<div style=\"float: left; width: " + Px(CursorWidth) + "height: " + h + "px; \"><img id=\"slider" + s +
-         "init\" style=\"z-index: 100;\"src=\"" + cursor + "\" width=\"" + cw + "\" height=\"" + h + "\"/></div>\r\n";
+         "init\" style=\"z-index: 100;\" src=\"" + cursor + "\" width=\"" + cw + "\" height=\"" + h + "\"/></div>\r\n";
     c += "<div style=\"float: left; width: " + Px(Start) + "height: " + h + "px;\"></div>\r\n";
     c += "<div id=\"track" + s + "answered\" style=\"z-index: 82; position: relative; float: left; width: " +
          Px(EndWidth) + "height: " + h + "px; \">\r\n";

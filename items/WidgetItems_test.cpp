@@ -115,7 +115,7 @@ TEST(SliderItemsTest, TheWidgetsTracksTicksAndScript) {
         "<div style=\"width: 300px; height: 30px;\">\r\n"
         "<div style=\"float: left; width: 0px; height: 30px;\"></div>\r\n"
         "<div id=\"track7init\" style=\"z-index: 80; float: left; width: 286px; height: 30px;\">\r\n"
-        "<div style=\"float: left; width: 20px; height: 30px; \"><img id=\"slider7init\" style=\"z-index: 100;\"src=\"\" "
+        "<div style=\"float: left; width: 20px; height: 30px; \"><img id=\"slider7init\" style=\"z-index: 100;\" src=\"\" "
         "width=\"20\" height=\"30\"/></div>\r\n"
         "<div style=\"float: left; width: 14px; height: 30px;\"></div>\r\n"
         "<div id=\"track7answered\" style=\"z-index: 82; position: relative; float: left; width: 252px; height: 30px; "

@@ -1,19 +1,24 @@
-"""A page of answer items in headless Chromium: every input carries the form name under which the
-answer step reads it, the inputs work, the form posts them under those names, and the console
-stays free of errors.
+"""Pages of items in headless Chromium: every input carries the form name under which the answer
+step reads it, the inputs and widgets work (a slider is moved, answers are dragged onto their drop
+areas, a date is picked, a rating is given), the form posts them under those names, and the
+console stays free of errors.
 
 Run by CTest through the browser harness (tests/browser)."""
 
 import os
+import re
 import sys
 import tempfile
 import urllib.parse
 
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support.wait import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import BrowserSession, run, write_pages  # noqa: E402
-from served_items import page_document  # noqa: E402
+from served_items import (JQUERY, PAGE_LIBRARIES, RATY_STAND_IN, page_document,  # noqa: E402
+                          widget_document)
 
 # Control name -> (element kind, how many)
 EXPECTED = {
@@ -31,17 +36,29 @@ EXPECTED = {
 
 
 def main(args):
+    written = {}
     with tempfile.TemporaryDirectory(prefix="oxbrow-item-pages-") as pages:
         write_pages(args, pages)
-        with open(os.path.join(pages, "page-body.html"), encoding="utf-8") as f:
-            body = f.read()
-        with open(os.path.join(pages, "page-style.css"), encoding="utf-8") as f:
-            css = f.read()
+        for name in ("page-body.html", "page-style.css", "widgets-body.html", "widgets-style.css",
+                     "widgets-script.js", "ratings-body.html", "ratings-style.css"):
+            with open(os.path.join(pages, name), encoding="utf-8") as f:
+                written[name] = f.read()
+    body, css = written["page-body.html"], written["page-style.css"]
     files = {
         "page.html": page_document(body, css),
         "posted.html": "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Posted</title></head>"
         "<body>posted</body></html>",
+        "widgets.html": widget_document(
+            written["widgets-body.html"], written["widgets-style.css"], PAGE_LIBRARIES,
+            "var dndeffects = {}, Initializing = false, lastHECall = 0, minHECall = 0;\n"
+            + written["widgets-script.js"], "InitWidgets();"),
+        "ratings.html": widget_document(
+            written["ratings-body.html"], written["ratings-style.css"], [JQUERY], "", ""),
     }
+    for path in PAGE_LIBRARIES + [JQUERY]:
+        with open(path, encoding="utf-8") as f:
+            files[os.path.basename(path)] = f.read()
+    files["jquery.js"] += RATY_STAND_IN
     with BrowserSession(files=files) as browser:
         browser.open("page.html")
         for name, (kind, count) in EXPECTED.items():
@@ -82,6 +99,81 @@ def main(args):
         browser.expect_equal(posted.get("TTextBoxItemX6_16"), ["one line"], "posted text box")
         browser.expect_equal(posted.get("TComboBoxItemX8_20"), ["Green & <blue>"], "posted combo box")
         browser.expect("TButtonItemX1.x" in posted, "the clicked button posts its click field")
+
+        check_widgets(browser)
+        check_ratings(browser)
+
+
+def posted_fields(browser):
+    browser.script("document.getElementById('answers').submit();")
+    browser.script("return document.readyState;")
+    return urllib.parse.parse_qs(urllib.parse.urlparse(browser.driver.current_url).query, keep_blank_values=True)
+
+
+def check_widgets(browser):
+    browser.open("widgets.html")
+    js = browser.script
+    checked = lambda i: js("return document.getElementById(arguments[0]).checked;", i)
+    # The slider: its answers are hidden radio inputs; picking the third position checks it and
+    # shows the answered cursor.
+    browser.expect_equal(
+        js("return Array.from(document.getElementsByName('TSingleChoiceAnswerItemX20_')).map(e => e.value);"),
+        ["201", "202", "203", "204", "205"], "the slider's positions")
+    browser.driver.find_element(By.CSS_SELECTOR, "[onclick='SetSlider20Value(2);']").click()
+    browser.expect(checked("Id_20_203"), "the picked position is checked")
+    browser.expect_equal(js("return $('slider20answered').style.display;"), "block", "answered cursor shown")
+    browser.expect_equal(js("return $('slider20init').style.display;"), "none", "first cursor hidden")
+    # Moving the answered cursor to the last tick moves the answer with it.
+    handle = browser.driver.find_element(By.ID, "slider20answered")
+    last = browser.driver.find_element(By.CSS_SELECTOR, "[onclick='SetSlider20Value(4);']")
+    ActionChains(browser.driver).drag_and_drop(handle, last).perform()
+    browser.expect(checked("Id_20_205"), "the slider moved to the last position")
+
+    # Drag and drop: an answer dragged onto the drop area is chosen.
+    def drag(source, target):
+        # Held, moved a little (the drag starts), then over the area and released.
+        ActionChains(browser.driver).click_and_hold(browser.driver.find_element(By.ID, source)) \
+            .move_by_offset(5, 5).move_to_element(browser.driver.find_element(By.ID, target)) \
+            .move_by_offset(2, 2).release().perform()
+        # A drag starts only once the previous one's way back has ended.
+        WebDriverWait(browser.driver, 10).until(
+            lambda d: d.execute_script("return Effect.Queues.get('_draggable').effects.length == 0;"))
+    drag("Id_21_212__draggable", "Q21__droparea")
+    browser.expect(checked("Id_21_212") and not checked("Id_21_211"), "the dropped single answer is chosen")
+    browser.expect(js("return $('Id_21_212__dragged') != null;"), "a copy stands in the drop area")
+    drag("Id_26_261__draggable", "Q26__droparea")
+    drag("Id_26_262__draggable", "Q26__droparea")
+    browser.expect(checked("Id_26_261") and checked("Id_26_262"), "both multiple answers dropped")
+
+    # The date picker: the calendar picture opens it, a day fills the date box.
+    browser.driver.find_element(By.CSS_SELECTOR, "img[onclick*='displayDatePicker22']").click()
+    browser.expect_equal(js("return document.getElementById('datepicker').style.visibility;"), "visible",
+                         "the picker opens")
+    browser.driver.find_element(By.XPATH, "//div[@id='datepicker']//td[normalize-space(text())='10']").click()
+    picked = js("return document.getElementById('Id_22_221').value;")
+    browser.expect(re.fullmatch(r"10/\d\d/\d{4}", picked or "") is not None, "day, month, year picked: %r" % picked)
+
+    posted = posted_fields(browser)
+    browser.expect_equal(posted.get("TSingleChoiceAnswerItemX20_"), ["205"], "posted slider position")
+    browser.expect_equal(posted.get("TSingleChoiceAnswerItemX21_"), ["212"], "posted dropped answer")
+    browser.expect_equal(posted.get("TMultipleChoiceAnswerItemX26_"), ["261", "262"], "posted dropped answers")
+    browser.expect_equal(posted.get("TTextBoxItemX22_221"), [picked], "posted date")
+    browser.expect("TUploadAnswerItemX25_251" in posted, "the upload input posts under its name")
+
+
+def check_ratings(browser):
+    browser.open("ratings.html")
+    js = browser.script
+    browser.expect_equal(js("return jQuery('#rating23 .score').length;"), 5, "five stars")
+    browser.expect_equal(js("return jQuery('#rating24 .score').length;"), 11, "eleven cells with the zero")
+    # The stand-in's scores sit under the widget's own styles; they are clicked from the page.
+    js("jQuery(\"#rating23 .score[data-score='4']\").trigger('click');")
+    js("jQuery(\"#rating24 .score[data-score='0']\").trigger('click');")
+    browser.expect_equal(js("return calls.filter(c => c == 'RefreshFields').length;"), 4,
+                         "each pick refreshes the page (the select's change and the widget's click)")
+    posted = posted_fields(browser)
+    browser.expect_equal(posted.get("TStarsContainerItemX23_239"), ["4"], "posted stars")
+    browser.expect_equal(posted.get("TDigitalContainerItemX24_259"), ["0"], "posted digital score")
 
 
 if __name__ == "__main__":

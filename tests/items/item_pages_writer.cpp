@@ -13,10 +13,19 @@
 
 #include "items/AnswerItems.h"
 #include "items/Containers.h"
+#include "items/DateItems.h"
+#include "items/DnDItems.h"
+#include "items/ImageContainers.h"
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
+#include "items/LinkButtons.h"
 #include "items/PageItem.h"
+#include "items/RatingItems.h"
+#include "items/SliderItems.h"
 #include "items/TextItem.h"
+#include "items/UploadItems.h"
+#include "styling/HtmlScriptsUtil.h"
+#include "styling/RatingAttributes.h"
 #include "styling/IdListAttributes.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
@@ -100,6 +109,114 @@ void BuildPage(TPageItem& page) {
     Attr<TTextAttributeBase>(text, "TTextAttribute").ID = 900;
 }
 
+// The page of the widgets: a slider, drag-and-drop questions, a date question with its picker,
+// rating widgets, an upload answer, link buttons, a blank item and a picture area.
+void BuildWidgets(TPageItem& page) {
+    page.Rect = {0, 0, 760, 1200};
+    auto& slider = AddQuestion(page, 20, "TSliderQuestionItem", {10, 10, 410, 110}, 2000);
+    AddItemTo(slider, std::make_unique<TSliderItem>(), {0, 30, 300, 60});
+    for (int i = 0; i < 3; ++i) {
+        auto& holder = AddItemTo(slider, std::make_unique<TNonVisibleImageItem>());
+        Attr<TImageAttribute>(holder, "TImageAttribute").ImageId = 60 + i;
+    }
+    for (int i = 0; i < 5; ++i) {
+        AddAnswer<TSliderAnswerItem>(slider, 201 + i, {}, 2010 + i);
+    }
+
+    auto& single = AddQuestion(page, 21, "TDnDSingleChoiceQuestionItem", {10, 120, 410, 240}, 2100);
+    Attr<TTextAttributeBase>(AddItemTo(single, std::make_unique<TDnDSingleChoiceDropAreaItem>(), {10, 30, 190, 110}),
+                             "TTextAttribute")
+        .ID = 2101;
+    AddAnswer<TDnDSingleChoiceAnswerItem>(single, 211, {220, 30, 380, 60}, 2111);
+    AddAnswer<TDnDSingleChoiceAnswerItem>(single, 212, {220, 70, 380, 100}, 2112);
+
+    auto& multiple = AddQuestion(page, 26, "TDnDMultipleChoiceQuestionItem", {10, 250, 410, 370}, 2600);
+    Attr<TTextAttributeBase>(AddItemTo(multiple, std::make_unique<TDnDMultipleChoiceDropAreaItem>(),
+                                       {10, 30, 190, 110}),
+                             "TTextAttribute")
+        .ID = 2601;
+    AddAnswer<TDnDMultipleChoiceAnswerItem>(multiple, 261, {220, 30, 380, 60}, 2611);
+    AddAnswer<TDnDMultipleChoiceAnswerItem>(multiple, 262, {220, 70, 380, 100}, 2612);
+
+    auto& date = AddQuestion(page, 22, "TOpenDateQuestionItem", {10, 380, 410, 440}, 2200);
+    auto& box = AddAnswer<TTextBoxItem>(date, 221, {10, 30, 150, 50});
+    Attr<TInputTextAttribute>(box, "TInputTextAttribute").F = "jj/mm/aaaa";
+    Attr<TImageAttribute>(AddItemTo(date, std::make_unique<TCalendarImageItem>(), {160, 30, 180, 50}),
+                          "TImageAttribute")
+        .ImageId = 70;
+    for (int i = 0; i < 21; ++i) {
+        Attr<TTextAttributeBase>(AddItemTo(date, std::make_unique<TCalendarTextItem>()), "TTextAttribute").ID =
+            2220 + i;
+    }
+
+    auto& upload = AddQuestion(page, 25, "TUploadQuestionItem", {10, 450, 410, 510}, 2500);
+    AddAnswer<TUploadAnswerItem>(upload, 251, {10, 30, 310, 50});
+
+    auto& download = AddItemTo(page, std::make_unique<TDownloadDocumentItem>(), {420, 10, 620, 40});
+    Attr<TTextAttributeBase>(download, "TTextAttribute").ID = 2700;
+    Attr<TDocumentAttribute>(download, "TDocumentAttribute").DocumentId = 12;
+    auto& pictureButton = AddItemTo(page, std::make_unique<TDownloadDocumentItem>(), {420, 50, 620, 90});
+    Attr<TFormFieldDisplayTypeAttribute>(pictureButton, "TFormFieldDisplayTypeAttribute").DT = 1;
+    Attr<TImageAttribute>(pictureButton, "TImageAttribute").ImageId = 71;
+    Attr<TDocumentAttribute>(pictureButton, "TDocumentAttribute").DocumentId = 13;
+    AddItemTo(page, std::make_unique<TBlankItem>(), {420, 100, 620, 120});
+    auto& pictures = AddItemTo(page, std::make_unique<TMultipleImageContainerItem>(true), {420, 130, 620, 230});
+    pictures.ImageNumber = 2;
+    Attr<TImageAttribute>(*pictures.GetFirstImage(), "TImageAttribute").ImageId = 72;
+    for (int i = 0; i < page.ChildCount(); ++i) {
+        page.GetChild(i)->PrepareTree(nullptr, "en", "en", false, false);
+    }
+    // Pictures without a stored picture keep a size of their own.
+    auto& calendar = Attr<TImageAttribute>(*date.GetChild(2), "TImageAttribute");
+    calendar.Width = calendar.Height = 20;
+}
+
+// The rating widgets, on a page of their own: their script library is not the other pages' one.
+void BuildRatings(TPageItem& page) {
+    page.Rect = {0, 0, 760, 400};
+    auto& stars = AddQuestion(page, 23, "TStarRatingQuestionItem", {10, 10, 410, 110}, 2300);
+    for (int i = 1; i <= 5; ++i) {
+        auto& answer = AddItemTo(stars, std::make_unique<TStarAnswerItem>(i));
+        answer.SetAnswerId(230 + i);
+    }
+    AddAnswer<TStarsContainerItem>(stars, 239, {10, 30, 310, 80});
+    auto& digital = AddQuestion(page, 24, "TDigitalQuestionItem", {10, 120, 410, 220}, 2400);
+    for (int i = 0; i <= 10; ++i) {
+        auto& answer = AddItemTo(digital, std::make_unique<TDigitalAnswerItem>(i));
+        answer.SetAnswerId(240 + i);
+    }
+    auto& cells = AddAnswer<TDigitalContainerItem>(digital, 259, {10, 30, 390, 80});
+    Attr<TDigitalQuestionAttribute>(cells, "TDigitalQuestionAttribute").IZ = true;
+}
+
+// The start-up script of the widgets page: the drop functions, and the registration of the drop
+// areas and draggable answers once the page has loaded.
+std::string WidgetsScript(TPageItem& page) {
+    std::string functions;
+    std::string init;
+    for (int i = 0; i < page.ChildCount(); ++i) {
+        TDrawingItem& item = *page.GetChild(i);
+        for (int j = 0; j < item.ChildCount(); ++j) {
+            TDrawingItem* child = item.GetChild(j);
+            if (auto* area = dynamic_cast<TDnDSingleChoiceDropAreaItem*>(child)) {
+                functions += area->GetDropScript();
+                init += area->GetDroppableScript();
+            } else if (auto* area = dynamic_cast<TDnDMultipleChoiceDropAreaItem*>(child)) {
+                functions += area->GetDropScript();
+                init += "      Droppables.add('surveyPage', {overlap: 'vertical', accept: 'dragged_class_26', "
+                        "onDrop: DropOn26Delete});\r\n";
+                init += area->GetDroppableScript();
+            } else if (auto* answer = dynamic_cast<TDnDSingleChoiceAnswerItem*>(child)) {
+                init += answer->GetDraggableScript();
+            } else if (auto* answer = dynamic_cast<TDnDMultipleChoiceAnswerItem*>(child)) {
+                init += answer->GetDraggableScript();
+            }
+        }
+    }
+    return GetClientTimeScript() + GetIDFromDropAreaScript() + GetShowHideElementsScript() +
+           GetShowHideElementsContentScript() + functions + "\r\nfunction InitWidgets() {\r\n" + init + "}\r\n";
+}
+
 void Write(const std::string& folder, const std::string& name, const std::string& text) {
     std::ofstream out(folder + "/" + name, std::ios::binary);
     out << text;
@@ -125,41 +242,56 @@ int main(int argc, char** argv) {
             uint8_t Mode;
         };
         for (const Rendering& r : {Rendering{"page", false, false, 0}, Rendering{"static", true, false, 0},
-                                   Rendering{"print", false, false, 1}, Rendering{"email", false, true, 0}}) {
+                                   Rendering{"print", false, false, 1}, Rendering{"email", false, true, 0}})
+        for (void (*build)(TPageItem&) : {BuildPage, BuildWidgets, BuildRatings}) {
             TPageItem page;
-            BuildPage(page);
+            build(page);
+            const std::string pageName = build == BuildPage ? "" : build == BuildWidgets ? "w" : "r";
+            // Widgets and their hidden inputs do not go into e-mails (a question shows there
+            // through its e-mail link).
+            if (r.ForEmail && build != BuildPage) {
+                continue;
+            }
             for (int i = 0; i < page.ChildCount(); ++i) {
                 TDrawingItem& item = *page.GetChild(i);
                 // In e-mails the page's table layout places the items; a container's own cell
                 // never holds its children's cells.
                 if (!r.ForEmail || !IsItemOfClass(&item, "TContainerItem"))
-                Write(folder, "fragment-" + std::to_string(i) + "-" + item.ClassName() + "-" + r.Name + ".html",
+                Write(folder, "fragment-" + pageName + std::to_string(i) + "-" + item.ClassName() + "-" + r.Name + ".html",
                       item.GetHtml(r.Static, r.ForEmail, r.Mode));
                 for (int j = 0; j < item.ChildCount(); ++j) {
                     TDrawingItem& child = *item.GetChild(j);
                     Write(folder,
-                          "fragment-" + std::to_string(i) + "-" + std::to_string(j) + "-" + child.ClassName() + "-" +
+                          "fragment-" + pageName + std::to_string(i) + "-" + std::to_string(j) + "-" +
+                              child.ClassName() + "-" +
                               r.Name + ".html",
                           child.GetHtml(r.Static, r.ForEmail, r.Mode));
                 }
             }
         }
-        // The page itself: the items in reading order inside the form, with their style sheet.
-        TPageItem page;
-        BuildPage(page);
-        std::vector<std::pair<int64_t, std::string>> ordered;
-        for (int i = 0; i < page.ChildCount(); ++i) {
-            TDrawingItem& item = *page.GetChild(i);
-            ordered.emplace_back(TFreePositionContainerItem::GetReadingOrderKey(item), item.GetHtml(false, false, 0));
+        // The pages themselves: the items in reading order inside the form, with their style sheet.
+        for (void (*build)(TPageItem&) : {BuildPage, BuildWidgets, BuildRatings}) {
+            TPageItem page;
+            build(page);
+            const std::string name = build == BuildPage ? "page" : build == BuildWidgets ? "widgets" : "ratings";
+            std::vector<std::pair<int64_t, std::string>> ordered;
+            for (int i = 0; i < page.ChildCount(); ++i) {
+                TDrawingItem& item = *page.GetChild(i);
+                ordered.emplace_back(TFreePositionContainerItem::GetReadingOrderKey(item),
+                                     item.GetHtml(false, false, 0));
+            }
+            std::stable_sort(ordered.begin(), ordered.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::string body;
+            for (const auto& entry : ordered) {
+                body += entry.second;
+            }
+            Write(folder, name + "-body.html", body);
+            Write(folder, name + "-style.css", page.GetStyleEngine().GetStyleSheet(false, false));
+            if (build == BuildWidgets) {
+                Write(folder, "widgets-script.js", WidgetsScript(page));
+            }
         }
-        std::stable_sort(ordered.begin(), ordered.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::string body;
-        for (const auto& entry : ordered) {
-            body += entry.second;
-        }
-        Write(folder, "page-body.html", body);
-        Write(folder, "page-style.css", page.GetStyleEngine().GetStyleSheet(false, false));
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
