@@ -13,6 +13,7 @@
 #include "analysis/SavedCrossTab.h"
 #include "respondents/Campaign.h"
 #include "respondents/RespondentStatus.h"
+#include "respondents/StatusOrdering.h"
 #include "survey/ExpressionContext.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
@@ -196,10 +197,29 @@ void TAnalysisFilter::CollectAddressBookFields(TStringList* fields) const {
     }
     const TObjectCollection& tokens = fExpression->Tokens();
     for (int i = 0; i < tokens.Count(); ++i) {
-        const auto* field = dynamic_cast<const TAdressBookFieldExpression*>(tokens.ObjectAt(i));
-        if (field != nullptr && field->FieldNumber >= 0) {
-            fields->push_back(IntToStr(field->FieldNumber));
+        const TModelObject* token = tokens.ObjectAt(i);
+        if (const auto* field = dynamic_cast<const TAdressBookFieldExpression*>(token)) {
+            if (field->FieldNumber >= 0) {
+                fields->push_back(IntToStr(field->FieldNumber));
+            }
+        } else if (const auto* column = dynamic_cast<const TOneColumnViewExpression*>(token)) {
+            if (column->I >= 0) {
+                fields->push_back(IntToStr(column->I));
+            }
         }
+    }
+}
+
+void SortHasAnsweredRespStat(TObjectCollection& collection, const std::string& className, int fieldIndex,
+                             int direction) {
+    if (className == "TRespondent" || className == "TRespondentStatus" || className == "TAnswerValue") {
+        SortRespondentStatuses(collection, className, fieldIndex, direction);
+    } else if (className == "TCampaign") {
+        collection.CustomSort([direction](const TObjectCollection& list, int first, int second) {
+            return CompareText(list.KeyAt(first), list.KeyAt(second)) * direction;
+        });
+    } else {
+        throw Exception("Unknown ClassName (" + className + ") in SortHasAnsweredRespStat");
     }
 }
 

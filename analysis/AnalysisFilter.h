@@ -39,6 +39,13 @@ using TFilterContextMaker = std::function<std::unique_ptr<TExpressionContext>(
     const TObjectCollection& answers)>;
 void SetFilterContextMaker(TFilterContextMaker maker);
 
+// Sorts respondent lists in place: "TRespondent", "TRespondentStatus" and "TAnswerValue" by the
+// status ordering (SortRespondentStatuses) with the field index and direction; "TCampaign" by the
+// collection's keys without regard to case, times the direction (1 ascending, -1 descending).
+// Exception "Unknown ClassName (<name>) in SortHasAnsweredRespStat" for any other name.
+void SortHasAnsweredRespStat(TObjectCollection& collection, const std::string& className, int fieldIndex,
+                             int direction);
+
 class TAnalysisFilter : public TModelObject, public IEncodedSerializable {
 public:
     // All campaigns, no date bounds, an empty condition, scope 1, marked as needing a selection.
@@ -73,7 +80,8 @@ public:
     // the survey has quotas.
     bool Accepts(const TCampaign* campaign, const TObjectCollection& questions, const TObjectCollection& answers,
                  const TRespondentStatus& status, bool allStatuses) const;
-    // A dynamic filter appends the field index of every address-book field of its condition.
+    // A dynamic filter appends the field index of every address-book field and one-column view of
+    // its condition (those of index 0 or more, in token order).
     void CollectAddressBookFields(TStringList* fields) const;
 
     void SaveToWriter(TAnsiEncodeWriter& writer) const override;

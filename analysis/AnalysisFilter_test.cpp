@@ -4,11 +4,13 @@
 
 #include <memory>
 
+#include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
 #include "analysis/AnalysisFiltersSequence.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/DynamicCrossTab.h"
 #include "respondents/RespondentStatus.h"
+#include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/Survey.h"
 #include "tests/support/FakeCrossTabModel.h"
@@ -102,6 +104,64 @@ TEST(AnalysisFilterTest, ASecondSelectionWithoutChangeKeepsTheFirst) {
     EXPECT_FALSE(filter.NeedsSelection);
     filter.SelectRespondents(nullptr, nullptr, false, false);
     EXPECT_EQ(filter.Selection(), first);
+}
+
+TEST(AnalysisFilterTest, ADynamicFilterListsTheRespondentFieldsItsConditionUses) {
+    TAnalysisFilter filter;
+    TObjectCollection& tokens = filter.Expression().Tokens();
+    const auto field = [](int32_t number) {
+        auto expression = std::make_unique<TAdressBookFieldExpression>();
+        expression->FieldNumber = number;
+        return expression.release();
+    };
+    const auto column = [](int32_t index) {
+        auto expression = std::make_unique<TOneColumnViewExpression>();
+        expression->I = index;
+        return expression.release();
+    };
+    tokens.Add("a", field(3));
+    tokens.Add("(", nullptr);
+    tokens.Add("b", column(12));
+    tokens.Add("c", field(-1));
+    tokens.Add("d", column(-1));
+    tokens.Add("e", column(0));
+    tokens.Add("f", field(0));
+
+    TStringList fields{"x"};
+    filter.CollectAddressBookFields(&fields);
+    EXPECT_EQ(fields, (TStringList{"x"})); // not dynamic
+    filter.Dynamic = true;
+    filter.CollectAddressBookFields(&fields);
+    EXPECT_EQ(fields, (TStringList{"x", "3", "12", "0", "0"}));
+    filter.CollectAddressBookFields(nullptr);
+}
+
+TEST(AnalysisFilterTest, SortingCampaignsByKeyAndRefusingUnknownClasses) {
+    TObjectCollection campaigns(0);
+    for (const char* key : {"b", "A", "c"}) {
+        campaigns.Add(key, nullptr);
+    }
+    SortHasAnsweredRespStat(campaigns, "TCampaign", 7, -1);
+    EXPECT_EQ(campaigns.KeyAt(0) + campaigns.KeyAt(1) + campaigns.KeyAt(2), "cbA");
+    SortHasAnsweredRespStat(campaigns, "TCampaign", 0, 1);
+    EXPECT_EQ(campaigns.KeyAt(0) + campaigns.KeyAt(1) + campaigns.KeyAt(2), "Abc");
+    try {
+        SortHasAnsweredRespStat(campaigns, "TPageItem", 0, 1);
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Unknown ClassName (TPageItem) in SortHasAnsweredRespStat");
+    }
+    EXPECT_EQ(campaigns.KeyAt(0), "A");
+
+    // Statuses go to the status ordering: here by reminder count, the larger first.
+    TRespondentStatus few(1), many(2);
+    few.ReminderCount = 1;
+    many.ReminderCount = 5;
+    TObjectCollection statuses(0);
+    statuses.Add("1", &few);
+    statuses.Add("2", &many);
+    SortHasAnsweredRespStat(statuses, "TRespondentStatus", 4, 1);
+    EXPECT_EQ(statuses.KeyAt(0), "2");
 }
 
 TEST(AnalysisFiltersSequenceTest, CrossTabSequences) {
