@@ -292,17 +292,96 @@ std::unique_ptr<TCampaignRSArray> CopyRespondentSet(const TCampaignRSArray* set)
     return copy;
 }
 
+namespace {
+
+bool KeysAscend(const TObjectArray& statuses) {
+    for (int s = 1; s < statuses.Count(); ++s) {
+        if (statuses.GetKey(s) < statuses.GetKey(s - 1)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The union of sets whose campaign arrays all hold their keys in ascending order: per campaign, a
+// merge of those arrays that keeps the first of equal entries (the earlier set's, then the earlier
+// position's), which is what a stable sort of all entries followed by dropping repeats keeps.
+std::unique_ptr<TCampaignRSArray> MergeAscendingSets(const std::vector<const TCampaignRSArray*>& sets) {
+    std::vector<int32_t> campaigns;
+    for (const TCampaignRSArray* set : sets) {
+        const TObjectArray& index = set->CampaignIndex();
+        for (int c = 0; c < index.Count(); ++c) {
+            campaigns.push_back(index.GetKey(c));
+        }
+    }
+    std::sort(campaigns.begin(), campaigns.end());
+    campaigns.erase(std::unique(campaigns.begin(), campaigns.end()), campaigns.end());
+    auto result = std::make_unique<TCampaignRSArray>(10, false, false);
+    struct THead {
+        const TObjectArray* Statuses;
+        int Position;
+    };
+    std::vector<THead> heads;
+    for (const int32_t campaign : campaigns) {
+        heads.clear();
+        for (const TCampaignRSArray* set : sets) {
+            const TObjectArray& index = set->CampaignIndex();
+            for (int c = 0; c < index.Count(); ++c) {
+                const auto* statuses = static_cast<const TObjectArray*>(index.GetObject(c));
+                if (index.GetKey(c) == campaign && statuses->Count() > 0) {
+                    heads.push_back({statuses, 0});
+                }
+            }
+        }
+        bool hasLast = false;
+        int32_t last = 0;
+        while (!heads.empty()) {
+            size_t best = 0;
+            for (size_t h = 1; h < heads.size(); ++h) {
+                if (heads[h].Statuses->GetKey(heads[h].Position) < heads[best].Statuses->GetKey(heads[best].Position)) {
+                    best = h;
+                }
+            }
+            THead& head = heads[best];
+            const int32_t key = head.Statuses->GetKey(head.Position);
+            if (!hasLast || key != last) {
+                result->Add(campaign, key, false, head.Statuses->GetObject(head.Position));
+                hasLast = true;
+                last = key;
+            }
+            if (++head.Position == head.Statuses->Count()) {
+                heads.erase(heads.begin() + static_cast<std::ptrdiff_t>(best));
+            }
+        }
+    }
+    return result;
+}
+
+} // namespace
+
 std::unique_ptr<TCampaignRSArray> UnionRespondentSets(const std::vector<const TCampaignRSArray*>& sets) {
+    std::vector<const TCampaignRSArray*> present;
+    bool ascending = true;
+    for (const TCampaignRSArray* set : sets) {
+        if (set == nullptr) {
+            continue;
+        }
+        present.push_back(set);
+        const TObjectArray& index = set->CampaignIndex();
+        for (int c = 0; c < index.Count() && ascending; ++c) {
+            ascending = KeysAscend(*static_cast<const TObjectArray*>(index.GetObject(c)));
+        }
+    }
+    if (ascending) {
+        return MergeAscendingSets(present);
+    }
     struct TEntry {
         int32_t Campaign;
         int32_t Status;
         TModelObject* Object;
     };
     std::vector<TEntry> entries;
-    for (const TCampaignRSArray* set : sets) {
-        if (set == nullptr) {
-            continue;
-        }
+    for (const TCampaignRSArray* set : present) {
         const TObjectArray& index = set->CampaignIndex();
         for (int c = 0; c < index.Count(); ++c) {
             const auto* statuses = static_cast<const TObjectArray*>(index.GetObject(c));

@@ -179,7 +179,8 @@ private:
         q.Scope = scope.Scope;
         q.IncludeOutOfQuota = scope.IncludeOutOfQuota;
         q.DisplayedOnly = element.IsDisplayedOnly(fCrossTab);
-        q.Respondents = CopyRespondentSet(element.Respondents());
+        // The question's own set is the union of its children's, made once they are filled; until
+        // then the respondents placed are read from the element's set (PlaceRespondents).
         q.ElementId = element.Id;
         q.FlagW = element.FlagW || q.DisplayType == 1 || q.DisplayType == 3 || q.DisplayType == 4;
 
@@ -277,12 +278,15 @@ private:
     }
 
     void PlaceRespondents(TQuestionUfTree& q) {
+        // A nested question takes the parent answer's respondents when its element holds at least
+        // as many.
         TUnFolderTree* parent = q.ParentNode();
-        if (q.Depth() > 1 && parent != nullptr && parent->Respondents != nullptr && q.Respondents != nullptr &&
-            q.Respondents->GetTotalCount() >= parent->Respondents->GetTotalCount()) {
-            q.Respondents = CopyRespondentSet(parent->Respondents.get());
+        const TCampaignRSArray* set = q.Element->Respondents();
+        const int count = set != nullptr ? set->GetTotalCount() : 0;
+        if (q.Depth() > 1 && parent != nullptr && parent->Respondents != nullptr &&
+            count >= parent->Respondents->GetTotalCount()) {
+            set = parent->Respondents.get();
         }
-        TCampaignRSArray* set = q.Respondents.get();
         const ICrossTabSurveyView* survey = fCrossTab.Survey();
         int32_t campaignId = 0;
         const TModelObject* campaign = nullptr;

@@ -313,6 +313,8 @@ void MapQuestionItems(const TDrawingItem& question, bool openText, bool ranges, 
     mapped->Question = const_cast<TDrawingItem*>(&question);
     mapped->QuestionId = id;
     mapped->AllowRepeats = repeats;
+    mapped->LookedUp = IsLookedUpQuestion(&question);
+    mapped->Unfold = unfold;
     if (!diff && openText) {
         mapped->Kind = mkOpenText;
     } else if (ranges && (diff ? (d || n) : (d || (n && !q)))) {
@@ -393,9 +395,9 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
                 reach(*mapped.First(), false);
             }
         };
-        if (!IsLookedUpQuestion(mapped.Question)) {
+        if (!mapped.LookedUp) {
             const int32_t qid = mapped.QuestionId;
-            const auto* unfold = dynamic_cast<const IUnfoldQuestionView*>(mapped.Question);
+            const IUnfoldQuestionView* unfold = mapped.Unfold;
             bool firstSelected = true;
             for (int i = 0; i < pairs.Count(); ++i) {
                 const auto [pairQuestion, answerId] = pairs.GetPair(i);

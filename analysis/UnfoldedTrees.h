@@ -24,6 +24,7 @@ class TDynCrossElement;
 class TObjectCollection;
 class TRespondentStatus;
 class ICrossTabSurveyView;
+class IUnfoldQuestionView;
 
 enum class TUfKind : uint8_t { Root, Question, Answer, SubTotal, AnswerNum, NoAnswer, Total };
 
@@ -154,6 +155,9 @@ public:
     int32_t QuestionId = -1;
     uint8_t Kind = mkAnswerId;
     bool AllowRepeats = false;
+    // The question's values come through the respondent-status lookups, not from the answers.
+    bool LookedUp = false;
+    const IUnfoldQuestionView* Unfold = nullptr; // the question's unfolding view, if any
 
     void Add(std::string key, TMappedAI entry);
     // Every entry under the key (duplicates allowed), in order of addition.

@@ -4,9 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Commun/Exception.h"
+#include "analysis/CrossTabCells.h"
+#include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
 #include "styling/AnalysisAttributes.h"
 #include "styling/ImageAttributes.h"
 #include "tests/support/FakeCrossTabModel.h"
@@ -79,6 +83,46 @@ TEST(UnfoldedTrees, PicturesOfQuestionsAnswersAndTheAnswersAnAnalysisAnswerGroup
 
     TPlainItem other;
     EXPECT_THROW(GetItemImageSource(other), Exception);
+}
+
+// (campaign, status id, which object) of every entry, in order.
+std::vector<std::tuple<int32_t, int32_t, const TModelObject*>> EntriesOf(const TCampaignRSArray& set) {
+    std::vector<std::tuple<int32_t, int32_t, const TModelObject*>> entries;
+    const TObjectArray& index = set.CampaignIndex();
+    for (int c = 0; c < index.Count(); ++c) {
+        const auto* statuses = static_cast<const TObjectArray*>(index.GetObject(c));
+        for (int s = 0; s < statuses->Count(); ++s) {
+            entries.emplace_back(index.GetKey(c), statuses->GetKey(s), statuses->GetObject(s));
+        }
+    }
+    return entries;
+}
+
+TEST(UnfoldedTrees, UnionOfRespondentSetsIsSortedAndKeepsTheFirstOfEqualEntries) {
+    TRespondentStatus a(1), b(2), c(3), d(4);
+    // Campaign 7 before campaign 2 in the first set; the second set repeats status 5 of campaign 2
+    // (a repeat within the set too) and adds status 1.
+    TCampaignRSArray first(10, false, false);
+    first.Add(7, 3, false, &a);
+    first.Add(2, 5, false, &a);
+    first.Add(2, 9, false, &a);
+    TCampaignRSArray second(10, false, false);
+    second.Add(2, 1, false, &b);
+    second.Add(2, 5, false, &b);
+    second.Add(2, 5, false, &c);
+    using E = std::tuple<int32_t, int32_t, const TModelObject*>;
+    const std::vector<E> expected{E{2, 1, &b}, E{2, 5, &a}, E{2, 9, &a}, E{7, 3, &a}};
+    EXPECT_EQ(EntriesOf(*UnionRespondentSets({&first, nullptr, &second})), expected);
+
+    // A set whose keys do not ascend gives the same union.
+    TCampaignRSArray unordered(10, false, false);
+    unordered.Add(2, 9, false, &d);
+    unordered.Add(2, 1, false, &d);
+    const std::vector<E> withUnordered{E{2, 1, &b}, E{2, 5, &a}, E{2, 9, &a}, E{7, 3, &a}};
+    EXPECT_EQ(EntriesOf(*UnionRespondentSets({&first, &second, &unordered})), withUnordered);
+    const std::vector<E> unorderedFirst{E{2, 1, &d}, E{2, 5, &a}, E{2, 9, &d}, E{7, 3, &a}};
+    EXPECT_EQ(EntriesOf(*UnionRespondentSets({&unordered, &first, &second})), unorderedFirst);
+    EXPECT_EQ(UnionRespondentSets({})->GetTotalCount(), 0);
 }
 
 } // namespace

@@ -49,7 +49,9 @@ bool TObjectArray::Add(int32_t key, TModelObject* object, bool unique) {
         fObjects.resize(capacity, nullptr);
     }
     int position = fCount;
-    if (fSorted) {
+    if (fSorted && (fCount == 0 || key > fKeys[static_cast<size_t>(fCount - 1)])) {
+        // Past the last key: it goes to the end, as the search would find.
+    } else if (fSorted) {
         if (idarray::BinarySearch(fKeys, fCount, key, position) && unique) {
             return false;
         }
@@ -73,6 +75,26 @@ void TObjectArray::AddAll(const TObjectArray& other, bool unique) {
     }
     const bool wasSorted = fSorted;
     SetSorted(unique);
+    if (!unique) {
+        // Every entry goes to the end, as Add would put it one by one; the capacity grows by the
+        // steps those additions would have taken.
+        const int added = other.fCount;
+        const int count = fCount + added;
+        if (added > 0 && count >= Capacity()) {
+            const int steps = (count - Capacity()) / fGrowthStep + 1;
+            const size_t capacity = fKeys.size() + static_cast<size_t>(steps) * static_cast<size_t>(fGrowthStep);
+            fKeys.resize(capacity, 0);
+            fObjects.resize(capacity, nullptr);
+        }
+        // Through indexes, so that an array can be added to itself.
+        for (int i = 0; i < added; ++i) {
+            fKeys[static_cast<size_t>(fCount + i)] = other.fKeys[static_cast<size_t>(i)];
+            fObjects[static_cast<size_t>(fCount + i)] = other.fObjects[static_cast<size_t>(i)];
+        }
+        fCount = count;
+        SetSorted(wasSorted);
+        return;
+    }
     // Taken before adding, so that an array can be added to itself.
     const std::vector<int32_t> keys(other.fKeys.begin(), other.fKeys.begin() + other.fCount);
     const std::vector<TModelObject*> objects(other.fObjects.begin(), other.fObjects.begin() + other.fCount);
@@ -96,14 +118,6 @@ int TObjectArray::IndexOf(int32_t key) {
 TModelObject* TObjectArray::FindByKey(int32_t key) {
     const int position = IndexOf(key);
     return position >= 0 ? fObjects[position] : nullptr;
-}
-
-TModelObject* TObjectArray::GetObject(int position) const {
-    return position >= 0 && position < fCount ? fObjects[position] : nullptr;
-}
-
-int32_t TObjectArray::GetKey(int position) const {
-    return position >= 0 && position < fCount ? fKeys[position] : -1;
 }
 
 bool TObjectArray::ReplaceAt(int position, TModelObject* object) {
@@ -215,7 +229,16 @@ TObjectArray* TCampaignRSArray::CampaignArray(int position) const {
 }
 
 TObjectArray* TCampaignRSArray::FindCampaign(int32_t campaignId) {
-    return static_cast<TObjectArray*>(fCampaignIndex.FindByKey(campaignId));
+    // Statuses mostly come campaign after campaign: the last one found is tried first.
+    if (fLastCampaign != nullptr && fLastCampaignId == campaignId) {
+        return fLastCampaign;
+    }
+    auto* found = static_cast<TObjectArray*>(fCampaignIndex.FindByKey(campaignId));
+    if (found != nullptr) {
+        fLastCampaign = found;
+        fLastCampaignId = campaignId;
+    }
+    return found;
 }
 
 TObjectArray& TCampaignRSArray::FindOrMakeCampaign(int32_t campaignId) {
@@ -262,6 +285,7 @@ void TCampaignRSArray::Assign(const TCampaignRSArray* other, bool unique) {
 }
 
 void TCampaignRSArray::Clear() {
+    fLastCampaign = nullptr;
     fCampaignIndex.Clear();
 }
 

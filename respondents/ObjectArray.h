@@ -44,8 +44,14 @@ public:
     bool Contains(int32_t key) { return IndexOf(key) >= 0; }
     TModelObject* FindByKey(int32_t key);
 
-    TModelObject* GetObject(int position) const; // nullptr outside 0 .. Count - 1
-    int32_t GetKey(int position) const;          // -1 outside the range
+    // nullptr outside 0 .. Count - 1
+    TModelObject* GetObject(int position) const {
+        return position >= 0 && position < fCount ? fObjects[static_cast<size_t>(position)] : nullptr;
+    }
+    // -1 outside the range
+    int32_t GetKey(int position) const {
+        return position >= 0 && position < fCount ? fKeys[static_cast<size_t>(position)] : -1;
+    }
 
     // False outside the range. Owning, the object stored before is freed unless it is the very
     // object given.
@@ -126,6 +132,10 @@ private:
     TObjectArray& FindOrMakeCampaign(int32_t campaignId);
 
     TObjectArray fCampaignIndex;
+    // The campaign array found last (cleared with the index; campaign arrays are never removed
+    // otherwise).
+    TObjectArray* fLastCampaign = nullptr;
+    int32_t fLastCampaignId = 0;
     bool fOwnsStatuses;
     bool fSorted;
 };

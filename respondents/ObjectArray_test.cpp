@@ -189,6 +189,34 @@ TEST(TObjectArray, NotOwningDropsOnlyReferences) {
     EXPECT_EQ(freed, 0);
 }
 
+TEST(TObjectArray, AddAllWithoutUniqueGrowsAsAddingOneByOneWould) {
+    TTracked a;
+    struct Case {
+        int initialCapacity, step, held, added;
+    };
+    const Case cases[] = {{10, 10, 0, 0}, {10, 10, 0, 19}, {10, 10, 0, 20}, {10, 10, 5, 15},
+                          {10, 10, 5, 16}, {0, 1, 0, 7}, {1000, 1000, 1999, 1}, {1000, 1000, 3, 4500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.initialCapacity << "/" << c.step << "/" << c.held << "/" << c.added);
+        TObjectArray source(10, 10, false, false);
+        for (int i = 0; i < c.added; ++i) {
+            source.Add(c.added - i, &a, false);
+        }
+        TObjectArray bulk(c.initialCapacity, c.step, false, false);
+        TObjectArray single(c.initialCapacity, c.step, false, false);
+        for (int i = 0; i < c.held; ++i) {
+            bulk.Add(-i, &a, false);
+            single.Add(-i, &a, false);
+        }
+        bulk.AddAll(source, false);
+        for (int i = 0; i < source.Count(); ++i) {
+            single.Add(source.GetKey(i), source.GetObject(i), false);
+        }
+        EXPECT_EQ(bulk.Capacity(), single.Capacity());
+        EXPECT_EQ(KeysOf(bulk), KeysOf(single));
+    }
+}
+
 TEST(TObjectArray, AddAll) {
     TTracked a, b, c;
     TObjectArray source(10, 10, false, false);
