@@ -10,9 +10,12 @@
 #include "Commun/Documents.h"
 #include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
+#include "items/AnswerImage.h"
 #include "items/DrawingItem.h"
+#include "items/EmailQuestionLink.h"
 #include "items/ItemFactoryViews.h"
 #include "styling/AttributeList.h"
+#include "styling/ImageAttributes.h"
 #include "survey/ExpressionContext.h"
 
 namespace oxbrow {
@@ -93,21 +96,10 @@ private:
     int32_t fId;
 };
 
-class TTestImageLink : public TTestFactoryItem, public IImageIdListView {
-public:
-    explicit TTestImageLink(TStringList ids) : fIds(std::move(ids)) {}
-    std::string ClassName() const override { return "TTestImageLink"; }
-    TStringList GetImageIds() const override { return fIds; }
-
-private:
-    TStringList fIds;
-};
-
 // The doubles stand in for the classes the helpers ask about.
 const TItemKindRegistrar registerFactoryTestKinds{
     {"TQuestionItem", IsItemOf<TTestAnchorQuestion>},
     {"TAnswerItem", IsItemOf<TTestAnchorAnswer>},
-    {"TEmailQuestionLink", IsItemOf<TTestImageLink>},
 };
 
 template <class T = TTestFactoryItem, class... Args> T* AddItem(TDrawingItem& parent, Args&&... args) {
@@ -189,7 +181,17 @@ TEST(ItemFactoryTest, ImageIdsDepthFirstInAttributeOrderEachOnceWithoutMinusOne)
     first->Attributes().AddAttribute(std::make_unique<TTestNamedAttribute>("TWeb2InputImageHoverAttribute"));
     PutImage(*first, "TOtherImageAttribute", 99); // not a picture attribute
     AddItem(*first);                              // an item without pictures
-    TTestImageLink* link = AddItem<TTestImageLink>(page, TStringList{"9", "-1", "7", "4", "30"});
+    auto* link = AddItem<TEmailQuestionLink>(page);
+    link->Attributes().Clear();
+    int32_t answer = 1;
+    for (int32_t id : {9, -1, 7, 4, 30}) {
+        auto image = std::make_unique<TAnswerImage>();
+        image->AnswerId = answer++;
+        auto picture = std::make_unique<TImageAttribute>();
+        picture->ImageId = id;
+        image->SetImage(std::move(picture));
+        link->AddAnswerImage(std::move(image));
+    }
     PutImage(*link, "TWeb2InputImageSelectedAttribute", 20);
     PutImage(*link, "TImageAttribute", 12);
     TTestFactoryItem* below = AddItem(*link);

@@ -11,6 +11,7 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/ValueStream.h"
 #include "items/DrawingItem.h"
+#include "items/SliderItems.h"
 #include "styling/AttributeList.h"
 #include "tests/support/ScopedModelClasses.h"
 #include "tests/support/StreamBytes.h"
@@ -54,35 +55,6 @@ public:
     }
 };
 
-// Writes its answer id before the base part, as answer items do.
-class TTestStreamAnswerItem : public TDrawingItem {
-public:
-    std::string ClassName() const override { return "TSliderAnswerItem"; }
-    std::unique_ptr<TDrawingItem> Clone() const override {
-        auto clone = std::make_unique<TTestStreamAnswerItem>();
-        clone->AnswerId = AnswerId;
-        Assign(*clone);
-        return clone;
-    }
-    void SaveToWriter(TAnsiEncodeWriter& writer) const override {
-        SaveAnswerItemKeys(writer, AnswerId);
-        TDrawingItem::SaveToWriter(writer);
-    }
-    void LoadFromReader(TAnsiDecodeReader& reader) override {
-        AnswerId = LoadAnswerItemKeys(reader);
-        TDrawingItem::LoadFromReader(reader);
-    }
-    void WriteBinary(TP_UTF8Writer& writer) const override {
-        writer.WriteInteger(AnswerId);
-        TDrawingItem::WriteBinary(writer);
-    }
-    void ReadBinary(TP_UTF8Reader& reader) override {
-        AnswerId = reader.ReadInteger();
-        TDrawingItem::ReadBinary(reader);
-    }
-    int32_t AnswerId = 0;
-};
-
 // Reads one string after its base part and fails when it is "bad".
 class TTestStreamFussyItem : public TTestStreamBoxItem {
 public:
@@ -110,7 +82,6 @@ const TModelClassRegistrar registerStreamDoubles{
 class ItemStreamsTest : public ::testing::Test {
     const TScopedModelClasses fDoubles{
         {"TEmptyItem", NewModelObject<TTestStreamBoxItem>},
-        {"TSliderAnswerItem", NewModelObject<TTestStreamAnswerItem>},
         {"TFlashItem", NewModelObject<TTestStreamFussyItem>},
     };
 };
@@ -135,9 +106,13 @@ std::unique_ptr<TDrawingItem> SampleTree() {
     auto attribute = std::make_unique<TTestStreamAttribute>();
     attribute->Value = 3;
     page->Attributes().AddAttribute(std::move(attribute));
-    AddItem<TTestStreamAnswerItem>(*page, {10, 20, 100, 40}, "A")->AnswerId = 17;
+    auto* answer = AddItem<TSliderAnswerItem>(*page, {10, 20, 100, 40}, "A");
+    answer->Attributes().Clear();
+    answer->SetAnswerId(17);
     auto* box = AddItem<TTestStreamBoxItem>(*page, {}, "");
-    AddItem<TTestStreamAnswerItem>(*box, {}, "")->AnswerId = -5;
+    answer = AddItem<TSliderAnswerItem>(*box, {}, "");
+    answer->Attributes().Clear();
+    answer->SetAnswerId(-5);
     return page;
 }
 
@@ -198,8 +173,8 @@ std::string Dump(const TDrawingItem& item, const std::string& indent = "") {
         const auto* attribute = dynamic_cast<const TTestStreamAttribute*>(item.Attributes().AttributeAt(i));
         text += " " + item.Attributes().KeyAt(i) + "=" + (attribute ? IntToStr(attribute->Value) : "?");
     }
-    if (const auto* answer = dynamic_cast<const TTestStreamAnswerItem*>(&item)) {
-        text += " IA" + IntToStr(answer->AnswerId);
+    if (const auto* answer = dynamic_cast<const TAnswerItem*>(&item)) {
+        text += " IA" + IntToStr(answer->GetAnswerId());
     }
     text += "\n";
     for (int i = 0; i < item.ChildCount(); ++i) {
@@ -314,7 +289,7 @@ TEST_F(ItemStreamsTest, ANewItemOfAGivenClassReadsItselfAndSkipsAFailingChild) {
     const TBytes tags = Strs({"*", "1", "C=-1", "$3",
                               "$TFlashItem", "*", "0", "$bad",
                               "$TFlashItem", "*", "1", "N=$kept", "$good",
-                              "$TSliderAnswerItem", "*", "1", "IA=4", "*", "0"});
+                              "$TSliderAnswerItem", "*", "1", "IA=4", "*", "1", "A=-1", "$0"});
     // clang-format on
     std::unique_ptr<TDrawingItem> item;
     EXPECT_EQ(0, ReadTags(tags, [&](TAnsiDecodeReader& reader) {
