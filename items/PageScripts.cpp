@@ -1,5 +1,10 @@
 #include "items/PageScripts.h"
 
+#include "Commun/ObjectCollection.h"
+#include "items/AnswerItems.h"
+#include "items/ItemSupport.h"
+#include "styling/HtmlFragments.h"
+
 namespace oxbrow {
 
 std::string WrapDocumentReadyScript(std::string_view code) {
@@ -28,6 +33,32 @@ std::string Select2InitScript(std::string_view selector, std::string_view data, 
            "').on('select2:open', function(e) { $('.select2-search__field').prop('focus', false); });\r\n"
            "if(document.documentMode==9 || document.documentMode==10){ $('" +
            s + "').fireOnDisable(); }\r\n";
+}
+
+std::string BuildFormParamsScript(const TObjectCollection& answers) {
+    std::string reads;
+    std::string params;
+    for (int i = 0; i < answers.Count(); ++i) {
+        const auto* answer = dynamic_cast<const TAnswerItem*>(answers.ObjectAt(i));
+        if (answer == nullptr) {
+            continue;
+        }
+        const std::string id = GetItemElementID(QuestionIdOf(ParentQuestion(*answer)), answer->GetAnswerId());
+        std::string property = "value";
+        if (IsItemOfClass(answer, "TSingleChoiceAnswerItem") || IsItemOfClass(answer, "TMultipleChoiceAnswerItem")) {
+            property = "checked";
+        } else if (IsItemOfClass(answer, "TRatingContainerItem")) {
+            property = "selectedIndex";
+        }
+        reads += "  var tmp_" + id + " = '';\r\n  if (document.getElementById('" + id + "') != null) { tmp_" + id +
+                 " = String(document.getElementById('" + id + "')." + property + "); }\r\n";
+        params += std::string(params.empty() ? "  var Params = " : " + '&' + ") + "'" + id +
+                  "=' + encodeURIComponent(tmp_" + id + ")";
+    }
+    if (params.empty()) {
+        return {};
+    }
+    return reads + params + ";\r\n";
 }
 
 } // namespace oxbrow

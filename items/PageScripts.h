@@ -19,4 +19,13 @@ std::string Select2SorterScript(int kind);
 std::string Select2InitScript(std::string_view selector, std::string_view data, std::string_view placeholder,
                               int sorterKind);
 
+class TObjectCollection;
+
+// Reads the current value of the control of every answer item of the collection into a variable
+// "tmp_" + the control's element id (the checked state of option buttons and check boxes, the
+// selected index of rating containers, the value of every other control), then builds the
+// variable Params, the id=value pairs of those controls, URL-encoded and joined by "&". Empty
+// when the collection holds no answer.
+std::string BuildFormParamsScript(const TObjectCollection& answers);
+
 } // namespace oxbrow

@@ -192,6 +192,8 @@ void TMergeFieldAttribute::ReadBinary(TP_UTF8Reader& reader) {
 std::unique_ptr<TAttribute> TMergeFieldAttribute::Clone() const {
     auto clone = std::make_unique<TMergeFieldAttribute>();
     clone->A = A;
+    clone->Pos1 = Pos1;
+    clone->Pos2 = Pos2;
     clone->fFieldView->CopyFrom(*fFieldView);
     return clone;
 }

@@ -77,6 +77,10 @@ public:
     bool IsMergeFieldActive() const override { return A; }
 
     bool A = false; // the text is a merge field
+    // Where a merge field collected from a page sits (TPageItem.CollectMergeFields): copied by
+    // Clone, never stored.
+    int32_t Pos1 = 0;
+    int32_t Pos2 = 0;
 
 private:
     std::unique_ptr<TModelPartHolder> fFieldView;
