@@ -1,8 +1,11 @@
 #include "reporting/ChartModelFilling.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "Commun/CodePage.h"
+#include "Commun/GlobalConst.h"
+#include "Commun/Utils.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/Exception.h"
 #include "Commun/RunTimeText.h"
@@ -15,6 +18,7 @@
 #include "analysis/TableProperty.h"
 #include "respondents/ObjectArray.h"
 #include "reporting/ChartModel.h"
+#include "reporting/DesktopChartFilling.h"
 
 namespace oxbrow {
 
@@ -25,7 +29,7 @@ constexpr int OverviewText = 165;
 
 bool CellShown(const TDynCrossTab& crossTab, const TCellTab& cell) {
     const TTableProperty* table = crossTab.GetTableProperty();
-    return IsCellVisible(cell, table != nullptr && table->ShowTotals, table != nullptr && table->ShowSubTotals);
+    return IsCellVisible(cell, table != nullptr && table->ShowTotalCells, table != nullptr && table->ShowSubTotalCells);
 }
 
 bool IsA(const TChartZorvexAncestor& model, std::string_view className) {
@@ -176,20 +180,39 @@ std::unique_ptr<TChartZorvexAncestor> ConvertChartModel(const TChartZorvexAncest
 
 void FillModelSeriesValues(TChartZorvexAncestor& model, const TDynCrossTab& crossTab, int rowIndex,
                            const std::vector<TCellTab*>& row, TSerieAncestor& series,
-                           const TLinguisticOptions* /*options*/) {
+                           const TLinguisticOptions* options) {
     const TCrossTabResults& results = crossTab.Results();
     if (auto* scatter = dynamic_cast<TSerieScatter*>(&series)) {
+        // An active correlation test is the point source of double-numeric cells; otherwise the
+        // respondents' own values are.
         const auto* correlation = dynamic_cast<const TCorrelationTest*>(crossTab.FindActiveTest("TCorrelationTest"));
         for (const TCellTab* cell : row) {
-            // Without an active correlation test the respondents' own values would be the points;
-            // they are not reachable from here, so such cells add nothing.
-            if (cell == nullptr || cell->Kind() != TCellKind::DoubleAnswerNum || !CellShown(crossTab, *cell) ||
-                correlation == nullptr) {
+            if (cell == nullptr || !CellShown(crossTab, *cell)) {
                 continue;
             }
-            const int count = cell->Respondents != nullptr ? cell->Respondents->GetTotalCount() : 0;
-            for (int i = 0; i < count; ++i) {
-                const auto [x, y] = correlation->GetPoint(i);
+            const TCellKind kind = cell->Kind();
+            const bool single = kind == TCellKind::Answer || kind == TCellKind::Total || kind == TCellKind::AnswerNum;
+            if (!single && kind != TCellKind::DoubleAnswerNum) {
+                continue;
+            }
+            const std::vector<const TRespondentStatus*> statuses = CellStatuses(*cell);
+            for (size_t i = 0; i < statuses.size(); ++i) {
+                if (single) {
+                    const double value = GetCellRespondentValue(crossTab, statuses[i], *cell);
+                    const double rounded = options != nullptr ? RoundAnswerValue(2, *options, crossTab.Decimals, value)
+                                           : crossTab.Decimals >= 0 ? SafeRoundToDecimals(crossTab.Decimals, value)
+                                                                    : value;
+                    scatter->AddValue(ScriptFloat(rounded), cell->Image, cell->Name);
+                    continue;
+                }
+                double x = 0;
+                double y = 0;
+                if (correlation != nullptr) {
+                    std::tie(x, y) = correlation->GetPoint(static_cast<int>(i));
+                } else {
+                    x = GetRespondentValue(crossTab, statuses[i], cell->XItem);
+                    y = GetRespondentValue(crossTab, statuses[i], cell->YItem);
+                }
                 scatter->AddPoint(ScriptFloat(x), ScriptFloat(y));
             }
         }

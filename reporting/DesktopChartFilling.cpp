@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "Commun/CodePage.h"
 #include "Commun/LinguisticOptions.h"
@@ -18,7 +19,9 @@
 #include "analysis/TableProperty.h"
 #include "reporting/ChartProperty.h"
 #include "reporting/ChartThemes.h"
+#include "items/DrawingItem.h"
 #include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
 
 namespace oxbrow {
 
@@ -326,6 +329,46 @@ void SetChartOrthogonal(TDesktopChart& chart, int type) {
     }
 }
 
+double GetRespondentValue(const TDynCrossTab& crossTab, const TRespondentStatus* status, const TDrawingItem* item) {
+    const ICrossTabSurveyView* survey = crossTab.Survey();
+    if (survey == nullptr || item == nullptr || status == nullptr) {
+        return 0;
+    }
+    double value = 0;
+    int code = 0;
+    if (!survey->GetRespondentNumericValue(*status, *item, false, survey->FindCampaign(status->CampaignID), value,
+                                           code) ||
+        code != 0) {
+        return 0;
+    }
+    return value;
+}
+
+double GetCellRespondentValue(const TDynCrossTab& crossTab, const TRespondentStatus* status, const TCellTab& cell) {
+    switch (cell.Kind()) {
+    case TCellKind::Answer:
+        return GetRespondentValue(crossTab, status, cell.AnswerItem != nullptr ? cell.AnswerItem->GetParent() : nullptr);
+    case TCellKind::Total:
+        return GetRespondentValue(crossTab, status, cell.TotalItem);
+    case TCellKind::AnswerNum:
+        return GetRespondentValue(crossTab, status, cell.NumericItem);
+    default:
+        return 0;
+    }
+}
+
+std::vector<const TRespondentStatus*> CellStatuses(const TCellTab& cell) {
+    std::vector<const TRespondentStatus*> statuses;
+    if (cell.Respondents == nullptr) {
+        return statuses;
+    }
+    const int count = cell.Respondents->GetTotalCount();
+    for (int n = 0; n < count; ++n) {
+        statuses.push_back(dynamic_cast<const TRespondentStatus*>(cell.Respondents->GetByFlatIndex(n)));
+    }
+    return statuses;
+}
+
 double MaxVisibleCellValue(const TDynCrossTab& crossTab) {
     double result = 0;
     bool first = true;
@@ -362,18 +405,33 @@ void FillChartSeriesValues(const TDynCrossTab& crossTab, TChartSeries& series, i
         return;
     }
     if (series.Class == TSeriesClass::Point) {
-        // The points of double-numeric cells come from an active correlation test; without one the
-        // respondents' own values would be needed, which the cross tab does not offer here.
+        // An active correlation test is the point source of double-numeric cells; otherwise the
+        // respondents' own values are. Values are looked up for hidden cells too.
         const auto* correlation = dynamic_cast<const TCorrelationTest*>(crossTab.FindActiveTest("TCorrelationTest"));
         for (const TCellTab* cell : *row) {
-            if (cell == nullptr || cell->Kind() != TCellKind::DoubleAnswerNum || correlation == nullptr ||
-                !CellShown(crossTab, *cell)) {
+            if (cell == nullptr) {
                 continue;
             }
-            const int count = cell->Respondents != nullptr ? cell->Respondents->GetTotalCount() : 0;
-            for (int i = 0; i < count; ++i) {
-                const auto [x, y] = correlation->GetPoint(i);
-                series.AddPoint({x, y, 0, "", -1, false});
+            const TCellKind kind = cell->Kind();
+            const bool single = kind == TCellKind::Answer || kind == TCellKind::Total || kind == TCellKind::AnswerNum;
+            if (!single && kind != TCellKind::DoubleAnswerNum) {
+                continue;
+            }
+            const bool shown = CellShown(crossTab, *cell);
+            const std::vector<const TRespondentStatus*> statuses = CellStatuses(*cell);
+            for (size_t i = 0; i < statuses.size(); ++i) {
+                TChartPoint point{static_cast<double>(series.Points.size()), 0, 0, "", -1, false};
+                if (single) {
+                    point.Y = RoundedValue(crossTab, options, GetCellRespondentValue(crossTab, statuses[i], *cell));
+                } else if (correlation != nullptr) {
+                    std::tie(point.X, point.Y) = correlation->GetPoint(static_cast<int>(i));
+                } else {
+                    point.X = RoundedValue(crossTab, options, GetRespondentValue(crossTab, statuses[i], cell->XItem));
+                    point.Y = RoundedValue(crossTab, options, GetRespondentValue(crossTab, statuses[i], cell->YItem));
+                }
+                if (shown) {
+                    series.AddPoint(point);
+                }
             }
         }
         return;

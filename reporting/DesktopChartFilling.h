@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reporting/DesktopChart.h"
 
@@ -16,6 +17,8 @@ class TDynCrossTab;
 class TLinguisticOptions;
 class TTextMetrics;
 class TCellTab;
+class TDrawingItem;
+class TRespondentStatus;
 
 // The series class of a chart type; false for a type without one (5, 10, 15, 19, 28, 30, 32,
 // 36 and above, ...).
@@ -33,6 +36,15 @@ void SetupChartForType(TDesktopChart& chart, const TChartProperty* property, int
                        bool yAxisEmpty, int separateLabels, bool crossed);
 // Orthogonal 3D view unless the type is a pie or donut (20-27).
 void SetChartOrthogonal(TDesktopChart& chart, int chartType);
+
+// The numeric value of one respondent (0 when it has none), looked up through the cross tab's
+// survey without the displayed-only flag: for the item, or for the cell (the question of an
+// answer cell's answer, a total cell's total item, a numeric cell's item; other cells none).
+double GetRespondentValue(const TDynCrossTab& crossTab, const TRespondentStatus* status, const TDrawingItem* item);
+double GetCellRespondentValue(const TDynCrossTab& crossTab, const TRespondentStatus* status, const TCellTab& cell);
+// The respondent statuses of a cell, in the order of its status list (nullptr for an entry
+// without a status object).
+std::vector<const TRespondentStatus*> CellStatuses(const TCellTab& cell);
 
 // The largest value-table entry over the shown cells.
 double MaxVisibleCellValue(const TDynCrossTab& crossTab);

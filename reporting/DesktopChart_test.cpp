@@ -2,6 +2,7 @@
 // from cross-tab results laid out by hand, the event handlers and the themes.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,11 @@
 #include "analysis/CrossTabCells.h"
 #include "analysis/DynamicCrossTab.h"
 #include "analysis/TableProperty.h"
+#include "reporting/ChartModel.h"
+#include "reporting/ChartModelFilling.h"
+#include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
+#include "tests/support/FakeCrossTabModel.h"
 #include "reporting/ChartProperty.h"
 #include "reporting/ChartThemes.h"
 #include "reporting/DesktopChart.h"
@@ -414,4 +420,82 @@ TEST(DesktopChartThemes, SatisfactionBarsTakeALightenedGradient) {
     ApplyBarStyle(GetChartThemeClass(5), chart, nullptr);
     EXPECT_EQ(bars.BarStyle, TBarStyle::Rectangle);
     EXPECT_FALSE(bars.Gradient.Visible);
+}
+
+namespace {
+
+// Numeric values by status id and item; statuses without a value give 0.
+class TValueSurvey : public TFakeCrossTabSurvey {
+public:
+    bool GetRespondentNumericValue(const TRespondentStatus& status, const TDrawingItem& item, bool displayedOnly,
+                                   const TModelObject*, double& value, int& code) const override {
+        EXPECT_FALSE(displayedOnly);
+        const auto it = Values.find({status.GetID(), &item});
+        if (it == Values.end()) {
+            return false;
+        }
+        value = it->second;
+        code = 0;
+        return true;
+    }
+    std::map<std::pair<int32_t, const TDrawingItem*>, double> Values;
+};
+
+} // namespace
+
+TEST_F(DesktopChartRows, PointsComeFromTheRespondentsOwnValuesWithoutACorrelationTest) {
+    TValueSurvey survey;
+    crossTab.SetSurvey(&survey);
+    crossTab.Decimals = 1;
+    TFakeAnalysisQuestion x(1, "X"), y(2, "Y"), n(3, "N");
+    std::vector<std::unique_ptr<TRespondentStatus>> statuses;
+    for (int32_t id = 1; id <= 3; ++id) {
+        statuses.push_back(std::make_unique<TRespondentStatus>(id));
+        survey.Values[{id, &x}] = id * 1.04;
+        survey.Values[{id, &y}] = id * 10.0;
+    }
+    survey.Values[{2, &n}] = 7.25; // the others have no value: 0
+    auto set = [&] {
+        auto made = std::make_unique<TCampaignRSArray>(4, false, true);
+        for (const auto& status : statuses) {
+            made->Add(1, status->GetID(), true, status.get());
+        }
+        return made;
+    };
+    auto& results = crossTab.Results();
+    auto pairs = std::make_unique<TCellTab>(TCellKind::DoubleAnswerNum);
+    pairs->Key = "p";
+    pairs->XItem = &x;
+    pairs->YItem = &y;
+    pairs->Respondents = set();
+    auto numbers = std::make_unique<TCellTab>(TCellKind::AnswerNum);
+    numbers->Key = "p";
+    numbers->NumericItem = &n;
+    numbers->Name = "N";
+    numbers->Respondents = set();
+    results.Grid.push_back({pairs.get(), numbers.get()});
+    results.ValueTable.push_back({0, 0});
+    results.Cells.push_back(std::move(pairs));
+    results.Cells.push_back(std::move(numbers));
+    crossTab.State = 3;
+
+    TDesktopChart chart;
+    RebuildChartSeries(chart, &crossTab, 29, false, 0, false, false, nullptr);
+    ASSERT_EQ(chart.Series.size(), 1u); // no correlation test, no regression line
+    const auto& points = chart.Series[0]->Points;
+    ASSERT_EQ(points.size(), 6u);
+    EXPECT_DOUBLE_EQ(points[2].X, 3.1); // 3.12 rounded to one decimal
+    EXPECT_DOUBLE_EQ(points[2].Y, 30);
+    EXPECT_DOUBLE_EQ(points[3].Y, 0);
+    EXPECT_DOUBLE_EQ(points[4].Y, 7.3);
+    EXPECT_EQ(points[4].Label, "");
+
+    TChartZorvexPoint model;
+    FillChartModelSeries(model, &crossTab, 29, nullptr);
+    ASSERT_EQ(model.Series.size(), 1u);
+    auto* scatter = dynamic_cast<TSerieScatter*>(model.Series[0].get());
+    ASSERT_NE(scatter, nullptr);
+    EXPECT_DOUBLE_EQ(scatter->MinX, 1.04); // not rounded
+    EXPECT_DOUBLE_EQ(scatter->MaxX, 3.12);
+    EXPECT_EQ(scatter->AddDataLine(), "data:[[1.04,10],\r\n[2.08,20],\r\n[3.12,30]]");
 }
