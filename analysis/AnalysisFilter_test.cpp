@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
@@ -190,6 +192,32 @@ TEST(AnalysisFiltersSequenceTest, CrossTabSequences) {
               0);
     women.DisplayedOnly = true;
     EXPECT_TRUE(TAnalysisFiltersSequence::CreateForFilter(&survey.AnalysisFilters(), women.Id)->IsDisplayedOnly());
+}
+
+TEST(AnalysisFiltersSequenceTest, DataViewSequences) {
+    TFakeCrossTabPartsScope parts;
+    TSurvey survey;
+    std::vector<int32_t> ids;
+    for (const char* name : {"Dashboard", "View", "Element", "Visitor"}) {
+        ids.push_back(survey.CreateAnalysisFilter(name).Id);
+    }
+    TDataViewFilterIds filters{true, ids[0], ids[1], ids[2], ids[3]};
+    TModelObject* extra = &survey.AnalysisFilters();
+    const auto keysOf = [&](const TDataViewFilterIds& given, TModelObject* object, bool withoutElement) {
+        auto sequence = TAnalysisFiltersSequence::CreateForDataView(&survey.AnalysisFilters(), given, object,
+                                                                    withoutElement);
+        std::vector<std::string> keys;
+        for (int i = 0; i < sequence->Count(); ++i) {
+            keys.push_back(sequence->KeyAt(i));
+        }
+        return keys;
+    };
+    const auto key = [&](int n) { return std::to_string(ids[static_cast<size_t>(n)]); };
+    EXPECT_EQ(keysOf(filters, extra, false), (std::vector<std::string>{key(0), key(1), key(2), key(3), "-1"}));
+    EXPECT_EQ(keysOf(filters, nullptr, true), (std::vector<std::string>{key(0), key(1)}));
+    filters.UsesDashboardFilter = false;
+    filters.ElementFilterId = 4242; // not a filter of the survey
+    EXPECT_EQ(keysOf(filters, nullptr, false), (std::vector<std::string>{key(1)}));
 }
 
 } // namespace

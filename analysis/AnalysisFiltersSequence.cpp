@@ -64,6 +64,25 @@ std::unique_ptr<TAnalysisFiltersSequence> TAnalysisFiltersSequence::CreateFromId
     return sequence;
 }
 
+std::unique_ptr<TAnalysisFiltersSequence> TAnalysisFiltersSequence::CreateForDataView(const TObjectCollection* filters,
+                                                                                      const TDataViewFilterIds& ids,
+                                                                                      TModelObject* extra,
+                                                                                      bool withoutElement) {
+    auto sequence = std::make_unique<TAnalysisFiltersSequence>(filters);
+    if (ids.UsesDashboardFilter) {
+        sequence->AddById(ids.DashboardFilterId);
+    }
+    sequence->AddById(ids.DataViewFilterId);
+    if (!withoutElement) {
+        sequence->AddById(ids.ElementFilterId);
+        if (ids.UsesDashboardFilter) {
+            sequence->AddById(ids.VisitorFilterId);
+        }
+    }
+    sequence->AddObject(extra, -1);
+    return sequence;
+}
+
 std::unique_ptr<TAnalysisFiltersSequence> TAnalysisFiltersSequence::CreateForCrossTab(
     TSurvey& survey, const TDynCrossTab& crossTab, const TDynCrossElement& element, int32_t currentFilterId,
     int32_t dynamicFilterId, bool dynamic, TAnalysisFilter* explicitFilter, TModelObject* extra,

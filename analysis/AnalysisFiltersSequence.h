@@ -14,6 +14,17 @@ class TDynCrossElement;
 class TDynCrossTab;
 class TSurvey;
 
+// What a dashboard's data-view element tells of the filters its data view applies.
+struct TDataViewFilterIds {
+    bool UsesDashboardFilter = false; // the data view takes the dashboard's filter
+    int32_t DashboardFilterId = -1;
+    int32_t DataViewFilterId = -1;
+    int32_t ElementFilterId = -1;
+    // The logged-in visitor's filter when the dashboard has an active login element that filters
+    // by visitor; -1 otherwise.
+    int32_t VisitorFilterId = -1;
+};
+
 class TAnalysisFiltersSequence : public TObjectCollection {
 public:
     // An empty sequence over the filters (keyed by decimal id; not owned).
@@ -42,6 +53,13 @@ public:
         TSurvey& survey, const TDynCrossTab& crossTab, const TDynCrossElement& element, int32_t currentFilterId,
         int32_t dynamicFilterId, bool dynamic, TAnalysisFilter* explicitFilter, TModelObject* extra,
         TModelObject* alternateExtra);
+
+    // The dashboard's filter (when the data view takes it), the data view's own; unless
+    // withoutElement, the element's and then (when the data view takes the dashboard's filter) the
+    // visitor's; the extra object under "-1".
+    static std::unique_ptr<TAnalysisFiltersSequence> CreateForDataView(const TObjectCollection* filters,
+                                                                       const TDataViewFilterIds& ids,
+                                                                       TModelObject* extra, bool withoutElement);
 
 private:
     const TObjectCollection* fFilters;
