@@ -40,6 +40,12 @@ std::unique_ptr<TDrawingItem> NewTemplatePageForFormat(int32_t pageFormat) {
 const TSurveyPartMakers templatePageMakers{NewTemplatePageForFormat, nullptr, nullptr};
 [[maybe_unused]] const TSurveyPartMakers* const previousMakers = SetSurveyPartMakers(&templatePageMakers);
 
+// The survey logic makes its new pages (and navigation pages) through this maker.
+std::unique_ptr<TDrawingItem> NewLogicPage(int32_t pageFormat, bool navigation) {
+    return TPageItem::CreateForFormat(static_cast<uint32_t>(pageFormat), navigation);
+}
+[[maybe_unused]] const TLogicPageItemMaker previousLogicMaker = SetLogicPageItemMaker(NewLogicPage);
+
 constexpr std::string_view CRLF = "\r\n";
 
 struct TRuleRow {

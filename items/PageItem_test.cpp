@@ -14,6 +14,8 @@
 #include "styling/LayoutAttributes.h"
 #include "styling/LogicAttributes.h"
 #include "styling/PageSettingAttributes.h"
+#include "survey/LogicPageViews.h"
+#include "survey/SurveyViews.h"
 #include "tests/support/FakeItemPage.h"
 #include "tests/support/StreamBytes.h"
 
@@ -104,6 +106,13 @@ TEST(PageItemTest, NewPagesCarryTheirAttributesAndFitTheirFormat) {
     made->GetChild(0)->Rect.Bottom = made->GetChild(0)->Rect.Top + 50;
     made->FitPageHeight(1);
     EXPECT_EQ(h + 20, made->Rect.Bottom);
+
+    // The survey logic and the survey document make their pages through the page item.
+    const std::unique_ptr<TDrawingItem> navigation = CreateLogicPageItem(1, true);
+    EXPECT_EQ("TPageItem", navigation->ClassName());
+    EXPECT_EQ(1, Attr<TPageTypeAttribute>(*navigation, "TPageTypeAttribute").PT);
+    EXPECT_EQ(1, navigation->ChildCount());
+    EXPECT_EQ("TTemplatePageItem", MakeTemplatePage(1)->ClassName());
 
     std::unique_ptr<TTemplatePageItem> templ = TTemplatePageItem::CreateForFormat(1);
     EXPECT_EQ(2, Attr<TLockAttribute>(*templ, "TLockAttribute").Level);
