@@ -165,6 +165,36 @@ TEST(PageItemTest, QuestionsOfTheBodyGetHiddenInputsInChildOrder) {
     EXPECT_EQ(std::string::npos, html.find("TDownloadDocumentItemX5"));
 }
 
+// A cascading-dropdowns question: its sub-questions are its combo container's questions.
+class TCascadingQuestion : public TFakeQuestionItem, public ICascadingDropdownsView {
+public:
+    TCascadingQuestion() : TFakeQuestionItem(40, "TCascadingDropdownsQuestionItem") {}
+    void GetSubQuestions(TObjectCollection& target) const override {
+        for (int i = 0; i < ChildCount(); ++i) {
+            target.Add(std::to_string(i), GetChild(i));
+        }
+    }
+};
+
+TEST(PageItemTest, ACascadingQuestionPostsItsSubQuestions) {
+    TTestPage t;
+    auto& cascading = AddItemTo(*t.top, std::make_unique<TCascadingQuestion>(), {10, 10, 300, 100});
+    for (int32_t id : {41, 42, 43}) {
+        AddItemTo(cascading, std::make_unique<TFakeQuestionItem>(id, "TSingleChoiceCascadingComboQuestionItem"));
+    }
+    const std::string html = t.Html();
+    EXPECT_NE(std::string::npos, html.find("<input type=\"hidden\" name=\"TQuestionItemX41\" value=\"41\">\r\n"
+                                           "<input type=\"hidden\" name=\"TQuestionItemX42\" value=\"42\">\r\n"
+                                           "<input type=\"hidden\" name=\"TQuestionItemX43\" value=\"43\">\r\n<div"));
+    EXPECT_EQ(std::string::npos, html.find("TQuestionItemX40"));
+    TObjectCollection cascadingQuestions(0);
+    t.page.GetCascadingQuestions(cascadingQuestions);
+    ASSERT_EQ(1, cascadingQuestions.Count());
+    EXPECT_EQ(0U, t.page.GetCascadingDropdownsScript().find(
+                      "function sendCascadingDropdownsQuestionContext(idCascadingSubQuestionSender, "
+                      "tagIdNextSiblings) {\r\n"));
+}
+
 TEST(PageItemTest, ThePrintedRenderingIsTheBodyAlone) {
     TTestPage t;
     AddItemTo(*t.top, std::make_unique<TFakeQuestionItem>(12), {10, 200, 300, 260});
