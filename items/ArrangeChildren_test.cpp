@@ -8,6 +8,7 @@
 #include "items/InputAnswerItems.h"
 #include "items/TextItem.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -39,7 +40,7 @@ TEST(ArrangeChildrenTest, AVerticalListOfChildSets) {
         {"no width", {0, 0, 0, 0}, {{}, {}}, {{10, 10, -10, 30}, {10, 0, -10, 20}}},
     };
     for (const Case& c : cases) {
-        TFakeQuestionItem question(1);
+        TQuestionItem question; question.SetQuestionId(1);
         question.Rect = c.Container;
         for (const TRect& rect : c.Children) {
             AddItemTo(question, std::make_unique<TTextItem>(), rect);
@@ -50,7 +51,7 @@ TEST(ArrangeChildrenTest, AVerticalListOfChildSets) {
 }
 
 TEST(ArrangeChildrenTest, UploadAnswersAreTallerAndPushTheRestDown) {
-    TFakeQuestionItem question(1);
+    TQuestionItem question; question.SetQuestionId(1);
     question.Rect = {0, 0, 400, 200};
     AddItemTo(question, std::make_unique<TTextItem>());
     AddItemTo(question, std::make_unique<TFakeQuestionItem>(0, "TUploadAnswerItem"));
@@ -63,7 +64,7 @@ TEST(ArrangeChildrenTest, UploadAnswersAreTallerAndPushTheRestDown) {
 }
 
 TEST(ArrangeChildrenTest, ARowOfColumnsAfterATitle) {
-    TFakeQuestionItem question(1);
+    TQuestionItem question; question.SetQuestionId(1);
     question.Rect = {0, 0, 420, 100};
     AddItemTo(question, std::make_unique<TTextItem>());
     AddItemTo(question, std::make_unique<TTextBoxItem>());
@@ -73,7 +74,7 @@ TEST(ArrangeChildrenTest, ARowOfColumnsAfterATitle) {
 }
 
 TEST(ArrangeChildrenTest, ASliderWithATitleAndThreeLabels) {
-    TFakeQuestionItem question(1);
+    TQuestionItem question; question.SetQuestionId(1);
     question.Rect = {0, 0, 400, 150};
     AddItemTo(question, std::make_unique<TTextItem>()); // title
     AddItemTo(question, std::make_unique<TImageItem>()); // the slider
@@ -93,7 +94,7 @@ TEST(ArrangeChildrenTest, ASliderWithATitleAndThreeLabels) {
 }
 
 TEST(ArrangeChildrenTest, DragAndDropInTwoColumns) {
-    TFakeQuestionItem question(1);
+    TQuestionItem question; question.SetQuestionId(1);
     question.Rect = {0, 0, 420, 300};
     AddItemTo(question, std::make_unique<TTextItem>());
     AddItemTo(question, std::make_unique<TImageItem>()); // drop area
@@ -110,7 +111,7 @@ TEST(ArrangeChildrenTest, DragAndDropInTwoColumns) {
 }
 
 TEST(ArrangeChildrenTest, ARowOfPictureAnswersUnderTheTitle) {
-    TFakeQuestionItem question(1);
+    TQuestionItem question; question.SetQuestionId(1);
     question.Rect = {0, 0, 430, 200};
     AddItemTo(question, std::make_unique<TTextItem>());
     for (int i = 0; i < 4; ++i) {
@@ -126,7 +127,7 @@ TEST(ArrangeChildrenTest, ARowOfPictureAnswersUnderTheTitle) {
 }
 
 TEST(ArrangeChildrenTest, HiddenChildrenDnDRankQuestionsAndUnknownModesStayPut) {
-    TFakeQuestionItem hidden(1);
+    TQuestionItem hidden; hidden.SetQuestionId(1);
     hidden.Rect = {0, 0, 400, 200};
     AddItemTo(hidden, std::make_unique<TNonVisibleTextItem>(), {1, 2, 3, 4});
     hidden.Arrange();
@@ -138,7 +139,7 @@ TEST(ArrangeChildrenTest, HiddenChildrenDnDRankQuestionsAndUnknownModesStayPut) 
     rank.Arrange();
     EXPECT_EQ((TRect{1, 2, 3, 4}), rank.GetChild(0)->Rect);
 
-    TFakeQuestionItem other(1);
+    TQuestionItem other; other.SetQuestionId(1);
     other.Rect = {0, 0, 400, 200};
     AddItemTo(other, std::make_unique<TTextItem>(), {1, 2, 3, 4});
     auto& rating = AddItemTo(other, std::make_unique<TFakeQuestionItem>(0, "TRatingContainerItem"), {9, 9, 9, 9});

@@ -40,11 +40,13 @@ protected:
 };
 
 // What the designer asks of a painting: the language shown (and its fallback), whether lock marks
-// are drawn, and the named fields (INamedField objects keyed by question id) that merge fields show.
+// are drawn, whether questions show the badges of their active rules, and the named fields
+// (INamedField objects keyed by question id) that merge fields show.
 struct TPaintOptions {
     std::string Language;
     std::string FallbackLanguage;
     bool ShowLocks = false;
+    bool ShowBadges = false;
     const TObjectCollection* Fields = nullptr;
 };
 

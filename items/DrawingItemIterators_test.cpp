@@ -5,6 +5,7 @@
 #include "items/InputAnswerItems.h"
 #include "items/TextItem.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -29,7 +30,7 @@ TEST(DrawingItemIteratorsTest, AnEmptyItemHasNothingToWalk) {
 }
 
 TEST(DrawingItemIteratorsTest, KindsAreCachedByNameAndDroppedWhenTheChildListChanges) {
-    TFakeQuestionItem question(1);
+    TQuestionItem question; question.SetQuestionId(1);
     TTextItem& title = AddItemTo(question, std::make_unique<TTextItem>());
     AddItemTo(question, std::make_unique<TNonVisibleTextItem>());
     TDrawingItemIterators& cache = question.Iterators();
@@ -51,10 +52,10 @@ TEST(DrawingItemIteratorsTest, KindsAreCachedByNameAndDroppedWhenTheChildListCha
     const auto fresh = cache.GetIterator(PaintableChildrenIterator, question);
     EXPECT_NE(visible, fresh);
     EXPECT_EQ((std::vector<TDrawingItem*>{&title, &second}), Walk(*fresh));
-    for (auto change : {+[](TFakeQuestionItem& q) { q.InsertChild(0, new TTextItem()); },
-                        +[](TFakeQuestionItem& q) { q.RemoveChild(q.GetChild(0)); },
-                        +[](TFakeQuestionItem& q) { q.ExtractChild(q.GetChild(0)); },
-                        +[](TFakeQuestionItem& q) { q.ClearChildren(); }}) {
+    for (auto change : {+[](TQuestionItem& q) { q.InsertChild(0, new TTextItem()); },
+                        +[](TQuestionItem& q) { q.RemoveChild(q.GetChild(0)); },
+                        +[](TQuestionItem& q) { q.ExtractChild(q.GetChild(0)); },
+                        +[](TQuestionItem& q) { q.ClearChildren(); }}) {
         cache.GetIterator(PaintableChildrenIterator, question);
         change(question);
         EXPECT_EQ(0u, cache.Count());
@@ -62,7 +63,7 @@ TEST(DrawingItemIteratorsTest, KindsAreCachedByNameAndDroppedWhenTheChildListCha
 }
 
 TEST(DrawingItemIteratorsTest, TheVisibleListIsTakenOnceAndMoveNextStopsAtTheEnd) {
-    TFakeQuestionItem question(1);
+    TQuestionItem question; question.SetQuestionId(1);
     TTextItem& first = AddItemTo(question, std::make_unique<TTextItem>());
     auto& hidden = AddItemTo(question, std::make_unique<TNonVisibleTextItem>());
     const auto visible = question.Iterators().GetIterator(PaintableChildrenIterator, question);

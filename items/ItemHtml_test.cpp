@@ -15,6 +15,7 @@
 #include "styling/PageSettingAttributes.h"
 #include "styling/TextAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -31,7 +32,7 @@ TTextItem& AddText(TDrawingItem& parent, TRect rect, int32_t textId) {
 
 TEST(ItemHtmlTest, HtmlRectanglesLoseTheParentsBorderWhereTheyTouchIt) {
     TPageItem page;
-    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1), {0, 0, 300, 200});
+    auto& question = AddItemTo(page, NewTestQuestion(1), {0, 0, 300, 200});
     auto& border = Attr<TBorderAttribute>(question, "TBorderAttribute");
     border.Top = border.Left = border.Bottom = border.Right = true;
     border.Width = 2;
@@ -49,7 +50,7 @@ TEST(ItemHtmlTest, HtmlRectanglesLoseTheParentsBorderWhereTheyTouchIt) {
 
 TEST(ItemHtmlTest, ChildrenInReadingOrderAndHiddenOnesLeftOut) {
     TPageItem page;
-    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 0, 600, 300});
+    auto& question = AddItemTo(page, NewTestQuestion(2), {0, 0, 600, 300});
     AddText(question, {10, 20, 100, 40}, 31);
     AddText(question, {500, 10, 590, 30}, 32); // key 100500 against 200010: first
     AddText(question, {10, 20, 100, 40}, 33);  // same key as the first: after it
@@ -68,7 +69,7 @@ TEST(ItemHtmlTest, ChildrenInReadingOrderAndHiddenOnesLeftOut) {
 
 TEST(ItemHtmlTest, StaticFramesKeepNoServeTimeIds) {
     TPageItem page;
-    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 0, 600, 300});
+    auto& question = AddItemTo(page, NewTestQuestion(2), {0, 0, 600, 300});
     const std::string html = question.GetHtml(true, false, 0);
     EXPECT_EQ(std::string::npos, html.find("<#AddAttributes>"));
     EXPECT_EQ(std::string::npos, html.find("<#AddCheckID>"));
@@ -94,7 +95,7 @@ TEST(ItemHtmlTest, TheBaseFrameOfATextItemInAMultiColumnContainer) {
 
 TEST(ItemHtmlTest, EmailCellsTakeTheFirstOpaqueBackgroundUpTheTree) {
     TPageItem page;
-    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 0, 600, 300});
+    auto& question = AddItemTo(page, NewTestQuestion(2), {0, 0, 600, 300});
     TTextItem& text = AddText(question, {10, 10, 110, 30}, 4);
     EXPECT_EQ(0x00FFFFFF, TDrawingItem::GetEffectiveBackgroundColor(text));
     auto& background = Attr<TBackGroundAttribute>(question, "TBackGroundAttribute");
@@ -109,7 +110,7 @@ TEST(ItemHtmlTest, EmailCellsTakeTheFirstOpaqueBackgroundUpTheTree) {
 
 TEST(ItemHtmlTest, TextContentMergeFieldsAndMargins) {
     TPageItem page;
-    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 0, 600, 300});
+    auto& question = AddItemTo(page, NewTestQuestion(2), {0, 0, 600, 300});
     TTextItem& title = AddText(question, {0, 0, 600, 20}, 40);
     TTextItem& later = AddText(question, {10, 120, 300, 140}, 41);
     EXPECT_EQ((TMargins{3, 1, 3, 1}), title.GetMargins());
@@ -127,7 +128,7 @@ TEST(ItemHtmlTest, TextContentMergeFieldsAndMargins) {
 
 TEST(ItemHtmlTest, PreparedTextsNameTheirPosition) {
     TPageItem page;
-    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 100, 600, 300});
+    auto& question = AddItemTo(page, NewTestQuestion(2), {0, 100, 600, 300});
     TTextItem& text = AddText(question, {35, 20, 300, 40}, 40);
     auto& attr = Attr<TTextAttributeBase>(text, "TTextAttribute");
     attr.PlainText().mSetStringList("en", TStringList{"at #TOPLEFT# and #TOPLEFT#"});
@@ -139,7 +140,7 @@ TEST(ItemHtmlTest, PreparedTextsNameTheirPosition) {
 
 TEST(ItemHtmlTest, EmailTextsGetALinkRuleWithoutUnderline) {
     TPageItem page;
-    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(2), {0, 0, 600, 300});
+    auto& question = AddItemTo(page, NewTestQuestion(2), {0, 0, 600, 300});
     TTextItem& text = AddText(question, {10, 10, 110, 30}, 4);
     text.GetHtml(false, true, 0);
     const std::string sheet = page.GetStyleEngine().GetStyleSheet(false, false);

@@ -15,6 +15,7 @@
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -81,7 +82,7 @@ TEST(ItemPaintingTest, MergeFieldsShowTheirFieldName) {
 
 TEST(ItemPaintingTest, TextBoxesAndComboBoxes) {
     TPageItem page;
-    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1), {0, 0, 400, 200});
+    auto& question = AddItemTo(page, NewTestQuestion(1), {0, 0, 400, 200});
     TTextBoxItem& box = AddItemTo(question, std::make_unique<TTextBoxItem>(), {10, 10, 210, 60});
     Attr<TInputTextAttribute>(box, "TInputTextAttribute").M = true;
     TRecordingItemCanvas canvas;
@@ -106,7 +107,7 @@ TEST(ItemPaintingTest, TextBoxesAndComboBoxes) {
 
 TEST(ItemPaintingTest, ChoiceAnswersDrawTheirBoxWhereTheAlignmentSays) {
     TPageItem page;
-    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1), {0, 0, 400, 200});
+    auto& question = AddItemTo(page, NewTestQuestion(1), {0, 0, 400, 200});
     TOptionButtonItem& radio = AddItemTo(question, std::make_unique<TOptionButtonItem>(), {10, 10, 210, 40});
     TRecordingItemCanvas canvas;
     radio.PaintItem(canvas, TPaintOptions{});
