@@ -18,6 +18,11 @@
 #include "respondents/SurveyMapping.h"
 #include "respondents/UserAccount.h"
 #include "session/ComManager.h"
+#include "respondents/BouncedEmails.h"
+#include "respondents/InvitationJobResults.h"
+#include "respondents/RespondentStatus.h"
+#include "Commun/ObjectForms.h"
+#include <nlohmann/json.hpp>
 #include "session/SecureManager.h"
 #include "session/SessionExceptions.h"
 #include "session/SingleSignOn.h"
@@ -417,6 +422,119 @@ TEST_F(SessionServerTest, WebResourceBundlesFromTheServer) {
     SyncWebResources(wrkFonts, temp, source);
     EXPECT_EQ(server_->Calls(), "GetUserAccount:ok GetFontResource:ok GetFontResource:ok "
                                 "GetDownloadFontsResources:ok GetFontResource:ok");
+}
+
+std::string Base64Of(const TBytes& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const uint32_t n = (uint32_t{bytes[i]} << 16) | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
+                           (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0);
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+// The values each call of an operation carried, from the double's log.
+std::vector<nlohmann::json> CallArgs(TSurveyServerDouble& server, const std::string& operation) {
+    std::vector<nlohmann::json> found;
+    const nlohmann::json log = nlohmann::json::parse(server.Control(R"({"args": true})"));
+    for (const auto& call : log["args"])
+        if (call[0] == operation)
+            found.push_back(call[1]);
+    return found;
+}
+
+TEST_F(SessionServerTest, InvitationsScheduledMessagesBouncesAndPasswordEmailsInBatches) {
+    TComManager m(server_->ServiceURL(), nullptr, false, "NumBackUp", (dir_ / "kivoscope.ini").string());
+    TSOAPSecureManager::TLoginOutcome outcome;
+    ASSERT_TRUE(m.LoginUserAccount("alice", AlicePassword, outcome, {}, false, "", ""));
+    std::vector<std::unique_ptr<TRespondentStatus>> held;
+    TObjectCollection statuses(0);
+    for (int32_t id = 1; id <= 401; ++id) {
+        held.push_back(std::make_unique<TRespondentStatus>(id));
+        held.back()->InvitationScheduled = true;
+        held.back()->JobDateID = 5;
+        held.back()->JobTimeID = 6;
+        held.back()->InvitationToSendID = id;
+        statuses.Add(std::to_string(id), held.back().get());
+    }
+
+    // Scheduled messages are stopped 200 statuses a call, one triple each.
+    m.StopScheduledMessages(7, 12, statuses);
+    const auto stops = CallArgs(*server_, "StopScheduledMessages");
+    ASSERT_EQ(stops.size(), 3u);
+    EXPECT_EQ(stops[0]["pIDsArray"].size(), 600u);
+    EXPECT_EQ(stops[2]["pIDsArray"], nlohmann::json({5, 6, 401}));
+    EXPECT_EQ(statuses.Count(), 401);
+
+    // Invitations go 20 a call and leave the caller's list; an error number stops them.
+    TInvitationJobProcessingResult noJob;
+    server_->Control(R"({"replies": {"InviteFollowUp": ")" + Base64Of(EncodedObjectToCompressedBytes(noJob, 1024)) +
+                     R"("}})");
+    for (const int32_t stopAt : {0, 8}) {
+        SCOPED_TRACE(stopAt);
+        TObjectCollection toInvite(0);
+        for (int i = 0; i < 45; ++i)
+            toInvite.Add(statuses.KeyAt(i), statuses.ObjectAt(i));
+        if (stopAt != 0) {
+            server_->Inject(R"({"op": "InviteFollowUp", "kind": "errorno", "no": 0})");
+            server_->Inject(R"({"op": "InviteFollowUp", "kind": "errorno", "no": 8})");
+        }
+        std::unique_ptr<TInvitationJobProcessingResult> job;
+        EXPECT_EQ(m.InviteFollowUp(7, 12, 3, "a@b.c", "Ann", toInvite, true, job), stopAt);
+        ASSERT_TRUE(job);
+        EXPECT_EQ(toInvite.Count(), stopAt == 0 ? 0 : 5);
+    }
+    const auto invites = CallArgs(*server_, "InviteFollowUp");
+    ASSERT_EQ(invites.size(), 5u); // 20, 20, 5; then 20, 20 and the stop
+    EXPECT_EQ(invites[0]["pRespondentStatusArray"].size(), 20u);
+    EXPECT_EQ(invites[2]["pRespondentStatusArray"], nlohmann::json({41, 42, 43, 44, 45}));
+    EXPECT_EQ(invites[0]["pFromEmailName"], "$Ann");
+
+    // Bounces: windows of five ids up to the highest; applied five at a time.
+    TEmailBounceCollection noBounces;
+    server_->Control(R"({"bounce_max": 22, "replies": {"GetBounceEmails": ")" +
+                     Base64Of(EncodedObjectToCompressedBytes(noBounces, 1024)) + R"("}})");
+    int32_t last = 10;
+    EXPECT_EQ(m.GetBounceEmails(7, 12, last, 0)->Count(), 0);
+    EXPECT_EQ(last, 22);
+    const auto windows = CallArgs(*server_, "GetBounceEmails");
+    ASSERT_EQ(windows.size(), 3u);
+    EXPECT_EQ(windows[0]["pLastIDBounceEmail"], 10);
+    EXPECT_EQ(windows[0]["pMaxBounceID"], 15);
+    EXPECT_EQ(windows[2]["pLastIDBounceEmail"], 20);
+    EXPECT_EQ(windows[2]["pMaxBounceID"], 22);
+    TEmailBounceCollection soft;
+    for (int i = 1; i <= 7; ++i) {
+        auto* bounce = new TBounceEmail();
+        bounce->U = 7;
+        bounce->S = 12;
+        bounce->I = 100 + i;
+        bounce->C = 3;
+        bounce->R = i;
+        bounce->E = "a" + std::to_string(i) + "@x.org";
+        soft.Add(std::to_string(i), bounce);
+    }
+    m.ApplyBounceEmails(TEmailBounceCollection(), soft);
+    const auto marked = CallArgs(*server_, "SetSoftBounceEmail");
+    ASSERT_EQ(marked.size(), 2u);
+    EXPECT_EQ(marked[1]["pEmails"], " a6@x.org a7@x.org");
+    EXPECT_EQ(CallArgs(*server_, "DeleteBounceEmails")[1]["pBounceEmailsIDs"], nlohmann::json({106, 107}));
+
+    // Password e-mails: 50 ids a call.
+    TStringList ids;
+    for (int i = 1; i <= 120; ++i)
+        ids.push_back(std::to_string(i));
+    int32_t processed = 0;
+    EXPECT_EQ(m.SendPasswordInitEmails(ids, processed, "en", "mail.htm"), 0);
+    EXPECT_EQ(processed, 120);
+    const auto mails = CallArgs(*server_, "SendPasswordInitEmailRespondents");
+    ASSERT_EQ(mails.size(), 3u);
+    EXPECT_EQ(mails[2]["pIDSList"], "101,102,103,104,105,106,107,108,109,110,111,112,113,114,115,116,117,118,119,120");
 }
 
 TEST_F(SessionServerTest, PlainHttpRequestsCookiesStatusesAndTimeOuts) {

@@ -13,6 +13,10 @@ The service answers POSTs to the SOAP path. A second path, /control, takes JSON 
     {"faults": [FAULT, ...]}   queue faults (each used for `times` replies, default 1)
     {"reset": true}            back to the fixture state, no faults, empty call log
     {"calls": true}            answers {"calls": [[operation, outcome], ...]} (no change)
+    {"args": true}             answers {"args": [[operation, {parameter: value}], ...]}; bytes
+                               values as their length (no change)
+    {"replies": {OP: VALUE}}   OP answers VALUE (Base64 for bytes) instead of its handler
+    {"bounce_max": N}          the highest bounce id GetBounceEmailNBAndIDs reports
     {"state": true}            answers the stored objects' keys (no change)
 A FAULT: {"op": NAME or "*", "kind": KIND, "times": N, ...} with KIND one of
     "delay"      wait "ms" milliseconds before answering (the reply itself is normal)
@@ -256,6 +260,9 @@ class State:
         self.base_url = data.get("base_url", "")
         self.faults = []
         self.calls = []
+        self.args = []                        # [operation, {parameter: value}] of every call run
+        self.replies = {}                     # operation -> canned result (bytes in Base64)
+        self.bounce_max = data.get("bounce_max", -1)
 
     def take_fault(self, op_name):
         for fault in self.faults:
@@ -548,6 +555,17 @@ def get_resource_bundle(state, header, args, outs):
     return kind.get("bundles", {}).get(args["pDirName"], "")
 
 
+@handles("GetBounceEmailNBAndIDs")
+def bounce_ids(state, header, args, outs):
+    outs.update(pNbEmailBounce=max(0, state.bounce_max), pMinID=0, pMaxID=state.bounce_max)
+
+
+@handles("SendPasswordInitEmailRespondents")
+def password_init_emails(state, header, args, outs):
+    outs["realProcessRespondent"] = len([i for i in args["pIDSList"].split(",") if i])
+    return 0
+
+
 # Operations with a header whose call carries no hash to check: the login, and those the client
 # sends with the header as it stands.
 UNHASHED = {"GetUserAccount", "HasWindowsSecureConfigured", "HasAntiviralScanConfigured",
@@ -575,6 +593,15 @@ def run_operation(state, op_name, header, args):
             return reply_header, empty_of(result_kind), outs
     handler = HANDLERS.get(op_name)
     state.current_op = op_name
+    state.args.append([op_name, {name: (len(value) if isinstance(value, bytes) else value)
+                                 for name, value in args.items()}])
+    if op_name in state.replies:
+        canned = state.replies[op_name]
+        result = base64.b64decode(canned) if result_kind == "bytes" else canned
+        if reply_header is not None and reply_header["IDUserAccount"] in state.trans:
+            state.trans[reply_header["IDUserAccount"]] += 1
+            reply_header["TransNum"] = state.trans[reply_header["IDUserAccount"]]
+        return reply_header, result, outs
     result = handler(state, reply_header, args, outs) if handler else None
     if result is None:
         result = empty_of(result_kind)
@@ -699,8 +726,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 state.reset()
             if "faults" in command:
                 state.faults.extend(command["faults"])
+            if "replies" in command:
+                state.replies.update(command["replies"])
+            if "bounce_max" in command:
+                state.bounce_max = command["bounce_max"]
             if command.get("calls"):
                 answer["calls"] = state.calls
+            if command.get("args"):
+                answer["args"] = state.args
             if command.get("state"):
                 answer["state"] = state.summary()
         self.send_raw(200, "OK", [("Content-Type", "application/json")],
@@ -716,6 +749,15 @@ def main():
     server.state = State(options.fixtures)
     server.key = os.environ.get("SURVEY_SERVER_KEY", "").encode("latin-1")
     server.lock = threading.Lock()
+    # The test that started the double may die without stopping it: then the double ends too.
+    parent = os.getppid()
+
+    def watch_parent():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, daemon=True).start()
     print("PORT %d" % server.server_address[1], flush=True)
     try:
         server.serve_forever()
