@@ -4,6 +4,12 @@
 #include "Commun/Exception.h"
 #include "Commun/PropertyList.h"
 #include "Commun/StringFunctions.h"
+#include "analysis/CrossTabParts.h"
+#include "analysis/CrossTabTrees.h"
+#include "analysis/DisplayProperties.h"
+#include "analysis/DynamicCrossTab.h"
+#include "reporting/ChartModel.h"
+#include "reporting/ChartModelFilling.h"
 #include "reporting/ChartThemes.h"
 #include "reporting/DesktopChartFilling.h"
 
@@ -233,6 +239,55 @@ void TChartProperty::LoadFromReader(TAnsiDecodeReader& reader) {
     TitleFixed = fixed;
     PendingTitle = title;
     StoredColors = std::move(colors);
+}
+
+int GraphChartType(const TGraphProperties& settings, bool fullBars) {
+    switch (settings.G) {
+    case 0:
+        return settings.V ? 21 : 20;
+    case 1:
+        return settings.V ? 18 : 16;
+    case 2:
+        return fullBars ? 3 : settings.V ? 3 : 1;
+    case 3:
+        return fullBars ? 4 : settings.V ? 8 : 6;
+    default:
+        return 0;
+    }
+}
+
+void SetCrossTabChartType(const TGraphProperties& settings, TDynCrossTab& crossTab, bool fullBars) {
+    const int type = GraphChartType(settings, fullBars);
+    if (type == 0) {
+        return;
+    }
+    std::unique_ptr<TModelObject> fresh;
+    const auto* current = dynamic_cast<const TChartZorvexAncestor*>(crossTab.ChartModel());
+    if (current == nullptr) {
+        fresh = MakeChartModel(DefaultChartModelClass);
+        current = dynamic_cast<const TChartZorvexAncestor*>(fresh.get());
+    }
+    if (current == nullptr) {
+        return;
+    }
+    std::unique_ptr<TChartZorvexAncestor> model = ConvertChartModel(*current, type);
+    if (model != nullptr) {
+        crossTab.SetChartModel(std::move(model));
+    }
+}
+
+void UpdateColorEachPoint(TDynCrossTab& crossTab) {
+    auto* property = dynamic_cast<TChartProperty*>(crossTab.ChartProperty());
+    if (property == nullptr) {
+        return;
+    }
+    const TDynCrossAxis& axis = crossTab.YAxis();
+    bool flag = axis.IsEmpty();
+    if (!flag && axis.LeafCount() == 1) {
+        const auto* element = dynamic_cast<const TDynCrossElement*>(axis.LeafAt(0));
+        flag = element != nullptr && element->IsNumeric();
+    }
+    property->SetColorEachPoint(flag);
 }
 
 } // namespace oxbrow

@@ -62,4 +62,18 @@ private:
     void NewTemplateChart();
 };
 
+class TDynCrossTab;
+class TGraphProperties;
+
+// The chart type of a question's graph settings (graph type 0 pie, 1 line, 2 bars, 3 horizontal
+// bars; the 3D flag): 20/21, 16/18, 1/3, 6/8; with fullBars graph types 2 and 3 give 3 and 4.
+// 0 for any other graph type.
+int GraphChartType(const TGraphProperties& settings, bool fullBars);
+// A chart model of that chart type (converted from the cross tab's model, or from a new one)
+// takes the place of the cross tab's chart; nothing changes for a graph type without one.
+void SetCrossTabChartType(const TGraphProperties& settings, TDynCrossTab& crossTab, bool fullBars);
+// With a chart property: its template series colours each point exactly when the Y axis is empty
+// or holds one numeric element.
+void UpdateColorEachPoint(TDynCrossTab& crossTab);
+
 } // namespace oxbrow

@@ -7,6 +7,9 @@
 #include "Commun/BytesAndFiles.h"
 #include "Commun/Exception.h"
 #include "analysis/CrossTabParts.h"
+#include "analysis/DisplayProperties.h"
+#include "analysis/DynamicCrossTab.h"
+#include "reporting/ChartModel.h"
 #include "reporting/ChartProperty.h"
 #include "reporting/ChartThemes.h"
 #include "tests/support/FakeCrossTabModel.h"
@@ -102,4 +105,40 @@ TEST(ChartProperty, BadSavesAreRefused) {
 
     LoadEncoded(Props({"Ch=$4E6F7420612063686172740A"}), property); // "Not a chart\n"
     EXPECT_THROW(property.RestoreCharts(), EReadError);
+}
+
+TEST(ChartProperty, GraphSettingsChooseTheChartModelOfACrossTab) {
+    struct Case {
+        uint8_t Graph;
+        bool View3D, FullBars;
+        int Type;
+    };
+    for (const Case& c : {Case{0, false, false, 20}, Case{0, true, false, 21}, Case{1, false, false, 16},
+                          Case{1, true, true, 18}, Case{2, false, false, 1}, Case{2, true, false, 3},
+                          Case{2, false, true, 3}, Case{3, false, false, 6}, Case{3, true, false, 8},
+                          Case{3, true, true, 4}, Case{4, false, false, 0}}) {
+        TGraphProperties settings;
+        settings.G = c.Graph;
+        settings.V = c.View3D;
+        EXPECT_EQ(GraphChartType(settings, c.FullBars), c.Type) << int(c.Graph) << c.View3D << c.FullBars;
+    }
+
+    TDynCrossTab crossTab;
+    crossTab.SetChartProperty(std::make_unique<TChartProperty>());
+    UpdateColorEachPoint(crossTab); // an empty Y axis
+    EXPECT_TRUE(dynamic_cast<TChartProperty*>(crossTab.ChartProperty())->TemplateChart->Series[0]->ColorEachPoint);
+
+    TGraphProperties pie;
+    pie.G = 0;
+    SetCrossTabChartType(pie, crossTab, false);
+    EXPECT_EQ(crossTab.ChartProperty(), nullptr);
+    auto* model = dynamic_cast<TChartZorvexAncestor*>(crossTab.ChartModel());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->ClassName(), "TChartZorvexPie");
+    EXPECT_EQ(model->GetChartType(), 20);
+
+    TGraphProperties unknown;
+    unknown.G = 9;
+    SetCrossTabChartType(unknown, crossTab, false);
+    EXPECT_EQ(crossTab.ChartModel(), model);
 }
