@@ -161,6 +161,8 @@ struct TPageRenderRequest {
 
 // Rotates (when asked), prepares the texts for the language and writes the page's interactive
 // document (static false, not for e-mail, mode 0). The serve-time tags are left for the server.
+// Rotation moves the page's items and shortens its stored rotation lists: render a clone when the
+// survey's own page must stay as it is.
 std::string RenderPageForRespondent(TPageItem& page, const TPageRenderRequest& request);
 
 } // namespace oxbrow
