@@ -16,6 +16,7 @@
 #include "items/AnswerItems.h"
 #include "items/PageItem.h"
 #include "items/PageScripts.h"
+#include "items/QuestionItem.h"
 #include "respondents/FieldView.h"
 #include "styling/FormattedText.h"
 #include "styling/HtmlFragments.h"
@@ -69,8 +70,10 @@ void AppendEffectArrays(const TDrawingItem& item, std::string& script) {
 
 void TPageItem::CollectQuestions(const TDrawingItem& item, TObjectCollection& target, bool ownAnswersOnly) {
     if (IsQuestion(item)) {
-        (void)ownAnswersOnly;
-        target.Add(IntToStr(QuestionIdOf(&item)), const_cast<TDrawingItem*>(&item));
+        const auto* question = dynamic_cast<const TQuestionItem*>(&item);
+        if (!ownAnswersOnly || question == nullptr || question->HasOwnAnswers()) {
+            target.Add(IntToStr(QuestionIdOf(&item)), const_cast<TDrawingItem*>(&item));
+        }
     }
     for (int i = 0; i < item.ChildCount(); ++i) {
         CollectQuestions(*item.GetChild(i), target, ownAnswersOnly);
@@ -458,6 +461,14 @@ void TPageItem::ApplyRandomRotation() {
             rotating.Add(id, questions.FindByKey(id));
         }
         TRandomRotateChildAttribute::ShuffleItems(rotating, rotating.Count());
+    }
+    // Every question rotates its own answers (a combo question its options).
+    TObjectCollection questions(0);
+    CollectQuestions(*this, questions, false);
+    for (int i = 0; i < questions.Count(); ++i) {
+        if (auto* question = dynamic_cast<TQuestionItem*>(questions.ObjectAt(i))) {
+            question->RotateAnswers();
+        }
     }
     top->SetAnchoredMode(false);
 }

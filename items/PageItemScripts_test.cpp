@@ -10,6 +10,7 @@
 #include "items/InputAnswerItems.h"
 #include "items/PageItem.h"
 #include "items/PageScripts.h"
+#include "items/QuestionItem.h"
 #include "items/TextItem.h"
 #include "items/TopContainer.h"
 #include "respondents/FieldView.h"
@@ -238,6 +239,26 @@ TEST(PageItemScriptsTest, RotationFollowsTheGeneratorsSeed) {
     // The questions keep their places' set; the unlisted one never moves.
     EXPECT_EQ((std::multiset<int32_t>{100, 200, 300, 400, 500}), std::multiset<int32_t>(once.begin(), once.end() - 1));
     EXPECT_EQ(700, once.back());
+
+    // Each question rotates its own listed answers too.
+    clockValue = first;
+    TScriptPage t;
+    auto& question = AddItemTo(*t.top, std::make_unique<TQuestionItem>(), {10, 10, 310, 400});
+    question.SetQuestionId(9);
+    auto rotation = std::make_unique<TRandomRotateChildAttribute>();
+    rotation->A = true;
+    for (int32_t id = 1; id <= 6; ++id) {
+        AddItemTo(question, std::make_unique<TOptionButtonItem>(), {10, id * 40, 210, id * 40 + 20}).SetAnswerId(id);
+        rotation->S.push_back(std::to_string(id));
+    }
+    question.Attributes().AddAttribute(std::move(rotation));
+    t.page.ApplyRandomRotation();
+    std::vector<int32_t> tops;
+    for (int i = 0; i < question.ChildCount(); ++i) {
+        tops.push_back(question.GetChild(i)->Rect.Top);
+    }
+    EXPECT_EQ((std::multiset<int32_t>{40, 80, 120, 160, 200, 240}), std::multiset<int32_t>(tops.begin(), tops.end()));
+    EXPECT_NE((std::vector<int32_t>{40, 80, 120, 160, 200, 240}), tops);
     SetNowClock(nullptr);
 }
 
