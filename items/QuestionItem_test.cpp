@@ -6,11 +6,13 @@
 
 #include "Commun/ObjectCollection.h"
 #include "items/AnswerItems.h"
+#include "items/ImageContainers.h"
 #include "items/InputAnswerItems.h"
 #include "items/PageItem.h"
 #include "items/QuestionItem.h"
 #include "items/TextItem.h"
 #include "styling/IdListAttributes.h"
+#include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
 #include "styling/LogicAttributes.h"
 #include "styling/TextAttributes.h"
@@ -318,6 +320,73 @@ TEST(QuestionItemTest, ACloneKeepsIdDataTypeSettingsAndChildren) {
     ASSERT_EQ(2, cloned.ChildCount());
     EXPECT_EQ("TTextBoxItem", cloned.GetChild(1)->ClassName());
     EXPECT_NE(question.GetChild(1), cloned.GetChild(1));
+}
+
+// The first answer expression of the picture's condition as "Q:A", "none" without one.
+std::string ConditionOf(const TDrawingItem& image) {
+    const auto* condition = dynamic_cast<const TMultipleImageConditionAttribute*>(
+        image.Attributes().FindAttribute("TMultipleImageConditionAttribute"));
+    if (condition == nullptr) {
+        return "none";
+    }
+    const TObjectCollection& tokens = condition->GetFilter().Tokens();
+    for (int i = 0; i < tokens.Count(); ++i) {
+        if (const auto* expression = dynamic_cast<const TAnswerExpression*>(tokens.ObjectAt(i))) {
+            return expression->GetQuestionIDText() + ":" + expression->GetAnswerIDText() +
+                   (condition->DI ? " DI" : "");
+        }
+    }
+    return condition->DI ? "DI" : "none";
+}
+
+TEST(QuestionItemTest, ConditionPicturesAreRebuiltOnePerAnswer) {
+    TQuestionItem question;
+    question.SetQuestionId(6);
+    AddAnswer<TCheckBoxItem>(question, 7).Name = "Red";
+    AddAnswer<TCheckBoxItem>(question, 8).Name = "Blue";
+    AddAnswer<TCheckBoxItem>(question, 9).Name = "Green";
+    auto& container = AddItemTo(question, std::make_unique<TMultipleImageContainerItem>());
+    // A picture kept for answer 8, one for an answer that is gone, and the no-answer picture.
+    for (int32_t answer : {8, 44, 0}) {
+        auto image = std::make_unique<TMultipleImageItem>();
+        image->Name = "kept" + std::to_string(answer);
+        auto& condition = dynamic_cast<TMultipleImageConditionAttribute&>(
+            *image->Attributes().FindAttribute("TMultipleImageConditionAttribute"));
+        auto expression = std::make_unique<TAnswerBoolExpression>();
+        expression->SetQuestionID(6);
+        expression->SetAnswerID(answer);
+        condition.GetFilter().Tokens().Add("a", expression.release());
+        dynamic_cast<TImageAttribute&>(*image->Attributes().FindAttribute("TImageAttribute")).ImageId = answer;
+        container.AddChild(image.release());
+    }
+    question.RebuildMultipleImages(false);
+    ASSERT_EQ(4, container.ChildCount());
+    auto imageIdOf = [&container](int i) {
+        return dynamic_cast<TImageAttribute&>(*container.GetChild(i)->Attributes().FindAttribute("TImageAttribute"))
+            .ImageId;
+    };
+    EXPECT_EQ("Red", container.GetChild(0)->Name);
+    EXPECT_EQ("6:7", ConditionOf(*container.GetChild(0)));
+    EXPECT_EQ("Blue", container.GetChild(1)->Name);
+    EXPECT_EQ(8, imageIdOf(1)); // the picture kept for answer 8
+    EXPECT_EQ("Green", container.GetChild(2)->Name);
+    EXPECT_EQ("No answer", container.GetChild(3)->Name);
+    EXPECT_EQ(0, imageIdOf(3));
+    EXPECT_EQ("6:0 DI", ConditionOf(*container.GetChild(3)));
+
+    // By position with fewer pictures than answers: the first picture goes to the first answer, the
+    // answers past the kept pictures get new ones, and the last stays the no-answer picture.
+    question.RebuildMultipleImages(false);
+    container.RemoveChild(container.GetChild(1));
+    container.RemoveChild(container.GetChild(1));
+    ASSERT_EQ(2, container.ChildCount());
+    question.RebuildMultipleImages(true);
+    ASSERT_EQ(4, container.ChildCount());
+    EXPECT_EQ("6:7", ConditionOf(*container.GetChild(0)));
+    EXPECT_EQ("6:8", ConditionOf(*container.GetChild(1)));
+    EXPECT_EQ("Blue", container.GetChild(1)->Name);
+    EXPECT_EQ("6:9", ConditionOf(*container.GetChild(2)));
+    EXPECT_EQ("No answer", container.GetChild(3)->Name);
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "items/InputAnswerItems.h"
 #include "items/LinkButtons.h"
 #include "items/PageItem.h"
+#include "items/GroupQuestions.h"
+#include "items/QuestionItem.h"
 #include "items/RatingItems.h"
 #include "items/SliderItems.h"
 #include "items/TextItem.h"
@@ -42,8 +44,23 @@ template <class T> T& Attr(TDrawingItem& item, const char* key) {
     return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
 }
 
-TFakeQuestionItem& AddQuestion(TDrawingItem& page, int32_t id, const char* className, TRect rect, int32_t titleId) {
-    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(id, className), rect);
+// The question classes that exist are made by the factory, without the children their constructors
+// add; the others stand in as fakes under their class names.
+TDrawingItem& AddQuestion(TDrawingItem& page, int32_t id, const char* className, TRect rect, int32_t titleId) {
+    static const std::vector<std::string> real{
+        "TQuestionItem", "TCustomQuestionItem", "TMultipleChoiceQuestionItem", "TMultipleChoicePlusOtherQuestionItem",
+        "TSingleChoiceQuestionItem", "TSingleChoicePlusOtherQuestionItem", "TSingleChoiceComboQuestionItem",
+        "TOpenQuestionItem", "TOpenNumericQuestionItem", "TGroupQuestionItem", "TRankQuestionItem"};
+    TDrawingItem* made = nullptr;
+    if (std::find(real.begin(), real.end(), className) != real.end()) {
+        std::unique_ptr<TDrawingItem> item = CreateDrawingItem(className);
+        item->ClearChildren();
+        dynamic_cast<TQuestionItem&>(*item).SetQuestionId(id);
+        made = &AddItemTo(page, std::move(item), rect);
+    } else {
+        made = &AddItemTo(page, std::make_unique<TFakeQuestionItem>(id, className), rect);
+    }
+    TDrawingItem& question = *made;
     auto& title = AddItemTo(question, std::make_unique<TTextItem>(), {0, 0, rect.Right - rect.Left, 20});
     Attr<TTextAttributeBase>(title, "TTextAttribute").ID = titleId;
     return question;
@@ -67,9 +84,7 @@ void BuildPage(TPageItem& page) {
     AddAnswer<TTextBoxItem>(single, 9, {10, 90, 210, 110});
 
     auto& multiple = AddQuestion(page, 4, "TMultipleChoiceQuestionItem", {10, 140, 410, 260}, 400);
-    auto exclusive = std::make_unique<TmultipleExclusiveChoiceQuestionAttribute>();
-    exclusive->L = {"13"};
-    multiple.Attributes().AddAttribute(std::move(exclusive));
+    Attr<TmultipleExclusiveChoiceQuestionAttribute>(multiple, "TmultipleExclusiveChoiceQuestionAttribute").L = {"13"};
     AddAnswer<TCheckBoxItem>(multiple, 11, {10, 30, 210, 50}, 401);
     AddAnswer<TCheckBoxItem>(multiple, 12, {10, 60, 210, 80}, 402);
     AddAnswer<TCheckBoxItem>(multiple, 13, {10, 90, 210, 110}, 403);
@@ -107,6 +122,18 @@ void BuildPage(TPageItem& page) {
     bar.SetAbsoluteRect({10, 600, 610, 640});
     auto& text = AddItemTo(page, std::make_unique<TTextItem>(), {420, 120, 620, 160});
     Attr<TTextAttributeBase>(text, "TTextAttribute").ID = 900;
+
+    // A matrix with a text row and a picture row.
+    auto& group = AddQuestion(page, 11, "TGroupQuestionItem", {420, 170, 620, 270}, 1100);
+    auto& textRow = AddItemTo(group, std::make_unique<TGroupAnswerItem>(true), {10, 30, 190, 50});
+    textRow.SetAnswerId(30);
+    Attr<TTextAttributeBase>(textRow, "TTextAttribute").ID = 1101;
+    auto& pictureRow = AddItemTo(group, std::make_unique<TGroupAnswerItem>(true), {10, 60, 190, 90});
+    pictureRow.SetAnswerId(31);
+    Attr<TTextAttributeBase>(pictureRow, "TTextAttribute").ID = 1102;
+    Attr<TFormFieldDisplayTypeAttribute>(pictureRow, "TFormFieldDisplayTypeAttribute").DT = 1;
+    Attr<TImageAttribute>(pictureRow, "TImageAttribute").ImageId = 7;
+    Attr<TImageAttribute>(pictureRow, "TImageAttribute").AltText = "Row \"two\" <b>";
 }
 
 // The page of the widgets: a slider, drag-and-drop questions, a date question with its picker,
