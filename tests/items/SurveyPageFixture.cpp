@@ -6,6 +6,7 @@
 #include "items/InputAnswerItems.h"
 #include "items/ItemSupport.h"
 #include "items/PageBlocks.h"
+#include "items/QuestionItem.h"
 #include "items/TextItem.h"
 #include "items/TopContainer.h"
 #include "styling/ImageAttributes.h"
@@ -29,7 +30,11 @@ void SetText(TDrawingItem& item, int32_t id) {
 }
 
 TDrawingItem& AddQuestion(TDrawingItem& top, int32_t id, const char* className, TRect rect) {
-    auto& question = AddItemTo(top, std::make_unique<TFakeQuestionItem>(id, className), rect);
+    auto made = CreateDrawingItem(className);
+    auto& question = dynamic_cast<TQuestionItem&>(*made);
+    made.release();
+    question.SetQuestionId(id);
+    AddItemTo(top, std::unique_ptr<TQuestionItem>(&question), rect);
     auto& title = AddItemTo(question, std::make_unique<TTextItem>(), {0, 0, rect.Right - rect.Left, 20});
     SetText(title, id * 100);
     return question;
