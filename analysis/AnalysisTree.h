@@ -184,6 +184,11 @@ public:
 
     TDynCrossTab& CrossTab() const { return *fCrossTab; }
     void SetCrossTab(std::unique_ptr<TDynCrossTab> crossTab);
+    // Analysis-variables and frequency-table nodes only: both column lists of the data view start
+    // again with the campaign and the respondent's full name (the survey's status-field item 11
+    // and address-book item "0"), then take the columns of the node's questions. The answers a
+    // question's answers stand for are looked up among the answers given, else the survey's.
+    void BuildDefaultDataView(const TSurvey& survey, const TObjectCollection* answers);
     // The data view (a TDataView), or nullptr.
     TModelObject* DataView() const { return fDataView.get(); }
     void SetDataView(std::unique_ptr<TModelObject> dataView);

@@ -280,6 +280,8 @@ public:
     void ConvertStatusFieldViews(int32_t version, const TLinguisticOptions* options);
     // Below 523: the computed results of every analysis filter are cleared.
     void ClearFilterComputedResults(int32_t version);
+    // Below 640: every frequency table with a question builds its default data view.
+    void BuildFrequencyTableViews(int32_t version);
     // Below 621: each element of the interactive tables whose analysis question has a first source
     // keeps its own name (H) exactly when the trimmed names of the question and the source differ.
     void FlagCustomElementLabels(int32_t version);

@@ -331,7 +331,8 @@ void TSurvey::RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& 
     step(); // date questions
     FlagCustomElementLabels(621);
     step();
-    step(); // frequency-table data views
+    BuildFrequencyTableViews(640);
+    step();
     step(); // e-mail texts
     SetCampaignBaseAddress(550, campaignBaseAddress);
     step();
@@ -385,6 +386,19 @@ void TSurvey::ClearFilterComputedResults(int32_t version) {
     for (int i = 0; i < fAnalysisFilters->Count(); ++i) {
         if (auto* filter = dynamic_cast<TAnalysisFilter*>(fAnalysisFilters->ObjectAt(i))) {
             filter->ComputedResults().Clear();
+        }
+    }
+}
+
+void TSurvey::BuildFrequencyTableViews(int32_t version) {
+    if (Version >= version) {
+        return;
+    }
+    const std::unique_ptr<TObjectCollection> nodes = CollectAnalysisTreeNodes(false, true, false, false);
+    for (int i = 0; i < nodes->Count(); ++i) {
+        auto* node = dynamic_cast<TAnalysisTreeCrossTab*>(nodes->ObjectAt(i));
+        if (node != nullptr && node->GetQuestionItems()->Count() > 0) {
+            node->BuildDefaultDataView(*this, nullptr);
         }
     }
 }

@@ -207,5 +207,28 @@ TEST_F(SurveyUpgradeTest, InteractiveTableElementsKeepNamesTheirSourceDoesNotHav
     EXPECT_TRUE(dynamic_cast<TDynCrossElement&>(*leaves[1]).KeepName);
 }
 
+TEST_F(SurveyUpgradeTest, FrequencyTablesWithAQuestionBuildTheirDataViewsBelow640) {
+    TFakeCrossTabPartsScope parts;
+    TFakeSourceQuestion source(4, "Age");
+    for (const int32_t version : {639, 640}) {
+        TSurvey survey;
+        survey.Version = version;
+        auto table = std::make_unique<TAnalysisTreeFrequencyTable>();
+        auto question = std::make_unique<TFakeAnalysisQuestion>(9, "Age");
+        question->Sources.push_back(&source);
+        table->CrossTab().XAxis().AddChild(std::make_unique<TDynCrossElement>(std::move(question)));
+        const auto& named = dynamic_cast<const TDataView&>(*table->DataView());
+        auto empty = std::make_unique<TAnalysisTreeFrequencyTable>();
+        const auto& none = dynamic_cast<const TDataView&>(*empty->DataView());
+        std::unique_ptr<TAnalysisTree> node = std::move(table);
+        survey.AnalysisTree().PlaceNode(node, -1);
+        node = std::move(empty);
+        survey.AnalysisTree().PlaceNode(node, -1);
+        survey.BuildFrequencyTableViews(640);
+        EXPECT_EQ(named.Displayed.Count(), version < 640 ? 3 : 0) << version;
+        EXPECT_EQ(none.Displayed.Count(), 0) << version;
+    }
+}
+
 } // namespace
 } // namespace oxbrow
