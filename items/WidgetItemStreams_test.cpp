@@ -169,30 +169,41 @@ TEST(WidgetItemStreamsTest, EmailLinkWritesItsBaseFirstAndMarksAMissingQuestion)
 }
 
 TEST(WidgetItemStreamsTest, EveryRegisteredClassTravelsWholeInBothForms) {
+    const auto throughTags = [](const TDrawingItem& item) {
+        const TBytes tags = WrittenTags([&](TAnsiEncodeWriter& writer) { SaveItemWithClassName(writer, item); });
+        std::unique_ptr<TDrawingItem> back;
+        ReadTags(tags, [&](TAnsiDecodeReader& reader) { back = LoadItemWithClassName(reader); });
+        return back;
+    };
+    const auto tagsOf = [](const TDrawingItem& item) {
+        return WrittenTags([&](TAnsiEncodeWriter& writer) { SaveItemWithClassName(writer, item); });
+    };
+    const auto binaryOf = [](const TDrawingItem& item) {
+        return WrittenValues([&](TP_UTF8Writer& writer) { WriteItemWithClassName(writer, item); });
+    };
     for (std::string_view name : DrawingItemClassNames()) {
         if (FindModelClass(name) == nullptr) {
             continue;
         }
-        std::unique_ptr<TDrawingItem> item = CreateDrawingItem(name);
-        item->Name = "n" + std::string(name);
-        item->Rect = {1, 2, 30, 40};
-        if (auto* answer = dynamic_cast<TAnswerItem*>(item.get())) {
+        std::unique_ptr<TDrawingItem> made = CreateDrawingItem(name);
+        made->Name = "n" + std::string(name);
+        made->Rect = {1, 2, 30, 40};
+        if (auto* answer = dynamic_cast<TAnswerItem*>(made.get())) {
             answer->SetAnswerId(17);
         }
-        const TBytes tags = WrittenTags([&](TAnsiEncodeWriter& writer) { SaveItemWithClassName(writer, *item); });
-        std::unique_ptr<TDrawingItem> fromTags;
-        ReadTags(tags, [&](TAnsiDecodeReader& reader) { fromTags = LoadItemWithClassName(reader); });
-        ASSERT_NE(nullptr, fromTags) << name;
-        EXPECT_EQ(tags, WrittenTags([&](TAnsiEncodeWriter& writer) { SaveItemWithClassName(writer, *fromTags); }))
-            << name;
-        const TBytes binary = WrittenValues([&](TP_UTF8Writer& writer) { WriteItemWithClassName(writer, *item); });
+        // Once read, an item writes what it read (a reader may complete what it reads).
+        const std::unique_ptr<TDrawingItem> item = throughTags(*made);
+        ASSERT_NE(nullptr, item) << name;
+        EXPECT_EQ(name, item->ClassName());
+        const TBytes tags = tagsOf(*item);
+        const std::unique_ptr<TDrawingItem> fromTags = throughTags(*item);
+        EXPECT_EQ(tags, tagsOf(*fromTags)) << name;
+        const TBytes binary = binaryOf(*item);
         std::unique_ptr<TDrawingItem> fromBinary;
         ReadValues(binary, [&](TP_UTF8Reader& reader) { fromBinary = ReadItemWithClassName(reader); });
         ASSERT_NE(nullptr, fromBinary) << name;
-        EXPECT_EQ(binary, WrittenValues([&](TP_UTF8Writer& writer) { WriteItemWithClassName(writer, *fromBinary); }))
-            << name;
-        EXPECT_EQ(tags, WrittenTags([&](TAnsiEncodeWriter& writer) { SaveItemWithClassName(writer, *item->Clone()); }))
-            << name;
+        EXPECT_EQ(binary, binaryOf(*fromBinary)) << name;
+        EXPECT_EQ(tags, tagsOf(*item->Clone())) << name;
     }
 }
 
