@@ -1,0 +1,125 @@
+// The cascading drop-downs question: its levels in order, the options a level offers after the
+// choices made above it, and the views the survey and the answer checks read it through.
+#include <gtest/gtest.h>
+
+#include "Commun/Exception.h"
+#include "Commun/IntegerContainers.h"
+#include "items/CascadingItems.h"
+#include "items/CascadingQuestion.h"
+#include "items/InputAnswerItems.h"
+#include "styling/CascadingOptionsJson.h"
+#include "styling/CascadingQuestionIndex.h"
+#include "styling/IdListAttributes.h"
+#include "styling/TextAttributes.h"
+#include "tests/support/FakeItemPage.h"
+
+namespace oxbrow {
+namespace {
+
+struct TCascade {
+    TCascade() {
+        container = new TComboContainerItem(1);
+        question.AddChild(container);
+        question.Attributes().AddAttribute(std::make_unique<TCascadingQuestionAttribute>());
+        for (int32_t id : {-1, -2, -3}) {
+            levels.push_back(&AddItemTo(*container, std::make_unique<TFakeQuestionItem>(
+                                                        id, "TSingleChoiceCascadingComboQuestionItem")));
+        }
+    }
+    std::string Ids(const TObjectCollection& collection) {
+        std::string ids;
+        for (int i = 0; i < collection.Count(); ++i) {
+            ids += (i > 0 ? "," : "") + collection.KeyAt(i);
+        }
+        return ids;
+    }
+    TCascadingDropdownsQuestionItem question;
+    TComboContainerItem* container;
+    std::vector<TFakeQuestionItem*> levels;
+};
+
+TEST(CascadingQuestionTest, LevelsInOrderAndTheirNeighbours) {
+    TCascade c;
+    EXPECT_EQ(c.container, c.question.GetComboContainer());
+    EXPECT_EQ("-1,-2,-3", c.Ids(*c.question.GetSubQuestions()));
+    EXPECT_EQ(c.levels[1], c.question.GetNextSubQuestion(-1));
+    EXPECT_EQ(nullptr, c.question.GetNextSubQuestion(-3));
+    EXPECT_EQ(nullptr, c.question.GetPreviousSubQuestion(-1));
+    EXPECT_EQ("-2,-1", c.Ids(*c.question.GetPrecedingSubQuestions(-3)));
+    EXPECT_EQ("-2,-3", c.Ids(*c.question.GetFollowingSubQuestions(-1)));
+    EXPECT_EQ(c.levels[2], c.question.GetLastSubQuestion());
+    EXPECT_EQ(c.levels[2], dynamic_cast<const ICascadingLastLevelView&>(c.question).GetLastSubQuestion());
+    TObjectCollection viewed;
+    dynamic_cast<const ICascadingDropdownsView&>(c.question).GetSubQuestions(viewed);
+    EXPECT_EQ("-1,-2,-3", c.Ids(viewed));
+    for (const auto& [error, call] : std::vector<std::pair<std::string, std::function<void()>>>{
+             {"IDNotFound", [&] { c.question.GetNextSubQuestion(9); }},
+             {"ID Not Found", [&] { c.question.GetPreviousSubQuestion(9); }},
+             {"IDNotFound", [&] { c.question.GetFollowingSubQuestions(9); }}}) {
+        try {
+            call();
+            ADD_FAILURE() << error;
+        } catch (const Exception& e) {
+            EXPECT_EQ(error, std::string(e.what()));
+        }
+    }
+    // The question fills no column; it holds one combo container and texts.
+    EXPECT_FALSE(c.question.SupportsFieldViewType(4));
+    EXPECT_FALSE(c.question.CanRemoveChild(*c.container));
+    EXPECT_TRUE(c.question.CanAcceptChild(*c.container));
+    EXPECT_FALSE(c.question.CanAcceptChild(TComboContainerItem()));
+    EXPECT_FALSE(c.question.CanAcceptChild(TTextBoxItem()));
+    EXPECT_TRUE(c.question.HasSingleValue());
+    EXPECT_FALSE(c.question.HasOwnAnswers());
+}
+
+TEST(CascadingQuestionTest, OptionsThatTheChoicesAboveAllow) {
+    TCascade c;
+    TFakeQuestionItem& level = *c.levels[1];
+    auto& box = AddItemTo(level, std::make_unique<TComboBoxForSCCQIItem>());
+    box.SetAnswerId(70);
+    for (int32_t id : {21, 22, 23}) {
+        auto& option = AddItemTo(level, std::make_unique<TNonVisibleComboOptionItem>());
+        option.SetAnswerId(id);
+        dynamic_cast<TTextAttributeBase&>(*option.Attributes().FindAttribute("TTextAttribute")).ID = 100 + id;
+    }
+    // Answer 11 of level 1 allows 21, 23 and 24 (24 has no option); answer 12 allows 22.
+    auto entry = std::make_unique<TQuestionIndex>();
+    for (const auto& [key, values] : std::vector<std::pair<int32_t, std::vector<int32_t>>>{{11, {21, 23, 24}},
+                                                                                         {12, {22}}}) {
+        auto list = std::make_unique<TIntegerArrayList>(true, false);
+        for (int32_t v : values) {
+            list->Add(v);
+        }
+        entry->Entries().Add(key, list.release(), false);
+    }
+    dynamic_cast<TCascadingQuestionAttribute&>(*c.question.Attributes().FindAttribute("TCascadingQuestionAttribute"))
+        .Index()
+        .AddQuestion(-2, std::move(entry));
+
+    level.Name = "Region";
+    TIntegerList chosen;
+    chosen.Add(11);
+    auto options = TQuestionOptionsDTO::CreateStandalone();
+    c.question.FillQuestionOptions(level, chosen, *options);
+    EXPECT_EQ("Id_-2_70", options->tagIDQuestion);
+    EXPECT_EQ("Region", options->placeholder);
+    ASSERT_EQ(2, options->options.Count());
+    EXPECT_EQ(21, options->options.Items(0).id);
+    EXPECT_EQ(u"<#MLText IDML=121 ForJSON=Yes >", options->options.Items(0).text);
+    EXPECT_EQ(23, options->options.Items(1).id);
+
+    // A placeholder text of its own; a level that is not indexed offers nothing.
+    auto placeholder = std::make_unique<TPlaceHolderTextAttribute>();
+    placeholder->X = 55;
+    level.Attributes().AddAttribute(std::move(placeholder));
+    auto again = TQuestionOptionsDTO::CreateStandalone();
+    c.question.FillQuestionOptions(level, chosen, *again);
+    EXPECT_EQ("<#MLText IDML=55 ForJSON=Yes >", again->placeholder);
+    auto none = TQuestionOptionsDTO::CreateStandalone();
+    c.question.FillQuestionOptions(*c.levels[2], chosen, *none);
+    EXPECT_EQ(0, none->options.Count());
+}
+
+} // namespace
+} // namespace oxbrow
