@@ -1,0 +1,101 @@
+#pragma once
+// The local survey server: an HTTP server on the loopback address whose every request is handed,
+// under one lock, to the survey window's handler.
+//
+// Before a handler runs, the server refuses (and changes nothing for):
+// - a request whose Host header is not the address and port it serves (another site reaching the
+//   loopback server through a name of its own);
+// - a request from another site's page: an Origin other than the server's own, a post whose
+//   Referer is another address, or one the browser marks as cross-site;
+// - a body over 10,485,760 bytes (413 "Request entity too large");
+// - a multipart body that does not parse, and a file field whose name is not the file control's
+//   name (a class name, "X", then decimal numbers joined by "_").
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Commun/Exception.h"
+#include "Commun/StringList.h"
+
+namespace oxbrow {
+
+class TObjectCollection;
+
+// The largest request body handled, in bytes.
+inline constexpr size_t MaxRequestBodySize = 10485760;
+
+// No port of the range could be bound.
+class ESocketBindError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// One request as the handlers see it.
+struct TServerRequest {
+    std::string Method;
+    std::string Document;  // the path, e.g. "/HE"
+    std::string QueryText; // the raw query, without "?"
+    // Decoded parameters, each a name=value line: the query's, then those of a form body
+    // (url-encoded or the fields of a multipart body).
+    TStringList Params;
+    // "&" and the text of a body that is not multipart (NUL bytes dropped); empty without body.
+    std::string FormParams;
+    std::string ContentType;
+    std::string UserAgent;
+    // Files of a multipart body (TUploadedFile, owned) keyed by their field name; never null
+    // while a handler runs.
+    TObjectCollection* Uploads = nullptr;
+
+    // The value of the first parameter of that name; empty when there is none.
+    std::string Param(std::string_view name) const;
+};
+
+// What a handler answers. An empty content type sends "text/html".
+struct TServerResponse {
+    int Status = 200;
+    std::string Reason;
+    std::string CacheControl;
+    std::string ContentType;
+    std::string Content;
+    std::vector<std::pair<std::string, std::string>> ExtraHeaders;
+};
+
+using TRequestHandler = std::function<void(TServerRequest&, TServerResponse&)>;
+
+class TLocalServer {
+public:
+    explicit TLocalServer(TRequestHandler handler);
+    // Stops the server and waits for its threads.
+    ~TLocalServer();
+    TLocalServer(const TLocalServer&) = delete;
+    TLocalServer& operator=(const TLocalServer&) = delete;
+
+    // Listens on 127.0.0.1 at the first port of port, port + 1, ... port + 99 that binds. The base
+    // address is the local address (blanks trimmed; "http://127.0.0.1" when empty), ":", the port
+    // and "/". ESocketBindError with the class name and message of the last failure when none binds.
+    void Start(std::string_view localURL, int port);
+    void Stop();
+    bool Active() const;
+    int Port() const;
+    const std::string& BaseAddress() const;
+
+    // The one lock every request holds from its first step to its last; the main thread takes it
+    // for its own work on the open survey.
+    std::mutex& Lock();
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> fImpl;
+};
+
+// Whether a multipart file field's name is a control name: letters, "X", then decimal numbers
+// joined by "_" (at least two).
+bool IsFileFieldName(std::string_view name);
+
+} // namespace oxbrow

@@ -1,0 +1,307 @@
+#include "Client/windows/LocalServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+#include "Commun/BytesAndFiles.h"
+#include "Commun/ObjectCollection.h"
+#include "respondents/UploadedFile.h"
+
+namespace oxbrow {
+namespace {
+
+// A reply read off the wire.
+struct THttpReply {
+    int Status = 0;
+    std::string Head;
+    std::string Body;
+    bool HasHeader(std::string_view line) const { return Head.find(std::string(line) + "\r\n") != std::string::npos; }
+};
+
+// Sends the raw request bytes on a new connection and reads the reply until the server closes.
+THttpReply Exchange(int port, const std::string& raw) {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    THttpReply reply;
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(s);
+        return reply;
+    }
+    for (size_t sent = 0; sent < raw.size();) {
+        ssize_t n = send(s, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += static_cast<size_t>(n);
+    }
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(s);
+    auto headEnd = text.find("\r\n\r\n");
+    if (text.size() < 12 || headEnd == std::string::npos)
+        return reply;
+    reply.Status = std::stoi(text.substr(9, 3));
+    reply.Head = text.substr(0, headEnd + 2);
+    reply.Body = text.substr(headEnd + 4);
+    return reply;
+}
+
+// A request with "Connection: close"; the Host header is the served one unless the extra lines
+// give their own.
+std::string RawRequest(int port, std::string_view method, std::string_view target, std::string extraLines,
+                       std::string_view body = {}, std::string_view contentType = {}, bool withBody = true) {
+    std::string raw = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\n";
+    if (extraLines.find("Host:") == std::string::npos)
+        raw += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    raw += extraLines;
+    if (!contentType.empty())
+        raw += "Content-Type: " + std::string(contentType) + "\r\n";
+    if (method == "POST")
+        raw += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    raw += "Connection: close\r\n\r\n";
+    if (withBody)
+        raw += body;
+    return raw;
+}
+
+// What the handler saw of one request.
+struct TSeen {
+    std::string Document, Query, FormParams;
+    TStringList Params;
+    std::vector<std::pair<std::string, std::string>> Files; // field name, name N
+    std::vector<std::string> FileBytes;
+};
+
+class LocalServerTest : public ::testing::Test {
+protected:
+    LocalServerTest()
+        : server([this](TServerRequest& request, TServerResponse& response) {
+              TSeen one{request.Document, request.QueryText, request.FormParams, request.Params, {}, {}};
+              for (int i = 0; i < request.Uploads->Count(); ++i) {
+                  auto& file = static_cast<TUploadedFile&>(*request.Uploads->ObjectAt(i));
+                  one.Files.emplace_back(request.Uploads->KeyAt(i), file.Name);
+                  TBytes bytes = DecompressBytes(file.Content);
+                  one.FileBytes.emplace_back(bytes.begin(), bytes.end());
+              }
+              seen.push_back(one);
+              if (request.Document == "/fail")
+                  throw Exception("Handler failed");
+              response.Content = "handled";
+              response.CacheControl = "no-cache";
+          }) {
+        server.Start("", 24000 + getpid() % 20000);
+    }
+
+    THttpReply Get(std::string_view target, std::string extraLines = {}) {
+        return Exchange(server.Port(), RawRequest(server.Port(), "GET", target, std::move(extraLines)));
+    }
+    THttpReply Post(std::string_view target, std::string_view body, std::string_view contentType,
+                    std::string extraLines = {}) {
+        return Exchange(server.Port(), RawRequest(server.Port(), "POST", target, std::move(extraLines), body, contentType));
+    }
+
+    std::vector<TSeen> seen;
+    TLocalServer server;
+};
+
+TEST_F(LocalServerTest, BindsTheNextFreePortAndBuildsTheBaseAddress) {
+    EXPECT_EQ(server.BaseAddress(), "http://127.0.0.1:" + std::to_string(server.Port()) + "/");
+    TLocalServer second([](TServerRequest&, TServerResponse& response) { response.Content = "second"; });
+    second.Start("  http://localhost ", server.Port());
+    EXPECT_GT(second.Port(), server.Port());
+    std::string port = std::to_string(second.Port());
+    EXPECT_EQ(second.BaseAddress(), "http://localhost:" + port + "/");
+    // The configured name is served as well as the loopback address.
+    for (std::string host : {"localhost:" + port, "127.0.0.1:" + port}) {
+        auto reply = Exchange(second.Port(), RawRequest(second.Port(), "GET", "/x", "Host: " + host + "\r\n"));
+        EXPECT_EQ(reply.Status, 200) << host;
+        EXPECT_EQ(reply.Body, "second");
+    }
+}
+
+TEST(LocalServerPorts, FailsWithTheLastBindFailureWhenAHundredPortsAreTaken) {
+    std::vector<int> sockets;
+    int first = 0;
+    // Find a run of 100 ports this test can hold.
+    for (int base = 41000 + getpid() % 1000 * 20; sockets.size() < 100 && base < 65000; base += 100) {
+        for (int s : sockets)
+            close(s);
+        sockets.clear();
+        first = base;
+        for (int port = base; port < base + 100; ++port) {
+            int s = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<uint16_t>(port));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(s, 1) != 0) {
+                close(s);
+                break;
+            }
+            sockets.push_back(s);
+        }
+    }
+    ASSERT_EQ(sockets.size(), 100u);
+    TLocalServer server([](TServerRequest&, TServerResponse&) {});
+    try {
+        server.Start("", first);
+        FAIL() << "started on " << server.Port();
+    } catch (const ESocketBindError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "ESocketBindError Could not bind socket to 127.0.0.1:" + std::to_string(first + 99) +
+                      ". Address already in use.");
+    }
+    EXPECT_FALSE(server.Active());
+    close(sockets.back());
+    sockets.pop_back();
+    server.Start("", first);
+    EXPECT_EQ(server.Port(), first + 99);
+    for (int s : sockets)
+        close(s);
+}
+
+TEST_F(LocalServerTest, RefusesForeignHostsAndOtherSitesBeforeAnyHandler) {
+    std::string port = std::to_string(server.Port());
+    std::string own = "http://127.0.0.1:" + port;
+    struct TCase {
+        const char* what;
+        std::string lines;
+        bool post;
+        int status;
+    };
+    std::vector<TCase> cases = {
+        {"a rebound name", "Host: evil.example:" + port + "\r\n", false, 421},
+        {"another port", "Host: 127.0.0.1:1\r\n", true, 421},
+        {"no host", "Host: \r\n", false, 421},
+        {"another origin", "Origin: http://evil.example\r\n", true, 403},
+        {"an opaque origin", "Origin: null\r\n", true, 403},
+        {"another page's post", "Referer: http://evil.example/form.html\r\n", true, 403},
+        {"a longer port", "Referer: " + own + "0/HE\r\n", true, 403},
+        {"a cross-site fetch", "Sec-Fetch-Site: cross-site\r\n", false, 403},
+        {"the page's own post", "Origin: " + own + "\r\nSec-Fetch-Site: same-origin\r\n", true, 200},
+        {"the page's own referer", "Referer: " + own + "/HE?P=1\r\n", true, 200},
+        {"the window's own navigation", "Sec-Fetch-Site: none\r\n", false, 200},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        auto reply = c.post ? Post("/HE?P=1&D=x", "TButtonItemX2.x=1", "application/x-www-form-urlencoded", c.lines)
+                            : Get("/HE?P=1&D=x", c.lines);
+        EXPECT_EQ(reply.Status, c.status) << c.what;
+        EXPECT_EQ(seen.size(), c.status == 200 ? 1u : 0u) << c.what;
+    }
+}
+
+TEST_F(LocalServerTest, TakesBodiesUpToTenMebibytes) {
+    std::string body(MaxRequestBodySize, 'a');
+    auto accepted = Post("/RMF?IDPage=3", body, "text/plain");
+    EXPECT_EQ(accepted.Status, 200);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].FormParams.size(), MaxRequestBodySize + 1);
+    EXPECT_EQ(seen[0].Query, "IDPage=3");
+
+    body += 'a';
+    auto refused = Exchange(server.Port(), RawRequest(server.Port(), "POST", "/RMF?IDPage=3", {}, body,
+                                                      "text/plain", false));
+    EXPECT_EQ(refused.Status, 413);
+    EXPECT_EQ(refused.Body, "Request entity too large");
+    EXPECT_TRUE(refused.HasHeader("Cache-Control: no-cache"));
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST_F(LocalServerTest, ReadsFormBodiesIntoParameters) {
+    std::string body = std::string("Id_3_4=a%20b&x=1") + '\0' + "2";
+    auto reply = Post("/HE?P=7&D=now", body, "application/x-www-form-urlencoded");
+    EXPECT_EQ(reply.Status, 200);
+    EXPECT_TRUE(reply.HasHeader("Cache-Control: no-cache"));
+    EXPECT_TRUE(reply.HasHeader("Content-Type: text/html"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].FormParams, "&Id_3_4=a%20b&x=12");
+    EXPECT_EQ(seen[0].Params, (TStringList{"D=now", "P=7", "Id_3_4=a b", "x=12"}));
+}
+
+// A multipart body as a browser sends it.
+std::string Part(std::string_view disposition, std::string_view type, std::string_view content) {
+    std::string part = "--XyZ\r\nContent-Disposition: form-data; " + std::string(disposition) + "\r\n";
+    if (!type.empty())
+        part += "Content-Type: " + std::string(type) + "\r\n";
+    return part + "\r\n" + std::string(content) + "\r\n";
+}
+
+TEST_F(LocalServerTest, ReadsMultipartFieldsAndFiles) {
+    std::string bytes = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(1, '\0') + "\r\n--XyY-";
+    std::string body = Part("name=\"TQuestionItem\"", "", "12") +
+                       Part("name=\"TTextBoxItemX12_13\"", "", "  .starts with a dot\r\nand a second line \r\n") +
+                       Part("name=\"TUploadAnswerItemX12_14\"; filename=\"C:\\Users\\me\\caf\xc3\xa9 &lt;1&gt;.png\"",
+                            "image/png", bytes) +
+                       Part("name=\"TUploadAnswerItemX12_15\"; filename=\"\"", "application/octet-stream", "") +
+                       "--XyZ--\r\n";
+    auto reply = Post("/HE?P=1&D=x", body, "multipart/form-data; boundary=XyZ");
+    EXPECT_EQ(reply.Status, 200);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Params, (TStringList{"D=x", "P=1", "TQuestionItem=12",
+                                           "TTextBoxItemX12_13=.starts with a dot\r\nand a second line",
+                                           "TUploadAnswerItemX12_15="}));
+    ASSERT_EQ(seen[0].Files.size(), 1u);
+    EXPECT_EQ(seen[0].Files[0].first, "TUploadAnswerItemX12_14");
+    EXPECT_EQ(seen[0].Files[0].second, "\x07" "caf\xc3\xa9 <1>.png");
+    EXPECT_EQ(seen[0].FileBytes[0], bytes);
+}
+
+TEST_F(LocalServerTest, RefusesBadMultipartBodiesAndFileFieldNames) {
+    for (std::string name : {"../x", "TUploadAnswerItemX12", "TUploadAnswerItemX12_", "X12_3", "TUploadAnswerItemX1a_2",
+                             "TUpload AnswerItemX1_2"}) {
+        std::string body = Part("name=\"" + name + "\"; filename=\"a.txt\"", "text/plain", "x") + "--XyZ--\r\n";
+        auto reply = Post("/HE?P=1&D=x", body, "multipart/form-data; boundary=XyZ");
+        EXPECT_EQ(reply.Status, 400) << name;
+        EXPECT_EQ(reply.Body, "Bad file field name");
+    }
+    auto unterminated = Post("/HE?P=1&D=x", Part("name=\"a\"", "", "no end"), "multipart/form-data; boundary=XyZ");
+    EXPECT_EQ(unterminated.Status, 400);
+    auto noBoundary = Post("/HE?P=1&D=x", "x", "multipart/form-data");
+    EXPECT_EQ(noBoundary.Status, 400);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(IsFileFieldName("TUploadAnswerItemX12_14"));
+    EXPECT_TRUE(IsFileFieldName("TUploadAnswerItemX1_2_3"));
+}
+
+TEST_F(LocalServerTest, AnswersAFailedHandlerWithItsMessage) {
+    auto reply = Get("/fail");
+    EXPECT_EQ(reply.Status, 500);
+    EXPECT_EQ(reply.Body, "Handler failed");
+}
+
+TEST(LocalServerLock, HandlesRequestsOneAfterTheOther) {
+    std::atomic<int> inside{0};
+    std::atomic<bool> overlapped{false};
+    TLocalServer server([&](TServerRequest&, TServerResponse& response) {
+        if (++inside > 1)
+            overlapped = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        --inside;
+        response.Content = "ok";
+    });
+    server.Start("", 26000 + getpid() % 20000);
+    std::vector<std::thread> threads;
+    std::atomic<int> answered{0};
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] {
+            if (Exchange(server.Port(), RawRequest(server.Port(), "GET", "/HE", {})).Body == "ok")
+                ++answered;
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(answered, 4);
+    EXPECT_FALSE(overlapped);
+}
+
+} // namespace
+} // namespace oxbrow
