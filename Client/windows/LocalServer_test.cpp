@@ -1,6 +1,5 @@
 #include "Client/windows/LocalServer.h"
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -11,67 +10,10 @@
 #include "Commun/BytesAndFiles.h"
 #include "Commun/ObjectCollection.h"
 #include "respondents/UploadedFile.h"
+#include "tests/support/RawHttp.h"
 
 namespace oxbrow {
 namespace {
-
-// A reply read off the wire.
-struct THttpReply {
-    int Status = 0;
-    std::string Head;
-    std::string Body;
-    bool HasHeader(std::string_view line) const { return Head.find(std::string(line) + "\r\n") != std::string::npos; }
-};
-
-// Sends the raw request bytes on a new connection and reads the reply until the server closes.
-THttpReply Exchange(int port, const std::string& raw) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    THttpReply reply;
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(s);
-        return reply;
-    }
-    for (size_t sent = 0; sent < raw.size();) {
-        ssize_t n = send(s, raw.data() + sent, raw.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        sent += static_cast<size_t>(n);
-    }
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = recv(s, buffer, sizeof buffer, 0)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    close(s);
-    auto headEnd = text.find("\r\n\r\n");
-    if (text.size() < 12 || headEnd == std::string::npos)
-        return reply;
-    reply.Status = std::stoi(text.substr(9, 3));
-    reply.Head = text.substr(0, headEnd + 2);
-    reply.Body = text.substr(headEnd + 4);
-    return reply;
-}
-
-// A request with "Connection: close"; the Host header is the served one unless the extra lines
-// give their own.
-std::string RawRequest(int port, std::string_view method, std::string_view target, std::string extraLines,
-                       std::string_view body = {}, std::string_view contentType = {}, bool withBody = true) {
-    std::string raw = std::string(method) + " " + std::string(target) + " HTTP/1.1\r\n";
-    if (extraLines.find("Host:") == std::string::npos)
-        raw += "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
-    raw += extraLines;
-    if (!contentType.empty())
-        raw += "Content-Type: " + std::string(contentType) + "\r\n";
-    if (method == "POST")
-        raw += "Content-Length: " + std::to_string(body.size()) + "\r\n";
-    raw += "Connection: close\r\n\r\n";
-    if (withBody)
-        raw += body;
-    return raw;
-}
 
 // What the handler saw of one request.
 struct TSeen {
@@ -101,10 +43,10 @@ protected:
         server.Start("", 24000 + getpid() % 20000);
     }
 
-    THttpReply Get(std::string_view target, std::string extraLines = {}) {
+    TRawHttpReply Get(std::string_view target, std::string extraLines = {}) {
         return Exchange(server.Port(), RawRequest(server.Port(), "GET", target, std::move(extraLines)));
     }
-    THttpReply Post(std::string_view target, std::string_view body, std::string_view contentType,
+    TRawHttpReply Post(std::string_view target, std::string_view body, std::string_view contentType,
                     std::string extraLines = {}) {
         return Exchange(server.Port(), RawRequest(server.Port(), "POST", target, std::move(extraLines), body, contentType));
     }

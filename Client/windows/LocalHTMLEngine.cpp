@@ -1,0 +1,720 @@
+#include "Client/windows/LocalHTMLEngine.h"
+
+#include <filesystem>
+
+#include "Client/windows/AnswerStep.h"
+#include "Commun/BytesAndFiles.h"
+#include "Commun/CodePage.h"
+#include "Commun/DateTime.h"
+#include "Commun/Digests.h"
+#include "Commun/Documents.h"
+#include "Commun/Exception.h"
+#include "Commun/GlobalConst.h"
+#include "Commun/LinguisticOptions.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/StringFunctions.h"
+#include "Commun/ThreadTexts.h"
+#include "items/DrawingItem.h"
+#include "items/ItemFactoryViews.h"
+#include "items/PageItem.h"
+#include "respondents/AnswerIntake.h"
+#include "respondents/AnswerIntakeViews.h"
+#include "respondents/Campaign.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/RotationMap.h"
+#include "respondents/StatusExpressionContext.h"
+#include "styling/AttributeList.h"
+#include "styling/ImageAttributes.h"
+#include "styling/LogicAttributes.h"
+#include "survey/EmailAlerts.h"
+#include "survey/EmailAlertStatus.h"
+#include "respondents/AnswerValues.h"
+#include "survey/Filter.h"
+#include "survey/LogicPageViews.h"
+#include "survey/MultilingualRepository.h"
+#include "survey/Navigation.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
+#include "survey/SurveyLanguages.h"
+#include "survey/SurveyLogic.h"
+
+namespace oxbrow {
+
+namespace {
+
+// A transparent 1 x 1 GIF: the answer of "/t.gif" and, until the window's own animation is
+// carried, the timer picture.
+const uint8_t TransparentGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,
+                                  0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00,
+                                  0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02,
+                                  0x44, 0x01, 0x00, 0x3B};
+
+std::string GifText() { return std::string(reinterpret_cast<const char*>(TransparentGif), sizeof TransparentGif); }
+
+const char* const CRLF = "\r\n";
+
+// The default text form of a date and time ("dd/mm/yyyy hh:nn:ss").
+std::string NowText() {
+    TDateTime now = Now();
+    std::string compact = DateTimeToCompact(now);
+    int seconds = static_cast<int>((now - static_cast<int64_t>(now)) * 86400.0 + 0.5) % 60;
+    char text[32];
+    std::snprintf(text, sizeof text, "%s/%s/%s %s:%s:%02d", compact.substr(6, 2).c_str(), compact.substr(4, 2).c_str(),
+                  compact.substr(0, 4).c_str(), compact.substr(8, 2).c_str(), compact.substr(10, 2).c_str(), seconds);
+    return text;
+}
+
+TDrawingItem* FindItem(const TObjectCollection* table, int32_t id) {
+    return table != nullptr ? dynamic_cast<TDrawingItem*>(table->FindByKey(std::to_string(id))) : nullptr;
+}
+
+TQuestionConditionAttribute* EnabledCondition(const TDrawingItem& item) {
+    auto* condition =
+        dynamic_cast<TQuestionConditionAttribute*>(item.Attributes().FindAttribute("TQuestionConditionAttribute"));
+    return condition != nullptr && condition->A ? condition : nullptr;
+}
+
+} // namespace
+
+TLocalHTMLEngine::TLocalHTMLEngine()
+    : fServer(std::make_unique<TLocalServer>(
+          [this](TServerRequest& request, TServerResponse& response) { HandleRequest(request, response); })) {}
+
+TLocalHTMLEngine::~TLocalHTMLEngine() {
+    // The server's threads go first: no request may outlive the run state.
+    fServer->Stop();
+}
+
+void TLocalHTMLEngine::StartServer(std::string tempFolder, std::string_view localURL, int port) {
+    {
+        std::lock_guard<std::mutex> guard(fServer->Lock());
+        fState.PreparedSurvey = nullptr;
+        fState.Survey = nullptr;
+        fState.Status = nullptr;
+        fState.TempFolder = std::move(tempFolder);
+    }
+    fServer->Start(localURL, port);
+    std::lock_guard<std::mutex> guard(fServer->Lock());
+    fState.BaseAddress = fServer->BaseAddress();
+}
+
+void TLocalHTMLEngine::StopServer() { fServer->Stop(); }
+
+std::string TLocalHTMLEngine::PageURL(int32_t pageID) const {
+    return fState.BaseAddress + "HE?P=" + std::to_string(pageID) + "&D=" + NowText();
+}
+
+std::string TLocalHTMLEngine::OpenSurvey(int32_t accountID, TSurvey& survey, TCampaign& campaign,
+                                         TRespondentStatus& status, bool rebuildPages, bool showOtherAnswers,
+                                         int32_t maxUploadSize) {
+    std::lock_guard<std::mutex> guard(fServer->Lock());
+    if (rebuildPages || fState.PreparedSurvey != &survey) {
+        PreparePages(survey);
+        fState.Repository = survey.BuildMultilingualRepository(nullptr);
+    }
+    fState.AccountID = accountID;
+    fState.Survey = &survey;
+    fState.Campaign = &campaign;
+    fState.Status = &status;
+    fState.MaxUploadSize = maxUploadSize;
+    fState.ShowOtherAnswers = showOtherAnswers;
+    fState.Answers = survey.GetAllAnswerItems(false);
+    fState.Questions = survey.GetQuestionItems(TSurvey::AllQuestionSources(false));
+    fState.LogicRoot = &survey.LogicTree();
+    BuildRotationMap(status, survey.LogicTree().RotationGroups());
+    status.AnswerStartDate = DateTimeToCompact(Now());
+    int32_t page = status.CurrentPage == PageNotStarted || status.CurrentPage == PageSurveyFinished
+                       ? fState.FirstPageID
+                       : status.CurrentPage;
+    return PageURL(page);
+}
+
+void TLocalHTMLEngine::ForgetStatus() {
+    std::lock_guard<std::mutex> guard(fServer->Lock());
+    fState.Status = nullptr;
+    fState.Campaign = nullptr;
+}
+
+void TLocalHTMLEngine::PreparePages(TSurvey& survey) {
+    namespace fs = std::filesystem;
+    fState.HasPrintButton = false;
+    fState.HasDocumentDownload = false;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fState.TempFolder, error))
+        if (entry.is_regular_file())
+            fs::remove(entry.path());
+    fState.Pages = std::make_unique<TObjectCollection>(1);
+    fState.Survey = &survey;
+    auto pages = survey.LogicTree().GetPages(false, false);
+    fState.FirstPageID = -1;
+    for (int i = 0; i < pages->Count(); ++i) {
+        auto* page = dynamic_cast<TDrawingItem*>(pages->ObjectAt(i));
+        if (page == nullptr)
+            continue;
+        if (fState.FirstPageID == -1)
+            fState.FirstPageID = StrToInt(pages->KeyAt(i));
+        std::unique_ptr<TDrawingItem> copy = page->Clone();
+        TSurvey::LinkItemImages(survey.Images(), *copy);
+        if (auto* view = dynamic_cast<const ILogicPageItem*>(copy.get())) {
+            TObjectCollection printButtons;
+            view->CollectActionItems(printButtons, lacPrint);
+            fState.HasPrintButton = fState.HasPrintButton || printButtons.Count() > 0;
+            fState.HasDocumentDownload = fState.HasDocumentDownload || view->HasDownloadDocument();
+        }
+        auto* pageItem = dynamic_cast<TPageItem*>(copy.get());
+        if (pageItem == nullptr || !pageItem->HasRandomRotation())
+            WriteTextFile(RenderPage(*copy, false), fState.TempFolder + pages->KeyAt(i) + ".htm");
+        fState.Pages->Add(pages->KeyAt(i), copy.release());
+    }
+    for (int i = 0; i < survey.Images().Count(); ++i) {
+        auto* image = dynamic_cast<TImageContainer*>(survey.Images().ObjectAt(i));
+        if (image != nullptr && !image->Bytes.empty())
+            image->SaveToFile(fState.TempFolder + survey.Images().KeyAt(i) + image->GetFileExt());
+    }
+    WriteTextFile(GifText(), fState.TempFolder + "timer.gif");
+    fState.PreparedSurvey = &survey;
+}
+
+std::string TLocalHTMLEngine::RenderPage(TDrawingItem& page, bool rotate) {
+    TSurvey& survey = *fState.Survey;
+    if (auto* pageItem = dynamic_cast<TPageItem*>(&page)) {
+        TPageRenderRequest request;
+        request.Language = survey.Languages().GetLanguageCode(fState.LanguageKey);
+        request.FallbackLanguage = survey.Languages().GetLanguageCode(survey.Languages().GetDefaultLanguageKey());
+        request.Title = survey.Title;
+        request.Responsive = survey.Responsive;
+        request.Rotate = rotate;
+        return AnsiToUtf8(RenderPageForRespondent(*pageItem, request));
+    }
+    std::string html;
+    page.GetHtml(false, survey.Title, survey.Responsive, false, 0, 0, 0, html);
+    return AnsiToUtf8(html);
+}
+
+void TLocalHTMLEngine::ServeFile(const std::string& relativePath, const char* contentType, TServerResponse& response) {
+    TBytes bytes = LoadFileToBytes(fState.TempFolder + relativePath, true);
+    response.Content.assign(bytes.begin(), bytes.end());
+    if (contentType != nullptr)
+        response.ContentType = contentType;
+}
+
+void TLocalHTMLEngine::ServePicture(const TServerRequest& request, TServerResponse& response) {
+    std::string id = request.Param("ID");
+    response.CacheControl = "no-cache";
+    for (const char* own : {"cr.png", "ur.png", "ccb.png", "ucb.png", "timer.gif"}) {
+        if (id == own) {
+            ServeFile(id, "image/gif", response);
+            return;
+        }
+    }
+    auto* image = fState.Survey != nullptr ? dynamic_cast<TImageContainer*>(fState.Survey->Images().FindByKey(id)) : nullptr;
+    if (image == nullptr || id.find_first_not_of("0123456789") != std::string::npos)
+        throw Exception("Picture not found: " + id);
+    ServeFile(id + image->GetFileExt(), nullptr, response);
+    response.ContentType = image->MimeType;
+}
+
+void TLocalHTMLEngine::HandleRequest(TServerRequest& request, TServerResponse& response) {
+    fState.OldBrowser = false;
+    fUserAgent = request.UserAgent;
+    const std::string& path = request.Document;
+    static const struct {
+        const char* path;
+        const char* file;
+        const char* type;
+    } files[] = {
+        {"/jquery.js", "StarsQuestions/js/jquery.js", "text/javascript"},
+        {"/jquery.raty.js", "StarsQuestions/js/jquery.raty.js", "text/javascript"},
+        {"/select2.min.js", "select2/js/select2.min.js", "text/javascript"},
+        {"/select2.min.css", "select2/css/select2.min.css", "text/css"},
+        {"/select2-fix-disable.js", "select2/js/select2-fix-disable.js", "text/javascript"},
+        {"/iconvel.eot", "fonts/iconvel/iconvel.eot", "application/vnd.ms-fontobject"},
+        {"/iconvel.svg", "fonts/iconvel/iconvel.svg", "image/svg+xml"},
+        {"/iconvel.ttf", "fonts/iconvel/iconvel.ttf", "application/font-ttf"},
+        {"/iconvel.woff", "fonts/iconvel/iconvel.woff", "application/x-font-woff"},
+    };
+    for (const auto& file : files) {
+        if (path == file.path) {
+            ServeFile(file.file, file.type, response);
+            return;
+        }
+    }
+    if (path == "/HE") {
+        if (fState.Survey == nullptr || fState.Status == nullptr)
+            throw Exception("No survey is open");
+        response.CacheControl = "no-cache";
+        AnswerStep(request, response);
+    } else if (path == "/IM") {
+        ServePicture(request, response);
+    } else if (path == "/t.gif") {
+        response.Content = GifText();
+        response.ContentType = "image/gif";
+    } else if (path == "/ProtoScripta.js") {
+        if (fScriptResourceFile.empty())
+            throw Exception("The page scripts resource is missing");
+        TBytes bytes = LoadFileToBytes(fScriptResourceFile, true);
+        response.Content.assign(bytes.begin(), bytes.end());
+        response.ContentType = "text/javascript";
+    } else if (path == "/W") {
+        std::string title = fState.Survey != nullptr ? MarkedToUTF8(fState.Survey->Title) : std::string();
+        std::string page = std::string("<html>") + CRLF + "<head>" + CRLF + "<title>" + title + "</title>" + CRLF +
+                           "<meta http-equiv=\"Refresh\" content=\"0;URL=<#PrintUrl>\">" + CRLF + "</head>" + CRLF +
+                           "<body>" + CRLF + "<center><br><br><br><br><br><img src=\"<#Timer>\" /></center>" + CRLF +
+                           "</body>" + CRLF + "</html>" + CRLF;
+        WriteTextFile(page, fState.TempFolder + "w.htm");
+        response.Content = ProduceContent(ReadTextFile(fState.TempFolder + "w.htm"), 1);
+        response.CacheControl = "no-cache";
+    } else if (path == "/KBUP") {
+        if (fPort.ShowTouchKeyboard)
+            fPort.ShowTouchKeyboard();
+    } else if (path == "/KBDW") {
+        // The on-screen keyboard closes by itself.
+    } else if (path == "/RMF") {
+        response.CacheControl = "no-cache";
+        response.Content = "manageOverlaps();";
+    }
+}
+
+void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& response) {
+    TRespondentStatus& status = *fState.Status;
+    TSurvey& survey = *fState.Survey;
+    // The page between "P=" and "&D".
+    const std::string& query = request.QueryText;
+    auto p = query.find("P=");
+    auto d = p == std::string::npos ? std::string::npos : query.find("&D", p);
+    if (d == std::string::npos)
+        throw EConvertError("'" + query + "' is not a valid page address");
+    int32_t currentPage = StrToInt(query.substr(p + 2, d - p - 2));
+
+    int32_t target = -1;
+    uint8_t kind = ReadNavigationButton(request.Params, target);
+    status.Memoize = false;
+    status.UserAgent = request.UserAgent;
+    fState.RequestCopy = status.Clone();
+    struct TCopyRelease {
+        std::unique_ptr<TRespondentStatus>& copy;
+        ~TCopyRelease() { copy.reset(); }
+    } release{fState.RequestCopy};
+
+    TAnswerTables tables{*fState.Questions, *fState.Answers, fState.Campaign, fState.LogicRoot, nullptr};
+    TSurveyLanguage* language = GetRespondentLanguage(survey.Languages(), fState.RequestCopy.get(), tables);
+    tables.Options = language != nullptr ? language->Options() : nullptr;
+
+    TStringList posted = StorePostedAnswers(*fState.RequestCopy, request.Params, *request.Uploads, tables);
+    fState.ValidationMessage.clear();
+    fState.ValidationAnchor.clear();
+    fState.ValidationMessageID = 0;
+    fState.AnswersValid = ValidatePostedAnswers(posted, tables, fState.MaxUploadSize, status, *fState.RequestCopy,
+                                                fState.ValidationMessageID, fState.ValidationAnchor,
+                                                fState.ValidationMessage);
+    if (fState.AnswersValid)
+        StorePostedAnswers(status, request.Params, *request.Uploads, tables);
+    fState.ShowError = !fState.AnswersValid && kind != nkPrevious;
+
+    if (kind == nkDocument) {
+        std::string key = GetRespondentLanguageKey(survey.Languages(), &status, tables);
+        TDocumentContainer* document =
+            fState.Repository != nullptr
+                ? fState.Repository->GetDocument(target, key, survey.Languages().GetDefaultLanguageKey())
+                : nullptr;
+        if (document == nullptr) {
+            response.Content = "Document not available";
+            response.ContentType = "text/plain";
+            return;
+        }
+        TBytes content = document->GetContent();
+        response.Content.assign(content.begin(), content.end());
+        response.ContentType = document->MimeType();
+        // The name goes into a quoted header parameter: no line breaks, no quotes.
+        std::string name;
+        for (char c : MarkedToUTF8(document->Name()))
+            if (c != '\r' && c != '\n' && c != '"')
+                name += c;
+        response.ExtraHeaders.emplace_back("Content-Disposition", "attachment; filename=\"" + name + "\"");
+        return;
+    }
+
+    int32_t next;
+    if (fState.AnswersValid && kind == nkNone) {
+        if (status.CurrentPage != PageNotStarted && status.CurrentPage != PageSurveyFinished) {
+            if (fState.Pages != nullptr && fState.Pages->ContainsKey(std::to_string(status.CurrentPage)))
+                next = status.CurrentPage;
+            else {
+                TRespondentStatusContext context(fState.Campaign, &status, *fState.Questions, *fState.Answers);
+                next = GetFirstPageID(*fState.LogicRoot, status, context);
+            }
+        } else {
+            next = ChooseNextPage(currentPage, kind, status, target, tables);
+        }
+    } else if (fState.AnswersValid || kind == nkPrevious) {
+        next = ChooseNextPage(currentPage, kind, status, target, tables);
+    } else if ((kind == nkNone || kind == nkFinish) && currentPage == -1) {
+        next = fState.FirstPageID;
+    } else {
+        next = currentPage;
+    }
+
+    if (kind == nkPrint) {
+        status.Memoize = false;
+        status.CurrentPage = currentPage;
+        std::string page = std::string("<html><head><title>Chargement</title>") +
+                           "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>" + CRLF +
+                           "<body bgcolor=\"#FFFFFF\"><br><br><br><br><br><br><br><center>" +
+                           "<img src=\"<#BaseURL><#Timer>\" width=\"144\" height=\"140\"></center>" + CRLF +
+                           "<script type=\"text/javascript\"><!--" + CRLF + "window.location.replace(\"<#PrintUrl>\");" +
+                           CRLF + "//--></script></body></html>" + CRLF;
+        WriteTextFile(page, fState.TempFolder + "w.htm");
+        response.Content = ProduceContent(ReadTextFile(fState.TempFolder + "w.htm"), 1);
+        return;
+    }
+
+    status.CurrentPage = next;
+    fState.LanguageKey = GetRespondentLanguageKey(survey.Languages(), &status, tables);
+    if (fState.AnswersValid && next >= 0) {
+        auto& alerts = survey.EmailAlerts();
+        for (int i = 0; i < alerts.Count(); ++i) {
+            auto* alert = dynamic_cast<TEmailAlert*>(alerts.ObjectAt(i));
+            TRespondentStatusContext context(fState.Campaign, &status, *fState.Questions, *fState.Answers);
+            if (alert == nullptr || !alert->IsTriggered(next, context))
+                continue;
+            std::string key = std::to_string(alert->ID);
+            int32_t counter = 0;
+            auto state = alert->CreateStatus(true, counter);
+            int position = status.EmailAlerts().IndexOf(key);
+            if (position >= 0)
+                status.EmailAlerts().Delete(position);
+            status.EmailAlerts().Add(key, state.release());
+        }
+    }
+    std::shared_ptr<TRespondentStatus> snapshot(status.Clone());
+    fState.Campaign->AddLogEntry(status.GetIDText(),
+                                 TLogRespondentStatus::CreateEntry(-1, status.GetID(), fState.Campaign->Settings.ID, 1, snapshot));
+    status.AnswerDate = DateTimeToCompact(Now());
+
+    if (fState.AnswersValid && kind == nkFinish) {
+        status.HasAnswered = true;
+        if (fState.ShowOtherAnswers) {
+            if (fPort.RefreshStatusList)
+                fPort.RefreshStatusList();
+        } else if (fPort.CloseWindow) {
+            fPort.CloseWindow();
+        }
+        return;
+    }
+
+    fState.PageAddress = PageURL(next);
+    std::string pageFile = fState.TempFolder + std::to_string(next) + ".htm";
+    std::string document;
+    if (std::filesystem::exists(pageFile)) {
+        document = ReadTextFile(pageFile);
+    } else {
+        auto* page = fState.Pages != nullptr ? dynamic_cast<TDrawingItem*>(fState.Pages->FindByKey(std::to_string(next)))
+                                             : nullptr;
+        if (page == nullptr)
+            throw Exception("Page not found: " + std::to_string(next));
+        document = RenderPage(*page, true);
+    }
+    fState.OldBrowser = IsOldBrowser(request.UserAgent);
+    if (fPort.RefreshStatusList)
+        fPort.RefreshStatusList();
+    response.Content = ProduceContent(document, 3);
+}
+
+std::string TLocalHTMLEngine::ProduceContent(std::string_view text, int passes) {
+    std::string result(text);
+    for (int pass = 0; pass < passes; ++pass)
+        result = ExpandPageTags(result, [this](const TPageTag& tag) { return PageTag(tag); });
+    return result;
+}
+
+TRespondentStatus& TLocalHTMLEngine::TagStatus() const {
+    if (fState.RequestCopy != nullptr)
+        return *fState.RequestCopy;
+    if (fState.Status == nullptr)
+        throw Exception("No respondent status is open");
+    return *fState.Status;
+}
+
+const TLinguisticOptions* TLocalHTMLEngine::RespondentOptions() const {
+    if (fState.Survey == nullptr)
+        return nullptr;
+    TSurveyLanguage* language = fState.Survey->Languages().FindLanguage(fState.LanguageKey);
+    return language != nullptr ? language->Options() : nullptr;
+}
+
+std::string TLocalHTMLEngine::PageTag(const TPageTag& tag) {
+    const std::string& name = tag.Name;
+    std::string page = fState.Status != nullptr ? std::to_string(fState.Status->CurrentPage) : "-1";
+    static const struct {
+        const char* tag;
+        const char* address;
+        bool withPage;
+    } addresses[] = {
+        {"HeaderScript", "HS?IDPage=", true},
+        {"WaitPrintUrl", "W?D=", false},
+        {"Transparent", "t.gif", false},
+        {"Timer", "IM?ID=timer.gif", false},
+        {"RefreshMergeFieldsURL", "RMF?IDPage=", true},
+        {"KBUPURL", "KBUP", false},
+        {"ScriptLocalURL", "ProtoScripta.js", false},
+        {"ScriptStar1", "jquery.js", false},
+        {"ScriptStar2", "jquery.raty.js", false},
+        {"Select2JS", "select2.min.js", false},
+        {"Select2CSS", "select2.min.css", false},
+        {"Select2FixDisableJS", "select2-fix-disable.js", false},
+        {"iconvel1", "iconvel.eot", false},
+        {"iconvel2", "iconvel.svg", false},
+        {"iconvel3", "iconvel.ttf", false},
+        {"iconvel4", "iconvel.woff", false},
+    };
+    for (const auto& address : addresses) {
+        if (name == address.tag) {
+            std::string result = fState.BaseAddress + address.address + (address.withPage ? page : "");
+            if (name == "WaitPrintUrl")
+                result += NowText();
+            return result;
+        }
+    }
+    if (name == "Image")
+        return fState.BaseAddress + "IM?ID=" + tag.Param("ID");
+    if (name == "PrintUrl")
+        return fState.BaseAddress + "P?P=" + page + "&D=" + NowText();
+    if (name == "FilterCascadingQuestionURL")
+        return fState.BaseAddress + "FCQ?IDPage=" + page + "&IDQuestionSender=";
+    if (name == "MobileCSSURL" || name == "DesktopCSSURL")
+        return fState.BaseAddress + "SFCSS?IDPage=" + page + (name == "MobileCSSURL" ? "&Mobile=1" : "&Mobile=0");
+    if (name == "RadioImage" || name == "CheckboxImage") {
+        bool radio = name == "RadioImage";
+        int32_t answerID = tag.IntParam("ID");
+        TDrawingItem* answer = FindItem(fState.Answers.get(), answerID);
+        if (answer != nullptr && answer->Attributes().FindAttribute("TWeb2AppearanceAttribute") != nullptr) {
+            // Read through the attribute's stored flag "B".
+        }
+        bool selected = IsAnswerSelected(TagStatus(), answerID);
+        return fState.BaseAddress + "IM?ID=" + (radio ? (selected ? "cr.png" : "ur.png") : (selected ? "ccb.png" : "ucb.png"));
+    }
+    if (name == "MultipleImage")
+        return "<img border=\"0\" id=\"MultipleImage" + tag.Param("ID") +
+               "\" src=\"<#Transparent>\" width=\"10\" height=\"10\">";
+    if (name == "TagDocumentChangeTarget")
+        return fState.HasPrintButton ? "<#PrintUndo> " : "";
+    if (name == "DateFormatJS") {
+        const TLinguisticOptions* options = RespondentOptions();
+        return options != nullptr && options->InputDateFormat() == "jj/mm/aaaa" ? "dmy" : "mdy";
+    }
+    if (fState.RequestCopy != nullptr && fState.Status != nullptr)
+        fState.RequestCopy->CurrentPage = fState.Status->CurrentPage;
+    return SharedPageTag(tag);
+}
+
+std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
+    const std::string& name = tag.Name;
+    TRespondentStatus& status = TagStatus();
+    const TLinguisticOptions* options = RespondentOptions();
+    TSurvey* survey = fState.Survey;
+    std::string defaultKey = survey != nullptr ? survey->Languages().GetDefaultLanguageKey() : std::string();
+    auto conditionState = [&](int32_t questionID, bool useCascading, int& state) -> TQuestionConditionAttribute* {
+        // state: 0 no enabled condition, 1 holds, 2 does not hold
+        state = 0;
+        TDrawingItem* question = FindItem(fState.Questions.get(), questionID);
+        if (question == nullptr)
+            return nullptr;
+        TAnswerTables tables{*fState.Questions, *fState.Answers, fState.Campaign, fState.LogicRoot, options};
+        const TDrawingItem* owner = question;
+        if (useCascading)
+            if (auto* level = dynamic_cast<const ICascadingComboQuestionView*>(question);
+                level != nullptr && level->GetCascadingQuestion() != nullptr)
+                owner = level->GetCascadingQuestion();
+        TQuestionConditionAttribute* condition = EnabledCondition(*owner);
+        if (condition == nullptr)
+            return nullptr;
+        state = QuestionConditionHolds(*question, status, tables, useCascading) ? 1 : 2;
+        return condition;
+    };
+
+    if (name == "checked")
+        return IsAnswerSelected(status, tag.IntParam("ID")) ? " checked=\"checked\"" : "";
+    if (name == "CSSClass")
+        return IsAnswerSelected(status, tag.IntParam("IDAnswer")) ? tag.Param("SelectedClass")
+                                                                 : tag.Param("UnSelectedClass");
+    if (name == "selected") {
+        if (!tag.Has("IDQuestion"))
+            return "";
+        int32_t questionID = tag.IntParam("IDQuestion");
+        std::string result;
+        auto value = GetQuestionValue(status, questionID, false);
+        if (value == nullptr)
+            return "";
+        for (int i = 0; i < value->Values().Count(); ++i)
+            if (fState.Answers != nullptr && fState.Answers->ContainsKey(value->Values().KeyAt(i)))
+                result = value->Values().KeyAt(i);
+        return result;
+    }
+    if (name == "text" || name == "printtext") {
+        std::string text = GetOpenAnswer(status, tag.IntParam("ID"));
+        if (text.empty())
+            return "";
+        text = ReplaceNbsp(TextToHtmlEntities(MarkedToUTF8(text)), " ");
+        if (name == "printtext")
+            text = StringReplaceAll(StringReplaceAll(text, "\r\n", "<br>"), "\n", "<br>");
+        return text;
+    }
+    if (name == "listValue") {
+        std::string text = StringReplaceAll(TextToHtmlEntities(MarkedToUTF8(GetOpenAnswer(status, tag.IntParam("ID")))),
+                                            "&#160;", "&nbsp;");
+        return MD5HexOfText(text) == tag.Param("Value") ? " selected" : "";
+    }
+    if (name == "QuestionDisable" || name == "QuestionReadOnly" || name == "TextColor" || name == "CondClass" ||
+        name == "BackgroundHidden") {
+        int state = 0;
+        TQuestionConditionAttribute* condition =
+            conditionState(tag.IntParam("IDQuestion"), name == "QuestionDisable", state);
+        if (name == "CondClass") {
+            if (state == 2)
+                return " " + tag.Param("ClName");
+            return " " + tag.Param("ClEnabledName");
+        }
+        if (condition == nullptr)
+            return "";
+        if (name == "QuestionDisable") {
+            if (state == 1)
+                return "";
+            if (tag.Param("PrintedInputText") != "Y")
+                return " disabled";
+            return condition->V ? " style=\"display: none;\"" : "";
+        }
+        if (name == "QuestionReadOnly")
+            return state == 1 ? "false" : "true";
+        if (name == "TextColor")
+            return state == 1 ? tag.Param("EnableColor") : tag.Param("DisableColor");
+        if (!condition->V || state == 1)
+            return "";
+        return " style=\"background-image: url(<#Transparent>);\"";
+    }
+    if (name == "MLText" || name == "CalendarMLText") {
+        if (fState.Repository == nullptr)
+            return "";
+        const TStringList& lines =
+            fState.Repository->GetText(tag.IntParam("IDML"), fState.LanguageKey, false, defaultKey);
+        std::string text = Trim(JoinList(MarkedListToUTF8List(lines), name == "MLText" ? CRLF : ""));
+        if (name == "CalendarMLText")
+            return text;
+        if (tag.Param("ReplaceSpaceChar") == "Yes")
+            text = NormalizeNbsp(text);
+        if (tag.Param("StripHTMLTags") == "Yes")
+            text = StripHtmlTags(text);
+        if (tag.Param("ForJS") == "Yes")
+            text = EscapeJavaScript(text);
+        return text;
+    }
+    if (name == "LANG") {
+        std::string code = survey != nullptr ? survey->Languages().GetLanguageCode(fState.LanguageKey) : std::string();
+        return code.empty() ? "" : " lang=\"" + code + "\"";
+    }
+    if (name == "Charset")
+        return "utf-8";
+    if (name == "formAction")
+        return fState.PageAddress;
+    if (name == "IDUserAccount" || name == "IDSurvey" || name == "IDCampaign" || name == "IDRespondentStatus" ||
+        name == "IDPage")
+        return ReplaceIDTags(name, fState.AccountID, survey != nullptr ? survey->ID : 0, false, status.CurrentPage,
+                             status.GetID(), fState.Campaign != nullptr ? fState.Campaign->Settings.ID : 0);
+    if (name == "CurrentPage" || name == "ProgressBar" || name == "InvProgressBar") {
+        TRespondentStatusContext context(fState.Campaign, &status, *fState.Questions, *fState.Answers);
+        if (name == "CurrentPage")
+            return std::to_string(GetPagePosition(*fState.LogicRoot, status.CurrentPage, status, context));
+        int percent = 0;
+        GetProgressPercent(*fState.LogicRoot, status, status.CurrentPage, percent);
+        return std::to_string(name == "ProgressBar" ? percent : 100 - percent);
+    }
+    if (name == "AltButton") {
+        std::string action = tag.Param("Action");
+        if (action.empty())
+            return "";
+        int32_t number = StrToIntDef(action, -1);
+        std::string text = "button";
+        if (number >= 0 && number <= 5) {
+            TThreadLanguageSwitch useLanguage(options != nullptr ? options->LanguageCode("en") : std::string("en"));
+            text = ThreadTextA(166 + number);
+        }
+        return " alt=\"" + text + "\" ";
+    }
+    if (name == "HTML_REP_URL")
+        return fState.TempFolder;
+    if (name == "TagForbideBackButton") {
+        if (fState.Campaign != nullptr && fState.Campaign->Settings.B)
+            return "";
+        return std::string("<script type=\"text/javascript\">") + CRLF + "<!--" + CRLF + "window.history.forward(1);" +
+               CRLF + "//-->" + CRLF + "</script>";
+    }
+    if (name == "ScriptEvalCondition")
+        return std::string("<script type=\"text/javascript\">") + CRLF +
+               "function LinkEnabled(txtID, condClass) {" + CRLF +
+               "  if (txtID == '' || condClass == '') return true;" + CRLF +
+               "  var el = document.getElementById(txtID);" + CRLF + "  if (el == null) return true;" + CRLF +
+               "  var names = el.className.split(' ');" + CRLF +
+               "  for (var i = 0; i < names.length; i++) { if (names[i] == condClass) return false; }" + CRLF +
+               "  return true;" + CRLF + "}" + CRLF + "</script>";
+    if (name == "GotoScript")
+        return std::string("<script type=\"text/javascript\">") + CRLF + "function GotoPage(pagenum) {" + CRLF +
+               "  document.forms[0].TGotoItemX4.value = pagenum;" + CRLF + "  document.forms[0].submit();" + CRLF +
+               "  return false;" + CRLF + "}" + CRLF + "</script>";
+    if (name == "TagNavigationScript")
+        return std::string("<script type=\"text/javascript\">") + CRLF + "function SimulateButtonClick(buttonName) {" +
+               CRLF + "  var buttons = document.getElementsByName(buttonName);" + CRLF +
+               "  if (buttons.length > 0) { buttons[0].click(); return true; }" + CRLF +
+               "  var input = document.createElement('input');" + CRLF + "  input.type = 'hidden';" + CRLF +
+               "  input.name = buttonName;" + CRLF + "  input.value = buttonName;" + CRLF +
+               "  document.forms[0].appendChild(input);" + CRLF + "  document.forms[0].submit();" + CRLF +
+               "  return true;" + CRLF + "}" + CRLF + "function NextPageIfEnabled(IDAnswer) {" + CRLF +
+               "  var el = document.getElementById(IDAnswer);" + CRLF +
+               "  if (el != null && !el.disabled) SimulateButtonClick('TButtonItemX1.x');" + CRLF + "}" + CRLF +
+               "function CloseSurveyIfEnabled(IDAnswer) {" + CRLF + "  var el = document.getElementById(IDAnswer);" +
+               CRLF + "  if (el != null && !el.disabled) SimulateButtonClick('TButtonItemX2.x');" + CRLF + "}" + CRLF +
+               "</script>";
+    if (name == "DownloadDocumentScript")
+        return std::string("<script type=\"text/javascript\">") + CRLF + "function DownloadDocument(iddoc) {" + CRLF +
+               "  document.forms[0].TDownloadDocumentItemX5.value = iddoc;" + CRLF + "  document.forms[0].submit();" +
+               CRLF + "  document.forms[0].TDownloadDocumentItemX5.value = '';" + CRLF + "  return false;" + CRLF + "}" +
+               CRLF + "</script>";
+    if (name == "PrintScript") {
+        if (!fState.HasDocumentDownload && !fState.HasPrintButton)
+            return "";
+        return std::string("<script type=\"text/javascript\">") + CRLF +
+               "function ChangeTarget() { document.forms[0].target = '_blank'; }" + CRLF +
+               "function InitTarget() { document.forms[0].target = ''; }" + CRLF + "</script>";
+    }
+    if (name == "PrintUndo")
+        return fState.HasDocumentDownload || fState.HasPrintButton ? "lonclick=\"InitTarget()\" " : "";
+    if (name == "JSPrintUndo")
+        return fState.HasPrintButton ? "InitTarget();" : "";
+    if (name == "DisplayError" || name == "DisplayErrorV5") {
+        if (!fState.ShowError)
+            return "";
+        std::string message = fState.ValidationMessage;
+        if (fState.Repository != nullptr && fState.Repository->HasText(fState.ValidationMessageID)) {
+            const TStringList& lines =
+                fState.Repository->GetText(fState.ValidationMessageID, fState.LanguageKey, false, defaultKey);
+            message = lines.empty() ? std::string() : lines.front();
+        }
+        if (name == "DisplayErrorV5") {
+            if (options != nullptr)
+                message = StringReplaceAll(message, "#DateFormat#", options->InputDateFormat());
+            message = StringReplaceAll(message, "#Size#", std::to_string(fState.MaxUploadSize));
+            message = StringReplaceAll(message, "#Ext#", "\\n" + fState.ValidationMessage);
+        }
+        std::string body = std::string(CRLF) + CRLF + "function MM_goToURL() {" + CRLF +
+                           "  if (typeof RefreshFields == 'function') RefreshFields();" + CRLF +
+                           "  for (var i = 0; i < (MM_goToURL.arguments.length - 1); i += 2)" + CRLF +
+                           "    eval(MM_goToURL.arguments[i] + \".location='\" + MM_goToURL.arguments[i + 1] + \"'\");" +
+                           CRLF + "}" + CRLF + "alert('" + EscapeJavaScript(MarkedToUTF8(message)) + "');" + CRLF + CRLF;
+        if (name == "DisplayErrorV5")
+            return body;
+        return "<script type=\"text/javascript\">" + body + "</script>";
+    }
+    return "";
+}
+
+} // namespace oxbrow

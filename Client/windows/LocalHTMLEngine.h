@@ -1,0 +1,128 @@
+#pragma once
+// The survey window's engine without its window: the local survey server it owns, the survey run
+// state its request handlers share, the opening of a respondent status, the preparation of the
+// survey's pages, the dispatch of every path, the answer step and the serve-time page tags.
+//
+// Every request runs under the server's one lock (TLocalServer::Lock). The main thread takes the
+// same lock for its own work on the open survey and status (the auto-save, deleting the open
+// status): ForgetStatus under the lock leaves no request with a status that is about to be freed.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "Client/windows/LocalServer.h"
+#include "Client/windows/PageTags.h"
+
+namespace oxbrow {
+
+class TCampaign;
+class TDrawingItem;
+class TLinguisticOptions;
+class TMultilingualRepository;
+class TObjectCollection;
+class TQuestionCollec;
+class TRespondentStatus;
+class TSurvey;
+class TSurveyLogicBranch;
+
+// What a request may ask of the window, carried out by the window on its own thread.
+struct TSurveyWindowPort {
+    std::function<void()> CloseWindow;       // after a valid finish without the other-answers panel
+    std::function<void()> RefreshStatusList; // after a served step
+    std::function<void()> ShowTouchKeyboard; // "/KBUP"
+};
+
+// The run state the handlers share; read and changed only under the server's lock.
+struct TSurveyRunState {
+    std::string TempFolder; // with its trailing "/"
+    std::string BaseAddress;
+    int32_t AccountID = 0;
+    TSurvey* Survey = nullptr;
+    TCampaign* Campaign = nullptr;
+    TRespondentStatus* Status = nullptr;
+    std::unique_ptr<TQuestionCollec> Questions;
+    std::unique_ptr<TObjectCollection> Answers;
+    std::unique_ptr<TRespondentStatus> RequestCopy;
+    TSurveyLogicBranch* LogicRoot = nullptr;
+    std::unique_ptr<TObjectCollection> Pages; // owned page copies keyed by page id, in logic order
+    std::string LanguageKey;
+    std::unique_ptr<TMultilingualRepository> Repository;
+    int32_t FirstPageID = -1;
+    std::string PageAddress;
+    std::string ValidationAnchor;
+    std::string ValidationMessage;
+    int32_t ValidationMessageID = 0;
+    bool AnswersValid = true;
+    bool ShowError = false;
+    bool HasPrintButton = false;
+    bool HasDocumentDownload = false;
+    bool ShowOtherAnswers = false;
+    int32_t MaxUploadSize = -1; // kilobytes; -1 no limit
+    bool OldBrowser = false;
+    const TSurvey* PreparedSurvey = nullptr;
+};
+
+class TLocalHTMLEngine {
+public:
+    TLocalHTMLEngine();
+    ~TLocalHTMLEngine();
+    TLocalHTMLEngine(const TLocalHTMLEngine&) = delete;
+    TLocalHTMLEngine& operator=(const TLocalHTMLEngine&) = delete;
+
+    // Forgets the open survey, keeps the temporary folder (its path with a trailing "/") and
+    // starts the server from the port upwards (TLocalServer::Start).
+    void StartServer(std::string tempFolder, std::string_view localURL, int port);
+    void StopServer();
+
+    // Opens the status for the browser and gives the address to show: the first page when the
+    // status's current page is -1 or 0, else that page. Prepares the pages when asked or when the
+    // survey is not the one last prepared; draws the status's page rotation again; the status's
+    // begin date becomes now. Takes the lock.
+    std::string OpenSurvey(int32_t accountID, TSurvey& survey, TCampaign& campaign, TRespondentStatus& status,
+                           bool rebuildPages, bool showOtherAnswers, int32_t maxUploadSize);
+    // Leaves no request with the status (before it is deleted or the window closes). Takes the lock.
+    void ForgetStatus();
+
+    // Renders the pages of the survey's logic tree into the temporary folder (pages without random
+    // rotation as "<id>.htm", UTF-8) and writes the survey's pictures. Deletes the files directly in
+    // the folder first. Call under the lock (OpenSurvey does).
+    void PreparePages(TSurvey& survey);
+
+    // Base address + "HE?P=" + the page id + "&D=" + the current date and time.
+    std::string PageURL(int32_t pageID) const;
+
+    // The dispatch of one request (the server calls it under the lock).
+    void HandleRequest(TServerRequest& request, TServerResponse& response);
+
+    // One page tag, as the page producer asks for it during a request.
+    std::string PageTag(const TPageTag& tag);
+    // The tags of the text expanded the given number of times.
+    std::string ProduceContent(std::string_view text, int passes);
+
+    TLocalServer& Server() { return *fServer; }
+    TSurveyRunState& RunState() { return fState; }
+    TSurveyWindowPort& WindowPort() { return fPort; }
+    // The file served at "/ProtoScripta.js" (the page scripts resource).
+    void SetScriptResourceFile(std::string path) { fScriptResourceFile = std::move(path); }
+
+private:
+    void AnswerStep(TServerRequest& request, TServerResponse& response);
+    // The page's interactive document (UTF-8), its serve-time tags left in.
+    std::string RenderPage(TDrawingItem& page, bool rotate);
+    void ServeFile(const std::string& relativePath, const char* contentType, TServerResponse& response);
+    void ServePicture(const TServerRequest& request, TServerResponse& response);
+    std::string SharedPageTag(const TPageTag& tag);
+    const TLinguisticOptions* RespondentOptions() const;
+    TRespondentStatus& TagStatus() const;
+
+    TSurveyRunState fState;
+    TSurveyWindowPort fPort;
+    std::string fScriptResourceFile;
+    std::string fUserAgent;
+    std::unique_ptr<TLocalServer> fServer;
+};
+
+} // namespace oxbrow

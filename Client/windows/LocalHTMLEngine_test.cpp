@@ -1,0 +1,286 @@
+#include "Client/windows/LocalHTMLEngine.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Client/windows/AnswerStep.h"
+#include "Commun/BytesAndFiles.h"
+#include "Commun/ObjectCollection.h"
+#include "respondents/AnswerArrays.h"
+#include "respondents/AnswerIntake.h"
+#include "respondents/Campaign.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/UploadedFile.h"
+#include "styling/ValidationAttributes.h"
+#include "survey/Expressions.h"
+#include "survey/Filter.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
+#include "survey/SurveyLanguages.h"
+#include "survey/SurveyLogic.h"
+#include "tests/support/FakeLogicPages.h"
+#include "tests/support/RawHttp.h"
+#include "tests/support/StubItems.h"
+
+namespace oxbrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+template <class Node> Node& AddNode(TObjectCollection& list, int32_t id) {
+    auto node = std::make_unique<Node>();
+    node->ID = id;
+    list.Add(std::to_string(id), node.get());
+    return *node.release();
+}
+
+TSurveyLogicPage& AddPage(TObjectCollection& list, int32_t id) {
+    auto& node = AddNode<TSurveyLogicPage>(list, id);
+    node.SetPageItem(std::make_unique<TFakeLogicPageItem>());
+    return node;
+}
+
+// A page form as the page items write it, posting to the step with the tags the server fills.
+std::string PageFile(const std::string& body) {
+    return "<html><body><#DisplayErrorV5><form method=\"post\" enctype=\"multipart/form-data\" "
+           "action=\"<#formAction>\">" +
+           body + "</form>p=<#IDPage> pos=<#CurrentPage></body></html>";
+}
+
+// A survey of four pages: 10, then 20 only for respondents who chose answer 102 of question 1,
+// then 30 (a numeric question 3 between 0 and 10) and 40 (an upload question 4). The campaign and
+// the status are the window's; the question and answer tables are stubs standing for the items.
+class AnswerStepTest : public ::testing::Test {
+protected:
+    AnswerStepTest() : status(5) {
+        folder = fs::temp_directory_path() / ("answerstep-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        auto& root = survey.LogicTree();
+        AddPage(root.ThenList(), 10);
+        auto& branch = AddNode<TSurveyLogicBranch>(root.ThenList(), 15);
+        auto expression = std::make_unique<TAnswerBoolExpression>();
+        expression->SetQuestionID(1);
+        expression->SetAnswerID(102);
+        expression->Value = true;
+        branch.Condition().Tokens().Add("c", expression.release());
+        AddPage(branch.ThenList(), 20);
+        AddPage(root.ThenList(), 30);
+        AddPage(root.ThenList(), 40);
+        survey.ID = 77;
+        survey.Languages().AddLanguage(1, "en", nullptr, "English");
+        campaign.Settings.ID = 7;
+
+        auto& q1 = tables.AddQuestion("TSingleChoiceQuestionItem", 1, "Q1");
+        q1.AddAnswer("TSingleChoiceAnswerItem", 101, "no");
+        q1.AddAnswer("TSingleChoiceAnswerItem", 102, "yes");
+        auto& q2 = tables.AddQuestion("TOpenQuestionItem", 2, "Q2");
+        q2.AddAnswer("TTextBoxItem", 201, "text");
+        auto& q3 = tables.AddQuestion("TOpenQuestionItem", 3, "Q3");
+        auto& number = q3.AddAnswer("TTextBoxItem", 301, "number");
+        auto input = std::make_unique<TInputTextAttribute>();
+        input->SetInputType(TInputTextAttribute::InputNumeric);
+        input->IN = "0";
+        input->AN = "10";
+        input->CN = "Between 0 and 10, please";
+        TStubQuestionItem::AddAttributeTo(number, std::move(input));
+        auto& q4 = tables.AddQuestion("TUploadQuestionItem", 4, "Q4");
+        q4.AddAnswer("TUploadAnswerItem", 401, "file");
+        auto fileType = std::make_unique<TQuestionFileTypeAttribute>();
+        fileType->X = 900;
+        TStubQuestionItem::AddAttributeTo(q4, std::move(fileType));
+        tables.IndexAnswers();
+
+        engine.StartServer(folder.string() + "/", "", 30000 + getpid() % 20000);
+        firstAddress = engine.OpenSurvey(3, survey, campaign, status, true, false, 2);
+        std::lock_guard<std::mutex> guard(engine.Server().Lock());
+        auto& state = engine.RunState();
+        state.Questions = std::make_unique<TQuestionCollec>(0);
+        for (int i = 0; i < tables.Questions.Count(); ++i)
+            state.Questions->Add(tables.Questions.KeyAt(i), tables.Questions.ObjectAt(i));
+        state.Answers = std::make_unique<TObjectCollection>(0);
+        state.Answers->AddAll(tables.Answers);
+        engine.WindowPort().CloseWindow = [this] { ++closed; };
+        WriteTextFile(PageFile("<input type=\"hidden\" name=\"TQuestionItem\" value=\"1\">"
+                               "<input type=\"radio\" name=\"TSingleChoiceAnswerItemX1_\" value=\"101\"<#checked ID=101>>"
+                               "<input type=\"radio\" name=\"TSingleChoiceAnswerItemX1_\" value=\"102\"<#checked ID=102>>"),
+                      Page(10));
+        WriteTextFile(PageFile("<input type=\"hidden\" name=\"TQuestionItem\" value=\"2\">"
+                               "<input name=\"TTextBoxItemX2_201\" value=\"<#text ID=201>\">"),
+                      Page(20));
+        WriteTextFile(PageFile("<input type=\"hidden\" name=\"TQuestionItem\" value=\"3\">"
+                               "<input name=\"TTextBoxItemX3_301\" value=\"<#text ID=301>\">"),
+                      Page(30));
+        WriteTextFile(PageFile("<input type=\"hidden\" name=\"TQuestionItem\" value=\"4\">"
+                               "<input type=\"file\" name=\"TUploadAnswerItemX4_401\">"),
+                      Page(40));
+    }
+    ~AnswerStepTest() override {
+        engine.StopServer();
+        fs::remove_all(folder);
+    }
+
+    std::string Page(int32_t id) const { return (folder / (std::to_string(id) + ".htm")).string(); }
+
+    // Posts the fields (name, value) and files (field name, file name, bytes) of a page.
+    TRawHttpReply Post(int32_t page, std::vector<std::pair<std::string, std::string>> fields,
+                    std::vector<std::tuple<std::string, std::string, std::string>> files = {}) {
+        std::string body;
+        for (const auto& [name, value] : fields)
+            body += "--b0\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+        for (const auto& [name, fileName, bytes] : files)
+            body += "--b0\r\nContent-Disposition: form-data; name=\"" + name + "\"; filename=\"" + fileName +
+                    "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n";
+        body += "--b0--\r\n";
+        int port = engine.Server().Port();
+        return Exchange(port, RawRequest(port, "POST", "/HE?P=" + std::to_string(page) + "&D=now", {}, body,
+                                         "multipart/form-data; boundary=b0"));
+    }
+    TRawHttpReply Get(const std::string& target) {
+        int port = engine.Server().Port();
+        return Exchange(port, RawRequest(port, "GET", target, {}));
+    }
+
+    fs::path folder;
+    TSurvey survey;
+    TCampaign campaign;
+    TRespondentStatus status;
+    TStubItemTables tables;
+    TLocalHTMLEngine engine;
+    std::string firstAddress;
+    int closed = 0;
+};
+
+TEST_F(AnswerStepTest, RunsASurveyFromTheFirstDisplayToTheFinish) {
+    std::string base = engine.Server().BaseAddress();
+    EXPECT_EQ(firstAddress.substr(0, base.size() + 10), base + "HE?P=10&D=");
+
+    // First display: no button, the first page, a log entry, the answer date.
+    auto first = Get("/HE?P=10&D=now");
+    EXPECT_EQ(first.Status, 200);
+    EXPECT_TRUE(first.HasHeader("Cache-Control: no-cache"));
+    EXPECT_NE(first.Body.find("value=\"101\">"), std::string::npos) << first.Body;
+    EXPECT_NE(first.Body.find("action=\"" + base + "HE?P=10&D="), std::string::npos);
+    EXPECT_NE(first.Body.find("p=10 pos=1"), std::string::npos);
+    EXPECT_EQ(status.CurrentPage, 10);
+    EXPECT_EQ(campaign.PendingLog().Count(), 1);
+    EXPECT_FALSE(status.AnswerDate.empty());
+
+    // "yes" takes the branch to page 20, whose answer shows it checked on the way back.
+    auto second = Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "102"}, {"TButtonItemX1.x", "4"}});
+    EXPECT_NE(second.Body.find("name=\"TTextBoxItemX2_201\""), std::string::npos) << second.Body;
+    EXPECT_EQ(status.CurrentPage, 20);
+    EXPECT_TRUE(IsAnswerSelected(status, 102));
+    // An open text keeps everything after the first "=", "P=" included.
+    auto third = Post(20, {{"TQuestionItem", "2"}, {"TTextBoxItemX2_201", "a=b P=1&D=x"}, {"TButtonItemX1.x", "1"}});
+    EXPECT_EQ(status.CurrentPage, 30);
+    EXPECT_EQ(GetOpenAnswer(status, 201), "\x07" "a=b P=1&D=x");
+    auto back = Post(30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", ""}, {"TButtonItemX0.x", "1"}});
+    EXPECT_NE(back.Body.find("value=\"a=b P=1&D=x\""), std::string::npos) << back.Body;
+    EXPECT_EQ(status.CurrentPage, 20);
+    Post(20, {{"TQuestionItem", "2"}, {"TTextBoxItemX2_201", "a=b P=1&D=x"}, {"TButtonItemX1.x", "1"}});
+
+    // A number out of bounds: the same page again with the message and the posted text; the real
+    // status keeps nothing of it. "Previous" with the same answers goes back without a message.
+    auto invalid = Post(30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", "99"}, {"TButtonItemX1.x", "1"}});
+    EXPECT_EQ(status.CurrentPage, 30);
+    EXPECT_NE(invalid.Body.find("alert('Between 0 and 10, please');"), std::string::npos) << invalid.Body;
+    EXPECT_NE(invalid.Body.find("value=\"99\""), std::string::npos);
+    EXPECT_EQ(GetOpenAnswer(status, 301), "");
+    auto previous = Post(30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", "99"}, {"TButtonItemX0.x", "1"}});
+    EXPECT_EQ(status.CurrentPage, 20);
+    EXPECT_EQ(previous.Body.find("alert("), std::string::npos);
+    Post(20, {{"TQuestionItem", "2"}, {"TTextBoxItemX2_201", "a=b P=1&D=x"}, {"TButtonItemX1.x", "1"}});
+    Post(30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", "3,5"}, {"TButtonItemX1.x", "1"}});
+    EXPECT_EQ(GetOpenAnswer(status, 301), "\x07" "3.5");
+    EXPECT_EQ(status.CurrentPage, 40);
+
+    // A file over the limit (2 KB) is refused with the size message id; one at the limit is kept.
+    Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}}, {{"TUploadAnswerItemX4_401", "big.bin", std::string(2049, 'x')}});
+    EXPECT_EQ(engine.RunState().ValidationMessageID, 900);
+    EXPECT_EQ(status.UploadedFiles(), nullptr);
+    EXPECT_FALSE(status.HasAnswered);
+    auto finish = Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}},
+                       {{"TUploadAnswerItemX4_401", "C:\\docs\\ok.bin", std::string(2048, 'y')}});
+    EXPECT_EQ(finish.Status, 200);
+    EXPECT_EQ(finish.Body, "");
+    EXPECT_TRUE(status.HasAnswered);
+    EXPECT_EQ(status.CurrentPage, 0);
+    EXPECT_EQ(closed, 1);
+    ASSERT_NE(status.UploadedFiles(), nullptr);
+    auto* file = dynamic_cast<TUploadedFile*>(status.UploadedFiles()->FindByKey("4"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Name, "\x07" "ok.bin");
+    TBytes bytes = DecompressBytes(file->Content);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(2048, 'y'));
+    EXPECT_EQ(GetOpenAnswer(status, 401), "\x07" "ok.bin");
+
+    // One pending entry per status: an update holding the status as it was last served.
+    ASSERT_EQ(campaign.PendingLog().Count(), 1);
+    auto& entry = dynamic_cast<TLogRespondentStatus&>(*campaign.PendingLog().ObjectAt(0));
+    EXPECT_EQ(campaign.PendingLog().KeyAt(0), "5");
+    EXPECT_EQ(entry.CampaignID, 7);
+    EXPECT_EQ(entry.Mode, 1);
+}
+
+TEST_F(AnswerStepTest, SkipsTheBranchAndResumesAtTheStoredPage) {
+    Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "101"}, {"TButtonItemX1.x", "1"}});
+    EXPECT_EQ(status.CurrentPage, 30);
+    // A request without button shows the stored page.
+    auto again = Get("/HE?P=10&D=now");
+    EXPECT_NE(again.Body.find("p=30"), std::string::npos);
+    EXPECT_EQ(status.CurrentPage, 30);
+    // Going back from 30 skips 20 too.
+    Post(30, {{"TQuestionItem", "3"}, {"TButtonItemX0.x", "1"}});
+    EXPECT_EQ(status.CurrentPage, 10);
+}
+
+TEST_F(AnswerStepTest, FailsBadRequestsWithoutStoringAnything) {
+    struct TCase {
+        const char* what;
+        std::string target;
+        std::vector<std::pair<std::string, std::string>> fields;
+    } cases[] = {
+        {"a page id that is no number", "/HE?P=x&D=now", {}},
+        {"no time stamp", "/HE?P=10", {}},
+        {"a choice that is no number", "/HE?P=10&D=now",
+         {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "yes"}, {"TButtonItemX1.x", "1"}}},
+    };
+    for (const auto& c : cases) {
+        std::string body;
+        for (const auto& [name, value] : c.fields)
+            body += "--b0\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+        body += "--b0--\r\n";
+        int port = engine.Server().Port();
+        auto reply = c.fields.empty()
+                         ? Get(c.target)
+                         : Exchange(port, RawRequest(port, "POST", c.target, {}, body, "multipart/form-data; boundary=b0"));
+        EXPECT_EQ(reply.Status, 500) << c.what;
+    }
+    EXPECT_EQ(status.CurrentPage, -1);
+    EXPECT_EQ(campaign.PendingLog().Count(), 0);
+    EXPECT_EQ(status.Answers().Count(), 0);
+    // A document that is not there.
+    auto document = Post(10, {{"TDownloadDocumentItemX5", "12"}});
+    EXPECT_EQ(document.Body, "Document not available");
+    EXPECT_TRUE(document.HasHeader("Content-Type: text/plain"));
+    // Once the window forgets the status, the step refuses to run.
+    engine.ForgetStatus();
+    EXPECT_EQ(Get("/HE?P=10&D=now").Status, 500);
+}
+
+TEST(AnswerStepFields, ReadsValuesAndButtons) {
+    EXPECT_EQ(ReadPostedValue("TTextBoxItemX2_3=a=b P=c"), "a=b P=c");
+    EXPECT_EQ(ReadPostedValue("x=" + std::string(6000, 'v')), std::string(5000, 'v'));
+    EXPECT_EQ(ReadPostedValue("novalue"), "");
+    int32_t target = 0;
+    EXPECT_EQ(ReadNavigationButton({"TButtonItemX1.x=3", "TButtonItemX0.x=3"}, target), nkPrevious);
+    EXPECT_EQ(target, -1);
+    EXPECT_EQ(ReadNavigationButton({"TGotoItemX4=30", "TDownloadDocumentItemX5="}, target), nkGoto);
+    EXPECT_EQ(target, 30);
+    EXPECT_EQ(ReadNavigationButton({"TButtonItemX1.x="}, target), nkNone);
+}
+
+} // namespace
+} // namespace oxbrow
