@@ -1,0 +1,182 @@
+#include "session/StatusLists.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "Commun/ObjectCollection.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
+
+namespace oxbrow {
+namespace {
+
+TRespondent MakeRespondent(int32_t id, std::string first, std::string surname, std::string email) {
+    TRespondent r;
+    r.ID = id;
+    r.FirstName = std::move(first);
+    r.Surname = std::move(surname);
+    r.Email = std::move(email);
+    return r;
+}
+
+const TLogRespondentStatus* PendingEntry(const TCampaign& campaign, int32_t statusId) {
+    return static_cast<const TLogRespondentStatus*>(campaign.PendingLog().FindByKey(std::to_string(statusId)));
+}
+
+TEST(StatusLists, ColumnsOfTheStatusList) {
+    const auto columns = StatusListColumns();
+    ASSERT_EQ(columns.size(), 7u);
+    EXPECT_EQ(columns[0].Caption, "First Name Surname");
+    EXPECT_EQ(columns[0].Width, 140);
+    EXPECT_EQ(columns[6].Caption, "To be synchronized");
+    EXPECT_EQ(columns[6].Width, 90);
+    for (size_t i = 0; i < columns.size(); ++i)
+        EXPECT_EQ(columns[i].Tag, static_cast<int>(i) + 1);
+}
+
+TEST(StatusLists, RowsShowNamesInvitationsAnswersRemindersAndPendingChanges) {
+    struct TCase {
+        const char* name;
+        uint8_t type;
+        std::function<void(TRespondentStatus&)> set;
+        bool pending;
+        std::vector<std::string> row; // caption then the six columns
+    };
+    const TRespondent named = MakeRespondent(4, "Ann", "Lee", "ann@example.org");
+    const TRespondent blank = MakeRespondent(5, " ", "", "bob@example.org");
+    const std::vector<TCase> cases = {
+        {"new status", 0, [](TRespondentStatus&) {}, false,
+         {"Lee Ann", "No", "-", "No", "-", "0", "No"}},
+        {"invited, partly answered, pending", 0,
+         [](TRespondentStatus& s) {
+             s.Invited = true;
+             s.InvitationDate = "202401021530";
+             s.AnswerDate = "202401031000";
+             s.ReminderCount = 2;
+         },
+         true, {"Lee Ann", "Yes", "02/01/2024 15:30:00", "Partially", "03/01/2024 10:00:00", "2", "Yes"}},
+        {"answered, both scheduled", 0,
+         [](TRespondentStatus& s) {
+             s.HasAnswered = true;
+             s.InvitationScheduled = true;
+             s.FollowUpScheduled = true;
+             s.ScheduledDate = "202402101200";
+             s.ReminderCount = 1;
+         },
+         false,
+         {"Lee Ann", "Scheduled", "10/02/2024 12:00:00", "Yes", "-", "1 (1 Scheduled 10/02/2024 12:00:00)", "No"}},
+        {"type 2 answers not applicable", 2, [](TRespondentStatus& s) { s.HasAnswered = true; }, false,
+         {"Lee Ann", "No", "-", "Not applicable", "Not applicable", "0", "No"}},
+        {"web form without shown fields", 3, [](TRespondentStatus&) {}, false,
+         {"Unknown", "No", "-", "No", "-", "0", "No"}},
+        {"web form with shown fields", 3, [](TRespondentStatus& s) { s.FieldsShown = true; }, false,
+         {"Lee Ann", "No", "-", "No", "-", "0", "No"}},
+    };
+    for (const TCase& c : cases) {
+        TCampaign campaign;
+        campaign.Settings.ID = 7;
+        campaign.Settings.Type = c.type;
+        auto status = std::make_shared<TRespondentStatus>(3, &named);
+        c.set(*status);
+        if (c.pending)
+            campaign.AddLogEntry("3", TLogRespondentStatus::CreateEntry(-1, 3, 7, lsmUpdate, status));
+        TListRow row;
+        FillStatusListItem(campaign, *status, row);
+        std::vector<std::string> texts{row.Caption};
+        texts.insert(texts.end(), row.SubItems.begin(), row.SubItems.end());
+        EXPECT_EQ(texts, c.row) << c.name;
+        EXPECT_EQ(row.ImageIndex, c.pending ? 1 : 0) << c.name;
+        EXPECT_EQ(row.Status, status.get());
+    }
+
+    TCampaign campaign;
+    TRespondentStatus blankName(1, &blank);
+    TRespondentStatus noRespondent(2);
+    TListRow row;
+    FillStatusListItem(campaign, blankName, row);
+    EXPECT_EQ(row.Caption, "bob@example.org");
+    FillStatusListItem(campaign, noRespondent, row);
+    EXPECT_EQ(row.Caption, "Unknown");
+}
+
+TEST(StatusLists, AddingAndDeletingStatusesFilesTheirChanges) {
+    TCampaign campaign;
+    campaign.Settings.ID = 7;
+    campaign.SetRespondentStatuses(new TCampaignStatuses, true);
+    TRespondent old = MakeRespondent(1, "Old", "One", "old@example.org");
+    campaign.RespondentStatuses()->AddStatus("9", std::make_shared<TRespondentStatus>(9, &old));
+    campaign.LastStatusID = 9;
+
+    const TRespondent a = MakeRespondent(21, "A", "Alpha", "a@example.org");
+    const TRespondent b = MakeRespondent(22, "B", "Beta", "b@example.org");
+    const TRespondent c = MakeRespondent(23, "C", "Gamma", "c@example.org");
+    EXPECT_EQ(NextStatusID(campaign), 10);
+    EXPECT_EQ(campaign.LastStatusID, 10);
+    const TRespondentStatus* last = AddRespondentStatuses({&a, &b, &c}, campaign, 10);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetID(), 12);
+    for (int32_t id : {10, 11, 12}) {
+        const auto status = campaign.RespondentStatuses()->FindStatus(std::to_string(id));
+        ASSERT_TRUE(status) << id;
+        EXPECT_EQ(status->RespondentID, 11 + id);
+        const TLogRespondentStatus* entry = PendingEntry(campaign, id);
+        ASSERT_NE(entry, nullptr) << id;
+        EXPECT_EQ(entry->LogID, -1);
+        EXPECT_EQ(entry->CampaignID, 7);
+        EXPECT_EQ(entry->Mode, lsmInsert);
+        EXPECT_EQ(entry->Status.get(), status.get());
+    }
+
+    // Deleting a status inserted here drops its insertion; deleting an older one files a deletion.
+    std::vector<int32_t> deleted{99};
+    EXPECT_TRUE(DeleteSelectedStatuses(campaign, {9, 11}, 11, deleted));
+    EXPECT_EQ(deleted, (std::vector<int32_t>{99, 9, 11}));
+    EXPECT_EQ(campaign.RespondentStatuses()->FindStatus("9"), nullptr);
+    EXPECT_EQ(campaign.RespondentStatuses()->FindStatus("11"), nullptr);
+    EXPECT_EQ(campaign.RespondentStatuses()->Count(), 2);
+    EXPECT_EQ(PendingEntry(campaign, 11), nullptr);
+    ASSERT_NE(PendingEntry(campaign, 9), nullptr);
+    EXPECT_EQ(PendingEntry(campaign, 9)->Mode, lsmDelete);
+    EXPECT_EQ(PendingEntry(campaign, 9)->Status, nullptr);
+    EXPECT_FALSE(DeleteSelectedStatuses(campaign, {12}, 11, deleted));
+
+    // A web-form campaign keeps no respondent id.
+    TCampaign webForm;
+    webForm.Settings.Type = 3;
+    const TRespondentStatus* anonymous = AddRespondentStatuses({&a, nullptr}, webForm, 1);
+    EXPECT_EQ(anonymous->GetID(), 2);
+    EXPECT_EQ(webForm.RespondentStatuses()->FindStatus("1")->RespondentID, 0);
+    EXPECT_EQ(webForm.PendingLog().Count(), 2);
+}
+
+TEST(StatusLists, PendingChangesSortLastAscendingAndStatusesAreFoundByExactEmail) {
+    TCampaign campaign;
+    campaign.SetRespondentStatuses(new TCampaignStatuses, true);
+    const TRespondent x = MakeRespondent(1, "X", "X", "x@example.org");
+    const TRespondent upper = MakeRespondent(2, "Y", "Y", "X@example.org");
+    AddRespondentStatuses({&x, &upper, &x}, campaign, 1); // all pending
+    campaign.PendingLog().Clear();
+    const auto pending = campaign.RespondentStatuses()->FindStatus("2");
+    campaign.AddLogEntry("2", TLogRespondentStatus::CreateEntry(-1, 2, 0, lsmUpdate, pending));
+    const auto one = campaign.RespondentStatuses()->FindStatus("1");
+    EXPECT_LT(CompareByPendingLog(campaign, one.get(), pending.get(), 1), 0);
+    EXPECT_GT(CompareByPendingLog(campaign, one.get(), pending.get(), -1), 0);
+    EXPECT_GT(CompareByPendingLog(campaign, pending.get(), one.get(), 1), 0);
+    EXPECT_EQ(CompareByPendingLog(campaign, one.get(), one.get(), 1), 0);
+
+    TObjectCollection found;
+    found.Add("stale", nullptr);
+    FindStatusesOfRespondent(found, campaign, "x@example.org");
+    ASSERT_EQ(found.Count(), 2);
+    EXPECT_EQ(found.KeyAt(0), "0");
+    EXPECT_EQ(found.KeyAt(1), "2");
+    EXPECT_EQ(found.ObjectAt(1), campaign.RespondentStatuses()->FindStatus("3").get());
+}
+
+} // namespace
+} // namespace oxbrow
