@@ -676,6 +676,29 @@ const TTextPair ChartDialogTexts[23] = {
     {"Text Example ", "Exemple de texte "},
 };
 
+// The password recovery window (header, caption, buttons, login label) and the outcomes of a
+// recovery request (%d stands for the minutes of a lock-out).
+const TTextPair PasswordRecoveryTexts[10] = {
+    {"Enter your login and we will send you a link to reset your password.",
+     "Saisissez votre identifiant et nous vous enverrons un lien pour r\xE9initialiser votre mot de passe."},
+    {"Forgot your Password", "Mot de passe oubli\xE9"},
+    {"Cancel", "Annuler"},
+    {"OK", "OK"},
+    {"User login", "Identifiant"},
+    {"Password recovery request has been jailed for %d minutes. You have to close the application and retry "
+     "when the delay is over.",
+     "La demande de r\xE9initialisation du mot de passe est bloqu\xE9" "e pendant %d minutes. Vous devez fermer "
+     "l'application et r\xE9" "essayer une fois ce d\xE9lai \xE9" "coul\xE9."},
+    {"If your login exists an email containing a reset link will be sent to your email address.",
+     "Si votre identifiant existe, un e-mail contenant un lien de r\xE9initialisation sera envoy\xE9 \xE0 "
+     "votre adresse e-mail."},
+    {"The User Account has no email address. Please contact your administrator.",
+     "Le compte utilisateur n'a pas d'adresse e-mail. Veuillez contacter votre administrateur."},
+    {"The email address linked to the specified user account is unreachable.",
+     "L'adresse e-mail li\xE9" "e au compte utilisateur indiqu\xE9 est injoignable."},
+    {"Unknown result", "R\xE9sultat inconnu"},
+};
+
 // The main thread's starting texts; {nullptr, nullptr} where a text starts empty.
 const TTextPair InitialThreadTexts[171] = {
     {"Field ", "Champ "}, // 1

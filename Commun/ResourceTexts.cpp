@@ -52,6 +52,7 @@ TResourceCatalogue BuildCatalogue(TColumn column) {
     Fill(t.EmailAlertCheckTexts, data::EmailAlertCheckTexts, column);
     Fill(t.CrossTabTexts, data::CrossTabTexts, column);
     Fill(t.ChartDialogTexts, data::ChartDialogTexts, column);
+    Fill(t.PasswordRecoveryTexts, data::PasswordRecoveryTexts, column);
     Fill(c.ThreadTexts, data::InitialThreadTexts, column);
     return c;
 }

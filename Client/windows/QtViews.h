@@ -11,11 +11,13 @@ class IMessageBoxPort;
 class IProgressView;
 class IKeyboardSelectView;
 class IPromptServerURLView;
+class IPasswordRecoveryView;
 
 std::unique_ptr<IMessageBoxPort> CreateQtMessageBoxPort();
 std::unique_ptr<IProgressView> CreateQtProgressView();
 std::unique_ptr<IKeyboardSelectView> CreateQtKeyboardSelectView();
 std::unique_ptr<IPromptServerURLView> CreateQtPromptServerURLView();
+std::unique_ptr<IPasswordRecoveryView> CreateQtPasswordRecoveryView();
 // Shows the about box, not modal; it closes itself with OK.
 void ShowQtAboutBox();
 // One-finger touch scrolling of a list (when the system has a touch screen).
