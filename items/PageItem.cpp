@@ -272,14 +272,15 @@ void TPageItem::GetRatingScriptTag(bool onlyIfNeeded, bool isStatic, std::string
     }
 }
 
+// The link tag is void: no end tag, which an HTML5 parser reports as an error.
 std::string TPageItem::GetSelect2Tags(bool isStatic) {
     if (isStatic) {
         return "<script src=\"./select2/js/select2.min.js\"></script>\r\n"
-               "<link href=\"./select2/css/select2.min.css\" rel=\"stylesheet\"></link>\r\n"
+               "<link href=\"./select2/css/select2.min.css\" rel=\"stylesheet\">\r\n"
                "<script src=\"./select2/js/select2-fix-disable.js\"></script>\r\n";
     }
     return "<script src=\"<#Select2JS>\"></script>\r\n"
-           "<link href=\"<#Select2CSS>\" rel=\"stylesheet\"></link>\r\n"
+           "<link href=\"<#Select2CSS>\" rel=\"stylesheet\">\r\n"
            "<script src=\"<#Select2FixDisableJS>\"></script>\r\n";
 }
 

@@ -299,7 +299,7 @@ TEST(PageItemTest, HeadTagsFollowWhatThePageHolds) {
     TPageItem::GetJQueryScriptTag(false, text);
     EXPECT_EQ("<script src=\"./StarsQuestions/js/jquery.raty.js\"></script><script src=\"<#ScriptStar1>\"></script>",
               text);
-    EXPECT_EQ("<script src=\"<#Select2JS>\"></script>\r\n<link href=\"<#Select2CSS>\" rel=\"stylesheet\"></link>\r\n"
+    EXPECT_EQ("<script src=\"<#Select2JS>\"></script>\r\n<link href=\"<#Select2CSS>\" rel=\"stylesheet\">\r\n"
               "<script src=\"<#Select2FixDisableJS>\"></script>\r\n",
               TPageItem::GetSelect2Tags(false));
 

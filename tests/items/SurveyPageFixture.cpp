@@ -2,6 +2,7 @@
 
 #include "Commun/Multilangues.h"
 #include "items/AnswerItems.h"
+#include "items/GroupQuestions.h"
 #include "items/HintItem.h"
 #include "items/InputAnswerItems.h"
 #include "items/ItemSupport.h"
@@ -68,6 +69,47 @@ std::unique_ptr<TPageItem> BuildSurveyPageFixture() {
 
     auto& numeric = AddQuestion(top, 6, "TOpenNumericQuestionItem", {10, 300, 410, 360});
     AddAnswer<TTextBoxItem>(numeric, 16, 1, {10, 30, 200, 50});
+
+    auto& custom = AddQuestion(top, 7, "TCustomQuestionItem", {10, 370, 410, 430});
+    AddAnswer<TTextBoxItem>(custom, 17, 1, {10, 30, 390, 50});
+
+    auto& multipleOther = AddQuestion(top, 8, "TMultipleChoicePlusOtherQuestionItem", {10, 440, 410, 560});
+    AddAnswer<TCheckBoxItem>(multipleOther, 21, 1, {10, 30, 210, 50});
+    AddAnswer<TCheckBoxItem>(multipleOther, 22, 2, {10, 60, 210, 80});
+    AddAnswer<TTextBoxItem>(multipleOther, 23, 3, {10, 90, 210, 110});
+
+    auto& singleOther = AddQuestion(top, 17, "TSingleChoicePlusOtherQuestionItem", {10, 570, 410, 690});
+    AddAnswer<TOptionButtonItem>(singleOther, 24, 1, {10, 30, 210, 50});
+    AddAnswer<TOptionButtonItem>(singleOther, 25, 2, {10, 60, 210, 80});
+    AddAnswer<TTextBoxItem>(singleOther, 26, 3, {10, 90, 210, 110});
+
+    // The combo questions' options come from the server's combo tag, so only the box is here.
+    auto& combo = AddQuestion(top, 10, "TSingleChoiceComboQuestionItem", {10, 700, 410, 760});
+    AddAnswer<TComboBoxForSCCQIItem>(combo, 27, 1, {10, 30, 210, 52});
+    AddAnswer<TNonVisibleComboOptionItem>(combo, 35, 2, {});
+    AddAnswer<TNonVisibleComboOptionItem>(combo, 36, 3, {});
+    auto& cascading = AddQuestion(top, 11, "TSingleChoiceCascadingComboQuestionItem", {10, 770, 410, 830});
+    AddAnswer<TComboBoxForSCCQIItem>(cascading, 28, 1, {10, 30, 210, 52});
+
+    // Never shown on a page. (No question 9: its texts would take the ids of the page blocks'.)
+    AddQuestion(top, 12, "TComputedNumericQuestionItem", {420, 200, 620, 220});
+    AddQuestion(top, 13, "TURLParamQuestionItem", {420, 230, 620, 250});
+    AddQuestion(top, 14, "TComputedVariableQuestionItem", {420, 260, 620, 280});
+
+    auto& group = AddQuestion(top, 15, "TGroupQuestionItem", {420, 290, 620, 390});
+    for (int position : {1, 2}) {
+        auto& row = AddItemTo(group, std::make_unique<TGroupAnswerItem>(true),
+                              {10, 30 * position, 190, 30 * position + 20});
+        row.SetAnswerId(29 + position);
+        SetText(row, 1500 + position);
+    }
+    auto& rank = AddQuestion(top, 16, "TRankQuestionItem", {420, 400, 620, 500});
+    for (int position : {1, 2}) {
+        auto& row = AddItemTo(rank, std::make_unique<TGroupAnswerItem>(true),
+                              {10, 30 * position, 190, 30 * position + 20});
+        row.SetAnswerId(31 + position);
+        SetText(row, 1600 + position);
+    }
 
     auto& hint = AddItemTo(top, std::make_unique<THintItem>(), {420, 10, 470, 50});
     auto& picture = Attr<TImageAttribute>(hint, "TImageAttribute");
