@@ -110,6 +110,112 @@ TEST(ChartScript, AColumnChartWritesItsFixedOptions) {
     }
 }
 
+// Members shared by the kinds below: no border, transparent, hidden footer and empty titles.
+const std::string Credits = "credits:{enabled:false,\r\nhref: \"\",\r\nposition: { align:\"center\"},\r\ntext:\"\",\r\n"
+                            "style: { cursor: \"default\", fontSize: \"11px\" }}";
+const std::string Title = "title:{align: \"center\",\r\nuseHTML:true,\r\ntext:\"\"}";
+const std::string Subtitle = "subtitle:{align: \"center\",\r\nuseHTML:true,\r\ntext:\"\"}";
+const std::string Legend = "legend:{align:\"center\",\r\nborderColor:\"#000000\",\r\nborderWidth: 0,\r\nenabled:true,\r\n"
+                           "floating:false,\r\nlayout:\"horizontal\",\r\nshadow:false,\r\nverticalAlign:\"bottom\",\r\n"
+                           "itemStyle:" +
+                           Style;
+const std::string Tooltip = "tooltip:{pointFormat :\"\",\r\nheaderFormat:\"\",\r\npointFormatter:";
+
+struct TKindCase {
+    std::string Name;
+    std::unique_ptr<TChartZorvexAncestor> Chart;
+    std::vector<std::string> Expected;
+};
+
+void ExpectMembers(const TKindCase& c) {
+    const std::vector<std::string> members = c.Chart->BuildOptions(false, TChartScriptSettings{});
+    ASSERT_EQ(members.size(), c.Expected.size()) << c.Name;
+    for (size_t i = 0; i < c.Expected.size(); ++i) {
+        EXPECT_EQ(members[i], c.Expected[i]) << c.Name << " member " << i;
+    }
+}
+
+// An item chart: one series of an image point 2.5 and a zero point, palette 24 (one colour).
+TKindCase ItemsCase() {
+    auto chart = std::make_unique<TChartZorvexItems>();
+    chart->SetChartType(42);
+    chart->Palette = 24;
+    chart->Footer->Visible = false;
+    auto series = std::make_unique<TSerieItems>();
+    series->Init("1", "Yes", 13);
+    series->AddValue("2.5", "a.png", "A");
+    series->AddValue("0", "", "B");
+    chart->AddSeries(std::move(series));
+    return {"items",
+            std::move(chart),
+            {
+                "chart:{type:\"item\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0}",
+                "plotOptions:{series: {turboThreshold: 0},item:{}}",
+                "exporting:{allowHTML:true}",
+                Credits,
+                "colors:[ \"#4488C9\"]",
+                Title,
+                Subtitle,
+                Legend + ",\r\nuseHTML: true,\r\nsymbolWidth: 1,\r\nsymbolHeight: 1,\r\n"
+                         "labelFormatter:function () {return \"<img style=\\\"max-width:14px\\\" src=\\\"\" + "
+                         "this.zorvexImage + \"\\\"> \" + this.name}}",
+                "series: [{index :0,\r\nname:\"Yes\",\r\ntype:\"item\",\r\n"
+                "data: [{name: \"A\",\r\ny: 2,\r\nzorvexImage: \"a.png\",\r\nmarker: {symbol: 'url(a.png)'}\r\n},"
+                "{name: \"B\",\r\ny: 0,\r\nzorvexImage: \"\",\r\nmarker: {symbol: 'url()'}\r\n"
+                ", dataLabels:{enabled:false}}],\r\n"
+                "dataLabels:{enabled : true,\r\nallowOverlap: true,\r\nstyle: " +
+                    Style + ",\r\nformat : \"{y:.1f}\"},\r\nzIndex:1,\r\n" + Tooltip +
+                    "function () {return \"<span style=\\\"color:\" + this.color + \"\\\">\\u25CF</span>\" +"
+                    "this.series.name + \": \" + Highcharts.numberFormat(this.y,  1 ) + \"\";}}}]",
+            }};
+}
+
+// A tree map of one series with two root nodes and a one-colour palette (24): both take that colour.
+TKindCase TreeMapCase() {
+    auto chart = std::make_unique<TChartZorvexTreeMap>(40);
+    chart->SetChartType(40);
+    chart->Palette = 24;
+    chart->Footer->Visible = false;
+    auto series = std::make_unique<TSerieTreeMap>();
+    series->Init("1", "Yes", *chart->ChartLabels, 11);
+    series->AddTreeData("{id:'a',color:'#COLOR#'},\r\n{id:'b',color:'#COLOR#'}", "", "");
+    chart->AddSeries(std::move(series));
+    return {"tree map",
+            std::move(chart),
+            {
+                "chart:{type:\"treemap\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0}",
+                "plotOptions:{series: {turboThreshold: 0},treemap:{}}",
+                "exporting:{allowHTML:true}",
+                Credits,
+                Title,
+                Subtitle,
+                "series: [{index :1,\r\nname:\"Yes\",\r\ntype:\"treemap\",\r\n"
+                "data:[{id:'a',color:'#4488C9'},\r\n{id:'b',color:'#4488C9'}],\r\n"
+                "dataLabels:{enabled : true,\r\nallowOverlap: true,\r\nstyle: " +
+                    Style +
+                    ",\r\nformatter : function(){if(this.point.id != '*_*' && ((this.point.series.type === "
+                    "\"sunburst\" && this.point.innerArcLength > 10) || (this.point.series.type === \"treemap\"  && "
+                    "this.point.value > 0 && this.point.shapeArgs.width > 50 && this.point.shapeArgs.height > 20)))"
+                    "{return this.point.name}}},\r\nzIndex:1,\r\n" +
+                    Tooltip +
+                    "function () {if(this.id != '*_*' ){return \"<span style=\\\"color:\"+this.color+\"\\\">"
+                    "\\u25CF</span>\"+this.name+\": \"+Highcharts.numberFormat(this.value,1)+\"\";}else{return "
+                    "this.name}}},\r\nallowDrillToNode: true,\r\ncursor: 'pointer',\r\n"
+                    "layoutAlgorithm: 'squarified',\r\nalternateStartingDirection: true,\r\n"
+                    "levels: [{level: 1,dataLabels: {enabled: true,verticalAlign: \"top\",align:\"left\", "
+                    "style:{fontSize:'15px'} }}]}]",
+            }};
+}
+
+TEST(ChartScript, EachFurtherKindWritesItsFixedOptions) {
+    std::vector<TKindCase> cases;
+    cases.push_back(ItemsCase());
+    cases.push_back(TreeMapCase());
+    for (const TKindCase& c : cases) {
+        ExpectMembers(c);
+    }
+}
+
 TEST(ChartScript, ChartLevelMembersFollowTheKind) {
     // Stacked horizontal bars: value axis first, reversed legend and series indexes n..1.
     TChartZorvexCommon bars;
