@@ -365,15 +365,20 @@ std::unique_ptr<TDrawingItem> TDnDSingleChoiceAnswerItem::Clone() const {
     return CloneAs(std::make_unique<TDnDSingleChoiceAnswerItem>());
 }
 
-std::string TDnDSingleChoiceAnswerItem::GetDraggableScript() const {
-    return DraggableLine("Id_" + QuestionIdText(*this) + "_" + GetAnswerIdText());
+// Both draggable answer classes write the same script line and init tag.
+static std::string DraggableAnswerScript(const TAnswerItem& answer) {
+    return DraggableLine("Id_" + QuestionIdText(answer) + "_" + answer.GetAnswerIdText());
 }
 
-std::string TDnDSingleChoiceAnswerItem::GetInitTag() const {
-    const std::string q = QuestionIdText(*this);
-    return "<#DndInitScript IDAnswer=" + GetAnswerIdText() + " TagAnswer=Id_" + q + "_" + GetAnswerIdText() +
-           " IDQuestion=" + q + ">";
+static std::string DraggableAnswerInitTag(const TAnswerItem& answer) {
+    const std::string q = QuestionIdText(answer);
+    const std::string a = answer.GetAnswerIdText();
+    return "<#DndInitScript IDAnswer=" + a + " TagAnswer=Id_" + q + "_" + a + " IDQuestion=" + q + ">";
 }
+
+std::string TDnDSingleChoiceAnswerItem::GetDraggableScript() const { return DraggableAnswerScript(*this); }
+
+std::string TDnDSingleChoiceAnswerItem::GetInitTag() const { return DraggableAnswerInitTag(*this); }
 
 void TDnDMultipleChoiceAnswerItem::PaintItem(TCanvas& canvas, const TPaintOptions& options) {
     TDrawingItem::PaintItem(canvas, options);
@@ -396,15 +401,9 @@ std::unique_ptr<TDrawingItem> TDnDMultipleChoiceAnswerItem::Clone() const {
     return CloneAs(std::make_unique<TDnDMultipleChoiceAnswerItem>());
 }
 
-std::string TDnDMultipleChoiceAnswerItem::GetDraggableScript() const {
-    return DraggableLine("Id_" + QuestionIdText(*this) + "_" + GetAnswerIdText());
-}
+std::string TDnDMultipleChoiceAnswerItem::GetDraggableScript() const { return DraggableAnswerScript(*this); }
 
-std::string TDnDMultipleChoiceAnswerItem::GetInitTag() const {
-    const std::string q = QuestionIdText(*this);
-    return "<#DndInitScript IDAnswer=" + GetAnswerIdText() + " TagAnswer=Id_" + q + "_" + GetAnswerIdText() +
-           " IDQuestion=" + q + ">";
-}
+std::string TDnDMultipleChoiceAnswerItem::GetInitTag() const { return DraggableAnswerInitTag(*this); }
 
 // ---- Rank cards' inputs ----
 
