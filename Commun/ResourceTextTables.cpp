@@ -699,6 +699,15 @@ const TTextPair PasswordRecoveryTexts[10] = {
     {"Unknown result", "R\xE9sultat inconnu"},
 };
 
+// The password rules in the order lower case, upper case, length, digits, others.
+const TTextPair PasswordRequirementTexts[5] = {
+    {"At least %s lowercase character(s)", "Au moins %s caract\xE8re(s) minuscule(s)"},
+    {"At least %s uppercase character(s)", "Au moins %s caract\xE8re(s) majuscule(s)"},
+    {"At least %s character(s) in total", "Au moins %s caract\xE8re(s) au total"},
+    {"At least %s digit(s)", "Au moins %s chiffre(s)"},
+    {"At least %s special character(s)", "Au moins %s caract\xE8re(s) sp\xE9" "cial(aux)"},
+};
+
 // The main thread's starting texts; {nullptr, nullptr} where a text starts empty.
 const TTextPair InitialThreadTexts[171] = {
     {"Field ", "Champ "}, // 1

@@ -35,6 +35,7 @@ extern const TTextPair EmailAlertCheckTexts[2];
 extern const TTextPair CrossTabTexts[1];
 extern const TTextPair ChartDialogTexts[23];
 extern const TTextPair PasswordRecoveryTexts[10];
+extern const TTextPair PasswordRequirementTexts[5];
 // The main thread's starting texts, entry n-1 for text n.
 extern const TTextPair InitialThreadTexts[171];
 

@@ -53,6 +53,7 @@ TResourceCatalogue BuildCatalogue(TColumn column) {
     Fill(t.CrossTabTexts, data::CrossTabTexts, column);
     Fill(t.ChartDialogTexts, data::ChartDialogTexts, column);
     Fill(t.PasswordRecoveryTexts, data::PasswordRecoveryTexts, column);
+    Fill(t.PasswordRequirementTexts, data::PasswordRequirementTexts, column);
     Fill(c.ThreadTexts, data::InitialThreadTexts, column);
     return c;
 }

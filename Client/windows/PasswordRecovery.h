@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "Client/windows/MessageBoxPort.h"
+
 namespace oxbrow {
 
-// Modal results of the window.
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+// Modal results of the window are the message box's button results (mrNone, mrOk, mrCancel).
 
 inline constexpr int PasswordRecoveryWidth = 306;
 inline constexpr int PasswordRecoveryHeight = 162;

@@ -12,12 +12,16 @@ class IProgressView;
 class IKeyboardSelectView;
 class IPromptServerURLView;
 class IPasswordRecoveryView;
+class IConnectionView;
+class IEditPasswordView;
 
 std::unique_ptr<IMessageBoxPort> CreateQtMessageBoxPort();
 std::unique_ptr<IProgressView> CreateQtProgressView();
 std::unique_ptr<IKeyboardSelectView> CreateQtKeyboardSelectView();
 std::unique_ptr<IPromptServerURLView> CreateQtPromptServerURLView();
 std::unique_ptr<IPasswordRecoveryView> CreateQtPasswordRecoveryView();
+std::unique_ptr<IConnectionView> CreateQtConnectionView();
+std::unique_ptr<IEditPasswordView> CreateQtEditPasswordView();
 // Shows the about box, not modal; it closes itself with OK.
 void ShowQtAboutBox();
 // One-finger touch scrolling of a list (when the system has a touch screen).

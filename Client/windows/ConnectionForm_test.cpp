@@ -1,0 +1,339 @@
+#include "Client/windows/ConnectionForm.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "Client/windows/ComManagerConnection.h"
+#include "respondents/UserAccount.h"
+#include "Commun/Digests.h"
+#include "session/ComManager.h"
+#include "session/Secure.h"
+#include "session/SessionExceptions.h"
+#include "session/SoapTransport.h"
+#include "session/WebResources.h"
+#include "survey/Survey.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SurveyServerDouble.h"
+
+namespace oxbrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Operations that run a given body (the base address by default) and count the calls.
+class TFakeOperations : public IConnectionOperations {
+public:
+    bool DownloadLiveUpdate(int32_t, const std::string&, const std::string&, const std::string&, int32_t,
+                            TBytes& bytes) override {
+        Run();
+        bytes = {1, 2, 3};
+        return true;
+    }
+    TConnectionLogin LoginWithLinkedAccounts(const std::string& login, const std::string& password,
+                                             const std::string&, const TSSOWebService*, bool,
+                                             const std::vector<int32_t>&) override {
+        Run();
+        TConnectionLogin result;
+        result.Account = std::make_unique<TUserAccount>();
+        result.Account->Settings.L = login + "!";
+        result.LoginComplete = password == "pw";
+        return result;
+    }
+    void ReleaseUserAccount() override { Run(); }
+    int32_t SynchronizeRespondents(int32_t, int32_t position, TAdressBook&) override {
+        Run();
+        return position + 5;
+    }
+    std::unique_ptr<TSurvey> GetSurveyWithImagesDocumentsAndCampaigns(int32_t, int32_t, const std::vector<int32_t>&,
+                                                                      const std::string&) override {
+        Run();
+        return nullptr;
+    }
+    void PostAllRespondentStatusLogs(int32_t, TSurvey&, bool flag, bool) override {
+        Run();
+        postedWithFlag = flag;
+    }
+    int32_t SynchronizeRespondentStatuses(int32_t, int32_t position, const std::vector<int32_t>&, TAdressBook&,
+                                          TSurvey&) override {
+        Run();
+        return position + 1;
+    }
+    void GetUsersInformation(TObjectCollection&) override { Run(); }
+    std::string GetBaseURL() override {
+        Run();
+        return "https://server/";
+    }
+    void LoadAddressBook(TUserAccount&) override { Run(); }
+    std::unique_ptr<TStringList> ResourceHashList(int kind) override {
+        Run();
+        return std::make_unique<TStringList>(TStringList{"kind", std::to_string(kind)});
+    }
+    std::unique_ptr<TFileCollec> DownloadResources(int, const std::string&) override {
+        Run();
+        return std::make_unique<TFileCollec>();
+    }
+    int32_t SendPasswordRecoveryEmail(const std::string&, int32_t, int32_t& lockMinutes) override {
+        Run();
+        lockMinutes = 9;
+        return 3;
+    }
+    std::string GetServerParams() override {
+        Run();
+        return "params";
+    }
+
+    void Run() {
+        ++calls;
+        if (body) {
+            auto once = std::move(body);
+            body = nullptr;
+            once();
+        }
+    }
+
+    std::function<void()> body; // runs (and is dropped) at the next call
+    int calls = 0;
+    bool postedWithFlag = false;
+};
+
+// Records the display at each repaint.
+class TRecordingView : public THeadlessConnectionView {
+public:
+    void ShowModal(TConnectionForm& form) override {
+        ++shows;
+        THeadlessConnectionView::ShowModal(form);
+    }
+    void Close(TConnectionForm&) override { ++closes; }
+    int shows = 0, closes = 0;
+};
+
+TEST(ConnectionForm, ProgressShowsWholePercentsAndEndsFull) {
+    TRecordingView view;
+    TConnectionForm form(view);
+    form.StartProgress("Live Update", "Downloading...", 7);
+    EXPECT_EQ(form.Caption(), "Live Update");
+    EXPECT_EQ(form.BarPosition(), 1);
+    EXPECT_EQ(form.PercentText(), "14");
+    EXPECT_TRUE(form.BusyCursor());
+    form.StepProgress(1, "");
+    form.StepProgress(1, "0.50 Mb");
+    EXPECT_EQ(form.PercentText(), "42");
+    EXPECT_EQ(form.SizeText(), "0.50 Mb");
+    form.FinishAction();
+    EXPECT_EQ(form.PercentText(), "100");
+    EXPECT_EQ(form.BarPosition(), 7);
+    EXPECT_FALSE(form.BusyCursor());
+    EXPECT_EQ(view.closes, 1);
+    form.ResetProgress(20, "");
+    EXPECT_EQ(form.PercentText(), "0");
+    EXPECT_EQ(form.BarPosition(), 0);
+    EXPECT_EQ(form.BarMaximum(), 20);
+    EXPECT_EQ(form.Message(), "Downloading...");
+    form.ResetProgress(-1, "Other");
+    EXPECT_EQ(form.BarMaximum(), 20);
+    EXPECT_EQ(form.Message(), "Other");
+    form.StepProgress(25, "");
+    EXPECT_EQ(form.PercentText(), "100");
+}
+
+TEST(ConnectionForm, ExceptionsBecomeMessagesAndLaterActionsEndAtOnce) {
+    struct TCase {
+        const char* name;
+        std::function<void()> raise;
+        bool showHTTPStatus;
+        std::string message; // empty: none shown
+    };
+    const TCase cases[] = {
+        {"locked", [] { throw TCMLockedAccount("UserAccount Locked"); }, false,
+         std::string(LockedAccountMessage) + "\n\rMessage : UserAccount Locked"},
+        {"admin locked", [] { throw TCMAdminLockedAccount("x"); }, false, AdminLockedAccountMessage},
+        {"deleted", [] { throw TCMUserAccountDeleted("x"); }, false, AccountDeletedMessage},
+        {"expired", [] { throw TCMExpiredAccount("x"); }, false,
+         "Your user account has expired.  Please contact the Zorvex administrator."},
+        {"bad hash", [] { throw TCMBadHashException("SOAP request was modified"); }, false,
+         "SOAP request was modified"},
+        {"http shown", [] { throw ESOAPHTTPException("Not Found ", 404); }, true, "Not Found status : 404"},
+        {"http silent", [] { throw ESOAPHTTPException("Not Found ", 404); }, false, ""},
+        {"other", [] { throw Exception("Disk full"); }, false, "Disk full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TScriptedMessages messages;
+        TRecordingView view;
+        TFakeOperations operations;
+        TConnectionForm form(view);
+        form.SetManager(&operations, c.showHTTPStatus);
+        operations.body = c.raise;
+        EXPECT_THROW(form.ProbeServer(), TCFDisconnected);
+        EXPECT_FALSE(form.ConnectionOK);
+        EXPECT_FALSE(form.TimerEnabled());
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages.shownMessages.empty());
+        } else {
+            ASSERT_EQ(messages.shownMessages.size(), 1u);
+            EXPECT_EQ(messages.shownMessages[0].Text, c.message);
+            EXPECT_EQ(messages.shownMessages[0].Kind, mtError);
+            EXPECT_EQ(messages.shownMessages[0].Results, std::vector<uint16_t>{mrOk});
+        }
+        // The next action shows nothing, runs nothing and raises at once.
+        EXPECT_THROW(form.CloseConnection(), TCFDisconnected);
+        EXPECT_EQ(operations.calls, 1);
+        EXPECT_EQ(messages.shownMessages.size(), c.message.empty() ? 0u : 1u);
+        EXPECT_EQ(view.closes, 2);
+        // Set again by the caller, actions run.
+        form.ConnectionOK = true;
+        EXPECT_EQ(form.ProbeServer(), "https://server/");
+    }
+}
+
+TEST(ConnectionForm, ErrorsAreSilentWhileMessagesAreOff) {
+    test::TScriptedMessages messages;
+    TRecordingView view;
+    TFakeOperations operations;
+    TConnectionForm form(view);
+    form.SetManager(&operations, true);
+    form.ShowErrors = false;
+    operations.body = [] { throw TCMAdminLockedAccount("x"); };
+    EXPECT_THROW(form.ProbeServer(), TCFDisconnected);
+    EXPECT_TRUE(messages.shownMessages.empty());
+}
+
+TEST(ConnectionForm, LostSurveyLockRaisesWithoutMessageAndLaterActionsRun) {
+    test::TScriptedMessages messages;
+    TRecordingView view;
+    TFakeOperations operations;
+    TConnectionForm form(view);
+    form.SetManager(&operations, false);
+    operations.body = [] { throw UnlockedFromSruveyException("unlocked"); };
+    EXPECT_THROW(form.CloseConnection(), UnlockedFromSruveyException);
+    EXPECT_TRUE(form.ConnectionOK);
+    EXPECT_FALSE(form.StillLocked);
+    EXPECT_TRUE(messages.shownMessages.empty());
+    EXPECT_NO_THROW(form.CloseConnection());
+    EXPECT_TRUE(form.StillLocked);
+    EXPECT_EQ(operations.calls, 2);
+}
+
+TEST(ConnectionForm, CodesWithoutOperationCloseAtOnce) {
+    test::TScriptedMessages messages;
+    TRecordingView view;
+    TFakeOperations operations;
+    TConnectionForm form(view);
+    form.SetManager(&operations, false);
+    for (uint8_t code : {uint8_t(40), uint8_t(110), uint8_t(111), uint8_t(200)})
+        EXPECT_NO_THROW(form.RunAction(code));
+    form.GetHighchartsHashList();
+    EXPECT_EQ(operations.calls, 0);
+    EXPECT_EQ(view.closes, 5);
+    EXPECT_TRUE(messages.shownMessages.empty());
+}
+
+TEST(ConnectionForm, TypedActionsCarryTheirInputsAndResults) {
+    TRecordingView view;
+    TFakeOperations operations;
+    TConnectionForm form(view);
+    form.SetManager(&operations, false);
+    TConnectionLogin login = form.Login("joe", "pw", "https://s", nullptr, false, {1});
+    ASSERT_TRUE(login.Account);
+    EXPECT_TRUE(login.LoginComplete);
+    EXPECT_EQ(form.LoginText(), "joe!");
+    EXPECT_EQ(form.Message(), "Verifying login and password");
+
+    const auto update = form.LiveUpdate(2, "en", "--", "", 4096);
+    EXPECT_TRUE(update.Found);
+    EXPECT_EQ(update.Bytes, (TBytes{1, 2, 3}));
+    EXPECT_EQ(form.Caption(), "Live Update");
+
+    int32_t minutes = 0;
+    EXPECT_EQ(form.RecoverPassword("joe", 2, minutes), 3);
+    EXPECT_EQ(minutes, 9);
+
+    EXPECT_EQ(*form.GetStarsHashList(), (TStringList{"kind", "2"}));
+    EXPECT_EQ(*form.GetSelect2HashList(), (TStringList{"kind", "3"}));
+    EXPECT_TRUE(form.DownloadFontFiles("b"));
+
+    TSurvey survey;
+    form.SaveCampaigns(7, survey, true, false, 30);
+    EXPECT_TRUE(operations.postedWithFlag);
+    EXPECT_EQ(form.BarMaximum(), 30);
+    EXPECT_EQ(form.ActionCode, 24);
+    form.RunAction(117);
+    EXPECT_EQ(form.ServerParams(), TStringList{"params"});
+}
+
+// The window over the program's synchronisation manager against the survey-server double.
+class ConnectionFormServerTest : public ::testing::Test {
+protected:
+    static constexpr const char* Key = "K7Q2M9X4B8N3V6C1Z5L0P2R8T4Y6W9A3";
+    static void SetUpTestSuite() {
+        SetSigningKey(Key);
+        server_ = new test::TSurveyServerDouble(Key);
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        server_ = nullptr;
+        SetSigningKey("");
+    }
+    void SetUp() override {
+        SetSigningKey(Key);
+        server_->Reset();
+        dir_ = fs::temp_directory_path() / ("oxbrow_connection_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        SetInternetTimeouts({2000, 2000, 2000});
+    }
+    void TearDown() override {
+        SetInternetTimeouts({});
+        fs::remove_all(dir_);
+    }
+
+    static test::TSurveyServerDouble* server_;
+    fs::path dir_;
+};
+
+test::TSurveyServerDouble* ConnectionFormServerTest::server_ = nullptr;
+
+TEST_F(ConnectionFormServerTest, LoginProbeAndRecoveryThroughTheWindow) {
+    test::TScriptedMessages messages;
+    TComManager manager(server_->ServiceURL(), TConnectionForm::AskRetryConnection, false, "NumBackUp",
+                        (dir_ / "kivoscope.ini").string());
+    TComManagerConnection operations(manager);
+    THeadlessConnectionView view;
+    TConnectionForm form(view);
+    manager.SetProgressCallbacks(
+        [&](int maximum, const std::string& message) { form.ConnectionResetProgress(maximum, message); },
+        [&](int step, const std::string& size) { form.ConnectionStepProgress(step, size); });
+    form.SetManager(&operations, true);
+
+    TConnectionLogin wrong = form.Login("alice", "not-the-password", server_->ServiceURL(), nullptr, false, {1});
+    EXPECT_FALSE(wrong.Account);
+    EXPECT_FALSE(wrong.LoginComplete);
+
+    TConnectionLogin login = form.Login("alice", "Zq7-Secret-Pw", server_->ServiceURL(), nullptr, false, {1});
+    ASSERT_TRUE(login.Account);
+    EXPECT_TRUE(login.LoginComplete);
+    EXPECT_TRUE(login.CollectorAccount);
+    EXPECT_EQ(login.Account->Settings.I, 7);
+    EXPECT_EQ(form.LoginText(), "alice");
+    EXPECT_FALSE(form.ProbeServer().empty());
+
+    // A locked account reported by the server: the message, then every action ends at once
+    // without calling the server.
+    server_->Inject(R"({"op": "ReleaseUserAccount", "kind": "errorno", "no": 1})");
+    const std::string before = server_->Calls();
+    EXPECT_THROW(form.CloseConnection(), TCFDisconnected);
+    ASSERT_EQ(messages.shownMessages.size(), 1u);
+    EXPECT_EQ(messages.shownMessages[0].Text.rfind(LockedAccountMessage, 0), 0u);
+    const std::string afterFailure = server_->Calls();
+    EXPECT_THROW(form.ProbeServer(), TCFDisconnected);
+    EXPECT_EQ(server_->Calls(), afterFailure);
+    EXPECT_NE(afterFailure, before);
+    EXPECT_EQ(messages.shownMessages.size(), 1u);
+}
+
+} // namespace
+} // namespace oxbrow
