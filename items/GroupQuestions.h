@@ -81,6 +81,11 @@ public:
     // other sub-question.
     std::unique_ptr<TObjectCollection> GetMemberAnswers(const TDrawingItem& subQuestion) const override;
     std::unique_ptr<TDrawingItem> Clone() const override;
+
+protected:
+    // The rank constructor with the rows made by the maker.
+    TRankQuestionItem(bool withTitle, int rowCount, TRowMaker newRow)
+        : TGroupQuestionItem(withTitle, rowCount, false, newRow) {}
 };
 
 } // namespace oxbrow

@@ -123,19 +123,15 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 // ---- The table ----
 
-TEST(ItemFactoryTest, OnlyTheTablesNamesExactlyAndEachMakesItsOwnClassOnceRegistered) {
+TEST(ItemFactoryTest, OnlyTheTablesNamesExactlyAndEachMakesItsOwnClass) {
     ASSERT_EQ(87u, DrawingItemClassNames().size());
     EXPECT_EQ("TTextItem", DrawingItemClassNames().front());
     EXPECT_EQ("TEmailQuestionLink", DrawingItemClassNames().back());
-    // A name makes an item of its own class once the class has registered, and until then is
-    // refused as unknown.
+    // Every stored name makes an item of its own class.
     for (std::string_view name : DrawingItemClassNames()) {
         EXPECT_TRUE(IsDrawingItemClassName(name)) << name;
-        if (FindModelClass(name) != nullptr) {
-            EXPECT_EQ(name, CreateDrawingItem(name)->ClassName());
-        } else {
-            EXPECT_EQ(UnknownName + std::string(name), ErrorOf([&] { CreateDrawingItem(name); })) << name;
-        }
+        ASSERT_NE(nullptr, FindModelClass(name)) << name;
+        EXPECT_EQ(name, CreateDrawingItem(name)->ClassName());
     }
     // Abstract bases, other classes, other spellings.
     for (std::string_view name : {"TDrawingItem", "TAnswerItem", "TContainerItem",

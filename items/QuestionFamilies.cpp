@@ -130,6 +130,10 @@ TMultipleChoiceQuestionItem::TMultipleChoiceQuestionItem(bool withTitle, int cou
     IncludeFieldViewType(8);
 }
 
+TMultipleChoiceQuestionItem::TMultipleChoiceQuestionItem(TBareQuestion, bool withTitle) : TQuestionItem(withTitle) {
+    IncludeFieldViewType(8);
+}
+
 bool TMultipleChoiceQuestionItem::CanAcceptChild(const TDrawingItem& item) const {
     return AcceptsChoiceChild(item, "TDnDMultipleChoiceAnswerItem", "TCheckBoxItem");
 }
@@ -180,6 +184,10 @@ TSingleChoiceQuestionItem::TSingleChoiceQuestionItem(bool withTitle, int count) 
     }
     AddNewAttribute<TRandomRotateChildAttribute>(*this);
     AddNewAttribute<TAnswerValidatesPageAttribute>(*this);
+    IncludeFieldViewType(8);
+}
+
+TSingleChoiceQuestionItem::TSingleChoiceQuestionItem(TBareQuestion, bool withTitle) : TQuestionItem(withTitle) {
     IncludeFieldViewType(8);
 }
 

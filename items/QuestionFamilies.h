@@ -44,6 +44,11 @@ public:
     // A check box only while there is more than one.
     bool CanRemoveChild(const TDrawingItem& item) const override;
     std::unique_ptr<TDrawingItem> Clone() const override;
+
+protected:
+    struct TBareQuestion {};
+    // The question base alone (with its title when asked): the variants add their own rules.
+    TMultipleChoiceQuestionItem(TBareQuestion, bool withTitle);
 };
 
 // The multiple-choice question with a text and a text box for another answer.
@@ -70,6 +75,11 @@ public:
     bool CanAcceptChild(const TDrawingItem& item) const override;
     bool CanRemoveChild(const TDrawingItem& item) const override;
     std::unique_ptr<TDrawingItem> Clone() const override;
+
+protected:
+    struct TBareQuestion {};
+    // The question base alone (with its title when asked): the variants add their own rules.
+    TSingleChoiceQuestionItem(TBareQuestion, bool withTitle);
 };
 
 class TSingleChoicePlusOtherQuestionItem : public TSingleChoiceQuestionItem {

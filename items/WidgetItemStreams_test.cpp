@@ -168,7 +168,7 @@ TEST(WidgetItemStreamsTest, EmailLinkWritesItsBaseFirstAndMarksAMissingQuestion)
     EXPECT_EQ("4", partial.AnswerImages().KeyAt(0));
 }
 
-TEST(WidgetItemStreamsTest, EveryRegisteredClassTravelsWholeInBothForms) {
+TEST(WidgetItemStreamsTest, EveryStoredClassTravelsWholeInBothForms) {
     const auto throughTags = [](const TDrawingItem& item) {
         const TBytes tags = WrittenTags([&](TAnsiEncodeWriter& writer) { SaveItemWithClassName(writer, item); });
         std::unique_ptr<TDrawingItem> back;
@@ -182,9 +182,6 @@ TEST(WidgetItemStreamsTest, EveryRegisteredClassTravelsWholeInBothForms) {
         return WrittenValues([&](TP_UTF8Writer& writer) { WriteItemWithClassName(writer, item); });
     };
     for (std::string_view name : DrawingItemClassNames()) {
-        if (FindModelClass(name) == nullptr) {
-            continue;
-        }
         std::unique_ptr<TDrawingItem> made = CreateDrawingItem(name);
         made->Name = "n" + std::string(name);
         made->Rect = {1, 2, 30, 40};
