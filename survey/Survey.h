@@ -173,6 +173,30 @@ public:
     // collect them: dates through CompactToDisplay ("-" when empty after trimming), line feeds and
     // carriage returns removed. Kinds with no value of their own give the empty text.
     std::string GetDerivedDataValue(int kind, const TCampaign& campaign, const TRespondentStatus& status) const;
+    // Where an analysis item takes its values from: the last of its source questions (those of an
+    // analysis question among them looked into) decides. 255 and "-1" stand for none.
+    struct TAnalysisSourceKind {
+        uint8_t DerivedDataKind = 255;  // a derived-data item's kind
+        uint8_t AddressBookField = 255; // an address-book item's field number
+        std::string QuestionId = "-1";  // any other question's id; a computed variable gives none
+    };
+    static TAnalysisSourceKind GetSourceKind(const TDrawingItem& item);
+    // The id of the last answer of the question that is no numeric class; -1 when none is.
+    static int32_t LastNonNumericAnswerID(const TDrawingItem& question);
+    // Rebuilds the computed result answers of an open analysis question whose results are to
+    // rebuild: one per distinct value the respondents of every campaign gave (values a remaining
+    // result answer groups left out), or, for a date question classed by period, the periods
+    // before and after its classes that the respondents' dates reach. The question and answer
+    // items are built when not given. Anything else is left unchanged.
+    void ComputeAnalysisItem(TDrawingItem& item, const TObjectCollection* questions,
+                             const TObjectCollection* answers);
+    // ComputeAnalysisItem for every ND item and, unless ndOnly, for every question of the analysis
+    // tree (whose computed results are always rebuilt), with the thread texts of the default
+    // language. start gets two captions and the number of items, step (1, 0) per item, done one
+    // call at the end.
+    void ComputeAnalysisItems(bool ndOnly, const std::function<void()>& done,
+                              const std::function<void(const std::string&, const std::string&, int)>& start,
+                              const std::function<void(int, int)>& step);
 
     // ---- Item ids ----
     // New question and answer ids for the item and its subtree (depth first, the item before its

@@ -91,15 +91,6 @@ void TSurvey::RefreshClassifications(const TObjectCollection& classificationQues
     }
 }
 
-std::unique_ptr<TDrawingItem> TSurvey::CreateAnalysisQuestion(const TDrawingItem& question) {
-    throw Exception("Analysis questions cannot be made from " + question.ClassName() + " yet");
-}
-
-std::unique_ptr<TDrawingItem> TSurvey::MergeIntoAnalysisQuestion(const TObjectCollection& /*questions*/,
-                                                                 TIntegerMap& /*answerIds*/) {
-    throw Exception("Analysis questions cannot be merged yet");
-}
-
 void TSurvey::AssignNewItemIDs(TDrawingItem& subtree) {
     AssignNewItemIDs(subtree, nullptr, false, nullptr);
 }
