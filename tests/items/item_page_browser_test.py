@@ -1,6 +1,6 @@
 """Pages of items in headless Chromium: every input carries the form name under which the answer
 step reads it, the inputs and widgets work (a slider is moved, answers are dragged onto their drop
-areas, a date is picked, a rating is given), the form posts them under those names, and the
+areas, cards onto their ranks, a date is picked, a rating is given), the form posts them under those names, and the
 console stays free of errors.
 
 Run by CTest through the browser harness (tests/browser)."""
@@ -17,8 +17,8 @@ from selenium.webdriver.support.wait import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import BrowserSession, run, write_pages  # noqa: E402
-from served_items import (JQUERY, PAGE_LIBRARIES, RATY_STAND_IN, page_document,  # noqa: E402
-                          widget_document)
+from served_items import (JQUERY, PAGE_LIBRARIES, RATY_STAND_IN, fill_serve_tags,  # noqa: E402
+                          page_document, widget_document)
 
 # Control name -> (element kind, how many)
 EXPECTED = {
@@ -51,7 +51,7 @@ def main(args):
         "widgets.html": widget_document(
             written["widgets-body.html"], written["widgets-style.css"], PAGE_LIBRARIES,
             "var dndeffects = {}, Initializing = false, lastHECall = 0, minHECall = 0;\n"
-            + written["widgets-script.js"], "InitWidgets();"),
+            + fill_serve_tags(written["widgets-script.js"]), "InitWidgets();"),
         "ratings.html": widget_document(
             written["ratings-body.html"], written["ratings-style.css"], [JQUERY], "", ""),
     }
@@ -145,6 +145,15 @@ def check_widgets(browser):
     drag("Id_26_262__draggable", "Q26__droparea")
     browser.expect(checked("Id_26_261") and checked("Id_26_262"), "both multiple answers dropped")
 
+    # The rank: each card dropped on a rank checks that card's hidden option of the rank; a card
+    # dropped where another lies swaps them.
+    drag("DnDRank_50_51__draggable", "DnDRank_50_2__droparea")
+    drag("DnDRank_50_52__draggable", "DnDRank_50_1__droparea")
+    browser.expect(checked("Id_51_512") and checked("Id_52_521"), "the cards ranked second and first")
+    browser.expect(js("return $('DnDRank_50_51__dragged') != null;"), "a copy of the card stands in its rank")
+    drag("DnDRank_50_51__dragged", "DnDRank_50_1__droparea")
+    browser.expect(checked("Id_51_511") and checked("Id_52_522"), "the cards swapped ranks")
+
     # The date picker: the calendar picture opens it, a day fills the date box.
     browser.driver.find_element(By.CSS_SELECTOR, "img[onclick*='displayDatePicker22']").click()
     browser.expect_equal(js("return document.getElementById('datepicker').style.visibility;"), "visible",
@@ -158,6 +167,8 @@ def check_widgets(browser):
     browser.expect_equal(posted.get("TSingleChoiceAnswerItemX21_"), ["212"], "posted dropped answer")
     browser.expect_equal(posted.get("TMultipleChoiceAnswerItemX26_"), ["261", "262"], "posted dropped answers")
     browser.expect_equal(posted.get("TTextBoxItemX22_221"), [picked], "posted date")
+    browser.expect_equal((posted.get("TSingleChoiceAnswerItemX51_"), posted.get("TSingleChoiceAnswerItemX52_")),
+                         (["511"], ["522"]), "posted ranks")
     browser.expect("TUploadAnswerItemX25_251" in posted, "the upload input posts under its name")
 
 

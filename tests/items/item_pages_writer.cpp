@@ -15,6 +15,7 @@
 #include "items/Containers.h"
 #include "items/DateItems.h"
 #include "items/DnDItems.h"
+#include "items/DnDQuestions.h"
 #include "items/ImageContainers.h"
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
@@ -44,23 +45,12 @@ template <class T> T& Attr(TDrawingItem& item, const char* key) {
     return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
 }
 
-// The question classes that exist are made by the factory, without the children their constructors
-// add; the others stand in as fakes under their class names.
+// Questions are made by the factory, without the children their constructors add.
 TDrawingItem& AddQuestion(TDrawingItem& page, int32_t id, const char* className, TRect rect, int32_t titleId) {
-    static const std::vector<std::string> real{
-        "TQuestionItem", "TCustomQuestionItem", "TMultipleChoiceQuestionItem", "TMultipleChoicePlusOtherQuestionItem",
-        "TSingleChoiceQuestionItem", "TSingleChoicePlusOtherQuestionItem", "TSingleChoiceComboQuestionItem",
-        "TOpenQuestionItem", "TOpenNumericQuestionItem", "TGroupQuestionItem", "TRankQuestionItem"};
-    TDrawingItem* made = nullptr;
-    if (std::find(real.begin(), real.end(), className) != real.end()) {
-        std::unique_ptr<TDrawingItem> item = CreateDrawingItem(className);
-        item->ClearChildren();
-        dynamic_cast<TQuestionItem&>(*item).SetQuestionId(id);
-        made = &AddItemTo(page, std::move(item), rect);
-    } else {
-        made = &AddItemTo(page, std::make_unique<TFakeQuestionItem>(id, className), rect);
-    }
-    TDrawingItem& question = *made;
+    std::unique_ptr<TDrawingItem> item = CreateDrawingItem(className);
+    item->ClearChildren();
+    dynamic_cast<TQuestionItem&>(*item).SetQuestionId(id);
+    TDrawingItem& question = AddItemTo(page, std::move(item), rect);
     auto& title = AddItemTo(question, std::make_unique<TTextItem>(), {0, 0, rect.Right - rect.Left, 20});
     Attr<TTextAttributeBase>(title, "TTextAttribute").ID = titleId;
     return question;
@@ -165,6 +155,35 @@ void BuildWidgets(TPageItem& page) {
     AddAnswer<TDnDMultipleChoiceAnswerItem>(multiple, 261, {220, 30, 380, 60}, 2611);
     AddAnswer<TDnDMultipleChoiceAnswerItem>(multiple, 262, {220, 70, 380, 100}, 2612);
 
+    // A drag-and-drop rank: two cards (51, 52) with one hidden option per rank, two ranks and their
+    // drop areas beside the rank question.
+    auto& rank = AddItemTo(page, std::make_unique<TDnDRankQuestionItem>(false, 2), {10, 520, 410, 550});
+    rank.SetQuestionId(50);
+    Attr<TQuestionIDListAttribute>(rank, "TQuestionIDListAttribute").L = {"51", "52"};
+    Attr<TTextAttributeBase>(AddItemTo(rank, std::make_unique<TTextItem>(), {0, 0, 400, 20}), "TTextAttribute").ID =
+        5000;
+    TDnDRankSingleChoiceQuestionItem* cards[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        auto& card = AddItemTo(page, std::make_unique<TDnDRankSingleChoiceQuestionItem>(2),
+                               {10, 560 + 50 * i, 200, 590 + 50 * i});
+        card.SetQuestionId(51 + i);
+        Attr<TTextAttributeBase>(card, "TTextAttribute").ID = 5100 + 100 * i;
+        for (int k = 0; k < 2; ++k) {
+            dynamic_cast<TAnswerItem&>(*card.GetChild(k)).SetAnswerId(10 * (51 + i) + k + 1);
+        }
+        cards[i] = &card;
+    }
+    for (int k = 0; k < 2; ++k) {
+        auto& row = dynamic_cast<TDnDRankAnswerItem&>(*rank.GetChild(k));
+        Attr<TDnDRankAnswerIDListAttribute>(row, "TDnDRankAnswerIDListAttribute").Rank = k + 1;
+        for (TDnDRankSingleChoiceQuestionItem* card : cards) {
+            row.ApplyToAnswer(dynamic_cast<TAnswerItem*>(card->GetChild(k)));
+        }
+        auto& area = AddItemTo(page, std::make_unique<TDnDRankDropAreaItem>(), {220, 560 + 50 * k, 400, 600 + 50 * k});
+        area.ID = k + 1;
+        Attr<TTextAttributeBase>(area, "TTextAttribute").ID = 5010 + k;
+    }
+
     auto& date = AddQuestion(page, 22, "TOpenDateQuestionItem", {10, 380, 410, 440}, 2200);
     auto& box = AddAnswer<TTextBoxItem>(date, 221, {10, 30, 150, 50});
     Attr<TInputTextAttribute>(box, "TInputTextAttribute").F = "jj/mm/aaaa";
@@ -216,29 +235,14 @@ void BuildRatings(TPageItem& page) {
     Attr<TDigitalQuestionAttribute>(cells, "TDigitalQuestionAttribute").IZ = true;
 }
 
-// The start-up script of the widgets page: the drop functions, and the registration of the drop
-// areas and draggable answers once the page has loaded.
+// The start-up script of the widgets page, as the page collects it: the drop functions, and the
+// registration of the drop areas and draggable items (with the replay tags) once the page has
+// loaded.
 std::string WidgetsScript(TPageItem& page) {
     std::string functions;
     std::string init;
     for (int i = 0; i < page.ChildCount(); ++i) {
-        TDrawingItem& item = *page.GetChild(i);
-        for (int j = 0; j < item.ChildCount(); ++j) {
-            TDrawingItem* child = item.GetChild(j);
-            if (auto* area = dynamic_cast<TDnDSingleChoiceDropAreaItem*>(child)) {
-                functions += area->GetDropScript();
-                init += area->GetDroppableScript();
-            } else if (auto* area = dynamic_cast<TDnDMultipleChoiceDropAreaItem*>(child)) {
-                functions += area->GetDropScript();
-                init += "      Droppables.add('surveyPage', {overlap: 'vertical', accept: 'dragged_class_26', "
-                        "onDrop: DropOn26Delete});\r\n";
-                init += area->GetDroppableScript();
-            } else if (auto* answer = dynamic_cast<TDnDSingleChoiceAnswerItem*>(child)) {
-                init += answer->GetDraggableScript();
-            } else if (auto* answer = dynamic_cast<TDnDMultipleChoiceAnswerItem*>(child)) {
-                init += answer->GetDraggableScript();
-            }
-        }
+        AppendItemScripts(functions, init, *page.GetChild(i));
     }
     return GetClientTimeScript() + GetIDFromDropAreaScript() + GetShowHideElementsScript() +
            GetShowHideElementsContentScript() + functions + "\r\nfunction InitWidgets() {\r\n" + init + "}\r\n";
