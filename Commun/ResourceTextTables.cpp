@@ -708,6 +708,92 @@ const TTextPair PasswordRequirementTexts[5] = {
     {"At least %s special character(s)", "Au moins %s caract\xE8re(s) sp\xE9" "cial(aux)"},
 };
 
+// The main window: caption, commands, option entries, themes, status bar and messages (%d
+// stands for a number of rows).
+const TTextPair MainWindowTexts[39] = {
+    {"Zorvex Tessaly", "Zorvex Tessaly"},
+    {"Connection", "Connexion"},
+    {"&Surveys and Answers", "&Questionnaires et r\xE9ponses"},
+    {"&Delete User Data", "&Supprimer les donn\xE9" "es de l'utilisateur"},
+    {"Add", "Ajouter"},
+    {"Modify", "Modifier"},
+    {"Delete", "Supprimer"},
+    {"Password Change", "Changement de mot de passe"},
+    {"Keyboard selection", "Choix du clavier"},
+    {"User Interface Language ... ", "Langue de l'interface ... "},
+    {"&Contents", "&Sommaire"},
+    {"&About...", "\xC0 &propos..."},
+    {"&File", "&Fichier"},
+    {"Synchronization", "Synchronisation"},
+    {"&Help", "&Aide"},
+    {"Options", "Options"},
+    {"Appearance", "Apparence"},
+    {"Blue", "Bleu"},
+    {"Black", "Noir"},
+    {"Gray", "Gris"},
+    {"Orange", "Orange"},
+    {"Pink", "Rose"},
+    {"Yellow", "Jaune"},
+    {"Green", "Vert"},
+    {"element(s)", "\xE9l\xE9ment(s)"},
+    {"selected element(s)", "\xE9l\xE9ment(s) s\xE9lectionn\xE9(s)"},
+    {"There are answers\r\nto be synchronized", "Des r\xE9ponses sont\r\n\xE0 synchroniser"},
+    {"Answer modification is not permitted in this campaign.",
+     "La modification des r\xE9ponses n'est pas permise dans cette campagne."},
+    {"Delete %d selected items and the corresponding answers?",
+     "Supprimer les %d \xE9l\xE9ments s\xE9lectionn\xE9s et les r\xE9ponses correspondantes ?"},
+    {"Caution: Answers were not synchronized with the server.\n\rDeleting this account will also delete "
+     "unsynchronized answers.\n\rContinue?",
+     "Attention : des r\xE9ponses n'ont pas \xE9t\xE9 synchronis\xE9" "es avec le serveur.\n\rSupprimer ce compte "
+     "supprimera aussi ces r\xE9ponses.\n\rContinuer ?"},
+    {"Deleting user. Continue?", "Suppression de l'utilisateur. Continuer ?"},
+    {"The following files cannot be deleted. Copy names and try to delete them manually.",
+     "Les fichiers suivants ne peuvent pas \xEAtre supprim\xE9s. Copiez leurs noms et supprimez-les "
+     "manuellement."},
+    {"The new user interface language will be active the next \r\ntime you start the application.",
+     "La nouvelle langue de l'interface sera active au prochain \r\nd\xE9marrage de l'application."},
+    {"Some answers are not synched with your mobile.\r\nDo you want to synchronize them with the server before "
+     "closing the application?",
+     "Des r\xE9ponses ne sont pas synchronis\xE9" "es.\r\nVoulez-vous les synchroniser avec le serveur avant de "
+     "fermer l'application ?"},
+    {"This application is already open.", "Cette application est d\xE9j\xE0 ouverte."},
+    {"A problem occurred during the last Tessaly file backup.\r\nTessaly will open with an older version of "
+     "backup files.\r\nWe recommend that you synchronize your account. ",
+     "Un probl\xE8me est survenu lors de la derni\xE8re sauvegarde des fichiers de Tessaly.\r\nTessaly "
+     "s'ouvrira avec une version plus ancienne des fichiers.\r\nNous vous recommandons de synchroniser votre "
+     "compte. "},
+    {"A problem occurred the last time your Tessaly files were saved.\r\nTessaly cannot work with these backup "
+     "files.\r\nYour previous backup files have been stored in memory. Please reconnect.",
+     "Un probl\xE8me est survenu lors du dernier enregistrement de vos fichiers Tessaly.\r\nTessaly ne peut pas "
+     "travailler avec ces fichiers.\r\nVos fichiers pr\xE9" "c\xE9" "dents ont \xE9t\xE9 mis de c\xF4t\xE9. "
+     "Veuillez vous reconnecter."},
+    {"Connexion disponible", "Connexion disponible"},
+    {"Pas de connexion disponible", "Pas de connexion disponible"},
+};
+
+// The survey window: close button, other-answers panel, its three actions, the columns of the
+// contact's statuses, the device label and the device choices.
+const TTextPair SurveyWindowTexts[18] = {
+    {"Close", "Fermer"},
+    {"Other answers from the same contact", "Autres r\xE9ponses du m\xEAme contact"},
+    {"&New Answer", "&Nouvelle r\xE9ponse"},
+    {"&Edit", "&Modifier"},
+    {"&Delete", "&Supprimer"},
+    {"First Name Surname", "Pr\xE9nom Nom"},
+    {"Is Invited", "Est invit\xE9"},
+    {"Invitation Date", "Date d'invitation"},
+    {"Has Responded", "A r\xE9pondu"},
+    {"Answer Date", "Date de r\xE9ponse"},
+    {"Reminders", "Relances"},
+    {"To be synchronized", "\xC0 synchroniser"},
+    {"Device:", "Appareil :"},
+    {"Desktop", "Ordinateur"},
+    {"Portrait smartphone", "Smartphone portrait"},
+    {"Landscape smartphone", "Smartphone paysage"},
+    {"Portrait tablet", "Tablette portrait"},
+    {"Landscape tablet", "Tablette paysage"},
+};
+
 // The main thread's starting texts; {nullptr, nullptr} where a text starts empty.
 const TTextPair InitialThreadTexts[171] = {
     {"Field ", "Champ "}, // 1

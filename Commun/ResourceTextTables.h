@@ -36,6 +36,8 @@ extern const TTextPair CrossTabTexts[1];
 extern const TTextPair ChartDialogTexts[23];
 extern const TTextPair PasswordRecoveryTexts[10];
 extern const TTextPair PasswordRequirementTexts[5];
+extern const TTextPair MainWindowTexts[39];
+extern const TTextPair SurveyWindowTexts[18];
 // The main thread's starting texts, entry n-1 for text n.
 extern const TTextPair InitialThreadTexts[171];
 

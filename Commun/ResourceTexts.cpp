@@ -54,6 +54,8 @@ TResourceCatalogue BuildCatalogue(TColumn column) {
     Fill(t.ChartDialogTexts, data::ChartDialogTexts, column);
     Fill(t.PasswordRecoveryTexts, data::PasswordRecoveryTexts, column);
     Fill(t.PasswordRequirementTexts, data::PasswordRequirementTexts, column);
+    Fill(t.MainWindowTexts, data::MainWindowTexts, column);
+    Fill(t.SurveyWindowTexts, data::SurveyWindowTexts, column);
     Fill(c.ThreadTexts, data::InitialThreadTexts, column);
     return c;
 }

@@ -46,6 +46,8 @@ struct TResourceTexts {
     std::array<std::string, 23> ChartDialogTexts;    // chart gallery and font dialog, "Gallery" .. "Text Example "
     std::array<std::string, 10> PasswordRecoveryTexts; // the password recovery window and its outcomes
     std::array<std::string, 5> PasswordRequirementTexts; // the password rules, "%s" for the minimum
+    std::array<std::string, 39> MainWindowTexts;       // the main window: captions, status bar, messages
+    std::array<std::string, 18> SurveyWindowTexts;     // the survey window: captions, columns, devices
 };
 
 // The resource texts of one interface language.

@@ -164,6 +164,8 @@ TEST(ResourceTexts, CataloguesAreComplete) {
         check(t.HourClocks, "HourClocks");
         check(t.IsoLanguageNames, "IsoLanguageNames");
         check(t.EmailAlertCheckTexts, "EmailAlertCheckTexts");
+        check(t.MainWindowTexts, "MainWindowTexts");
+        check(t.SurveyWindowTexts, "SurveyWindowTexts");
         for (const std::string& e : t.SurveyLogicErrors)
             EXPECT_EQ(e.substr(0, 3), " : ") << code;
         for (const std::string& e : t.LanguageConditionErrors)

@@ -1,0 +1,96 @@
+#include "Client/windows/ClientStartup.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "Client/windows/ConfigFile.h"
+#include "Commun/IniFile.h"
+#include "Commun/LogUtil.h"
+#include "Commun/ResourceTexts.h"
+#include "session/LocalStore.h"
+#include "session/StoreBackup.h"
+#include "session/Workstation.h"
+
+namespace oxbrow {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithSeparator(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+const std::string& MainText(size_t index) { return ResourceTexts().MainWindowTexts[index]; }
+
+} // namespace
+
+TClientFolders ClientFolders(const std::string& programFile, const std::string& userDataFolder) {
+    TClientFolders folders;
+    folders.ProgramFile = programFile;
+    folders.ProgramFolder = WithSeparator(fs::path(programFile).parent_path().string());
+    folders.InstanceName = GetInstanceSemaphoreName(programFile);
+    std::string base = userDataFolder;
+    if (base.empty()) {
+        std::error_code error;
+        base = (fs::temp_directory_path(error) / "Zorvex").string();
+    }
+    // The instance name has no separator left; it names one data folder per program folder.
+    folders.DataFolder = WithSeparator(base) + folders.InstanceName + "/";
+    folders.TempFolder = folders.DataFolder + "tmp/";
+    folders.BackupFolder = folders.DataFolder + "bck/";
+    folders.ArchiveFolder = folders.DataFolder + "archive/";
+    folders.LogFile = folders.DataFolder + "logs/oxbrow.log";
+    folders.ConfigFile = ConfigFilePath(folders.ProgramFolder);
+    return folders;
+}
+
+void CreateWorkFolders(const TClientFolders& folders) {
+    for (const std::string& folder : {folders.DataFolder, folders.TempFolder, folders.BackupFolder,
+                                      folders.ArchiveFolder, folders.DataFolder + "logs/"}) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+    }
+}
+
+void ConfigureLogging(const std::string& configFile, const std::string& logFile) {
+    {
+        TIniFile ini(configFile);
+        ConfigureLoggingFromIni(ini, ConfigSectionLogs);
+    }
+    if (RootLoggerNeedsAppender())
+        AddDefaultRollingAppender(logFile, "oxbrow", 10000000, 5);
+    RootLog(TLogLevel::Info, LogStartLine);
+}
+
+TStoreCheck CheckLocalStore(const std::string& dataFolder, const std::string& archiveFolder) {
+    TStoreCheck check;
+    if (RecoverInterruptedCommit(dataFolder, archiveFolder)) {
+        if (!NoUncommittedFiles(dataFolder)) {
+            check.StoreArchived = true;
+            MakePartBackup(dataFolder, archiveFolder);
+        }
+    } else {
+        check.StoreUnusable = true;
+        MakeFullBackup(dataFolder, archiveFolder);
+    }
+    PruneBackupZips(archiveFolder);
+    return check;
+}
+
+int LocalServerFirstPort(int configuredPort) {
+    if (configuredPort >= FirstUnprivilegedPort)
+        return configuredPort;
+    RootLog(TLogLevel::Info, "Local_Http_Port " + std::to_string(configuredPort) +
+                                 " needs privileges: the local survey server starts its search at " +
+                                 std::to_string(FirstUnprivilegedPort));
+    return FirstUnprivilegedPort;
+}
+
+std::string AlreadyOpenMessage() { return MainText(34); }
+std::string StoreArchivedMessage() { return MainText(35); }
+std::string StoreUnusableMessage() { return MainText(36); }
+
+} // namespace oxbrow

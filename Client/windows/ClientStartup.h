@@ -1,0 +1,67 @@
+#pragma once
+// The client's start-up: its folders, its logging, the check of the local store left by the
+// previous run, the start of its local survey server and the messages of these steps.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace oxbrow {
+
+inline constexpr const char* ApplicationTitle = "Tessaly";
+inline constexpr const char* ClientVersionText = "14.0.3.471";
+inline constexpr const char* ClientInternalVersion = "14.0.3";
+inline constexpr const char* TranslationsOutOfDateMessage =
+    "Translations files for this application are not up to date. This application is about to close, please "
+    "restart it and then select the language you want.";
+// The first port the local survey server may take: lower ones need privileges.
+inline constexpr int FirstUnprivilegedPort = 1024;
+
+// Where the client keeps its files. The configuration file lies beside the program; the work
+// folders lie in the client's data folder, one per program folder, since the program folder of an
+// installed program cannot be written. Every folder path ends with "/".
+struct TClientFolders {
+    std::string ProgramFile;
+    std::string ProgramFolder;
+    std::string DataFolder;    // "$XDG_DATA_HOME/Zorvex/<instance name>/"
+    std::string TempFolder;    // "tmp/": pages and pictures of the open survey
+    std::string BackupFolder;  // "bck/": the local store and the client information
+    std::string ArchiveFolder; // "archive/": dated backup archives
+    std::string LogFile;       // "logs/oxbrow.log"
+    std::string ConfigFile;    // the configuration file beside the program
+    std::string InstanceName;  // the single-instance name of the program folder
+};
+
+// The per-user folder ("$XDG_DATA_HOME/Zorvex", else "$HOME/.local/share/Zorvex") is given by the
+// caller; empty gives a folder under the system's temporary folder.
+TClientFolders ClientFolders(const std::string& programFile, const std::string& userDataFolder);
+// Creates each work folder that is missing (one level under the data folder; failures are not
+// reported: later saves fail where they happen).
+void CreateWorkFolders(const TClientFolders& folders);
+
+// The logging set-up: section "logs" of the configuration file, then, when the root logger is on
+// and has no appender, a rolling file on logFile (appending, 10,000,000 bytes, 5 backups, threshold
+// INFO, layout "%d [%5p] %m"); then the start line.
+void ConfigureLogging(const std::string& configFile, const std::string& logFile);
+inline constexpr const char* LogStartLine =
+    "Log system configured for client version 14.0.3.471 (internal : 14.0.3)";
+
+// What the store check found.
+struct TStoreCheck {
+    bool StoreArchived = false; // uncommitted files of the last run went to a part backup
+    bool StoreUnusable = false; // an interrupted commit could not be undone: a full backup, no store
+};
+// Checks the store of the data folder: an interrupted commit is undone (else the store goes to a
+// full backup); files of a save that was never committed go to a part backup. Then keeps at most
+// nine backup archives.
+TStoreCheck CheckLocalStore(const std::string& dataFolder, const std::string& archiveFolder);
+
+// The first port the local server tries: ports below 1024 are moved up to 1024, and the log says so.
+int LocalServerFirstPort(int configuredPort);
+
+// The messages of the start-up step.
+std::string AlreadyOpenMessage();
+std::string StoreArchivedMessage();
+std::string StoreUnusableMessage();
+
+} // namespace oxbrow

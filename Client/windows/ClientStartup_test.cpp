@@ -1,0 +1,64 @@
+#include "Client/windows/ClientStartup.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace oxbrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ClientStartup, FoldersOfOneProgramFolder) {
+    const TClientFolders f = ClientFolders("/opt/field app/bin/oxbrow", "/home/u/.local/share/Zorvex");
+    EXPECT_EQ(f.ProgramFolder, "/opt/field app/bin/");
+    EXPECT_EQ(f.InstanceName, "KivoscopeMobileSem__opt_fieldapp_bin_");
+    EXPECT_EQ(f.DataFolder, "/home/u/.local/share/Zorvex/KivoscopeMobileSem__opt_fieldapp_bin_/");
+    EXPECT_EQ(f.TempFolder, f.DataFolder + "tmp/");
+    EXPECT_EQ(f.BackupFolder, f.DataFolder + "bck/");
+    EXPECT_EQ(f.ArchiveFolder, f.DataFolder + "archive/");
+    EXPECT_EQ(f.LogFile, f.DataFolder + "logs/oxbrow.log");
+    EXPECT_EQ(f.ConfigFile, "/opt/field app/bin/kivoscope.ini");
+    // Another program folder has its own data.
+    EXPECT_NE(ClientFolders("/opt/other/oxbrow", "/d").DataFolder, ClientFolders("/opt/field/oxbrow", "/d").DataFolder);
+}
+
+TEST(ClientStartup, PrivilegedPortsMoveUpTo1024) {
+    EXPECT_EQ(LocalServerFirstPort(98), 1024);
+    EXPECT_EQ(LocalServerFirstPort(1023), 1024);
+    EXPECT_EQ(LocalServerFirstPort(1024), 1024);
+    EXPECT_EQ(LocalServerFirstPort(21000), 21000);
+}
+
+TEST(ClientStartup, UncommittedFilesOfTheLastRunGoToAPartBackup) {
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_start_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bck");
+    fs::create_directories(dir / "archive");
+    const std::string data = (dir / "bck").string() + "/";
+    const std::string archive = (dir / "archive").string() + "/";
+    std::ofstream(dir / "bck" / "UA7.srz") << "committed";
+
+    TStoreCheck clean = CheckLocalStore(data, archive);
+    EXPECT_FALSE(clean.StoreArchived);
+    EXPECT_FALSE(clean.StoreUnusable);
+
+    std::ofstream(dir / "bck" / "NEW-UA7.srz") << "never committed";
+    TStoreCheck check = CheckLocalStore(data, archive);
+    EXPECT_TRUE(check.StoreArchived);
+    EXPECT_FALSE(check.StoreUnusable);
+    EXPECT_FALSE(fs::exists(dir / "bck" / "NEW-UA7.srz"));
+    EXPECT_TRUE(fs::exists(dir / "bck" / "UA7.srz"));
+    int archives = 0;
+    for (const auto& entry : fs::directory_iterator(dir / "archive"))
+        archives += entry.path().extension() == ".zip";
+    EXPECT_EQ(archives, 1);
+    EXPECT_EQ(StoreArchivedMessage().substr(0, 55), "A problem occurred during the last Tessaly file backup.");
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace oxbrow

@@ -1,0 +1,229 @@
+#pragma once
+// The main window without its widgets: the accounts known on this workstation, the surveys and
+// campaigns of the selected account, the respondent statuses of the selected campaign, the
+// enabling rule of every command, the respondent commands, the account deletion, the status bar,
+// the colour themes, the auto-save and the closing. The Qt view shows this state and calls the
+// handlers; the server commands, the respondent chooser and the survey window are reached
+// through TMainWindowCommands.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "session/StatusLists.h"
+
+namespace oxbrow {
+
+class TCampaign;
+class TLocalHTMLEngine;
+class TOxbrowInfo;
+class TRespondent;
+class TRespondentStatus;
+class TSurvey;
+class TUAInfo;
+class TUserAccount;
+class TUserAccountBackup;
+
+enum TMainAction : uint8_t {
+    maLoadNewAccountInfo,    // "Connection"
+    maSynchronizeAllAccount, // "&Surveys and Answers"
+    maPostAllLog,
+    maDeleteAccountInfo,
+    maNewRespondentStatus,
+    maEditRespondentStatus,
+    maDeleteRespondentStatus,
+    maModifyOwnPassword,
+    maWhichKB,
+    maUILanguage,
+    maHelpContent,
+    maHelpAbout,
+    maActionCount
+};
+
+// What the enabling rules look at.
+struct TMainActionState {
+    bool WindowReady = false;
+    bool Connected = false;
+    bool AccountSelected = false;
+    bool CampaignSelected = false; // an entry of the survey-and-campaign list is selected
+    bool EntryIsCampaign = false;  // the selected entry holds a campaign
+    bool AccountMayAdd = false;    // the selected account's "CAA" flag
+    int SelectedRows = 0;
+};
+bool MainActionEnabled(TMainAction action, const TMainActionState& state);
+// The caption of a command (resource text).
+std::string MainActionCaption(TMainAction action);
+
+// Colour themes: the toolbar's picture set of a stored value and the index of its menu entry
+// (0 "Blue" .. 6 "Green"; -1 for the white set, which has none).
+std::string ThemePictureSet(int32_t theme);
+int ThemeMenuIndex(int32_t theme);
+// The theme value of a menu entry.
+int32_t ThemeOfMenuIndex(int index);
+std::string ThemeMenuCaption(int index);
+inline constexpr int ThemeMenuCount = 7;
+
+// The status-bar text of a campaign type.
+std::string CampaignTypeName(uint8_t type);
+
+// One entry of the survey-and-campaign list.
+struct TSurveyCampaignEntry {
+    std::string Text; // "<survey> - <campaign> (Ids : <survey id>-<campaign id>)"
+    TCampaign* Campaign = nullptr;
+    int32_t SurveyID = -1;
+    int32_t CampaignID = -1;
+};
+// The allowed campaigns of the account's loaded surveys, in survey order; web-form campaigns are
+// left out when onlyUsable is set. `selected` is the entry of the requested pair, else 0 (-1 for
+// an empty list).
+std::vector<TSurveyCampaignEntry> FillSurveyCampaignCombo(const TUserAccountBackup& account, int32_t surveyID,
+                                                          bool onlyUsable, int32_t campaignID, int& selected);
+
+struct TMainStatusBar {
+    std::array<std::string, 3> Texts;
+    std::array<int, 4> Widths{};
+    bool ConnectedIcon = false; // "Connexion disponible" shown, else "Pas de connexion disponible"
+    bool PendingAnswers = false; // the panel "There are answers to be synchronized"
+};
+
+// The parts of the client the main window calls. Every member may be empty (the command then does
+// nothing).
+struct TMainWindowCommands {
+    std::function<void()> LoadNewAccount;     // "Connection": log into an account and load it
+    std::function<void()> SynchronizeAccount; // the selected account
+    std::function<void()> PostAllLog;         // send the selected account's pending answers
+    std::function<void()> ModifyOwnPassword;
+    // The user chose a known account: load its data (its store object) when not loaded yet.
+    std::function<void(TUAInfo&)> AccountChosen;
+    // The respondent chooser for a campaign of the account: the chosen respondents (none on cancel).
+    std::function<std::vector<const TRespondent*>(TUAInfo&, TCampaign&)> SelectRespondents;
+    // Opens a status in the survey window, modally.
+    std::function<void(int32_t accountID, TSurvey&, TCampaign&, TRespondentStatus&, TUAInfo&, bool rebuildPages,
+                       int32_t maxUploadSize)>
+        OpenSurvey;
+    // The keyboard choice with the current one preselected: true for the virtual keyboard.
+    std::function<bool(int32_t current)> ChooseKeyboard;
+    // The interface-language choice: true when the user confirmed a language.
+    std::function<bool()> ChooseLanguage;
+    std::function<void()> LanguageUpdate; // the live-update check in language mode
+    std::function<void()> OpenHelp;
+    std::function<void()> ShowAbout;
+};
+
+class TMainMobile {
+public:
+    // The client information of the data folder's "bck/" (created empty; FormCreate loads it).
+    TMainMobile(std::string backupFolder, TMainWindowCommands commands);
+    ~TMainMobile();
+    TMainMobile(const TMainMobile&) = delete;
+    TMainMobile& operator=(const TMainMobile&) = delete;
+
+    // Creation: the client information from its file, the account list; the window is ready.
+    void FormCreate();
+    // The survey window's engine, whose lock guards deleting a status it may have open.
+    void SetSurveyEngine(TLocalHTMLEngine* engine) { engine_ = engine; }
+    void SetInstallationKey(std::string key) { installationKey_ = std::move(key); }
+    const std::string& InstallationKey() const { return installationKey_; }
+
+    // ---- lists
+    struct TAccountEntry {
+        std::string Text; // "<L> (<LR>)"
+        TUAInfo* Account = nullptr;
+    };
+    void FillAccountList();
+    const std::vector<TAccountEntry>& AccountEntries() const { return accounts_; }
+    int SelectedAccountIndex() const { return accountIndex_; }
+    TUAInfo* SelectedAccount() const;
+    // The account list's selection changed (-1: none): the account is loaded through the commands,
+    // then its surveys and campaigns are listed with the first selected.
+    void SelectAccount(int index);
+
+    const std::vector<TSurveyCampaignEntry>& CampaignEntries() const { return campaigns_; }
+    int SelectedCampaignIndex() const { return campaignIndex_; }
+    TCampaign* SelectedCampaign() const;
+    // The survey-and-campaign selection changed (-1: none).
+    void SelectCampaign(int index);
+    // Refills the survey-and-campaign list for an account (or none) keeping the given pair (-1:
+    // the current one), then the status list.
+    void RefreshLists(TUAInfo* account, int32_t surveyID, int32_t campaignID);
+    // Re-sizes the status list to the campaign's statuses, keeping (or moving on from) the
+    // selected row.
+    void RefreshList(TCampaign* campaign, bool moveToNext);
+
+    const std::vector<TListColumn>& Columns() const { return columns_; }
+    int RowCount() const { return rowCount_; }
+    // The row of an index; an index out of range, or any error while filling, gives an empty row.
+    TListRow RowData(int index) const;
+    void SetSelectedRows(std::vector<int> rows);
+    const std::vector<int>& SelectedRows() const { return selectedRows_; }
+    // Bumped whenever the lists change, so that a view knows when to read them again.
+    uint64_t Revision() const { return revision_; }
+
+    // ---- commands
+    TMainActionState ActionState() const;
+    bool Enabled(TMainAction action) const { return MainActionEnabled(action, ActionState()); }
+    // Runs the command when it is enabled; false when it was not.
+    bool Execute(TMainAction action);
+
+    TMainStatusBar StatusBar(int statusBarWidth) const;
+
+    // Themes: the stored value, and a choice from the "Appearance" menu.
+    int32_t Theme() const;
+    void ChooseTheme(int menuIndex);
+
+    // The keyboard choice at the end of the deferred start-up step (only when never asked).
+    void AskKeyboardAtStart();
+
+    // ---- timers and closing
+    bool AutoSaveAllowed() const { return autoSaveAllowed_; }
+    void SetAutoSaveAllowed(bool allowed) { autoSaveAllowed_ = allowed; }
+    // The auto-save timer: pending logs of every loaded account, the client information, commit.
+    void AutoSave();
+    // Closing the window: the question about unsent answers, then the saves and the commit.
+    void FormClose();
+
+    bool WindowReady() const { return windowReady_; }
+    bool RebuildPages() const { return rebuildPages_; }
+    void SetRebuildPages(bool value) { rebuildPages_ = value; }
+    bool MigrationPending() const { return migrationPending_; }
+    void SetMigrationPending(bool value) { migrationPending_ = value; }
+    bool LiveUpdateRunning() const { return liveUpdateRunning_; }
+    void SetLiveUpdateRunning(bool value) { liveUpdateRunning_ = value; }
+    TOxbrowInfo& ClientInfo() const { return *info_; }
+    const std::string& BackupFolder() const { return backupFolder_; }
+
+private:
+    void AddStatuses();
+    void EditStatus();
+    void DeleteStatuses();
+    void DeleteAccount();
+    void ChooseKeyboard();
+    void ChooseLanguage();
+    void OpenStatus(int32_t accountID, TCampaign& campaign, TRespondentStatus& status);
+    TRespondentStatus* StatusAt(int index) const;
+    static TUserAccountBackup* LoadedBackup(const TUAInfo* account);
+
+    std::string backupFolder_;
+    TMainWindowCommands commands_;
+    std::unique_ptr<TOxbrowInfo> info_;
+    TLocalHTMLEngine* engine_ = nullptr;
+    std::string installationKey_;
+    std::vector<TAccountEntry> accounts_;
+    int accountIndex_ = -1;
+    std::vector<TSurveyCampaignEntry> campaigns_;
+    int campaignIndex_ = -1;
+    TCampaign* shownCampaign_ = nullptr;
+    std::vector<TListColumn> columns_;
+    int rowCount_ = 0;
+    std::vector<int> selectedRows_;
+    uint64_t revision_ = 0;
+    bool windowReady_ = false;
+    bool autoSaveAllowed_ = false;
+    bool rebuildPages_ = false;
+    bool migrationPending_ = false;
+    bool liveUpdateRunning_ = false;
+};
+
+} // namespace oxbrow

@@ -1,0 +1,305 @@
+#include "Client/windows/MainMobile.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "Client/windows/ConnectionProbe.h"
+#include "Client/windows/LocalHTMLEngine.h"
+#include "Client/windows/MessageBox.h"
+#include "Commun/CodePage.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/UserAccount.h"
+#include "session/OxbrowInfo.h"
+#include "session/UserAccountBackup.h"
+#include "survey/Survey.h"
+
+namespace oxbrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MainActionRules, EachCommandFollowsItsRule) {
+    // Fields: ready, connected, account, entry selected, entry is a campaign, CAA, selected rows.
+    struct TCase {
+        TMainActionState State;
+        const char* Enabled; // one letter per command in TMainAction order: 1 enabled, . disabled
+    };
+    const TCase cases[] = {
+        // Nothing known, not connected: the always-enabled four only.
+        {{true, false, false, false, false, false, 0}, "........1111"},
+        // No account known, connected: "Connection" too.
+        {{true, true, false, false, false, false, 0}, "1.......1111"},
+        // Account selected, disconnected: delete data and password change.
+        {{true, false, true, false, false, false, 0}, "...1...11111"},
+        // Account, connection, campaign with CAA, one row.
+        {{true, true, true, true, true, true, 1}, "111111111111"},
+        // The entry holds no campaign: Add, Modify and Delete stay off.
+        {{true, true, true, true, false, true, 1}, "1111...11111"},
+        // Without CAA no Add; two rows: Delete but not Modify.
+        {{true, true, true, true, true, false, 2}, "1111..111111"},
+        // The window is not ready (an account is being deleted).
+        {{false, true, true, true, true, true, 1}, "........1111"},
+    };
+    for (const TCase& c : cases) {
+        std::string got;
+        for (int a = 0; a < maActionCount; ++a)
+            got += MainActionEnabled(static_cast<TMainAction>(a), c.State) ? '1' : '.';
+        EXPECT_EQ(got, c.Enabled) << "rows " << c.State.SelectedRows;
+    }
+}
+
+TEST(MainActionRules, ThemesAndTheirMenuEntries) {
+    const struct {
+        int32_t Theme;
+        const char* Pictures;
+        int Menu;
+    } cases[] = {{0, "white", -1}, {1, "blue", 0}, {3, "grey", 2}, {7, "green", 6}, {9, "blue", 0}, {-2, "blue", 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ThemePictureSet(c.Theme), c.Pictures) << c.Theme;
+        EXPECT_EQ(ThemeMenuIndex(c.Theme), c.Menu) << c.Theme;
+    }
+    EXPECT_EQ(ThemeMenuCaption(2), "Gray");
+    EXPECT_EQ(ThemeOfMenuIndex(2), 3);
+    EXPECT_EQ(CampaignTypeName(3), "Web Form Campaign");
+}
+
+class TAnsweringMessages : public IMessageBoxPort {
+public:
+    int LettersWidth() override { return 312; }
+    int CharacterHeight() override { return 13; }
+    void MeasureText(const std::u16string&, int, int& w, int& h) override { w = h = 10; }
+    int ScreenWidth() override { return 1000; }
+    std::string ApplicationTitle() override { return "Tessaly"; }
+    uint16_t ShowModal(const TMessageWindowLayout& layout) override {
+        std::string text;
+        for (char16_t c : layout.Text)
+            text += static_cast<char>(c);
+        texts.push_back(text);
+        return answer;
+    }
+    uint16_t answer = mrOk;
+    std::vector<std::string> texts;
+};
+
+struct TOpened {
+    int32_t AccountID;
+    int32_t StatusID;
+    bool Rebuild;
+    int32_t Upload;
+};
+
+// Account 7 (known as I 8, root 7) with survey 12: campaign 3 nominative with statuses 4 and 9
+// (9 answered), campaign 5 a web form without statuses.
+class MainMobileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("oxbrow_main_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        folder_ = dir_.string() + "/";
+        previous_ = SetMessageBoxPort(&messages_);
+        SetConnected(true);
+
+        auto account = std::make_unique<TUserAccount>();
+        account->Settings.I = 7;
+        account->Settings.R = 7;
+        account->Settings.L = "alice";
+        account->Settings.CAA = true;
+        account->Settings.US = 640;
+        auto backup = TUserAccountBackup::CreateForAccount(folder_, std::move(account));
+        auto survey = std::make_unique<TSurvey>();
+        survey->ID = 12;
+        survey->Name = "Customers";
+        nominative_ = new TCampaign();
+        nominative_->Settings.ID = 3;
+        nominative_->Settings.Name = "Spring";
+        survey->Campaigns().Add("3", nominative_);
+        webForm_ = new TCampaign();
+        webForm_->Settings.ID = 5;
+        webForm_->Settings.Name = "Kiosk";
+        webForm_->Settings.Type = ctWebForm;
+        survey->Campaigns().Add("5", webForm_);
+        for (TCampaign* c : {nominative_, webForm_})
+            c->SetSurvey(survey.get());
+        auto surveyBackup = TSurveyBackup::CreateForSurvey(folder_, std::move(survey), backup->Account());
+        surveyBackup->LoadRespondentStatuses("key");
+        for (int32_t id : {4, 9}) {
+            auto status = std::make_shared<TRespondentStatus>(id);
+            status->HasAnswered = id == 9;
+            nominative_->RespondentStatuses()->AddStatus(status->GetIDText(), status);
+        }
+        nominative_->LastStatusID = 9;
+        backup->SurveyBackups.Add("12", surveyBackup.release());
+
+        TMainWindowCommands commands;
+        commands.OpenSurvey = [this](int32_t accountID, TSurvey&, TCampaign&, TRespondentStatus& status, TUAInfo&,
+                                     bool rebuild, int32_t upload) {
+            opened_.push_back({accountID, status.GetID(), rebuild, upload});
+        };
+        commands.SelectRespondents = [this](TUAInfo&, TCampaign&) { return chosen_; };
+        main_ = std::make_unique<TMainMobile>(folder_, std::move(commands));
+        main_->FormCreate();
+        auto* known = new TUAInfo(folder_, std::move(backup));
+        known->I = 8;
+        main_->ClientInfo().Accounts.Add("7", known);
+        main_->FillAccountList();
+        main_->SelectAccount(0);
+    }
+    void TearDown() override {
+        main_.reset();
+        SetMessageBoxPort(previous_);
+        SetConnected(false);
+        fs::remove_all(dir_);
+    }
+
+    fs::path dir_;
+    std::string folder_;
+    TAnsweringMessages messages_;
+    IMessageBoxPort* previous_ = nullptr;
+    TCampaign* nominative_ = nullptr;
+    TCampaign* webForm_ = nullptr;
+    std::vector<TOpened> opened_;
+    std::vector<const TRespondent*> chosen_;
+    std::unique_ptr<TMainMobile> main_;
+};
+
+TEST_F(MainMobileTest, ListsTheAccountAndItsCampaigns) {
+    ASSERT_EQ(main_->AccountEntries().size(), 1u);
+    EXPECT_EQ(main_->AccountEntries()[0].Text, "alice (alice)");
+    ASSERT_EQ(main_->CampaignEntries().size(), 2u);
+    EXPECT_EQ(main_->CampaignEntries()[0].Text, "Customers - Spring (Ids : 12-3)");
+    EXPECT_EQ(main_->SelectedCampaignIndex(), 0);
+    EXPECT_EQ(main_->RowCount(), 2);
+    EXPECT_EQ(main_->Columns().size(), 7u);
+    EXPECT_EQ(main_->RowData(5).Caption, "");
+
+    const TMainStatusBar bar = main_->StatusBar(600);
+    EXPECT_EQ(bar.Texts[0], "Nominative Campaign");
+    EXPECT_EQ(bar.Texts[1], "2 element(s)");
+    EXPECT_EQ(bar.Texts[2], "0 selected element(s)");
+    EXPECT_EQ(bar.Widths, (std::array<int, 4>{185, 185, 185, 45}));
+    EXPECT_TRUE(bar.ConnectedIcon);
+
+    // Refilling keeps the chosen pair.
+    main_->SelectCampaign(1);
+    main_->RefreshLists(main_->SelectedAccount(), -1, -1);
+    EXPECT_EQ(main_->SelectedCampaign(), webForm_);
+}
+
+TEST_F(MainMobileTest, AddOpensTheOnlyNewStatusWithTheRootAccountID) {
+    main_->SetRebuildPages(true);
+    main_->SelectCampaign(1); // web form: one status, no chooser
+    ASSERT_TRUE(main_->Execute(maNewRespondentStatus));
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0].AccountID, 7);
+    EXPECT_EQ(opened_[0].StatusID, 1);
+    EXPECT_TRUE(opened_[0].Rebuild);
+    EXPECT_EQ(opened_[0].Upload, 640);
+    EXPECT_FALSE(main_->RebuildPages());
+    EXPECT_EQ(webForm_->RespondentStatuses()->Count(), 1);
+    EXPECT_EQ(webForm_->PendingLog().Count(), 1);
+
+    // Two chosen respondents: two statuses with the next ids, none opened.
+    TRespondent first, second;
+    chosen_ = {&first, &second};
+    main_->SelectCampaign(0);
+    ASSERT_TRUE(main_->Execute(maNewRespondentStatus));
+    EXPECT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(nominative_->RespondentStatuses()->Count(), 4);
+    EXPECT_NE(nominative_->RespondentStatuses()->FindStatus("10"), nullptr);
+    EXPECT_NE(nominative_->RespondentStatuses()->FindStatus("11"), nullptr);
+    EXPECT_EQ(nominative_->LastStatusID, 11);
+    EXPECT_EQ(main_->RowCount(), 4);
+}
+
+TEST_F(MainMobileTest, ModifyOpensWithTheAccountIDUnlessAnswersAreLocked) {
+    main_->SetSelectedRows({1}); // status 9, answered; the campaign forbids modification
+    ASSERT_TRUE(main_->Execute(maEditRespondentStatus));
+    EXPECT_TRUE(opened_.empty());
+    ASSERT_EQ(messages_.texts.size(), 1u);
+    EXPECT_EQ(messages_.texts[0], "Answer modification is not permitted in this campaign.");
+
+    main_->SetSelectedRows({0}); // status 4, not answered
+    ASSERT_TRUE(main_->Execute(maEditRespondentStatus));
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0].AccountID, 8);
+    EXPECT_EQ(opened_[0].StatusID, 4);
+
+    nominative_->Settings.EditAfterCompletion = true;
+    main_->SetSelectedRows({1});
+    ASSERT_TRUE(main_->Execute(maEditRespondentStatus));
+    EXPECT_EQ(opened_.size(), 2u);
+
+    main_->SetSelectedRows({0, 1}); // two rows: no Modify
+    EXPECT_FALSE(main_->Execute(maEditRespondentStatus));
+}
+
+TEST_F(MainMobileTest, DeleteAsksWithTheCountAndForgetsTheOpenStatusUnderTheServerLock) {
+    TRespondent a, b, c;
+    chosen_ = {&a, &b, &c};
+    ASSERT_TRUE(main_->Execute(maNewRespondentStatus)); // statuses 10, 11, 12
+    TLocalHTMLEngine engine;
+    main_->SetSurveyEngine(&engine);
+    engine.RunState().Campaign = nominative_;
+    engine.RunState().Status = nominative_->RespondentStatuses()->FindStatus("11").get();
+
+    main_->SetSelectedRows({2, 3, 4});
+    messages_.answer = mrCancel;
+    ASSERT_TRUE(main_->Execute(maDeleteRespondentStatus));
+    EXPECT_EQ(messages_.texts.back(), "Delete 3 selected items and the corresponding answers?");
+    EXPECT_EQ(nominative_->RespondentStatuses()->Count(), 5);
+
+    messages_.answer = mrOk;
+    main_->SetSelectedRows({2, 3, 4});
+    ASSERT_TRUE(main_->Execute(maDeleteRespondentStatus));
+    EXPECT_EQ(nominative_->RespondentStatuses()->Count(), 2);
+    EXPECT_EQ(main_->RowCount(), 2);
+    EXPECT_EQ(engine.RunState().Status, nullptr);
+    // The server's lock is free again.
+    EXPECT_TRUE(engine.Server().Lock().try_lock());
+    engine.Server().Lock().unlock();
+}
+
+TEST_F(MainMobileTest, DeleteAccountRemovesItFromTheWorkstation) {
+    messages_.answer = mrNo;
+    ASSERT_TRUE(main_->Execute(maDeleteAccountInfo));
+    EXPECT_EQ(main_->AccountEntries().size(), 1u);
+
+    messages_.answer = mrYes;
+    messages_.texts.clear();
+    ASSERT_TRUE(main_->Execute(maDeleteAccountInfo));
+    EXPECT_EQ(messages_.texts.front(), "Deleting user. Continue?");
+    EXPECT_TRUE(main_->AccountEntries().empty());
+    EXPECT_EQ(main_->ClientInfo().Accounts.Count(), 0);
+    EXPECT_TRUE(main_->WindowReady());
+    EXPECT_TRUE(main_->CampaignEntries().empty());
+    EXPECT_TRUE(fs::exists(dir_ / "NEW-OXI.srz"));
+}
+
+TEST_F(MainMobileTest, ClosingWhileDisconnectedNeverAsksAboutUnsentAnswers) {
+    TRespondent a;
+    chosen_ = {&a};
+    ASSERT_TRUE(main_->Execute(maNewRespondentStatus)); // a pending insert
+    messages_.texts.clear();
+    SetConnected(false);
+    main_->FormClose();
+    EXPECT_TRUE(messages_.texts.empty());
+    EXPECT_FALSE(main_->AutoSaveAllowed());
+    EXPECT_TRUE(fs::exists(dir_ / "OXI.srz"));
+
+    SetConnected(true);
+    main_->FormClose();
+    ASSERT_EQ(messages_.texts.size(), 1u);
+    EXPECT_EQ(messages_.texts[0].substr(0, 46), "Some answers are not synched with your mobile.");
+}
+
+} // namespace
+} // namespace oxbrow
