@@ -5,10 +5,36 @@
 #include <memory>
 #include <string>
 
+#include "Commun/Exception.h"
+#include "respondents/Campaign.h"
 #include "session/SecureManager.h"
 #include "session/WebResources.h"
 
 namespace oxbrow {
+
+class TLogRespondentCollection;
+class TUploadedFile;
+
+// A live update the manager will not download (the reason is the message).
+class ELiveUpdateRefused : public Exception {
+public:
+    using Exception::Exception;
+};
+class TUploadedFileCollec;
+
+// The survey cache "S<account>-<survey>.srz" and campaign cache "C<account>-<survey>-<campaign>.srz"
+// in the cache folder (an empty folder text turns the caches off). Writing replaces the file and
+// never raises; reading gives the empty text when there is no cache or it cannot be read.
+void BackUpSurvey(const std::string& cacheFolder, const std::string& text, int32_t ua, int32_t survey);
+std::string LoadSurveyBackUp(const std::string& cacheFolder, int32_t ua, int32_t survey);
+void BackUpCampaign(const std::string& cacheFolder, const std::string& text, int32_t ua, int32_t campaign,
+                    int32_t survey);
+std::string LoadCampaignBackUp(const std::string& cacheFolder, int32_t ua, int32_t survey, int32_t campaign);
+
+// Hands each campaign's downloaded changes to the survey's campaign of that id (logs of campaigns
+// the survey does not hold are skipped). The callback may be empty.
+void ApplyRespondentStatusLogs(TSurvey& survey, const TLogRespondentStatusCollection& log,
+                               const TStatusInsertDeleteCallback& notify);
 
 class TComManager : public TSOAPSecureManager {
 public:
@@ -52,11 +78,126 @@ public:
     int32_t SendPasswordInitEmails(const TStringList& ids, int32_t& processed, const std::string& language,
                                    const std::string& fileName);
 
+    // ---- scheduled invitations or reminders
+    // The values of the scheduling that pass through to the server unchanged.
+    struct TScheduleValues {
+        std::string FromEmail, FromEmailName, SurveyName, ReportLanguage;
+        bool Invite = false, FollowUp = false;
+        int32_t Futype = 0, FollowUpInterval = 0, NbEmailPerHour = 0;
+        bool IncludeInvalid = false, IncludeOptOut = false, ForceSend = false;
+        int32_t NBDoublons = 0, NbReSollicited = 0, NBNoEmailRecipients = 0, NBInvalids = 0, NbOptedOuts = 0,
+                NBContactsInDataSource = 0, NBNotAffectedRecipients = 0, IDUAAutoEmailing = 0;
+        std::string RecipientList, ErrorMessages, WarningMessages, CampSummary;
+        std::string MinLaunchDate; // in-out
+    };
+    // statuses: TRespondentStatus objects in order. sendDate: compact date or empty; dayOffset -1
+    // for none. jobResult may be null.
+    int32_t ScheduleInviteFollowUp(int32_t ua, int32_t survey, int32_t campaign,
+                                   const TInvitationJobProcessingResult* jobResult, int32_t dayOffset,
+                                   const std::string& sendDate, TScheduleValues& values,
+                                   const TObjectCollection& statuses, int32_t& nbBatches, int32_t& nbScheduled);
+    // 200 ids a call (the campaign id, when above 0, appended to each batch's campaign array), the
+    // job date and time ids carried from call to call, then FinalizeScheduling.
+    int32_t ScheduleInBatches(int32_t ua, int32_t survey, int32_t campaign,
+                              const TInvitationJobProcessingResult* jobResult, const std::string& planningDate,
+                              TScheduleValues& values, const std::vector<int32_t>& statusIDs,
+                              const std::vector<int32_t>& campaignIDs, int32_t& nbBatches, int32_t& nbScheduled);
+
+    // ---- progress
+    void ResetProgress(int maximum, const std::string& message) const;
+    void StepProgress(int step, const std::string& text = std::string()) const;
+    // Adds byteCount / 1048576 to runningMB and advances by byteCount with the text
+    // "<running 0.00> Mb downloaded out of <total> Mb".
+    void StepTransferProgress(int64_t byteCount, const std::string& totalText, double& runningMB) const;
+
+    // ---- login, live update, accounts and campaigns
+    // The login; a root account that may connect gets its linked accounts, five a call, filed by
+    // type (1 ListV, 2 ListC, 4 ListCMA).
+    std::unique_ptr<TUserAccount> LoginWithLinkedAccounts(const std::string& login, const std::string& password,
+                                                          TLoginOutcome& outcome,
+                                                          const std::vector<int32_t>& allowedTypes,
+                                                          bool forceConnection, const TSSOWebService* service,
+                                                          const std::string& connectURL);
+    // The newer file in blocks, joined without each block's first and last byte. Refused (raises
+    // ELiveUpdateRefused, nothing asked) unless the session speaks https: the program is then
+    // only taken from replies whose signature the session checked.
+    bool DownloadLiveUpdate(int32_t appType, const std::string& language, const std::string& version,
+                            const std::string& hash, int32_t blockSize, TBytes& file);
+    // New accounts for each template's login, keyed by their ids.
+    std::unique_ptr<TUserAccountCollection> NewUserAccounts(const TObjectCollection& templates, int32_t rootAccount,
+                                                            int32_t accountType);
+    void UpdateUserAccounts(const TObjectCollection& accounts);
+    // Each login becomes "login=1" or "login=0".
+    void CheckLoginsExist(TStringList& logins);
+    void DeleteUserAccounts(const TObjectCollection& accounts);
+    // Each entry's object (owned by the collection) is replaced by the server's account of its key.
+    void GetUsersInformation(TObjectCollection& accounts);
+    // count new campaigns keyed "0", "1", ...
+    std::unique_ptr<TObjectCollection> NewCampaigns(int32_t ua, int32_t survey, const std::string& baseURL,
+                                                    int count);
+    void LoadAddressBook(TUserAccount& account);
+    void PostAddressBook(const TUserAccount& account);
+
+    // ---- change-log uploads (entries leave the pending logs once their batch was sent)
+    void PostRespondentLogs(int32_t ua, TLogRespondentCollection& pending);
+    void PostAllRespondentStatusLogs(int32_t ua, TSurvey& survey, bool forImport, bool keepStatuses);
+    // campaign -1 for every campaign of the survey.
+    void PostRespondentStatusLogs(int32_t ua, TSurvey& survey, bool forImport, bool keepStatuses,
+                                  std::vector<int32_t>& statusIDs, std::vector<int32_t>& campaignIDs,
+                                  bool returnIDs, int32_t campaign);
+    // The files' contents in blocks of 300,000 bytes; the last block carries the pass key.
+    void PostUploadedFileGroup(int32_t ua, int32_t survey, const std::string& totalText, double& runningMB,
+                               const TUploadedFileCollec& group, int32_t passKey);
+    void PostReportVisitorLogs(int32_t ua, int32_t survey, TLogReportVisitorCollection& pending);
+    // entries: campaign id -> list of TLogRespondentStatus (their status references are cleared).
+    using TSOAPSecureManager::SetCanUse;
+    using TSOAPSecureManager::SetCanView;
+    void SetCanView(int32_t ua, int32_t survey, bool decrementCredit, TObjectCollection& entries);
+    void SetCanUse(int32_t ua, int32_t survey, TObjectCollection& entries);
+
+    // ---- incremental downloads (each returns the new last applied log id)
+    int32_t SynchronizeRespondents(int32_t ua, int32_t lastApplied, TAdressBook& addressBook);
+    // allowedCampaigns: decimal campaign ids, or null for all.
+    int32_t SynchronizeRespondentStatuses(int32_t ua, int32_t lastApplied, const TStringList* allowedCampaigns,
+                                          const TStatusInsertDeleteCallback& notify, TSurvey& survey);
+    int32_t SynchronizeReportVisitors(int32_t ua, int32_t lastApplied, TSurvey& survey);
+    int32_t DownloadRespondentLogs(int32_t ua, int32_t position, TAdressBook& addressBook);
+    int32_t DownloadAllRespondents(int32_t ua, TAdressBook& addressBook);
+    int32_t DownloadRespondentStatusLogs(int32_t ua, int32_t lastApplied, int32_t last, const std::string& allowed,
+                                         const TStatusInsertDeleteCallback& notify, TSurvey& survey);
+    int32_t DownloadAllRespondentStatuses(int32_t ua, int32_t last, const std::string& allowed,
+                                          const TStatusInsertDeleteCallback& notify, TSurvey& survey);
+    int32_t DownloadReportVisitorLogs(int32_t ua, int32_t position, TSurvey& survey);
+    int32_t DownloadAllReportVisitors(int32_t ua, TSurvey& survey);
+    // The wanted files (keys "<campaign>_<status>_<question item>") with their contents.
+    std::unique_ptr<TUploadedFileCollec> DownloadUploadedFiles(int32_t ua, int32_t survey,
+                                                               const TUploadedFileCollec& wanted);
+    std::unique_ptr<TUploadedFile> DownloadUploadedFile(int32_t ua, int32_t survey, const std::string& totalText,
+                                                        double& runningMB, int32_t size, int32_t campaign,
+                                                        int32_t status, int32_t questionItem);
+
+    // ---- surveys and campaigns through the MD5 caches
+    std::unique_ptr<TSurvey> GetSurveyWithImagesDocumentsAndCampaigns(int32_t ua, int32_t survey,
+                                                                      const TStringList* allowedCampaigns,
+                                                                      const std::string& cacheFolder);
+    std::unique_ptr<TSurvey> GetASurvey(int32_t ua, int32_t survey, const std::string& cacheFolder);
+    std::unique_ptr<TCampaign> GetACampaign(int32_t ua, int32_t survey, const std::string& cacheFolder,
+                                            int32_t campaign);
+    void PostSurveyWithImagesDocumentsAndCampaigns(int32_t ua, TSurvey& survey, const std::string& cacheFolder,
+                                                   bool publish);
+    void PostMissingImages(int32_t ua, TSurvey& survey);
+    void PostMissingDocuments(int32_t ua, TSurvey& survey);
+    using TSOAPSecureManager::InitializeDocumentSeqID;
+    using TSOAPSecureManager::InitializeImageSeqID;
+    void InitializeImageSeqID(int32_t ua, const TSurvey& survey);
+    void InitializeDocumentSeqID(int32_t ua, const TSurvey& survey);
+    void PostCampaignWithImages(int32_t ua, TSurvey& survey, const std::string& cacheFolder, const TCampaign& campaign);
+    using TSOAPSecureManager::PostCampaign;
+    void PostCampaign(int32_t ua, int32_t survey, const std::string& cacheFolder, const TCampaign& campaign);
+
     bool ProxyHttp11 = false;
 
 private:
-    void ResetProgress(int maximum, const std::string& message) const;
-    void StepProgress(int step) const;
 
     TProgressReset progressReset_;
     TProgressAdvance progressAdvance_;

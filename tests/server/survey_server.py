@@ -17,6 +17,15 @@ The service answers POSTs to the SOAP path. A second path, /control, takes JSON 
                                values as their length (no change)
     {"replies": {OP: VALUE}}   OP answers VALUE (Base64 for bytes) instead of its handler
     {"bounce_max": N}          the highest bounce id GetBounceEmailNBAndIDs reports
+    {"queue": {OP: [REPLY, ...]}}  OP's next calls answer these in turn (then its handler again);
+                               a REPLY is {"result": VALUE} or {"hex": BYTES}, with "outs":
+                               {parameter: value} for out values
+    {"blobs": true}            answers {"blobs": [[operation, parameter, hex], ...]}: every bytes
+                               value received, whole (no change)
+    {"seed": {...}}            adds "surveys" ({account, id, hex}), "campaigns" ({account,
+                               survey, id, text}) and uploaded "files" ({account, survey,
+                               campaign, status, item, hex, meta, piece}: GetUploadedFile answers
+                               at most `piece` bytes a call when piece is above 0)
     {"state": true}            answers the stored objects' keys (no change)
 A FAULT: {"op": NAME or "*", "kind": KIND, "times": N, ...} with KIND one of
     "delay"      wait "ms" milliseconds before answering (the reply itself is normal)
@@ -262,6 +271,9 @@ class State:
         self.calls = []
         self.args = []                        # [operation, {parameter: value}] of every call run
         self.replies = {}                     # operation -> canned result (bytes in Base64)
+        self.queues = {}                      # operation -> [reply, ...] answered in turn
+        self.blobs = []                       # [operation, parameter, hex] of every bytes value
+        self.files = {}                       # (account, survey, campaign, status, item) -> file
         self.bounce_max = data.get("bounce_max", -1)
 
     def take_fault(self, op_name):
@@ -555,6 +567,39 @@ def get_resource_bundle(state, header, args, outs):
     return kind.get("bundles", {}).get(args["pDirName"], "")
 
 
+@handles("VerifySurveyHash")
+def verify_survey_hash(state, header, args, outs):
+    data = state.surveys.get((args["pIDUserAccount"], args["pIDSurvey"]))
+    return data is not None and md5_hex(data.hex().upper()) == args["pHash"]
+
+
+@handles("VerifyCampaignHash")
+def verify_campaign_hash(state, header, args, outs):
+    text = state.campaigns.get((args["pIDUserAccount"], args["pIDSurvey"], args["pIDCampaign"]))
+    return text is not None and md5_hex(text) == args["pHash"]
+
+
+@handles("GetUploadedFile")
+def get_uploaded_file(state, header, args, outs):
+    key = (args["pIDUserAccount"], args["pIDSurvey"], args["pIDCampaign"], args["pIDRS"],
+           args["pIDQuestionItem"])
+    record = state.files.get(key)
+    if record is None:
+        outs["pFUSerialized"] = ""
+        return b""
+    outs["pFUSerialized"] = record["meta"]
+    length = args["pLength"]
+    if record.get("piece", 0) > 0:
+        length = min(length, record["piece"])
+    data = bytes.fromhex(record["hex"])
+    return data[args["pOffset"]:args["pOffset"] + length]
+
+
+@handles("updateUploadedFileCollec")
+def update_uploaded_file_collec(state, header, args, outs):
+    return args["pSerialized"]
+
+
 @handles("GetBounceEmailNBAndIDs")
 def bounce_ids(state, header, args, outs):
     outs.update(pNbEmailBounce=max(0, state.bounce_max), pMinID=0, pMaxID=state.bounce_max)
@@ -595,6 +640,20 @@ def run_operation(state, op_name, header, args):
     state.current_op = op_name
     state.args.append([op_name, {name: (len(value) if isinstance(value, bytes) else value)
                                  for name, value in args.items()}])
+    for name, value in args.items():
+        if isinstance(value, bytes):
+            state.blobs.append([op_name, name, value.hex()])
+    queued = state.queues.get(op_name)
+    if queued:
+        entry = queued.pop(0)
+        result = bytes.fromhex(entry["hex"]) if "hex" in entry else entry.get("result")
+        if result is None:
+            result = empty_of(result_kind)
+        outs.update(entry.get("outs", {}))
+        if reply_header is not None and reply_header["IDUserAccount"] in state.trans:
+            state.trans[reply_header["IDUserAccount"]] += 1
+            reply_header["TransNum"] = state.trans[reply_header["IDUserAccount"]]
+        return reply_header, result, outs
     if op_name in state.replies:
         canned = state.replies[op_name]
         result = base64.b64decode(canned) if result_kind == "bytes" else canned
@@ -728,6 +787,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 state.faults.extend(command["faults"])
             if "replies" in command:
                 state.replies.update(command["replies"])
+            if "queue" in command:
+                for op, replies in command["queue"].items():
+                    state.queues.setdefault(op, []).extend(replies)
+            if "seed" in command:
+                seed = command["seed"]
+                for s in seed.get("surveys", []):
+                    state.surveys[(s["account"], s["id"])] = bytes.fromhex(s["hex"])
+                for c in seed.get("campaigns", []):
+                    state.campaigns[(c["account"], c["survey"], c["id"])] = c["text"]
+                for f in seed.get("files", []):
+                    state.files[(f["account"], f["survey"], f["campaign"], f["status"],
+                                 f["item"])] = f
+            if command.get("blobs"):
+                answer["blobs"] = state.blobs
             if "bounce_max" in command:
                 state.bounce_max = command["bounce_max"]
             if command.get("calls"):
