@@ -198,6 +198,130 @@ TCellKind CellClassFor(const TUnFolderTree& x, const TUnFolderTree& y) {
     return TCellKind::Answer;
 }
 
+namespace {
+
+TQuestionUfTree* ParentQuestion(const TUnFolderTree& node) {
+    TUnFolderTree* parent = node.ParentNode();
+    return parent != nullptr && parent->Kind() == TUfKind::Question ? static_cast<TQuestionUfTree*>(parent) : nullptr;
+}
+
+TCampaignRSArray* ParentBase(const TUnFolderTree& node) {
+    TQuestionUfTree* question = ParentQuestion(node);
+    return question != nullptr ? question->Base.get() : nullptr;
+}
+
+bool IsTotalOrSubTotal(const TUnFolderTree& node) {
+    return node.IsTotalKind() || node.IsSubTotal();
+}
+
+bool IsRootTotal(const TUnFolderTree& node) {
+    const TUnFolderTree* parent = node.ParentNode();
+    return node.IsTotalKind() && parent != nullptr && parent->Kind() == TUfKind::Root;
+}
+
+// A new set of the statuses the kept entries stand for (respondent-and-question entries replaced
+// by their status), in the set's order.
+template <class TKeep> std::unique_ptr<TCampaignRSArray> StatusesOf(const TCampaignRSArray* set, TKeep keep) {
+    auto result = std::make_unique<TCampaignRSArray>(10, false, false);
+    if (set == nullptr) {
+        return result;
+    }
+    const TObjectArray& index = set->CampaignIndex();
+    for (int c = 0; c < index.Count(); ++c) {
+        const int32_t campaign = index.GetKey(c);
+        const auto* statuses = static_cast<const TObjectArray*>(index.GetObject(c));
+        for (int s = 0; s < statuses->Count(); ++s) {
+            TModelObject* entry = statuses->GetObject(s);
+            if (keep(campaign, statuses->GetKey(s), entry)) {
+                result->Add(campaign, statuses->GetKey(s), false, StatusOfEntry(entry));
+            }
+        }
+    }
+    return result;
+}
+
+std::unique_ptr<TCampaignRSArray> AllStatusesOf(const TCampaignRSArray* set) {
+    return StatusesOf(set, [](int32_t, int32_t, TModelObject*) { return true; });
+}
+
+// The entries of the set whose status lies in the base (every entry without a base).
+std::unique_ptr<TCampaignRSArray> StatusesWithin(const TCampaignRSArray* set, TCampaignRSArray* base) {
+    return StatusesOf(set, [base](int32_t campaign, int32_t status, TModelObject*) {
+        return base == nullptr || base->Contains(campaign, status);
+    });
+}
+
+// Two nodes neither of which is a total or a grand total: the entries of the node that counts per
+// source question whose status lies in the other's set (the common respondents when both count
+// so), so that a respondent counts once per source question that reached the node.
+std::unique_ptr<TCampaignRSArray> CommonEntries(TUnFolderTree& x, TUnFolderTree& y) {
+    if (x.Transposed && y.Transposed) {
+        return AllStatusesOf(IntersectSorted(y.Respondents.get(), x.Respondents.get()).get());
+    }
+    TUnFolderTree& counted = x.Transposed ? x : y;
+    TUnFolderTree& other = &counted == &x ? y : x;
+    if (other.Respondents != nullptr) {
+        other.Respondents->Sort();
+    }
+    return StatusesWithin(counted.Respondents.get(), other.Respondents != nullptr ? other.Respondents.get() : nullptr);
+}
+
+// The set of a cell one of whose nodes counts per source question.
+std::unique_ptr<TCampaignRSArray> PerQuestionCellSet(TUnFolderTree& x, TUnFolderTree& y) {
+    // "No Answers" against the axis root: the no-answer node's own entries; against a node of a
+    // question, as two answer nodes below (that question's unanswered respondents would not
+    // depend on the no-answer node at all).
+    if (x.Kind() == TUfKind::NoAnswer || y.Kind() == TUfKind::NoAnswer) {
+        TUnFolderTree& none = x.Kind() == TUfKind::NoAnswer ? x : y;
+        TUnFolderTree& other = &none == &x ? y : x;
+        if (ParentQuestion(other) == nullptr) {
+            return AllStatusesOf(none.Respondents.get());
+        }
+        return CommonEntries(x, y);
+    }
+    if (IsTotalOrSubTotal(x) || IsTotalOrSubTotal(y)) {
+        if (IsRootTotal(x) || IsRootTotal(y)) {
+            return AllStatusesOf(IsRootTotal(x) ? y.Respondents.get() : x.Respondents.get());
+        }
+        if (IsTotalOrSubTotal(x) && IsTotalOrSubTotal(y)) {
+            return AllStatusesOf(x.Transposed ? ParentBase(x) : ParentBase(y));
+        }
+        for (TUnFolderTree* node : {&x, &y}) {
+            if (node->Transposed && IsTotalOrSubTotal(*node)) {
+                TUnFolderTree& other = node == &x ? y : x;
+                return StatusesWithin(ParentBase(*node), ParentBase(other));
+            }
+        }
+        if (y.Transposed) {
+            return AllStatusesOf(y.Respondents.get());
+        }
+        if (x.Transposed && IsTotalOrSubTotal(y)) {
+            return AllStatusesOf(x.Respondents.get());
+        }
+        return std::make_unique<TCampaignRSArray>(10, false, false);
+    }
+    if (x.Kind() == TUfKind::Answer && y.Kind() == TUfKind::Answer && (x.GrandTotal || y.GrandTotal)) {
+        // The other node's entries that the grand-total answer's question holds, counted for one of
+        // the source questions of that answer.
+        TUnFolderTree& grand = y.GrandTotal ? y : x;
+        TUnFolderTree& other = &grand == &y ? x : y;
+        TCampaignRSArray* base = ParentBase(grand);
+        const std::vector<int32_t>& sources = grand.SourceQuestionIds;
+        return StatusesOf(other.Respondents.get(), [base, &sources](int32_t campaign, int32_t status,
+                                                                    TModelObject* entry) {
+            if (base != nullptr && !base->Contains(campaign, status)) {
+                return false;
+            }
+            const auto* perQuestion = dynamic_cast<const TRSAndQUestionID*>(entry);
+            return perQuestion == nullptr ||
+                   std::find(sources.begin(), sources.end(), perQuestion->QuestionKey) != sources.end();
+        });
+    }
+    return CommonEntries(x, y);
+}
+
+} // namespace
+
 std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode, int x, int y) {
     auto cell = std::make_unique<TCellTab>(CellClassFor(xNode, yNode));
     const bool yRoot = yNode.Kind() == TUfKind::Root;
@@ -276,7 +400,9 @@ std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode,
     default:
         break;
     }
-    if (!cell->IsTotal()) {
+    if (xNode.Transposed || yNode.Transposed) {
+        cell->Respondents = PerQuestionCellSet(xNode, yNode);
+    } else if (!cell->IsTotal()) {
         cell->Respondents = IntersectSorted(yNode.Respondents.get(), xNode.Respondents.get());
     }
     cell->XNode = &xNode;

@@ -137,19 +137,31 @@ private:
                 }
             }
         }
-        // The question's set: the union of its answer and numeric children and, unless excluded,
-        // of its "No Answers" child.
-        std::vector<const TCampaignRSArray*> parts;
-        for (int i = 0; i < q.ChildCount(); ++i) {
-            TUnFolderTree* child = q.Child(i);
-            const bool counts = child->Kind() == TUfKind::Answer || child->Kind() == TUfKind::AnswerNum ||
-                                (child->Kind() == TUfKind::NoAnswer && !q.ExcludeNoAnswer);
-            if (counts) {
-                parts.push_back(child->Respondents.get());
+        if (element.Transposed) {
+            // Counted per source question: the question's set is the parent answer's (the
+            // element's under any other parent).
+            TUnFolderTree* parentNode = q.ParentNode();
+            q.Respondents = CopyRespondentSet(parentNode != nullptr && parentNode->Kind() == TUfKind::Answer
+                                                  ? parentNode->Respondents.get()
+                                                  : element.Respondents());
+        } else {
+            // The union of its answer and numeric children and, unless excluded, of its
+            // "No Answers" child.
+            std::vector<const TCampaignRSArray*> parts;
+            for (int i = 0; i < q.ChildCount(); ++i) {
+                TUnFolderTree* child = q.Child(i);
+                const bool counts = child->Kind() == TUfKind::Answer || child->Kind() == TUfKind::AnswerNum ||
+                                    (child->Kind() == TUfKind::NoAnswer && !q.ExcludeNoAnswer);
+                if (counts) {
+                    parts.push_back(child->Respondents.get());
+                }
             }
+            q.Respondents = UnionRespondentSets(parts);
         }
-        std::unique_ptr<TCampaignRSArray> set = UnionRespondentSets(parts);
-        q.Respondents = std::move(set);
+        // The base is read by the axis total and by the cells of transposed elements.
+        if (q.GrandTotal || q.Transposed || fCrossTab.HasTransposedElement()) {
+            q.ComputeQuestionBase();
+        }
         if (!element.GrandTotal) {
             AddClosingTotal(q);
         }
@@ -283,9 +295,12 @@ private:
         TUnFolderTree* parent = q.ParentNode();
         const TCampaignRSArray* set = q.Element->Respondents();
         const int count = set != nullptr ? set->GetTotalCount() : 0;
+        // The sets of transposed nodes hold respondent-and-question entries.
+        bool entries = false;
         if (q.Depth() > 1 && parent != nullptr && parent->Respondents != nullptr &&
             count >= parent->Respondents->GetTotalCount()) {
             set = parent->Respondents.get();
+            entries = parent->Transposed;
         }
         const ICrossTabSurveyView* survey = fCrossTab.Survey();
         int32_t campaignId = 0;
@@ -295,7 +310,8 @@ private:
         for (int c = 0; c < index.Count(); ++c) {
             const auto* statuses = static_cast<const TObjectArray*>(index.GetObject(c));
             for (int s = 0; s < statuses->Count(); ++s) {
-                auto* status = static_cast<TRespondentStatus*>(statuses->GetObject(s));
+                TModelObject* entry = statuses->GetObject(s);
+                auto* status = entries ? StatusOfEntry(entry) : static_cast<TRespondentStatus*>(entry);
                 if (first || status->CampaignID != campaignId) {
                     campaignId = status->CampaignID;
                     campaign = survey != nullptr ? survey->FindCampaign(campaignId) : nullptr;

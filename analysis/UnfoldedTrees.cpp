@@ -6,10 +6,12 @@
 
 #include "Commun/CodePage.h"
 #include "Commun/Exception.h"
+#include "Commun/GlobalConst.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/CrossTabViews.h"
+#include "items/AnalysisItems.h"
 #include "items/DrawingItem.h"
 #include "items/ItemFactoryViews.h"
 #include "respondents/AnswerArrays.h"
@@ -19,6 +21,7 @@
 #include "styling/AttributeList.h"
 #include "styling/HtmlPictures.h"
 #include "styling/ImageAttributes.h"
+#include "styling/PageSettingAttributes.h"
 #include "survey/ExpressionContext.h"
 
 namespace oxbrow {
@@ -47,8 +50,19 @@ std::string WithoutLineBreaks(std::string_view text) {
     return out;
 }
 
-void AddRespondent(const TMappedAI& entry, int32_t campaignId, TRespondentStatus& status, bool repeats) {
-    entry.Node->EnsureRespondents().Add(campaignId, status.GetID(), !repeats, &status);
+// Adds the status to the set of the entry's node: with a source question key as a new
+// respondent-and-question entry owned by the set, otherwise the status itself (once unless repeats).
+void AddRespondent(const TMappedAI& entry, int32_t campaignId, TRespondentStatus& status, const int32_t* questionKey,
+                   bool repeats) {
+    TCampaignRSArray& set = entry.Node->EnsureRespondents();
+    if (questionKey != nullptr) {
+        if (!set.OwnsStatuses()) {
+            set.SetOwnsStatuses();
+        }
+        set.Add(campaignId, status.GetID(), false, new TRSAndQUestionID(&status, *questionKey));
+        return;
+    }
+    set.Add(campaignId, status.GetID(), !repeats, &status);
 }
 
 const TMappedAI* FindByBounds(const TMappedQI& mapped, double value) {
@@ -64,19 +78,34 @@ const TDrawingItem* FindAnswer(const TObjectCollection* answers, int32_t id) {
     return answers != nullptr ? dynamic_cast<const TDrawingItem*>(answers->FindByKey(IntToStr(id))) : nullptr;
 }
 
+// Adds the entry under its key and notes the source question on the node.
+void RegisterEntry(TMappedQI& mapped, TUnFolderTree& node, TMappedAI entry) {
+    if (std::find(node.SourceQuestionIds.begin(), node.SourceQuestionIds.end(), mapped.QuestionId) ==
+        node.SourceQuestionIds.end()) {
+        node.SourceQuestionIds.push_back(mapped.QuestionId);
+    }
+    std::string key = entry.AnswerKey;
+    mapped.Add(std::move(key), std::move(entry));
+}
+
 void MapPlainAnswer(TDrawingItem* answer, TUnFolderTree& node, TQuestionUfTree& question) {
     TMappedQI* mapped = question.FindMapped(QuestionIdOf(answer->GetParent()));
     if (mapped == nullptr) {
         return;
     }
     TMappedAI entry{answer, &node, answer->GetName(), {}};
-    if (mapped->Kind == mkOpenText || mapped->Kind == mkStatusField) {
+    if (mapped->Kind == mkOpenText) {
         entry.AnswerKey = WithoutLineBreaks(answer->GetName());
+    } else if (mapped->Kind == mkStatusField) {
+        // A campaign answer is keyed by its campaign id, the other status-field answers by their
+        // text.
+        const auto* kind =
+            dynamic_cast<const TDDAnswerAttribute*>(answer->Attributes().FindAttribute("TDDAnswerAttribute"));
+        entry.AnswerKey = kind != nullptr && kind->DDT == 0 ? IntToStr(kind->IC) : WithoutLineBreaks(answer->GetName());
     } else {
         entry.AnswerKey = IntToStr(AnswerIdOf(answer));
     }
-    std::string key = entry.AnswerKey;
-    mapped->Add(std::move(key), std::move(entry));
+    RegisterEntry(*mapped, node, std::move(entry));
 }
 
 } // namespace
@@ -276,6 +305,16 @@ TMappedQI& TQuestionUfTree::AddMapped(std::unique_ptr<TMappedQI> mapped) {
 
 void TQuestionUfTree::ComputeQuestionBase() {
     Base = std::make_unique<TCampaignRSArray>(10, false, false);
+    if (Transposed) {
+        const TUnFolderTree* parent = ParentNode();
+        const TCampaignRSArray* source = parent != nullptr && parent->Kind() == TUfKind::Answer
+                                             ? parent->Respondents.get()
+                                             : (Element != nullptr ? Element->Respondents() : nullptr);
+        if (source != nullptr) {
+            Base->AddAll(source, false);
+        }
+        return;
+    }
     for (int i = 0; i < ChildCount(); ++i) {
         TUnFolderTree* child = Child(i);
         const bool counts = child->Kind() == TUfKind::Answer || child->Kind() == TUfKind::AnswerNum ||
@@ -331,12 +370,63 @@ void MapQuestionItems(const TDrawingItem& question, bool openText, bool ranges, 
     node.AddMapped(std::move(mapped));
 }
 
+namespace {
+
+// The mapped question of a result answer's source: the first source of its analysis variable
+// that the node maps, else the mapped question of its parent, else the node's first.
+TMappedQI* ResultAnswerSource(const TDrawingItem& answer, TQuestionUfTree& question) {
+    const TDrawingItem* parent = answer.GetParent();
+    if (const auto* variable = dynamic_cast<const IAnalysisVariableView*>(parent)) {
+        for (int i = 0; i < variable->SourceCount(); ++i) {
+            if (TMappedQI* mapped = question.FindMapped(QuestionIdOf(variable->GetSource(i)))) {
+                return mapped;
+            }
+        }
+    }
+    if (TMappedQI* mapped = question.FindMapped(QuestionIdOf(parent))) {
+        return mapped;
+    }
+    return question.Mapped().empty() ? nullptr : question.Mapped().front().get();
+}
+
+void MapResultAnswer(TDrawingItem* answer, TUnFolderTree& node, const TObjectCollection* answers,
+                     TQuestionUfTree& question) {
+    TMappedQI* mapped = ResultAnswerSource(*answer, question);
+    if (mapped == nullptr) {
+        return;
+    }
+    const auto* group =
+        dynamic_cast<const IAnswerGroupView*>(answer->Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
+    if (group == nullptr || group->AnalysisAnswerCount() == 0) {
+        TMappedAI entry{answer, &node, answer->GetName(), WithoutLineBreaks(answer->GetName())};
+        RegisterEntry(*mapped, node, std::move(entry));
+        return;
+    }
+    // A result answer grouping others: one new result answer per grouped answer, keyed by the
+    // grouped answer's text so that the respondents giving it are reached.
+    for (int i = 0; i < group->AnalysisAnswerCount(); ++i) {
+        const int32_t id = group->AnalysisAnswerId(i);
+        const TDrawingItem* listed = FindAnswer(answers, id);
+        const std::string name = listed != nullptr ? listed->GetName() : IntToStr(id);
+        std::shared_ptr<TDrawingItem> made = TAnalysisAnswerResultItem::CreateForCode(id, name);
+        TMappedAI entry{made.get(), &node, name, listed != nullptr ? WithoutLineBreaks(name) : IntToStr(id)};
+        entry.OwnedItem = std::move(made);
+        RegisterEntry(*mapped, node, std::move(entry));
+    }
+}
+
+} // namespace
+
 void MapAnswerItems(TDrawingItem* answer, TUnFolderTree& node, const TObjectCollection* answers,
                     TQuestionUfTree& question) {
     if (answer == nullptr) {
         if (!question.Mapped().empty()) {
-            question.Mapped().front()->Add({}, TMappedAI{nullptr, &node, node.Label, {}});
+            RegisterEntry(*question.Mapped().front(), node, TMappedAI{nullptr, &node, node.Label, {}});
         }
+        return;
+    }
+    if (IsItemOfClass(answer, "TAnalysisAnswerResultItem")) {
+        MapResultAnswer(answer, node, answers, question);
         return;
     }
     if (IsItemOfClass(answer, "TAnalysisAnswerItem")) {
@@ -366,7 +456,7 @@ void MapAnswerItems(TDrawingItem* answer, TUnFolderTree& node, const TObjectColl
                 entry.HasBounds = true;
                 entry.LowerBound = numericClass->LowerBound();
                 entry.UpperBound = numericClass->UpperBound();
-                question.Mapped().front()->Add({}, std::move(entry));
+                RegisterEntry(*question.Mapped().front(), node, std::move(entry));
             }
             return;
         }
@@ -374,17 +464,39 @@ void MapAnswerItems(TDrawingItem* answer, TUnFolderTree& node, const TObjectColl
     MapPlainAnswer(answer, node, question);
 }
 
+TRespondentStatus* StatusOfEntry(TModelObject* entry) {
+    if (auto* perQuestion = dynamic_cast<TRSAndQUestionID*>(entry)) {
+        return perQuestion->Status;
+    }
+    return static_cast<TRespondentStatus*>(entry);
+}
+
 bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, bool displayedOnly,
-                          const ICrossTabSurveyView* survey, const TModelObject* campaign) {
+                          const ICrossTabSurveyView* survey, const TModelObject* campaign, std::string* answerText) {
     const int32_t campaignId = status.CampaignID;
+    const bool perQuestion = question.Transposed;
     bool reachedAny = false;
+    std::vector<const TMappedAI*> labelled;
     const TQuestionAnswerValues& pairs = status.Answers();
     for (const auto& mappedPtr : question.Mapped()) {
         TMappedQI& mapped = *mappedPtr;
+        const int32_t qid = mapped.QuestionId;
         bool reached = false;
         const auto reach = [&](const TMappedAI& entry, bool repeats) {
-            AddRespondent(entry, campaignId, status, repeats);
+            AddRespondent(entry, campaignId, status, perQuestion ? &qid : nullptr, repeats);
             reached = true;
+            if (answerText != nullptr && std::find(labelled.begin(), labelled.end(), &entry) == labelled.end()) {
+                labelled.push_back(&entry);
+            }
+        };
+        const auto reachByText = [&](const std::string& text) {
+            std::vector<TMappedAI*> entries = mapped.Find(WithoutLineBreaks(text));
+            if (entries.empty()) {
+                entries = mapped.Find(JunkKey);
+            }
+            for (TMappedAI* entry : entries) {
+                reach(*entry, false);
+            }
         };
         const auto placeByValue = [&](double value) {
             if (mapped.Kind == mkValueRange) {
@@ -396,7 +508,6 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
             }
         };
         if (!mapped.LookedUp) {
-            const int32_t qid = mapped.QuestionId;
             const IUnfoldQuestionView* unfold = mapped.Unfold;
             bool firstSelected = true;
             for (int i = 0; i < pairs.Count(); ++i) {
@@ -420,17 +531,9 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
                     }
                     break;
                 }
-                case mkOpenText: {
-                    const std::string key = WithoutLineBreaks(status.OpenTexts().GetText(answerId));
-                    std::vector<TMappedAI*> entries = mapped.Find(key);
-                    if (entries.empty()) {
-                        entries = mapped.Find(JunkKey);
-                    }
-                    for (TMappedAI* entry : entries) {
-                        reach(*entry, false);
-                    }
+                case mkOpenText:
+                    reachByText(status.OpenTexts().GetText(answerId));
                     break;
-                }
                 case mkValueRange: {
                     // A text that is no number is skipped; it does not end the computation.
                     double value = 0;
@@ -454,13 +557,7 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
             case mkOpenText: {
                 std::string text;
                 if (survey->GetRespondentText(status, *mapped.Question, displayedOnly, campaign, text)) {
-                    std::vector<TMappedAI*> entries = mapped.Find(WithoutLineBreaks(text));
-                    if (entries.empty()) {
-                        entries = mapped.Find(JunkKey);
-                    }
-                    for (TMappedAI* entry : entries) {
-                        reach(*entry, false);
-                    }
+                    reachByText(text);
                 }
                 break;
             }
@@ -472,6 +569,22 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
                                                       code) &&
                     code == 0) {
                     placeByValue(value);
+                }
+                break;
+            }
+            case mkStatusField: {
+                // The campaign field by the campaign id, date fields in the display form, the others
+                // by their text.
+                const auto* field =
+                    dynamic_cast<const TDDAttribute*>(mapped.Question->Attributes().FindAttribute("TDDAttribute"));
+                if (field != nullptr && field->DD == 11) {
+                    reachByText(IntToStr(campaignId));
+                    break;
+                }
+                std::string text;
+                if (survey->GetRespondentText(status, *mapped.Question, displayedOnly, campaign, text)) {
+                    const bool date = mapped.Unfold != nullptr && mapped.Unfold->IsDateQuestion();
+                    reachByText(date ? CompactToDisplay(Trim(text)) : text);
                 }
                 break;
             }
@@ -487,10 +600,28 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
                 break;
             }
         }
+        if (perQuestion && !reached) {
+            question.PerQuestionEntries.push_back(std::make_unique<TRSAndQUestionID>(&status, qid));
+            question.Unanswered->Add(campaignId, status.GetID(), false, question.PerQuestionEntries.back().get());
+        }
         reachedAny = reachedAny || reached;
     }
-    if (!reachedAny) {
+    if (!perQuestion && !reachedAny) {
         question.Unanswered->Add(campaignId, status.GetID(), true, &status);
+    }
+    if (answerText != nullptr) {
+        answerText->clear();
+        std::vector<std::string> seen;
+        for (const TMappedAI* entry : labelled) {
+            if (std::find(seen.begin(), seen.end(), entry->AnswerLabel) != seen.end()) {
+                continue;
+            }
+            if (!seen.empty()) {
+                *answerText += "\n";
+            }
+            *answerText += entry->AnswerLabel;
+            seen.push_back(entry->AnswerLabel);
+        }
     }
     return reachedAny;
 }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Commun/ModelObject.h"
 #include "Commun/Tree.h"
 
 namespace oxbrow {
@@ -75,6 +76,8 @@ public:
     bool DisplayedOnly = false;
     int LeafIndex = 0;
     std::unique_ptr<TCampaignRSArray> Respondents;
+    // Answer and numeric nodes: the ids of the source questions whose answers lead to the node.
+    std::vector<int32_t> SourceQuestionIds;
 
     // Answer (and sub-total) nodes: the answer item; sub-total, numeric, "No Answers" and total
     // nodes: the question item; none owned.
@@ -126,9 +129,24 @@ public:
     TTotalUfTree() : TUnFolderTree(TUfKind::Total) {}
 };
 
+// A respondent counted for one source question of a transposed variable: it stands for the status
+// in the respondent sets of such nodes.
+class TRSAndQUestionID : public TModelObject {
+public:
+    TRSAndQUestionID(TRespondentStatus* status, int32_t questionKey) : Status(status), QuestionKey(questionKey) {}
+    std::string ClassName() const override { return "TRSAndQUestionID"; }
+
+    TRespondentStatus* Status; // not owned
+    int32_t QuestionKey;
+};
+
+// The status an entry of a respondent set stands for: the entry itself, or the status of a
+// respondent-and-question entry.
+TRespondentStatus* StatusOfEntry(TModelObject* entry);
+
 // One answer (or class) of a source question and the node it leads to.
 struct TMappedAI {
-    TDrawingItem* AnswerItem = nullptr; // not owned
+    TDrawingItem* AnswerItem = nullptr; // not owned unless OwnedItem holds it
     TUnFolderTree* Node = nullptr;      // not owned
     std::string AnswerLabel;
     std::string AnswerKey;
@@ -136,6 +154,8 @@ struct TMappedAI {
     bool HasBounds = false;
     double LowerBound = 0;
     double UpperBound = 0;
+    // A result answer made for the registration, owned.
+    std::shared_ptr<TDrawingItem> OwnedItem{};
 };
 
 // How an answer of a source question finds its node.
@@ -183,12 +203,15 @@ public:
     TMappedQI& AddMapped(std::unique_ptr<TMappedQI> mapped);
     const std::vector<std::unique_ptr<TMappedQI>>& Mapped() const { return fMapped; }
 
-    // Base: every answer child (not a sub-total), numeric child and, unless ExcludeNoAnswer, the
-    // "No Answers" child add their sets.
+    // Base: with per-source-question counting a copy of the parent answer node's set (of the
+    // element's set under any other parent); otherwise every answer child (not a sub-total),
+    // numeric child and, unless ExcludeNoAnswer, the "No Answers" child add their sets.
     void ComputeQuestionBase();
 
     std::unique_ptr<TCampaignRSArray> Base;
     std::unique_ptr<TCampaignRSArray> Unanswered;
+    // The respondent-and-question entries of Unanswered (per-source-question counting), owned.
+    std::vector<std::unique_ptr<TRSAndQUestionID>> PerQuestionEntries;
     bool ExcludeNoAnswer = false;
     uint8_t SortDirection = 0;
     uint8_t SortKind = 0;
@@ -213,9 +236,13 @@ void MapAnswerItems(TDrawingItem* answer, TUnFolderTree& node, const TObjectColl
                     TQuestionUfTree& question);
 
 // Distributes one respondent over the answer nodes of the question node; true when it was
-// reached by some source question. A respondent reached nowhere goes to Unanswered.
+// reached by some source question. A respondent reached nowhere goes to Unanswered. A transposed
+// node counts per source question: each addition is a respondent-and-question entry, and a source
+// question that reaches the respondent nowhere puts such an entry into Unanswered. With answerText
+// given, it receives the labels of the answers reached, each once, joined by line feeds.
 bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, bool displayedOnly,
-                          const ICrossTabSurveyView* survey, const TModelObject* campaign);
+                          const ICrossTabSurveyView* survey, const TModelObject* campaign,
+                          std::string* answerText = nullptr);
 
 // The decimal key of an answer item's id, or -1.
 int32_t AnswerIdOf(const TDrawingItem* answer);

@@ -8,7 +8,13 @@
 #include <vector>
 
 #include "Commun/Exception.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabCells.h"
+#include "items/AnalysisItems.h"
+#include "items/DerivedDataQuestions.h"
+#include "respondents/AnswerArrays.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 #include "styling/AnalysisAttributes.h"
@@ -123,6 +129,200 @@ TEST(UnfoldedTrees, UnionOfRespondentSetsIsSortedAndKeepsTheFirstOfEqualEntries)
     const std::vector<E> unorderedFirst{E{2, 1, &d}, E{2, 5, &a}, E{2, 9, &d}, E{7, 3, &a}};
     EXPECT_EQ(EntriesOf(*UnionRespondentSets({&unordered, &first, &second})), unorderedFirst);
     EXPECT_EQ(UnionRespondentSets({})->GetTotalCount(), 0);
+}
+
+
+// A question node with one answer node per given answer, mapped the way the builder maps them.
+struct TMappedNode {
+    TQuestionUfTree Question;
+    std::vector<TUnFolderTree*> Answers;
+
+    TMappedNode(const TDrawingItem& variable, const std::vector<TDrawingItem*>& answers,
+                const TObjectCollection& table, bool transposed, bool openText = false) {
+        Question.Transposed = transposed;
+        MapQuestionItems(variable, openText, false, false, false, Question);
+        for (TDrawingItem* answer : answers) {
+            auto node = std::make_unique<TAnswerUfTree>();
+            node->Label = answer->GetName();
+            TUnFolderTree* added = Question.Add(std::move(node));
+            MapAnswerItems(answer, *added, &table, Question);
+            Answers.push_back(added);
+        }
+    }
+};
+
+// (status id, source question key or -1 for a plain status) of every entry.
+std::vector<std::pair<int32_t, int32_t>> KeysOf(const TCampaignRSArray* set) {
+    std::vector<std::pair<int32_t, int32_t>> keys;
+    for (int n = 0; set != nullptr && set->GetByFlatIndex(n) != nullptr; ++n) {
+        TModelObject* entry = set->GetByFlatIndex(n);
+        const auto* perQuestion = dynamic_cast<const TRSAndQUestionID*>(entry);
+        keys.emplace_back(StatusOfEntry(entry)->GetID(), perQuestion != nullptr ? perQuestion->QuestionKey : -1);
+    }
+    return keys;
+}
+
+using TKeys = std::vector<std::pair<int32_t, int32_t>>;
+
+class PerSourceQuestionCounting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Three source questions with a yes (x1) and a no (x2) answer; the variable's "Yes" and
+        // "No" group the answers of all three.
+        for (int32_t q = 1; q <= 3; ++q) {
+            sources.push_back(Source(q, {{q * 10 + 1, 0}, {q * 10 + 2, 0}}));
+            variable.Sources.push_back(sources.back().get());
+            for (int i = 0; i < 2; ++i) {
+                sources.back()->GetChild(i)->SetName(i == 0 ? "Yes" : "No");
+                table.Add(IntToStr(q * 10 + 1 + i), sources.back()->GetChild(i));
+            }
+        }
+        for (const auto& [name, first] : {std::pair{"Yes", 1}, std::pair{"No", 2}}) {
+            auto answer = std::make_unique<TAnalysisAnswerItem>();
+            answer->SetName(name);
+            auto group = std::make_unique<TAnalysisAnswerGroupAttribute>();
+            group->OA = {IntToStr(10 + first), IntToStr(20 + first), IntToStr(30 + first)};
+            answer->Attributes().AddAttribute(std::move(group));
+            answers.push_back(answer.get());
+            variable.AddChild(answer.release());
+        }
+    }
+
+    std::vector<std::unique_ptr<TFakeSourceQuestion>> sources;
+    TFakeAnalysisQuestion variable{10, "V"};
+    std::vector<TDrawingItem*> answers;
+    TObjectCollection table{0};
+};
+
+TEST_F(PerSourceQuestionCounting, EachSourceQuestionCountsAndAnsweredNowhereGoesToUnanswered) {
+    // Status 1 answers yes to the first source and no to the second, not the third; status 2
+    // answers yes twice.
+    TRespondentStatus one(1), two(2);
+    one.Answers().Add(1, 11);
+    one.Answers().Add(2, 22);
+    two.Answers().Add(1, 11);
+    two.Answers().Add(3, 31);
+
+    TMappedNode transposed(variable, answers, table, true);
+    std::string text;
+    EXPECT_TRUE(MapRespondentAnswers(one, transposed.Question, false, nullptr, nullptr, &text));
+    EXPECT_EQ(text, "Yes\nNo");
+    EXPECT_TRUE(MapRespondentAnswers(two, transposed.Question, false, nullptr, nullptr, &text));
+    EXPECT_EQ(text, "Yes");
+    EXPECT_EQ(KeysOf(transposed.Answers[0]->Respondents.get()), (TKeys{{1, 1}, {2, 1}, {2, 3}}));
+    EXPECT_EQ(KeysOf(transposed.Answers[1]->Respondents.get()), (TKeys{{1, 2}}));
+    EXPECT_EQ(KeysOf(transposed.Question.Unanswered.get()), (TKeys{{1, 3}, {2, 2}}));
+    EXPECT_EQ(transposed.Question.PerQuestionEntries.size(), 2u);
+    EXPECT_EQ(transposed.Answers[0]->SourceQuestionIds, (std::vector<int32_t>{1, 2, 3}));
+
+    // Not transposed: each respondent once per node, and nobody is unanswered.
+    TMappedNode plain(variable, answers, table, false);
+    MapRespondentAnswers(one, plain.Question, false, nullptr, nullptr);
+    MapRespondentAnswers(two, plain.Question, false, nullptr, nullptr);
+    EXPECT_EQ(KeysOf(plain.Answers[0]->Respondents.get()), (TKeys{{1, -1}, {2, -1}}));
+    EXPECT_EQ(KeysOf(plain.Answers[1]->Respondents.get()), (TKeys{{1, -1}}));
+    EXPECT_EQ(plain.Question.Unanswered->GetTotalCount(), 0);
+}
+
+// Status fields come through the survey's text lookup.
+class TStatusFieldSurvey : public TFakeCrossTabSurvey {
+public:
+    bool GetRespondentText(const TRespondentStatus& status, const TDrawingItem&, bool, const TModelObject*,
+                           std::string& text) const override {
+        const auto found = Texts.find(status.GetID());
+        if (found == Texts.end()) {
+            return false;
+        }
+        text = found->second;
+        return true;
+    }
+    std::map<int32_t, std::string> Texts;
+};
+
+TEST(UnfoldedTrees, StatusFieldsFindTheirNodeByCampaignIdOrByText) {
+    TThreadLanguageSwitch english("en");
+    TStatusFieldSurvey survey;
+    // The campaign field: answers keyed by campaign id.
+    auto campaigns = TDiffDataQuestionItem::CreateForKind(11, {{"7", "North"}, {"8", "South"}});
+    campaigns->SetQuestionId(501);
+    TObjectCollection table(0);
+    TMappedNode byCampaign(*campaigns, {campaigns->GetChild(0), campaigns->GetChild(1)}, table, false);
+    ASSERT_EQ(byCampaign.Question.Mapped().size(), 1u);
+    EXPECT_EQ(byCampaign.Question.Mapped()[0]->Kind, mkStatusField);
+    TRespondentStatus north(1), south(2), elsewhere(3);
+    north.CampaignID = 7;
+    south.CampaignID = 8;
+    elsewhere.CampaignID = 9;
+    for (TRespondentStatus* status : {&north, &south, &elsewhere}) {
+        MapRespondentAnswers(*status, byCampaign.Question, false, &survey, nullptr);
+    }
+    EXPECT_EQ(KeysOf(byCampaign.Answers[0]->Respondents.get()), (TKeys{{1, -1}}));
+    EXPECT_EQ(KeysOf(byCampaign.Answers[1]->Respondents.get()), (TKeys{{2, -1}}));
+    EXPECT_EQ(KeysOf(byCampaign.Question.Unanswered.get()), (TKeys{{3, -1}}));
+
+    // A yes/no field by its text; an unknown text reaches the junk category.
+    auto answered = TDiffDataQuestionItem::CreateForKind(5);
+    answered->SetQuestionId(502);
+    auto junk = std::make_unique<TFakeAnswerItem>(0, std::string("\x07") + "_Junk_" + "\x07");
+    answered->AddChild(junk.release());
+    TMappedNode byText(*answered, {answered->GetChild(0), answered->GetChild(1), answered->GetChild(2)}, table,
+                       false);
+    survey.Texts = {{1, answered->GetChild(0)->GetName()}, {2, answered->GetChild(1)->GetName()}, {3, "Maybe"}};
+    for (TRespondentStatus* status : {&north, &south, &elsewhere}) {
+        MapRespondentAnswers(*status, byText.Question, false, &survey, nullptr);
+    }
+    EXPECT_EQ(answered->GetChild(0)->GetName(), "Yes");
+    EXPECT_EQ(KeysOf(byText.Answers[0]->Respondents.get()), (TKeys{{1, -1}}));
+    EXPECT_EQ(KeysOf(byText.Answers[1]->Respondents.get()), (TKeys{{2, -1}}));
+    EXPECT_EQ(KeysOf(byText.Answers[2]->Respondents.get()), (TKeys{{3, -1}}));
+}
+
+TEST(UnfoldedTrees, ResultAnswersOfAnOpenVariableAndTheirGroups) {
+    // The variable over an open question lists Paris and a group of Lyon and Nice among its
+    // result answers.
+    auto open = Source(5, {{51, 0}});
+    TFakeAnalysisQuestion variable(10, "City");
+    variable.Sources = {open.get()};
+    TObjectCollection table(0);
+    std::vector<TDrawingItem*> shown;
+    for (const auto& [id, name] : {std::pair{601, "Paris"}, std::pair{602, "Lyon"}, std::pair{603, "Nice"}}) {
+        auto result = TAnalysisAnswerResultItem::CreateForCode(0, name);
+        result->SetAnswerId(id);
+        table.Add(IntToStr(id), result.get());
+        if (id == 601) {
+            shown.push_back(result.get());
+        }
+        variable.AddChild(result.release());
+    }
+    auto group = TAnalysisAnswerResultItem::CreateForCodeWithAnswers(0, "South", {"602", "603"});
+    shown.push_back(group.get());
+    variable.AddChild(group.release());
+
+    TMappedNode node(variable, shown, table, false, true);
+    const auto answering = [](int32_t id, std::string_view text) {
+        auto status = std::make_unique<TRespondentStatus>(id);
+        status->Answers().Add(5, 51);
+        status->OpenTexts().SetText(51, text);
+        return status;
+    };
+    auto paris = answering(1, "Paris\r\n");
+    auto nice = answering(2, "Nice");
+    auto rome = answering(3, "Rome");
+    std::string text;
+    for (TRespondentStatus* status : {paris.get(), nice.get(), rome.get()}) {
+        MapRespondentAnswers(*status, node.Question, false, nullptr, nullptr, &text);
+    }
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(KeysOf(node.Answers[0]->Respondents.get()), (TKeys{{1, -1}}));
+    EXPECT_EQ(KeysOf(node.Answers[1]->Respondents.get()), (TKeys{{2, -1}}));
+    EXPECT_EQ(KeysOf(node.Question.Unanswered.get()), (TKeys{{3, -1}}));
+    // The group's entries are new result answers of their own, one per grouped answer.
+    const auto& entries = node.Question.Mapped()[0]->Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2]->AnswerLabel, "Nice");
+    ASSERT_NE(entries[2]->OwnedItem, nullptr);
+    EXPECT_EQ(entries[2]->AnswerItem, entries[2]->OwnedItem.get());
+    EXPECT_TRUE(IsItemOfClass(entries[2]->AnswerItem, "TAnalysisAnswerResultItem"));
 }
 
 } // namespace
