@@ -1,5 +1,7 @@
 #include "session/ZorvSynaUtil.h"
 
+#include <strings.h>
+
 #include <curl/curl.h>
 #include <openssl/evp.h>
 
@@ -329,6 +331,7 @@ struct TTransfer {
     size_t Sent = 0;
     std::string Received;
     std::string StatusText;
+    TStringList ReceivedCookies;
     int NoProgressMs = 0;
     std::chrono::steady_clock::time_point PeriodStart;
     curl_off_t PeriodBytes = 0;
@@ -360,6 +363,13 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* user) {
         const size_t first = line.find(' ');
         const size_t second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
         transfer.StatusText = second == std::string::npos ? std::string() : line.substr(second + 1);
+    } else if (line.size() > 11 && strncasecmp(line.c_str(), "Set-Cookie:", 11) == 0) {
+        // "name=value" of the cookie, without its attributes.
+        std::string cookie = line.substr(11);
+        cookie.erase(0, cookie.find_first_not_of(" \t"));
+        cookie = cookie.substr(0, cookie.find(';'));
+        if (cookie.find('=') != std::string::npos)
+            transfer.ReceivedCookies.push_back(cookie);
     }
     return size * count;
 }
@@ -470,6 +480,7 @@ bool THTTPSend::HTTPMethod(const std::string& method, const std::string& url) {
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
     Document = std::move(transfer.Received);
+    ReceivedCookies = std::move(transfer.ReceivedCookies);
     ResultCode = static_cast<int>(status);
     ResultString = transfer.StatusText;
     if (code != CURLE_OK) {

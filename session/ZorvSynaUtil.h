@@ -115,6 +115,7 @@ public:
     std::string Document;
     TStringList Headers;   // "Name: value"
     TStringList Cookies;   // "name=value"
+    TStringList ReceivedCookies; // "name=value" of each cookie the last reply set
     int TimeoutMs = -1;    // -1: the transport's time-outs
     std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
     std::string ProxyScheme = "https"; // which entry of a per-protocol setting was taken

@@ -1,5 +1,6 @@
 #include "Client/windows/ComManagerConnection.h"
 
+#include "Commun/LogUtil.h"
 #include "respondents/UserAccount.h"
 #include "session/ComManager.h"
 #include "session/SingleSignOn.h"
@@ -94,5 +95,12 @@ int32_t TComManagerConnection::SendPasswordRecoveryEmail(const std::string& logi
 }
 
 std::string TComManagerConnection::GetServerParams() { return manager_.GetServerParams(); }
+
+void TComManagerConnection::SetSSOCookie(const std::string& name, const std::string& value) {
+    if (!value.empty())
+        AddLogSecret(value);
+    manager_.SSOCookieName = name;
+    manager_.SSOCookieValue = value;
+}
 
 } // namespace oxbrow

@@ -31,6 +31,7 @@ public:
     std::unique_ptr<TFileCollec> DownloadResources(int kind, const std::string& bundle) override;
     int32_t SendPasswordRecoveryEmail(const std::string& login, int32_t value, int32_t& lockMinutes) override;
     std::string GetServerParams() override;
+    void SetSSOCookie(const std::string& name, const std::string& value) override;
 
     TComManager& Manager() { return manager_; }
 

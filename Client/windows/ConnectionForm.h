@@ -78,6 +78,8 @@ public:
     virtual std::unique_ptr<TFileCollec> DownloadResources(int kind, const std::string& bundle) = 0;
     virtual int32_t SendPasswordRecoveryEmail(const std::string& login, int32_t value, int32_t& lockMinutes) = 0;
     virtual std::string GetServerParams() = 0;
+    // The session cookie of a single-sign-on login, sent with every later call (empty: none).
+    virtual void SetSSOCookie(const std::string& name, const std::string& value) = 0;
 };
 
 class TConnectionForm;

@@ -16,6 +16,7 @@
 #include "session/SoapTransport.h"
 #include "session/WebResources.h"
 #include "survey/Survey.h"
+#include "tests/support/FakeConnectionOperations.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/SurveyServerDouble.h"
 
@@ -24,81 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Operations that run a given body (the base address by default) and count the calls.
-class TFakeOperations : public IConnectionOperations {
-public:
-    bool DownloadLiveUpdate(int32_t, const std::string&, const std::string&, const std::string&, int32_t,
-                            TBytes& bytes) override {
-        Run();
-        bytes = {1, 2, 3};
-        return true;
-    }
-    TConnectionLogin LoginWithLinkedAccounts(const std::string& login, const std::string& password,
-                                             const std::string&, const TSSOWebService*, bool,
-                                             const std::vector<int32_t>&) override {
-        Run();
-        TConnectionLogin result;
-        result.Account = std::make_unique<TUserAccount>();
-        result.Account->Settings.L = login + "!";
-        result.LoginComplete = password == "pw";
-        return result;
-    }
-    void ReleaseUserAccount() override { Run(); }
-    int32_t SynchronizeRespondents(int32_t, int32_t position, TAdressBook&) override {
-        Run();
-        return position + 5;
-    }
-    std::unique_ptr<TSurvey> GetSurveyWithImagesDocumentsAndCampaigns(int32_t, int32_t, const std::vector<int32_t>&,
-                                                                      const std::string&) override {
-        Run();
-        return nullptr;
-    }
-    void PostAllRespondentStatusLogs(int32_t, TSurvey&, bool flag, bool) override {
-        Run();
-        postedWithFlag = flag;
-    }
-    int32_t SynchronizeRespondentStatuses(int32_t, int32_t position, const std::vector<int32_t>&, TAdressBook&,
-                                          TSurvey&) override {
-        Run();
-        return position + 1;
-    }
-    void GetUsersInformation(TObjectCollection&) override { Run(); }
-    std::string GetBaseURL() override {
-        Run();
-        return "https://server/";
-    }
-    void LoadAddressBook(TUserAccount&) override { Run(); }
-    std::unique_ptr<TStringList> ResourceHashList(int kind) override {
-        Run();
-        return std::make_unique<TStringList>(TStringList{"kind", std::to_string(kind)});
-    }
-    std::unique_ptr<TFileCollec> DownloadResources(int, const std::string&) override {
-        Run();
-        return std::make_unique<TFileCollec>();
-    }
-    int32_t SendPasswordRecoveryEmail(const std::string&, int32_t, int32_t& lockMinutes) override {
-        Run();
-        lockMinutes = 9;
-        return 3;
-    }
-    std::string GetServerParams() override {
-        Run();
-        return "params";
-    }
-
-    void Run() {
-        ++calls;
-        if (body) {
-            auto once = std::move(body);
-            body = nullptr;
-            once();
-        }
-    }
-
-    std::function<void()> body; // runs (and is dropped) at the next call
-    int calls = 0;
-    bool postedWithFlag = false;
-};
+using test::TFakeOperations;
 
 // Records the display at each repaint.
 class TRecordingView : public THeadlessConnectionView {

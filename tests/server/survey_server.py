@@ -757,7 +757,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def plain_page(self, method, body):
         """Pages for plain HTTP requests: "/status/<n>" answers status n with the body
         "status <n>", "/stall/<ms>" answers after that many milliseconds, "/echo" answers the
-        request's body, anything else "hello" CR LF "world". Each request is logged with its
+        request's body, ".../SAML2/POST" sets a session cookie for a posted SAMLResponse, anything else "hello" CR LF "world". Each request is logged with its
         Cookie header."""
         state = self.server.state
         with self.server.lock:
@@ -771,6 +771,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_raw(200, "OK", [("Content-Type", "text/plain")], b"late")
         elif self.path == "/echo":
             self.send_raw(200, "OK", [("Content-Type", "text/plain")], body)
+        elif self.path.upper().endswith("/SAML2/POST"):
+            # A single-sign-on service provider: a posted SAMLResponse is answered with its
+            # session cookie and a redirect; anything else is refused without a cookie.
+            if method == "POST" and b"SAMLResponse=" in body:
+                self.send_raw(302, "Found", [("Location", "/"), ("Set-Cookie", "_opensaml_req=1; path=/"),
+                                             ("Set-Cookie", "_shibsession_7361=TOKEN-" + body.decode("ascii", "replace")[-4:] + "; path=/; HttpOnly")], b"")
+            else:
+                self.send_raw(403, "Forbidden", [("Content-Type", "text/html")], b"<p>no assertion</p>")
         else:
             self.send_raw(200, "OK", [("Content-Type", "text/plain")], b"hello\r\nworld")
 
