@@ -14,6 +14,7 @@ class IPromptServerURLView;
 class IPasswordRecoveryView;
 class IConnectionView;
 class IEditPasswordView;
+class IPasswordDlgView;
 
 std::unique_ptr<IMessageBoxPort> CreateQtMessageBoxPort();
 std::unique_ptr<IProgressView> CreateQtProgressView();
@@ -22,6 +23,8 @@ std::unique_ptr<IPromptServerURLView> CreateQtPromptServerURLView();
 std::unique_ptr<IPasswordRecoveryView> CreateQtPasswordRecoveryView();
 std::unique_ptr<IConnectionView> CreateQtConnectionView();
 std::unique_ptr<IEditPasswordView> CreateQtEditPasswordView();
+// The login dialog; its browser is a web engine view.
+std::unique_ptr<IPasswordDlgView> CreateQtPasswordDlgView();
 // Shows the about box, not modal; it closes itself with OK.
 void ShowQtAboutBox();
 // One-finger touch scrolling of a list (when the system has a touch screen).

@@ -1,0 +1,239 @@
+// The login dialog drawn with Qt widgets; single-sign-on services that sign in through a browser
+// show their pages in an embedded web view. The post of a SAML assertion is not let through: a
+// script in each page hands the form's fields over, and the dialog posts them itself.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineCookieStore>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+#include "Client/windows/LoginDialog.h"
+#include "Client/windows/QtViews.h"
+
+namespace oxbrow {
+
+namespace {
+
+constexpr const char* HandOverScheme = "oxbrow-saml";
+
+// Hands over every form posted to a ".../SAML2/POST" address as "oxbrow-saml:post?url=..&body=..".
+constexpr const char* HandOverScript = R"JS(
+(function () {
+  function samlTarget(form) {
+    var action = form.action || '';
+    return action.toUpperCase().endsWith('/SAML2/POST');
+  }
+  function handOver(form) {
+    var body = new URLSearchParams(new FormData(form)).toString();
+    window.location.href = 'oxbrow-saml:post?url=' + encodeURIComponent(form.action) +
+                           '&body=' + encodeURIComponent(body);
+  }
+  var submit = HTMLFormElement.prototype.submit;
+  HTMLFormElement.prototype.submit = function () {
+    if (samlTarget(this)) { handOver(this); return; }
+    return submit.call(this);
+  };
+  document.addEventListener('submit', function (event) {
+    if (samlTarget(event.target)) { event.preventDefault(); handOver(event.target); }
+  }, true);
+})();
+)JS";
+
+class TLoginPage : public QWebEnginePage {
+public:
+    TLoginPage(QWebEngineProfile* profile, QObject* parent, TPasswordDlg& dialog)
+        : QWebEnginePage(profile, parent), dialog_(dialog) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
+        TBrowserNavigation navigation;
+        if (url.scheme() == QLatin1String(HandOverScheme)) {
+            const QUrlQuery query(url);
+            navigation.URL = query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded).toStdString();
+            navigation.PostData = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).toStdString();
+            navigation.Headers = {"Content-Type: application/x-www-form-urlencoded"};
+        } else {
+            navigation.URL = url.toString().toStdString();
+        }
+        return !dialog_.BeforeNavigate(navigation) && url.scheme() != QLatin1String(HandOverScheme);
+    }
+
+private:
+    TPasswordDlg& dialog_;
+};
+
+class TQtPasswordDlgView final : public IPasswordDlgView {
+public:
+    void ShowModal(TPasswordDlg& form) override {
+        QDialog dialog(QApplication::activeWindow());
+        dialog.setObjectName(QStringLiteral("PasswordDlg"));
+        dialog.setWindowTitle(QString::fromLatin1(LoginDialogCaption));
+        dialog_ = &dialog;
+        auto* layout = new QVBoxLayout(&dialog);
+        fields_ = new QWidget(&dialog);
+        auto* fieldsLayout = new QVBoxLayout(fields_);
+        fieldsLayout->addWidget(new QLabel(QString::fromLatin1(LoginDialogExplanation), fields_));
+        fieldsLayout->addWidget(new QLabel(QStringLiteral("User login:"), fields_));
+        login_ = new QLineEdit(QString::fromStdString(form.Login()), fields_);
+        login_->setObjectName(QStringLiteral("EdLogin"));
+        login_->setMaxLength(int(LoginFieldMaxLength));
+        fieldsLayout->addWidget(login_);
+        fieldsLayout->addWidget(new QLabel(QStringLiteral("Password"), fields_));
+        password_ = new QLineEdit(fields_);
+        password_->setObjectName(QStringLiteral("EdPassword"));
+        password_->setEchoMode(QLineEdit::Password);
+        password_->setMaxLength(int(LoginFieldMaxLength));
+        fieldsLayout->addWidget(password_);
+        layout->addWidget(fields_);
+
+        profile_ = new QWebEngineProfile(&dialog); // off the record: nothing kept on disk
+        QWebEngineScript script;
+        script.setSourceCode(QString::fromLatin1(HandOverScript));
+        script.setInjectionPoint(QWebEngineScript::DocumentReady);
+        script.setWorldId(QWebEngineScript::MainWorld);
+        script.setRunsOnSubFrames(true);
+        profile_->scripts()->insert(script);
+        browser_ = new QWebEngineView(&dialog);
+        browser_->setObjectName(QStringLiteral("AuthenticationBrowser"));
+        browser_->setPage(new TLoginPage(profile_, browser_, form));
+        browser_->setVisible(false);
+        layout->addWidget(browser_, 1);
+
+        services_ = new QWidget(&dialog);
+        services_->setObjectName(QStringLiteral("pnlWS"));
+        auto* servicesLayout = new QVBoxLayout(services_);
+        servicesLayout->addWidget(new QLabel(QStringLiteral("Authentication:"), services_));
+        combo_ = new QComboBox(services_);
+        combo_->setObjectName(QStringLiteral("cbServicesWeb"));
+        servicesLayout->addWidget(combo_);
+        layout->addWidget(services_);
+
+        forgot_ = new QLabel(QStringLiteral("<a href=\"#\">Forgot your password</a>"), &dialog);
+        forgot_->setObjectName(QStringLiteral("lbForgotPassword"));
+        layout->addWidget(forgot_);
+        auto* buttons = new QHBoxLayout();
+        ok_ = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok_->setObjectName(QStringLiteral("BtnOK"));
+        ok_->setDefault(true);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        cancel->setObjectName(QStringLiteral("BtnCancel"));
+        buttons->addStretch(1);
+        buttons->addWidget(ok_);
+        buttons->addWidget(cancel);
+        layout->addLayout(buttons);
+        timer_ = new QTimer(&dialog);
+        timer_->setSingleShot(true);
+
+        QObject::connect(login_, &QLineEdit::textChanged, &dialog, [&form](const QString& t) { form.SetLogin(t.toStdString()); });
+        QObject::connect(password_, &QLineEdit::textChanged, &dialog,
+                         [&form](const QString& t) { form.SetPassword(t.toStdString()); });
+        QObject::connect(ok_, &QPushButton::clicked, &dialog, [&] { form.OkClick(); CloseWhenDone(form); });
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, [&] { dialog.reject(); });
+        QObject::connect(&dialog, &QDialog::rejected, &dialog, [&form] { form.CancelClick(); });
+        QObject::connect(forgot_, &QLabel::linkActivated, &dialog, [&form] { form.ForgotPasswordClick(); });
+        QObject::connect(timer_, &QTimer::timeout, &dialog, [&form] { form.TimerFired(); });
+        QObject::connect(browser_, &QWebEngineView::urlChanged, &dialog, [&] { CloseWhenDone(form); });
+
+        filling_ = true;
+        form.FormShow();
+        for (const std::string& name : form.ServiceNames())
+            combo_->addItem(QString::fromStdString(name));
+        combo_->setCurrentIndex(form.SelectedService());
+        filling_ = false;
+        QObject::connect(combo_, &QComboBox::activated, &dialog, [&form, this](int index) {
+            if (!filling_)
+                form.SelectService(index);
+            CloseWhenDone(form);
+        });
+        Refresh(form);
+        login_->setFocus();
+        if (form.ModalResult() == 0)
+            dialog.exec();
+        if (timerPending_ > 0)
+            timer_->stop();
+        dialog_ = nullptr;
+        browser_ = nullptr;
+        timerPending_ = 0;
+    }
+    void Refresh(TPasswordDlg& form) override {
+        if (dialog_ == nullptr)
+            return;
+        if (login_->text().toStdString() != form.Login())
+            login_->setText(QString::fromStdString(form.Login()));
+        if (form.Password().empty())
+            password_->clear();
+        fields_->setVisible(form.FieldsVisible());
+        login_->setEnabled(form.LoginEnabled());
+        password_->setEnabled(form.PasswordEnabled());
+        browser_->setVisible(form.BrowserVisible());
+        ok_->setVisible(form.OkVisible());
+        ok_->setEnabled(form.OkEnabled());
+        forgot_->setVisible(form.ForgotPasswordVisible());
+        forgot_->setEnabled(form.ForgotPasswordEnabled());
+        services_->setVisible(form.ServicesPanelVisible());
+    }
+    void ResizeAndCentre(int width, int height) override {
+        pendingSize_ = QSize(width, height);
+        if (dialog_ == nullptr)
+            return;
+        dialog_->resize(width, height);
+        if (QScreen* screen = dialog_->screen())
+            dialog_->move(screen->geometry().center() - dialog_->rect().center());
+    }
+    void EndBrowserSession() override {
+        if (profile_ != nullptr && dialog_ != nullptr)
+            profile_->cookieStore()->deleteSessionCookies();
+    }
+    void OpenInBrowser(const std::string& url) override {
+        if (browser_ != nullptr)
+            browser_->setUrl(QUrl(QString::fromStdString(url)));
+    }
+    void StartTimer(int ms) override {
+        timerPending_ = ms;
+        if (timer_ != nullptr && dialog_ != nullptr)
+            timer_->start(ms);
+    }
+    void StopTimer() override {
+        timerPending_ = 0;
+        if (timer_ != nullptr && dialog_ != nullptr)
+            timer_->stop();
+    }
+
+private:
+    void CloseWhenDone(TPasswordDlg& form) {
+        if (dialog_ != nullptr && form.ModalResult() == 1)
+            dialog_->accept();
+    }
+
+    QDialog* dialog_ = nullptr;
+    QWidget* fields_ = nullptr;
+    QWidget* services_ = nullptr;
+    QLineEdit* login_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QComboBox* combo_ = nullptr;
+    QLabel* forgot_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QTimer* timer_ = nullptr;
+    QWebEngineProfile* profile_ = nullptr;
+    QWebEngineView* browser_ = nullptr;
+    QSize pendingSize_;
+    int timerPending_ = 0;
+    bool filling_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<IPasswordDlgView> CreateQtPasswordDlgView() { return std::make_unique<TQtPasswordDlgView>(); }
+
+} // namespace oxbrow
