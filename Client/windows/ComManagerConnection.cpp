@@ -103,4 +103,12 @@ void TComManagerConnection::SetSSOCookie(const std::string& name, const std::str
     manager_.SSOCookieValue = value;
 }
 
+std::unique_ptr<TSSOWebServiceCollec> TComManagerConnection::GetSSOWebServices() {
+    return manager_.GetSSOWebServices();
+}
+
+void TComManagerConnection::ReadUserAccountIDs(std::vector<int32_t>& ids) { manager_.ReadUserAccountIDs(ids); }
+
+void TComManagerConnection::UpdateUserAccount(const TUserAccount& account) { manager_.UpdateUserAccount(account); }
+
 } // namespace oxbrow

@@ -32,6 +32,9 @@ public:
     int32_t SendPasswordRecoveryEmail(const std::string& login, int32_t value, int32_t& lockMinutes) override;
     std::string GetServerParams() override;
     void SetSSOCookie(const std::string& name, const std::string& value) override;
+    std::unique_ptr<TSSOWebServiceCollec> GetSSOWebServices() override;
+    void ReadUserAccountIDs(std::vector<int32_t>& ids) override;
+    void UpdateUserAccount(const TUserAccount& account) override;
 
     TComManager& Manager() { return manager_; }
 

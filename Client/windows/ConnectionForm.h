@@ -18,6 +18,7 @@ class TAdressBook;
 class TFileCollec;
 class TObjectCollection;
 class TSSOWebService;
+class TSSOWebServiceCollec;
 class TSurvey;
 class TUserAccount;
 
@@ -80,6 +81,10 @@ public:
     virtual std::string GetServerParams() = 0;
     // The session cookie of a single-sign-on login, sent with every later call (empty: none).
     virtual void SetSSOCookie(const std::string& name, const std::string& value) = 0;
+    // Calls the commands make on the session without the window.
+    virtual std::unique_ptr<TSSOWebServiceCollec> GetSSOWebServices() = 0;
+    virtual void ReadUserAccountIDs(std::vector<int32_t>& ids) = 0;
+    virtual void UpdateUserAccount(const TUserAccount& account) = 0;
 };
 
 class TConnectionForm;

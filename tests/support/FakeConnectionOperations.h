@@ -7,6 +7,7 @@
 
 #include "Client/windows/ConnectionForm.h"
 #include "respondents/UserAccount.h"
+#include "session/SingleSignOn.h"
 #include "session/WebResources.h"
 #include "survey/Survey.h"
 
@@ -74,6 +75,9 @@ public:
         return "params";
     }
     void SetSSOCookie(const std::string& name, const std::string& value) override { cookie = name + "=" + value; }
+    std::unique_ptr<TSSOWebServiceCollec> GetSSOWebServices() override { return nullptr; }
+    void ReadUserAccountIDs(std::vector<int32_t>& ids) override { ids.clear(); }
+    void UpdateUserAccount(const TUserAccount&) override { ++calls; }
 
     void Run() {
         ++calls;

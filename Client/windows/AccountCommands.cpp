@@ -1,0 +1,515 @@
+#include "Client/windows/AccountCommands.h"
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+
+#include "Client/windows/ConnectionForm.h"
+#include "Client/windows/LoginDialog.h"
+#include "Client/windows/MessageBox.h"
+#include "Client/windows/PasswordPolicy.h"
+#include "Commun/CodePage.h"
+#include "Commun/LinguisticOptions.h"
+#include "Commun/LogUtil.h"
+#include "respondents/AddressBook.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/LogRespondent.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/StatusCollecBackup.h"
+#include "respondents/SurveyHeaders.h"
+#include "respondents/UserAccount.h"
+#include "session/OxbrowInfo.h"
+#include "session/SingleSignOn.h"
+#include "session/UserAccountBackup.h"
+#include "survey/Survey.h"
+
+namespace oxbrow {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Warn(const std::string& text) { ShowMessageDialog(text, mtWarning, mbOKSet); }
+
+std::vector<int32_t> CampaignIDs(const TUserAccount& active, int32_t surveyID) {
+    TStringList ids;
+    active.AllowedCampaigns().GetCampaignIDs(surveyID, &ids);
+    std::vector<int32_t> numbers;
+    for (const std::string& id : ids)
+        numbers.push_back(std::stoi(id));
+    return numbers;
+}
+
+TAdressBook& AddressBookOf(TUserAccount& active) {
+    if (active.AddressBook() == nullptr)
+        throw Exception("The account has no address book");
+    return *active.AddressBook();
+}
+
+} // namespace
+
+TAccountCommands::TAccountCommands(IAccountCommandsHost& host, TConnectionForm& connection, TPasswordDlg& login,
+                                   IEditPasswordView& passwordView, TAccountCommandsSetup setup)
+    : host_(host), connection_(connection), login_(login), passwordView_(passwordView), setup_(std::move(setup)) {}
+
+TAccountCommands::~TAccountCommands() = default;
+
+TUserAccountBackup* TAccountCommands::Backup(TUAInfo& account) {
+    return dynamic_cast<TUserAccountBackup*>(account.AccountBackup.get());
+}
+
+void TAccountCommands::SetProbeAllowed(bool allowed) {
+    if (setup_.SetProbeAllowed)
+        setup_.SetProbeAllowed(allowed);
+}
+
+void TAccountCommands::Commit() {
+    if (setup_.Commit)
+        setup_.Commit();
+}
+
+bool TAccountCommands::ProbeOrSay() {
+    std::string errorText;
+    if (!setup_.Probe || setup_.Probe(errorText))
+        return true;
+    if (errorText.find("DataExecutionPrevention") != std::string::npos)
+        Warn(DataExecutionPreventionMessage);
+    else
+        Warn(std::string(NetworkProblemMessage) + "\r\n" + "\r\n" + errorText);
+    return false;
+}
+
+bool TAccountCommands::CheckLiveUpdate(int mode) {
+    if (setup_.RefreshSSLLibraries && setup_.RefreshSSLLibraries(mode))
+        return false;
+    if (setup_.DisableLiveUpdate)
+        return false;
+    host_.SetLiveUpdateRunning(true);
+    bool completed = false;
+    try {
+        if (mode == 0 && setup_.CheckUserGuide)
+            setup_.CheckUserGuide();
+        UpdateClosing = setup_.CheckProgram ? !setup_.CheckProgram(mode) : false;
+        completed = true;
+    } catch (const TCFDisconnected&) {
+        connection_.ConnectionOK = true;
+    } catch (...) {
+        host_.SetLiveUpdateRunning(false);
+        throw;
+    }
+    host_.SetLiveUpdateRunning(false);
+    return completed;
+}
+
+void TAccountCommands::CheckLiveUpdateOnce() {
+    if (!LiveUpdateChecked)
+        LiveUpdateChecked = CheckLiveUpdate(0);
+}
+
+std::unique_ptr<TUserAccount> TAccountCommands::LogIn(const std::string& login, bool fixed) {
+    std::unique_ptr<TUserAccount> account;
+    IConnectionOperations* operations = connection_.Manager();
+    try {
+        login_.SetLogin(login);
+        login_.SetLoginEnabled(!fixed);
+        if (operations != nullptr) {
+            std::unique_ptr<TSSOWebServiceCollec> services = operations->GetSSOWebServices();
+            SSOManager().SetList(std::move(services));
+        }
+        login_.SetServices(SSOManager().List());
+        const std::vector<int32_t> linkedKinds{1};
+        bool complete = false;
+        do {
+            if (login_.Execute(setup_.ServerURL, false) != mrOk) {
+                account.reset();
+                break;
+            }
+            const TSSOWebService* service = nullptr;
+            if (SSOManager().List() != nullptr && !login_.ChosenService().empty())
+                service = SSOManager().List()->FindService(login_.ChosenService());
+            if (operations != nullptr)
+                operations->SetSSOCookie(login_.SSOUser(), login_.SSOToken());
+            TConnectionLogin result = connection_.Login(login_.Login(), login_.Password(), setup_.ServerURL, service,
+                                                        false, linkedKinds);
+            account = std::move(result.Account);
+            complete = result.LoginComplete;
+            if (account && !complete && result.CollectorAccount) {
+                Warn(AccountLockedMessage);
+                account.reset();
+                break;
+            }
+            if (account)
+                connection_.RetrieveAddressBook(*account);
+            else
+                Warn(InvalidLoginMessage);
+            if (!result.CollectorAccount) {
+                Warn(NotCollectorMessage);
+                account.reset();
+            }
+        } while (!complete);
+    } catch (const TCFDisconnected&) {
+        connection_.ConnectionOK = true;
+        account.reset();
+        Warn(ServerNotAccessibleMessage);
+    }
+    return account;
+}
+
+std::string TAccountCommands::WritePlaceholder() {
+    const std::string path = setup_.TempFolder + PlaceholderPictureFile;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << setup_.PlaceholderPicture;
+    return path;
+}
+
+void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
+    TUserAccount& active = backup.Account().GetActiveAccount();
+    const int32_t root = backup.Account().Settings.R;
+    TAdressBook& book = AddressBookOf(active);
+    TLogRespondentCollection& respondentLog = backup.RespondentLog();
+    respondentLog.LastLogID = connection_.SynchronizeAddressBook(root, respondentLog.LastLogID, book);
+    book.RefreshGroups();
+
+    LoadLinkedAccounts(backup);
+
+    backup.SurveyBackups.Clear();
+    for (int i = 0; i < active.SurveyHeaders.Count(); ++i) {
+        auto* header = dynamic_cast<TSurveyHeader*>(active.SurveyHeaders.ObjectAt(i));
+        if (header == nullptr)
+            continue;
+        const int32_t surveyID = header->ID;
+        const std::vector<int32_t> campaignIDs = CampaignIDs(active, surveyID);
+        std::unique_ptr<TSurvey> survey = connection_.OpenSurvey(root, surveyID, campaignIDs, backup.DataFolder());
+        if (!survey)
+            continue;
+        const std::string placeholder = WritePlaceholder();
+        survey->LoadImagePictures(placeholder);
+        std::error_code ignored;
+        fs::remove(placeholder, ignored);
+
+        std::unique_ptr<TSurveyBackup> created =
+            TSurveyBackup::CreateForSurvey(backup.DataFolder(), std::move(survey), backup.Account());
+        TSurveyBackup& surveyBackup = *created;
+        backup.SurveyBackups.Add(std::to_string(surveyID), created.release());
+        TSurvey& filed = surveyBackup.Survey();
+        surveyBackup.StatusBackup().SyncCampaigns(filed);
+        for (int c = 0; c < filed.Campaigns().Count(); ++c)
+            if (auto* campaign = dynamic_cast<TCampaign*>(filed.Campaigns().ObjectAt(c)))
+                campaign->SetRespondentStatuses(surveyBackup.StatusBackup().FindCampaign(filed.Campaigns().KeyAt(c)),
+                                                false);
+        bool olderThan423 = false;
+        filed.UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
+        surveyBackup.LoadRespondentStatuses(setup_.InstallationKey);
+        surveyBackup.StatusBackup().IR = connection_.SynchronizeInvitationsAndResponses(
+            root, surveyBackup.StatusBackup().IR, campaignIDs, book, filed);
+        filed.BuildAnswerCodeTable();
+        ClearCampaignDataViews(surveyBackup);
+        RefreshSurveyAnalysis(surveyBackup);
+        UpdateLastStatusIDs(filed);
+    }
+}
+
+void TAccountCommands::LoadLinkedAccounts(TUserAccountBackup& backup) {
+    TUserAccount& active = backup.Account().GetActiveAccount();
+    const int32_t root = backup.Account().Settings.R;
+    std::vector<int32_t> visible;
+    if (IConnectionOperations* operations = connection_.Manager())
+        operations->ReadUserAccountIDs(visible);
+    TObjectCollection kept(0);
+    for (int i = 0; i < active.SharedAddressBooks.Count(); ++i) {
+        const std::string& key = active.SharedAddressBooks.KeyAt(i);
+        if (std::find(visible.begin(), visible.end(), std::atoi(key.c_str())) != visible.end())
+            kept.Add(key, nullptr);
+    }
+    connection_.LoadSharedAddressBooks(kept);
+    // The linked accounts the server filled in become store objects of their own.
+    std::erase_if(linked_, [root](const auto& entry) { return entry.first == root; });
+    TObjectCollection loaded(0);
+    for (int i = 0; i < kept.Count(); ++i) {
+        auto* account = dynamic_cast<TUserAccount*>(kept.ObjectAt(i));
+        if (account == nullptr)
+            continue;
+        std::unique_ptr<TUserAccount> owned(account);
+        kept.ReplaceAt(i, nullptr);
+        connection_.RetrieveAddressBook(*owned);
+        std::unique_ptr<TUserAccountBackup> linked = TUserAccountBackup::CreateForAccount(backup.DataFolder(), std::move(owned));
+        TUserAccount& linkedAccount = linked->Account();
+        TAdressBook& book = AddressBookOf(linkedAccount.GetActiveAccount());
+        linked->RespondentLog().LastLogID = connection_.SynchronizeAddressBook(
+            linkedAccount.Settings.R, linked->RespondentLog().LastLogID, book);
+        book.RefreshGroups();
+        loaded.Add(kept.KeyAt(i), &linkedAccount);
+        linked_.emplace_back(root, std::move(linked));
+    }
+    active.SharedAddressBooks.Assign(loaded);
+}
+
+void TAccountCommands::SendAccountAnswers(TUserAccountBackup& backup, bool downloadStatuses) {
+    TUserAccount& active = backup.Account().GetActiveAccount();
+    const int32_t root = backup.Account().Settings.R;
+    for (int i = 0; i < backup.SurveyBackups.Count(); ++i) {
+        auto* surveyBackup = dynamic_cast<TSurveyBackup*>(backup.SurveyBackups.ObjectAt(i));
+        if (surveyBackup == nullptr)
+            continue;
+        TSurvey& survey = surveyBackup->Survey();
+        std::vector<std::pair<TCampaign*, std::vector<int32_t>>> inserted;
+        int64_t maximum = 0;
+        for (int c = 0; c < survey.Campaigns().Count(); ++c) {
+            auto* campaign = dynamic_cast<TCampaign*>(survey.Campaigns().ObjectAt(c));
+            if (campaign == nullptr)
+                continue;
+            std::vector<int32_t> ids;
+            const TObjectCollection& log = campaign->PendingLog();
+            for (int e = 0; e < log.Count(); ++e)
+                if (auto* entry = dynamic_cast<TLogRespondentStatus*>(log.ObjectAt(e)); entry && entry->Mode == lsmInsert)
+                    ids.push_back(entry->StatusID);
+            maximum += log.Count() + campaign->GetPendingUploadSizeKB();
+            inserted.emplace_back(campaign, std::move(ids));
+        }
+        connection_.SaveCampaigns(root, survey, false, false, int(std::min<int64_t>(maximum, INT32_MAX)));
+        for (auto& [campaign, ids] : inserted)
+            if (TCampaignStatuses* statuses = campaign->RespondentStatuses())
+                for (int32_t id : ids)
+                    statuses->ExtractStatus(std::to_string(id));
+        surveyBackup->ArchiveLogFiles();
+        if (downloadStatuses)
+            surveyBackup->StatusBackup().IR = connection_.SynchronizeInvitationsAndResponses(
+                root, surveyBackup->StatusBackup().IR, CampaignIDs(active, survey.ID), AddressBookOf(active), survey);
+    }
+    backup.DeleteUploadedFiles();
+}
+
+bool TAccountCommands::PostAllLogs() {
+    PasswordReceived = false;
+    if (!ProbeOrSay())
+        return false;
+    SetProbeAllowed(false);
+    CheckLiveUpdateOnce();
+    host_.SetAutoSaveAllowed(false);
+    TUAInfo* known = host_.SelectedAccount();
+    TUserAccountBackup* backup = known != nullptr ? Backup(*known) : nullptr;
+    try {
+        std::unique_ptr<TUserAccount> account = LogIn(known != nullptr ? known->L : "", true);
+        if (account && backup != nullptr) {
+            account.reset();
+            SendAccountAnswers(*backup, true);
+            connection_.CloseConnection();
+        }
+    } catch (const TCFDisconnected&) {
+        // The window showed why; what was sent stays sent, the rest stays pending.
+        connection_.ConnectionOK = true;
+    }
+    if (backup != nullptr)
+        backup->SaveRespondentStatuses(setup_.InstallationKey);
+    Commit();
+    SetProbeAllowed(true);
+    host_.RefreshLists(known, -1, -1);
+    host_.SetAutoSaveAllowed(true);
+    return false;
+}
+
+bool TAccountCommands::SynchronizeAccount() {
+    PasswordReceived = false;
+    if (!ProbeOrSay())
+        return false;
+    SetProbeAllowed(false);
+    CheckLiveUpdateOnce();
+    if (setup_.SyncWebResources) {
+        try {
+            setup_.SyncWebResources();
+        } catch (const TCFDisconnected&) {
+            connection_.ConnectionOK = true;
+        }
+    }
+    if (UpdateClosing)
+        return false;
+    host_.SetAutoSaveAllowed(false);
+    int32_t surveyID = -1, campaignID = -1;
+    host_.SelectedSurveyAndCampaign(surveyID, campaignID);
+    TUAInfo* known = host_.SelectedAccount();
+    TUserAccountBackup* backup = known != nullptr ? Backup(*known) : nullptr;
+    bool synchronised = false;
+    try {
+        std::unique_ptr<TUserAccount> account = LogIn(known != nullptr ? known->L : "", true);
+        if (account && backup != nullptr) {
+            SendAccountAnswers(*backup, false);
+            backup->SaveRespondentStatuses(setup_.InstallationKey);
+            backup->MergeServerAccount(*account);
+            backup->CopyAddressBookGroups(*account);
+            if (PasswordChangeRequested) {
+                receivedPassword_ = account->Settings.P;
+                PasswordReceived = true;
+            }
+            account.reset();
+            DownloadAccountSurveys(*backup);
+            connection_.CloseConnection();
+            host_.SetUseDataViews(backup->Account().Settings.DV);
+            host_.ForgetShownCampaign();
+            backup->SaveToFiles(setup_.InstallationKey, true);
+            synchronised = true;
+        }
+    } catch (const TCFDisconnected&) {
+        connection_.ConnectionOK = true;
+        if (backup != nullptr)
+            backup->SaveRespondentStatuses(setup_.InstallationKey);
+    }
+    SetProbeAllowed(true);
+    host_.RefreshLists(known, surveyID, campaignID);
+    Commit();
+    host_.SetRebuildPages(true);
+    host_.SetAutoSaveAllowed(true);
+    return synchronised;
+}
+
+void TAccountCommands::LoadNewAccountInfo() {
+    if (!ProbeOrSay())
+        return;
+    SetProbeAllowed(false);
+    CheckLiveUpdateOnce();
+    host_.SetAutoSaveAllowed(false);
+    try {
+        std::unique_ptr<TUserAccount> account = LogIn("", false);
+        if (account) {
+            const std::string key = std::to_string(account->Settings.R);
+            TOxbrowInfo& info = host_.ClientInfo();
+            TUAInfo* target = nullptr;
+            const int position = info.Accounts.IndexOf(key);
+            if (auto* known = position >= 0 ? dynamic_cast<TUAInfo*>(info.Accounts.ObjectAt(position)) : nullptr) {
+                Warn(std::string(AlreadyLoadedMessage) + known->L + "\n\r" + DeleteThisUserMessage);
+                account.reset();
+                if (known->AccountBackup)
+                    target = known;
+            } else {
+                StoreArchived = false;
+                std::unique_ptr<TUserAccountBackup> backup =
+                    TUserAccountBackup::CreateForAccount(setup_.DataFolder, std::move(account));
+                DownloadAccountSurveys(*backup);
+                backup->Account().LinguisticOptions().ApplyThreadLanguage();
+                auto created = std::make_unique<TUAInfo>(setup_.DataFolder, std::move(backup));
+                target = created.get();
+                info.Accounts.Add(key, created.release());
+                host_.FillAccountListAndSelect(target);
+            }
+            connection_.CloseConnection();
+            if (target != nullptr) {
+                TUserAccountBackup& backup = *Backup(*target);
+                host_.SetUseDataViews(backup.Account().Settings.DV);
+                host_.ForgetShownCampaign();
+                host_.RefreshLists(target, -1, -1);
+                backup.SaveToFiles(setup_.InstallationKey, true);
+                Commit();
+                if (setup_.SyncWebResources)
+                    setup_.SyncWebResources();
+            }
+        }
+    } catch (const TCFDisconnected&) {
+        connection_.ConnectionOK = true;
+    }
+    SetProbeAllowed(true);
+    host_.SetRebuildPages(true);
+    host_.SetAutoSaveAllowed(true);
+}
+
+void TAccountCommands::LoadLinkedAccountsFromStore(TUserAccountBackup& backup) {
+    TUserAccount& active = backup.Account().GetActiveAccount();
+    const int32_t root = backup.Account().Settings.R;
+    std::erase_if(linked_, [root](const auto& entry) { return entry.first == root; });
+    const std::string placeholder = setup_.TempFolder + "tmpImageFile.tmp";
+    for (int i = 0; i < active.SharedAddressBooks.Count(); ++i) {
+        const std::string key = active.SharedAddressBooks.KeyAt(i);
+        const int32_t id = std::atoi(key.c_str());
+        std::unique_ptr<TUserAccountBackup> linked = TUserAccountBackup::CreateForLogin(setup_.DataFolder, id, id);
+        bool resynchronise = false;
+        linked->LoadFromFiles(placeholder, resynchronise, setup_.InstallationKey);
+        if (TAdressBook* book = linked->Account().GetActiveAccount().AddressBook())
+            book->RefreshGroups();
+        active.SharedAddressBooks.ReplaceAt(i, &linked->Account());
+        linked_.emplace_back(root, std::move(linked));
+    }
+}
+
+void TAccountCommands::AccountChosen(TUAInfo& account) {
+    host_.SetAutoSaveAllowed(false);
+    if (!account.AccountBackup) {
+        const std::string placeholder = WritePlaceholder();
+        bool resynchronise = false;
+        std::unique_ptr<TUserAccountBackup> backup;
+        for (int attempt = 0; attempt < 2 && !backup; ++attempt) {
+            try {
+                auto loading = TUserAccountBackup::CreateForLogin(setup_.DataFolder, account.I, account.IR);
+                loading->LoadFromFiles(placeholder, resynchronise, setup_.InstallationKey);
+                backup = std::move(loading);
+            } catch (const std::exception& e) {
+                RootLog(TLogLevel::Error, std::string("Loading the account's files: ") + e.what());
+                if (attempt == 1) {
+                    std::error_code ignored;
+                    fs::remove(placeholder, ignored);
+                    ShowMessageDialog(BackupUnreadableMessage, mtError, mbOKSet);
+                    host_.DeselectAccount();
+                    host_.TerminateApplication();
+                    return;
+                }
+            }
+        }
+        std::error_code ignored;
+        fs::remove(placeholder, ignored);
+        TUserAccountBackup& loaded = *backup;
+        account.AccountBackup = std::move(backup);
+        if (resynchronise) {
+            MigrationPending = true;
+            host_.SetMigrationPending(true);
+            if (ShowMessageDialog(MigrationQuestion, mtWarning, mbOKCancelSet) != mrOk) {
+                host_.CloseMainWindow();
+            } else if (SynchronizeAccount()) {
+                MigrationPending = false;
+                host_.SetMigrationPending(false);
+            } else {
+                host_.CloseMainWindow();
+            }
+        }
+        LoadLinkedAccountsFromStore(loaded);
+        host_.SetUseDataViews(loaded.Account().Settings.DV);
+    }
+    host_.RefreshLists(&account, -1, -1);
+    if (StoreArchived) {
+        StoreArchived = false;
+        if (ShowMessageDialog(StoreArchivedQuestion, mtWarning, mbOKCancelSet) == mrOk)
+            SynchronizeAccount();
+    }
+    host_.SetAutoSaveAllowed(true);
+}
+
+void TAccountCommands::ModifyOwnPassword() {
+    SetProbeAllowed(false);
+    PasswordChangeRequested = true;
+    SynchronizeAccount();
+    PasswordChangeRequested = false;
+    if (PasswordReceived) {
+        TPasswordValidator policy;
+        TEditPasswordDialog dialog(passwordView_);
+        std::string password;
+        TUAInfo* known = host_.SelectedAccount();
+        TUserAccountBackup* backup = known != nullptr ? Backup(*known) : nullptr;
+        if (backup != nullptr && dialog.Execute(policy, true, password)) {
+            TUserAccount& account = backup->Account();
+            // The new password goes to the server; the local copy keeps the server's form.
+            const std::string kept = account.Settings.P;
+            account.Settings.P = Utf8ToAnsi(password);
+            AddLogSecret(account.Settings.P);
+            try {
+                if (IConnectionOperations* operations = connection_.Manager())
+                    operations->UpdateUserAccount(account);
+            } catch (const std::exception& e) {
+                ShowMessageDialog(e.what(), mtError, mbOKSet);
+            }
+            account.Settings.P = kept;
+        }
+    }
+    receivedPassword_.clear();
+    PasswordReceived = false;
+    SetProbeAllowed(true);
+}
+
+} // namespace oxbrow

@@ -1,0 +1,330 @@
+#include "Client/windows/AccountCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "Client/windows/LoginDialog.h"
+#include "Client/windows/PasswordPolicy.h"
+#include "Client/windows/PasswordRecovery.h"
+#include "respondents/AddressBook.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/LogRespondent.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/StatusCollecBackup.h"
+#include "respondents/SurveyHeaders.h"
+#include "session/OxbrowInfo.h"
+#include "session/UserAccountBackup.h"
+#include "tests/support/FakeConnectionOperations.h"
+#include "tests/support/ScriptedMessages.h"
+
+namespace oxbrow {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr const char* Key = "{0F4C1E2A-9B7D-4E31-A6C8-5D2B7F903E11}";
+
+// Account 7 with survey 12 and its allowed campaign 3, as the server sends it.
+std::unique_ptr<TUserAccount> ServerAccount() {
+    auto account = std::make_unique<TUserAccount>();
+    account->Settings.I = account->Settings.R = 7;
+    account->Settings.L = "alice";
+    account->Settings.DV = true;
+    account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, "Customers"));
+    account->AllowedCampaigns().AddCampaign(12, 3, "Spring");
+    account->SetAddressBook(std::make_unique<TAdressBook>());
+    return account;
+}
+
+std::unique_ptr<TSurvey> ServerSurvey() {
+    auto survey = std::make_unique<TSurvey>();
+    survey->ID = 12;
+    auto* campaign = new TCampaign();
+    campaign->Settings.ID = 3;
+    survey->Campaigns().Add("3", campaign);
+    return survey;
+}
+
+// A server with account 7 ("alice", password "pw"): the survey download and the status download
+// of the real manager answered here, with a log of the operations.
+class TAccountServer : public test::TFakeOperations {
+public:
+    TConnectionLogin LoginWithLinkedAccounts(const std::string& login, const std::string& password,
+                                             const std::string&, const TSSOWebService*, bool,
+                                             const std::vector<int32_t>& kinds) override {
+        Run();
+        log.push_back("login " + login);
+        EXPECT_EQ(kinds, std::vector<int32_t>{1});
+        TConnectionLogin result;
+        if (login == "alice" && password == "pw") {
+            result.Account = ServerAccount();
+            result.LoginComplete = !locked;
+        }
+        return result;
+    }
+    void ReleaseUserAccount() override { log.push_back("close"); }
+    int32_t SynchronizeRespondents(int32_t root, int32_t position, TAdressBook&) override {
+        log.push_back("address book " + std::to_string(root) + " from " + std::to_string(position));
+        return 40;
+    }
+    std::unique_ptr<TSurvey> GetSurveyWithImagesDocumentsAndCampaigns(int32_t root, int32_t survey,
+                                                                      const std::vector<int32_t>& campaigns,
+                                                                      const std::string&) override {
+        log.push_back("survey " + std::to_string(root) + "/" + std::to_string(survey) + " campaigns " +
+                      std::to_string(campaigns.size()));
+        return ServerSurvey();
+    }
+    void PostAllRespondentStatusLogs(int32_t, TSurvey& survey, bool, bool) override {
+        log.push_back("post " + std::to_string(survey.ID));
+    }
+    int32_t SynchronizeRespondentStatuses(int32_t, int32_t position, const std::vector<int32_t>&, TAdressBook&,
+                                          TSurvey& survey) override {
+        log.push_back("statuses " + std::to_string(survey.ID) + " from " + std::to_string(position));
+        return 55;
+    }
+    void LoadAddressBook(TUserAccount& account) override { log.push_back("retrieve book " + account.Settings.L); }
+    std::vector<std::string> log;
+    bool locked = false;
+};
+
+class TFakeHost : public IAccountCommandsHost {
+public:
+    explicit TFakeHost(const std::string& folder) : info(folder) {}
+    TOxbrowInfo& ClientInfo() override { return info; }
+    TUAInfo* SelectedAccount() override { return selected; }
+    void SelectedSurveyAndCampaign(int32_t& s, int32_t& c) override { s = 12, c = 3; }
+    void RefreshLists(TUAInfo* account, int32_t s, int32_t c) override {
+        log.push_back("refresh " + (account ? account->L : std::string("-")) + " " + std::to_string(s) + " " +
+                      std::to_string(c));
+    }
+    void FillAccountListAndSelect(TUAInfo* account) override {
+        selected = account;
+        log.push_back("select " + account->L);
+    }
+    void DeselectAccount() override { selected = nullptr; }
+    void SetAutoSaveAllowed(bool allowed) override { autoSave = allowed; }
+    void SetRebuildPages(bool rebuild) override { rebuildPages = rebuild; }
+    void SetUseDataViews(bool use) override { dataViews = use; }
+    void ForgetShownCampaign() override {}
+    void SetMigrationPending(bool pending) override { migration = pending; }
+    void SetLiveUpdateRunning(bool) override {}
+    void CloseMainWindow() override { log.push_back("close window"); }
+    void TerminateApplication() override { log.push_back("terminate"); }
+
+    TOxbrowInfo info;
+    TUAInfo* selected = nullptr;
+    std::vector<std::string> log;
+    bool autoSave = true, rebuildPages = false, dataViews = false, migration = false;
+};
+
+class TTypingLoginView : public IPasswordDlgView {
+public:
+    void ShowModal(TPasswordDlg& dialog) override {
+        dialog.FormShow();
+        ++shows;
+        if (typing.empty()) {
+            dialog.CancelClick();
+            return;
+        }
+        const auto [login, password] = typing.front();
+        typing.erase(typing.begin());
+        if (dialog.LoginEnabled())
+            dialog.SetLogin(login);
+        dialog.SetPassword(password);
+        dialog.OkClick();
+    }
+    std::vector<std::pair<std::string, std::string>> typing; // then Cancel
+    int shows = 0;
+};
+
+class TNoRecovery : public IPasswordRecoveryView {
+    void ShowModal(TPasswordRecoveryForm& form) override { form.BtnCancelClick(); }
+};
+class TNoPassword : public IEditPasswordView {
+    void ShowModal(TEditPasswordDialog& dialog) override { dialog.CancelClick(); }
+};
+
+class AccountCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("oxbrow_commands_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "bck");
+        fs::create_directories(root_ / "tmp");
+        data_ = (root_ / "bck").string() + "/";
+        host_ = std::make_unique<TFakeHost>(data_);
+        connection_.SetManager(&server_, false);
+        TAccountCommandsSetup setup;
+        setup.DataFolder = data_;
+        setup.TempFolder = (root_ / "tmp").string() + "/";
+        setup.ServerURL = "https://server/soap";
+        setup.InstallationKey = Key;
+        setup.Probe = [this](std::string& error) {
+            error = probeError_;
+            return probeError_.empty();
+        };
+        setup.SetProbeAllowed = [this](bool allowed) { probeAllowed_.push_back(allowed); };
+        setup.Commit = [this] { ++commits_; };
+        setup.CheckProgram = [this](int) { return !updaterStarted_; };
+        commands_ = std::make_unique<TAccountCommands>(*host_, connection_, login_, passwordView_, setup);
+    }
+    void TearDown() override {
+        commands_.reset();
+        host_.reset();
+        fs::remove_all(root_);
+    }
+
+    test::TScriptedMessages messages_;
+    TAccountServer server_;
+    THeadlessConnectionView connectionView_;
+    TConnectionForm connection_{connectionView_};
+    TTypingLoginView loginView_;
+    TNoRecovery recoveryView_;
+    TPasswordDlg login_{loginView_, connection_, recoveryView_};
+    TNoPassword passwordView_;
+    std::unique_ptr<TFakeHost> host_;
+    std::unique_ptr<TAccountCommands> commands_;
+    fs::path root_;
+    std::string data_;
+    std::string probeError_;
+    bool updaterStarted_ = false;
+    std::vector<bool> probeAllowed_;
+    int commits_ = 0;
+};
+
+TEST_F(AccountCommandsTest, LogInRetriesBadPasswordsAndReportsRefusals) {
+    struct TCase {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> typing;
+        bool locked;
+        std::function<void()> fault;
+        bool account;
+        std::vector<std::string> messages;
+    };
+    const TCase cases[] = {
+        {"cancelled", {}, false, nullptr, false, {}},
+        {"wrong then right", {{"alice", "nope"}, {"alice", "pw"}}, false, nullptr, true, {InvalidLoginMessage}},
+        {"locked", {{"alice", "pw"}}, true, nullptr, false, {AccountLockedMessage}},
+        {"server down", {{"alice", "pw"}}, false, [] { throw Exception("Connection refused"); }, false,
+         {"Connection refused", ServerNotAccessibleMessage}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.shownMessages.clear();
+        server_.log.clear();
+        server_.locked = c.locked;
+        server_.body = c.fault;
+        loginView_.typing = c.typing;
+        std::unique_ptr<TUserAccount> account = commands_->LogIn("", false);
+        EXPECT_EQ(account != nullptr, c.account);
+        EXPECT_EQ(messages_.Texts(), c.messages);
+        EXPECT_TRUE(connection_.ConnectionOK);
+        if (c.account)
+            EXPECT_EQ(server_.log.back(), "retrieve book alice");
+    }
+}
+
+TEST_F(AccountCommandsTest, ProbeFailureEndsTheCommandWithItsMessage) {
+    for (const std::string error : {"EAccessViolation : DataExecutionPrevention", "ESocketError : refused"}) {
+        messages_.shownMessages.clear();
+        probeError_ = error;
+        commands_->LoadNewAccountInfo();
+        EXPECT_EQ(commands_->SynchronizeAccount(), false);
+        ASSERT_EQ(messages_.Texts().size(), 2u);
+        EXPECT_EQ(messages_.Texts()[0], error.find("DataExecution") != std::string::npos
+                                            ? std::string(DataExecutionPreventionMessage)
+                                            : std::string(NetworkProblemMessage) + "\r\n\r\n" + error);
+        EXPECT_EQ(messages_.shownMessages[0].Kind, mtWarning);
+    }
+    EXPECT_EQ(loginView_.shows, 0);
+    EXPECT_TRUE(probeAllowed_.empty());
+}
+
+TEST_F(AccountCommandsTest, CancelledConnectionChangesNothingAndLetsTheProbeRun) {
+    commands_->LoadNewAccountInfo();
+    EXPECT_EQ(loginView_.shows, 1);
+    EXPECT_TRUE(host_->log.empty());
+    EXPECT_EQ(host_->info.Accounts.Count(), 0);
+    EXPECT_EQ(probeAllowed_, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(host_->autoSave);
+    EXPECT_EQ(commits_, 0);
+}
+
+TEST_F(AccountCommandsTest, ConnectionLoadsANewAccountWithItsSurveysAndStatuses) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    EXPECT_TRUE(messages_.shownMessages.empty()) << messages_.Texts()[0];
+    EXPECT_EQ(server_.log, (std::vector<std::string>{"login alice", "retrieve book alice", "address book 7 from -1",
+                                                     "survey 7/12 campaigns 1", "statuses 12 from 0", "close"}));
+    ASSERT_EQ(host_->info.Accounts.Count(), 1);
+    EXPECT_EQ(host_->info.Accounts.KeyAt(0), "7");
+    auto& known = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    EXPECT_EQ(known.L, "alice");
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*known.AccountBackup);
+    EXPECT_EQ(backup.RespondentLog().LastLogID, 40);
+    ASSERT_EQ(backup.SurveyBackups.Count(), 1);
+    auto& survey = dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0));
+    EXPECT_EQ(survey.StatusBackup().IR, 55);
+    auto& campaign = dynamic_cast<TCampaign&>(*survey.Survey().Campaigns().ObjectAt(0));
+    EXPECT_NE(campaign.RespondentStatuses(), nullptr);
+    EXPECT_EQ(host_->log, (std::vector<std::string>{"select alice", "refresh alice -1 -1"}));
+    EXPECT_TRUE(host_->dataViews);
+    EXPECT_TRUE(fs::exists(data_ + "NEW-UA7.srz"));
+    EXPECT_EQ(commits_, 1);
+    EXPECT_EQ(probeAllowed_.back(), true);
+
+    // The same account again: the message names the known login, nothing is loaded.
+    server_.log.clear();
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Data for this account was already loaded by the "
+                                                          "user.alice\n\rDelete this user to perform this operation."});
+    EXPECT_EQ(server_.log, (std::vector<std::string>{"login alice", "retrieve book alice", "close"}));
+    EXPECT_EQ(host_->info.Accounts.Count(), 1);
+}
+
+TEST_F(AccountCommandsTest, SynchronisationStopsBeforeLoginWhenTheUpdaterStarted) {
+    updaterStarted_ = true;
+    EXPECT_FALSE(commands_->SynchronizeAccount());
+    EXPECT_TRUE(commands_->UpdateClosing);
+    EXPECT_TRUE(commands_->LiveUpdateChecked);
+    EXPECT_EQ(loginView_.shows, 0);
+}
+
+TEST_F(AccountCommandsTest, SentInsertionsLeaveTheListUntilTheStatusesComeBack) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    auto& known = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    host_->selected = &known;
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*known.AccountBackup);
+    auto& survey = dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0));
+    auto& campaign = dynamic_cast<TCampaign&>(*survey.Survey().Campaigns().ObjectAt(0));
+    for (int32_t id : {5, 6}) {
+        auto status = std::make_shared<TRespondentStatus>(id);
+        campaign.RespondentStatuses()->AddStatus(status->GetIDText(), status);
+    }
+    auto entry = std::make_unique<TLogRespondentStatus>();
+    entry->StatusID = 6;
+    entry->CampaignID = 3;
+    entry->Mode = lsmInsert;
+    campaign.PendingLog().Add("6", entry.release());
+
+    server_.log.clear();
+    loginView_.typing = {{"alice", "pw"}};
+    EXPECT_FALSE(commands_->PostAllLogs());
+    EXPECT_EQ(server_.log, (std::vector<std::string>{"login alice", "retrieve book alice", "post 12",
+                                                     "statuses 12 from 55", "close"}));
+    EXPECT_NE(campaign.RespondentStatuses()->FindStatus("5"), nullptr);
+    EXPECT_EQ(campaign.RespondentStatuses()->FindStatus("6"), nullptr);
+    EXPECT_EQ(host_->log.back(), "refresh alice -1 -1");
+    EXPECT_TRUE(host_->autoSave);
+}
+
+} // namespace
+} // namespace oxbrow
