@@ -225,8 +225,9 @@ TEST_F(AccountCommandsTest, LogInRetriesBadPasswordsAndReportsRefusals) {
         EXPECT_EQ(account != nullptr, c.account);
         EXPECT_EQ(messages_.Texts(), c.messages);
         EXPECT_TRUE(connection_.ConnectionOK);
-        if (c.account)
+        if (c.account) {
             EXPECT_EQ(server_.log.back(), "retrieve book alice");
+        }
     }
 }
 
