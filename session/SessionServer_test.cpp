@@ -15,6 +15,7 @@
 #include "Commun/LogUtil.h"
 #include "reporting/ReportVisitors.h"
 #include "respondents/LogRespondent.h"
+#include "respondents/Respondent.h"
 #include "respondents/SurveyMapping.h"
 #include "respondents/UserAccount.h"
 #include "session/ComManager.h"
@@ -203,14 +204,24 @@ TEST_F(SessionServerTest, WrappersRoundTripEachPayloadForm) {
     EXPECT_EQ(bob->Settings.L, "bob");
     EXPECT_EQ(bob->Settings.I, 8);
 
-    // Compressed binary form.
+    // Compressed binary form: the server files the change under its own log id.
     TLogRespondentCollection changes;
-    changes.Complete = false;
-    changes.LastLogID = 77;
+    TRespondent sent;
+    sent.ID = 501;
+    sent.Surname = "Okafor";
+    auto* change = new TLogRespondent();
+    change->RespondentID = 501;
+    change->Mode = lrmAdd;
+    change->Respondent = &sent;
+    changes.Add("501", change);
     m->PostLogRespondent(7, changes);
-    const std::unique_ptr<TLogRespondentCollection> back = m->GetLogRespondent(7, 0);
-    EXPECT_FALSE(back->Complete);
-    EXPECT_EQ(back->LastLogID, 77);
+    delete change;
+    std::unique_ptr<TLogRespondentCollection> back = m->GetLogRespondent(7, 0);
+    EXPECT_TRUE(back->Complete);
+    ASSERT_EQ(back->Count(), 1);
+    EXPECT_EQ(back->LastLogID, back->EntryAt(0).ID);
+    EXPECT_EQ(back->EntryAt(0).Respondent->Surname, "Okafor");
+    back->ClearEntries(true, true);
 
     // Compressed tag form.
     TLogReportVisitorCollection visits;

@@ -20,6 +20,8 @@ The service answers POSTs to the SOAP path. A second path, /control, takes JSON 
     {"queue": {OP: [REPLY, ...]}}  OP's next calls answer these in turn (then its handler again);
                                a REPLY is {"result": VALUE} or {"hex": BYTES}, with "outs":
                                {parameter: value} for out values
+    {"holdings": true}         answers {"holdings": ...}: the respondents, statuses (with their
+                               answers, open texts and file keys) and uploaded files it holds
     {"blobs": true}            answers {"blobs": [[operation, parameter, hex], ...]}: every bytes
                                value received, whole (no change)
     {"seed": {...}}            adds "surveys" ({account, id, hex}), "campaigns" ({account,
@@ -57,6 +59,7 @@ import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from operations import BY_NAME  # noqa: E402
+import log_forms  # noqa: E402
 
 SOAP_PATH = "/JaxelServer.JaxelServer_5_13/soap/IJaxelServer_5_13"
 ENV_NS = "http://schemas.xmlsoap.org/soap/envelope/"
@@ -254,13 +257,15 @@ class State:
             self.campaigns[(int(c["account"]), int(c["survey"]), int(c["id"]))] = c["text"]
         self.images = {}                      # (account, survey, image) -> (mime, bytes)
         self.documents = {}                   # (account, survey, doc) -> (mime, bytes, size, name)
-        self.respondent_logs = {}             # account -> [bytes, ...] one per post
-        self.status_logs = {}                 # (account, survey) -> [bytes, ...]
+        self.respondents = {}                 # account -> {respondent id: binary form}
+        self.respondent_logs = {}             # account -> [change, ...] in log order
+        self.statuses = {}                    # (account, survey) -> {(campaign, status): status}
+        self.status_logs = {}                 # (account, survey) -> [change, ...] in log order
         self.address_books = {}               # account -> text
         self.uploads = {}                     # (account, survey, hash) -> [header, blocks]
         self.report_visitor_logs = {}         # (account, survey) -> bytes
         self.mappings = {}                    # mapping id -> (account, text)
-        self.ids = {"respondent": 100, "image": 0, "document": 0, "mapping": 0, "survey": 500,
+        self.ids = {"log": 1000, "respondent": 100, "image": 0, "document": 0, "mapping": 0, "survey": 500,
                     "campaign": 0}
         self.sso = data.get("sso", "")
         # kind folder -> {"list": "name;hash;...", "bundles": {name: the bundle in text form}}
@@ -284,6 +289,20 @@ class State:
                     self.faults.remove(fault)
                 return fault
         return None
+
+    def holdings(self):
+        """What the server holds of respondents, statuses and uploaded files, for comparisons."""
+        return {"statuses": {"%d-%d" % k: {"%d-%d" % t: {"hex": v["body"].hex().upper(),
+                                                        "answers": v["outline"]["answers"],
+                                                        "open": v["outline"]["open"],
+                                                        "files": v["outline"]["files"]}
+                                          for t, v in held.items()}
+                             for k, held in self.statuses.items()},
+                "respondents": {str(k): {str(i): body.hex().upper() for i, body in held.items()}
+                                for k, held in self.respondents.items()},
+                "uploads": [{"header": header, "blocks": [len(b) for b in blocks],
+                             "md5": hashlib.md5(b"".join(blocks)).hexdigest().upper()}
+                            for (header, blocks) in self.uploads.values()]}
 
     def summary(self):
         return {"surveys": sorted("%d-%d" % k for k in self.surveys),
@@ -435,34 +454,135 @@ def new_respondent_ids(state, header, args, outs):
     outs.update(pFirstIDRespondent=first, pLastIDRespondent=state.ids["respondent"])
 
 
+PAGE = 100  # entries of a log or list page
+
+
 @handles("PostLogRespondent")
 def post_log_respondent(state, header, args, outs):
-    state.respondent_logs.setdefault(args["pIDUserAccount"], []).append(args["pLogRespondentCollec"])
+    """Applies each change to the account's respondents and files it in the account's log."""
+    ua = args["pIDUserAccount"]
+    log = log_forms.read_respondent_log(args["pLogRespondentCollec"])
+    respondents = state.respondents.setdefault(ua, {})
+    changes = state.respondent_logs.setdefault(ua, [])
+    for e in log["entries"]:
+        if e["mode"] == 2:
+            respondents.pop(e["respondent"], None)
+        else:
+            respondents[e["respondent"]] = e["body"]
+        state.ids["log"] += 1
+        changes.append(dict(e, log=state.ids["log"]))
 
 
-@handles("GetLogRespondent", "GetRespondent")
+@handles("GetFirstIDLogRespondent", "GetLastIDLogRespondent")
+def respondent_log_ids(state, header, args, outs):
+    changes = state.respondent_logs.get(args["pIDUserAccount"], [])
+    outs["pHasResult"] = bool(changes)
+    if not changes:
+        return 0
+    return changes[0 if state.current_op == "GetFirstIDLogRespondent" else -1]["log"]
+
+
+@handles("GetLogRespondent")
 def get_log_respondent(state, header, args, outs):
-    logs = state.respondent_logs.get(args["pIDUserAccount"], [])
-    return logs[-1] if logs else b""
+    after = args["pLastIDLogRespondent"]
+    changes = [e for e in state.respondent_logs.get(args["pIDUserAccount"], []) if e["log"] > after]
+    page = changes[:PAGE]
+    last = page[-1]["log"] if page else after
+    return log_forms.write_respondent_log(len(changes) <= PAGE, last, page)
+
+
+@handles("GetRespondent")
+def get_respondent(state, header, args, outs):
+    after = args["pLastIDRespondent"]
+    respondents = state.respondents.get(args["pIDUserAccount"], {})
+    ids = sorted(i for i in respondents if i > after)
+    page = [{"log": 0, "respondent": i, "mode": 0, "body": respondents[i]} for i in ids[:PAGE]]
+    return log_forms.write_respondent_log(len(ids) <= PAGE, 0, page)
+
+
+@handles("GetCountRespondent")
+def count_respondents(state, header, args, outs):
+    return len(state.respondents.get(args["pIDUserAccount"], {}))
 
 
 @handles("PostLogRespondentStatus")
 def post_log_respondent_status(state, header, args, outs):
-    state.status_logs.setdefault((args["pIDUserAccount"], args["pIDSurvey"]), []).append(
-        args["pLogRespStatCollec"])
+    """Applies each change to the survey's statuses and files it in the survey's log; a change
+    sent again (a pass repeated after a lost reply) replaces what it changed before."""
+    key = (args["pIDUserAccount"], args["pIDSurvey"])
+    log = log_forms.read_status_log(args["pLogRespStatCollec"])
+    statuses = state.statuses.setdefault(key, {})
+    changes = state.status_logs.setdefault(key, [])
+    for _, entries in log["campaigns"]:
+        for e in entries:
+            target = (e["campaign"], e["status"])
+            if e["mode"] == 2:
+                statuses.pop(target, None)
+            elif e["body"] is not None:
+                statuses[target] = {"body": e["body"], "outline": e["outline"]}
+            state.ids["log"] += 1
+            changes.append({"log": state.ids["log"], "campaign": e["campaign"], "status": e["status"],
+                            "mode": e["mode"]})
 
 
-@handles("GetLogRespondentStatus", "GetRespondentStatus")
+def status_campaigns(entries):
+    campaigns = {}
+    for e in entries:
+        campaigns.setdefault(e["campaign"], []).append(e)
+    return sorted(campaigns.items())
+
+
+@handles("GetLogRespondentStatus")
 def get_log_respondent_status(state, header, args, outs):
-    logs = state.status_logs.get((args["pIDUserAccount"], args["pIDSurvey"]), [])
-    return logs[-1] if logs else b""
+    after = args["pLastIDLogRespStat"]
+    key = (args["pIDUserAccount"], args["pIDSurvey"])
+    changes = [e for e in state.status_logs.get(key, []) if e["log"] > after]
+    page = changes[:PAGE]
+    last = page[-1]["log"] if page else after
+    return log_forms.write_status_log(len(changes) <= PAGE, last, status_campaigns(page))
+
+
+@handles("GetThoseRespondentStatus")
+def get_those_respondent_status(state, header, args, outs):
+    key = (args["pIDUserAccount"], args["pIDSurvey"])
+    statuses = state.statuses.get(key, {})
+    wanted = log_forms.read_status_log(args["pLogRespStatCollec"])
+    last = max((e["log"] for e in state.status_logs.get(key, [])), default=0)
+    out = []
+    for _, entries in wanted["campaigns"]:
+        for e in entries:
+            held = statuses.get((e["campaign"], e["status"]))
+            out.append({"log": last, "campaign": e["campaign"], "status": e["status"],
+                        "mode": 1 if held else 2, "body": held["body"] if held else None})
+    return log_forms.write_status_log(True, last, status_campaigns(out))
+
+
+@handles("GetRespondentStatus")
+def get_respondent_status(state, header, args, outs):
+    """The statuses after the paging position (campaign, then status id); a page past the end
+    is empty and carries the end flag."""
+    key = (args["pIDUserAccount"], args["pIDSurvey"])
+    position = (args["pLastIDCampaign"], args["pLastIDRespondentStatus"])
+    statuses = state.statuses.get(key, {})
+    ids = sorted(t for t in statuses if t > position)
+    page = [{"log": 0, "campaign": c, "status": r, "mode": 0, "body": statuses[(c, r)]["body"]}
+            for c, r in ids[:PAGE]]
+    last = max((e["log"] for e in state.status_logs.get(key, [])), default=0)
+    return log_forms.write_status_log(not page, last, status_campaigns(page))
+
+
+@handles("GetCountRespondentStatus")
+def count_respondent_statuses(state, header, args, outs):
+    return len(state.statuses.get((args["pIDUserAccount"], args["pIDSurvey"]), {}))
 
 
 @handles("GetLastIDLogRespondentStatus", "GetFirstIDLogRespondentStatus")
 def status_log_ids(state, header, args, outs):
-    logs = state.status_logs.get((args["pIDUserAccount"], args["pIDSurvey"]), [])
-    outs["pHasResult"] = bool(logs)
-    return len(logs)
+    changes = state.status_logs.get((args["pIDUserAccount"], args["pIDSurvey"]), [])
+    outs["pHasResult"] = bool(changes)
+    if not changes:
+        return 0
+    return changes[0 if state.current_op == "GetFirstIDLogRespondentStatus" else -1]["log"]
 
 
 @handles("GetUserAdressBook")
@@ -807,6 +927,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 for f in seed.get("files", []):
                     state.files[(f["account"], f["survey"], f["campaign"], f["status"],
                                  f["item"])] = f
+            if command.get("holdings"):
+                answer["holdings"] = state.holdings()
             if command.get("blobs"):
                 answer["blobs"] = state.blobs
             if "bounce_max" in command:
