@@ -649,6 +649,12 @@ const TTextPair CrossTabTexts[1] = {
     {"Transposed", "Transpos\xE9"},
 };
 
+// The titles of an individual answers file's default columns.
+const TTextPair IndividualAnswersTitles[2] = {
+    {"Contact properties", "Propri\xE9t\xE9s du contact"},
+    {"Questions and Variables", "Questions et variables"},
+};
+
 // The chart-type gallery (captions of its groups) and the font dialog of the chart editors.
 const TTextPair ChartDialogTexts[23] = {
     {"Gallery", "Galerie"},

@@ -1,5 +1,10 @@
 #include "reporting/TagCloudParams.h"
 
+#include "Commun/ObjectCollection.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/StatusValues.h"
+#include "respondents/TermObjectArray.h"
+
 #include <utility>
 
 #include "Commun/AnsiCoder.h"
@@ -183,6 +188,21 @@ bool TTagCloudParams::IsWordClassShown(std::string_view wordClass) const {
         return ShowAdverb;
     }
     return false;
+}
+
+std::unique_ptr<TMetaTermObject> BuildTagCloudTerms(const TObjectCollection& statuses, int32_t questionId,
+                                                    const TTagCloudParams* settings) {
+    auto terms = std::make_unique<TMetaTermObject>();
+    for (int i = 0; i < statuses.Count(); ++i) {
+        if (const auto* status = dynamic_cast<const TRespondentStatus*>(statuses.ObjectAt(i))) {
+            terms->Merge(GetAnswerTerms(*status, questionId, settings));
+        }
+    }
+    terms->SortByCount();
+    if (settings != nullptr && settings->MaxTerms >= 0 && terms->GetCount() > settings->MaxTerms) {
+        terms->Truncate(settings->MaxTerms);
+    }
+    return terms;
 }
 
 } // namespace oxbrow

@@ -18,6 +18,9 @@
 
 namespace oxbrow {
 
+class TMetaTermObject;
+class TObjectCollection;
+
 class TTagCloudPalette : public TModelObject, public IEncodedSerializable {
 public:
     TTagCloudPalette(); // "Basic"
@@ -66,5 +69,11 @@ public:
     bool VisitorFilter = false;                     // VISITOR_FILTER
     std::unique_ptr<TTagCloudPalette> Palette;
 };
+
+// The terms of the question's open answers over the statuses (TRespondentStatus), filtered by the
+// settings when given, equal terms' counts added, largest count first; with settings, at most
+// their maximum number of terms.
+std::unique_ptr<TMetaTermObject> BuildTagCloudTerms(const TObjectCollection& statuses, int32_t questionId,
+                                                    const TTagCloudParams* settings);
 
 } // namespace oxbrow

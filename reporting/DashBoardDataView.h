@@ -1,0 +1,61 @@
+#pragma once
+// The data-view element of a dashboard: a respondent data view of the survey's analysis tree shown
+// as an HTML table, one page of rows at a time, sortable by column, with an optional column of
+// signed links to each respondent's individual answers. Paging and sorting follow three values the
+// page posts back under names built from the element's HTML id.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "reporting/DashBoardElements.h"
+
+namespace oxbrow {
+
+class TDataView;
+class TObjectCollection;
+
+class TDBEDataView : public TDBEElement {
+public:
+    explicit TDBEDataView(int32_t id = -1);
+    ~TDBEDataView() override;
+
+    std::string ClassName() const override { return "TDBEDataView"; }
+    std::unique_ptr<TDashBoardTree> Clone() const override;
+    bool IsDefined() const override;
+    bool HasLoader() const override { return true; }
+    std::string GetName() const override;
+    void SetName(const std::string& name) override;
+    std::string GetHtmlStyle(bool flag) const override;
+    std::string GetLoaderStyle(bool flag) const override;
+    TStringList GetUsedAddressBookFields() const override;
+    void Relink(TStringList& map, bool renewIds, int32_t groupId) override;
+    void AfterLoad() override;
+    bool ContainsPersonalData() const override;
+    std::string Render(int indent, const TDashRenderArgs& args) const override;
+    void SaveToWriter(TAnsiEncodeWriter& writer) const override;
+    void LoadFromReader(TAnsiDecodeReader& reader) override;
+
+    // OwnDataView, else the data view of the analysis-tree node NodeId; nullptr when neither.
+    TDataView* GetDataView() const;
+    TDBEIndividualAnswersFile* GetAnswersFileElement() const;
+    // The table of one page of the selected respondents (see the unit's description). Rows come
+    // from `selection` when given (statuses keyed "campaign_status"), else from the survey's
+    // selection through the element's filters.
+    std::string BuildTable(const TStringList* requestValues, bool preview, TModelObject* extraFilter,
+                           const TObjectCollection* sortedKeys, bool showPersonalData, const std::string* login,
+                           const std::string& clientAddress, bool keepPersonalDataMode,
+                           const TObjectCollection* selection = nullptr);
+
+    int32_t NodeId = -1;         // iD
+    int32_t PageLength = 50;     // LP
+    std::string LinkColumnLabel; // CNL
+    std::string LinkText;        // LTL
+    int32_t LinkType = 0;        // LT
+    int32_t DynamicFilterId = -1; // DF
+    int32_t SortOrder = 1;       // SO
+    int32_t SortColumn = 0;      // SI
+    std::unique_ptr<TDataView> OwnDataView;
+    bool PersonalDataShown = false;
+};
+
+} // namespace oxbrow

@@ -1,0 +1,530 @@
+#include "reporting/DashBoardResults.h"
+
+#include <utility>
+
+#include "Commun/AnsiCoder.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/PropertyList.h"
+#include "Commun/StringFunctions.h"
+#include "Commun/ThreadTexts.h"
+#include "analysis/AnalysisTree.h"
+#include "analysis/DynamicCrossTab.h"
+#include "reporting/Authentication.h"
+#include "reporting/DashBoardUtils.h"
+#include "reporting/TagCloudParams.h"
+#include "respondents/DataView.h"
+#include "respondents/TermObjectArray.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
+
+namespace oxbrow {
+
+namespace {
+
+constexpr int ThreadTextFile = 147;
+
+const TDashBoardTheme* ThemeOf(const TDashBoardTree& node) {
+    const TDashBoard* dashBoard = node.GetDashBoard();
+    return dashBoard != nullptr ? dashBoard->GetTheme() : nullptr;
+}
+
+std::string ThemeDefaultGraph(const TDashBoardTree& node) {
+    const TDashBoardTheme* theme = ThemeOf(node);
+    if (theme == nullptr) {
+        return {};
+    }
+    return "<img src=\"" + EncodeHtmlEntities(theme->Folder + "\\" + ThemePictureFile(*theme, "graphdefault")) + "\">";
+}
+
+TAnalysisTree* FindAnalysisNode(const TDashBoardTree& node, int32_t id) {
+    TSurvey* survey = node.GetSurvey();
+    return survey != nullptr ? survey->AnalysisTree().FindNodeById(id) : nullptr;
+}
+
+// A part of a two-part element: its own div shell holding the content, its id suffixed.
+std::string PartHtml(const TDBEElement& element, int indent, const TDashRenderArgs& args, const std::string& content,
+                     const std::string& suffix) {
+    std::string shell = element.RenderShell(indent, args.DesignMode, args.LocalPreview);
+    shell = ReplaceFirst(shell, "<#CONTENT>", content);
+    const std::string id = element.GetHtmlId();
+    return ReplaceFirst(shell, id, id + suffix);
+}
+
+// The two parts in the element's arrangement.
+std::string ArrangeParts(const TDashRenderArgs& args, bool showChart, bool showTable, int32_t arrangement,
+                         const std::string& chart, const std::string& table) {
+    const bool sideBySide = showChart && showTable && (arrangement == 2 || arrangement == 3);
+    const bool tableFirst = arrangement == 1 || arrangement == 3;
+    const std::string& first = tableFirst ? table : chart;
+    const std::string& second = tableFirst ? chart : table;
+    if (args.DesignMode && sideBySide) {
+        return "<table><tr><td width=\"50%\">" + first + "</td><td width=\"50%\">" + second + "</td></tr></table>";
+    }
+    std::string parts = first + second;
+    if (sideBySide) {
+        parts = "<div  class=\"DoubleHorizElementContainer\" style=\"\" >" + parts + "</div>";
+    }
+    return parts;
+}
+
+// The element frame with the element's own style removed from its div.
+std::string FrameWithoutStyle(const TDBEElement& element, const TDashRenderArgs& args, const std::string& html) {
+    const std::string style = element.GetHtmlStyle(args.DesignMode || args.LocalPreview);
+    return style.empty() ? html : ReplaceFirst(html, style, "");
+}
+
+// A string setting that keeps its default when absent and may be empty when present.
+std::string CsvSetting(const TPropertyList& properties, std::string_view tag, std::string_view fallback) {
+    return properties.HasTag(tag) ? properties.GetString(tag, "") : std::string(fallback);
+}
+
+} // namespace
+
+// ---- TDBETCD ----
+
+TDBETCD::TDBETCD(int32_t id) : TDBEElement(id) {}
+
+TDBETCD::~TDBETCD() = default;
+
+std::unique_ptr<TDashBoardTree> TDBETCD::Clone() const {
+    auto copy = std::make_unique<TDBETCD>(Id);
+    copy->NodeId = NodeId;
+    copy->ShowChart = ShowChart;
+    copy->ShowTable = ShowTable;
+    copy->Arrangement = Arrangement;
+    copy->OwnCrossTab = OwnCrossTab != nullptr ? OwnCrossTab->Clone() : nullptr;
+    CopyElementPartsTo(*copy);
+    return copy;
+}
+
+TDynCrossTab* TDBETCD::GetCrossTab() const {
+    if (OwnCrossTab != nullptr) {
+        return OwnCrossTab.get();
+    }
+    auto* node = dynamic_cast<TAnalysisTreeCrossTab*>(FindAnalysisNode(*this, NodeId));
+    return node != nullptr ? &node->CrossTab() : nullptr;
+}
+
+bool TDBETCD::IsDefined() const {
+    return NodeId != -1 && GetCrossTab() != nullptr;
+}
+
+std::string TDBETCD::GetName() const {
+    const TDynCrossTab* crossTab = GetCrossTab();
+    return crossTab != nullptr ? crossTab->GetName() : std::string();
+}
+
+void TDBETCD::SetName(const std::string& name) {
+    if (auto* node = dynamic_cast<TAnalysisTreeCrossTab*>(FindAnalysisNode(*this, NodeId))) {
+        node->CrossTab().SetName(name);
+    }
+    if (OwnCrossTab != nullptr) {
+        OwnCrossTab->SetName(name);
+    }
+}
+
+std::string TDBETCD::GetHtmlClass() const {
+    std::string cls = TDBEElement::GetHtmlClass();
+    if (ShowsChartAndTable() && (Arrangement == 2 || Arrangement == 3)) {
+        cls += " DoubleHorizElement";
+    }
+    return cls;
+}
+
+std::string TDBETCD::GetHtmlStyle(bool flag) const {
+    return flag ? "" : "height:160px; position: relative";
+}
+
+TStringList TDBETCD::GetUsedAddressBookFields() const {
+    if (!IsDefined()) {
+        return {};
+    }
+    std::vector<int32_t> ids;
+    for (const std::string& id : GetCrossTab()->GetDynamicFilterIds()) {
+        ids.push_back(std::atoi(id.c_str()));
+    }
+    return CollectFilterFields(ids);
+}
+
+void TDBETCD::AfterLoad() {
+    TDBEElement::AfterLoad();
+    if (OwnCrossTab != nullptr) {
+        if (auto* node = dynamic_cast<TAnalysisTreeCrossTab*>(FindAnalysisNode(*this, NodeId))) {
+            node->SetCrossTab(std::move(OwnCrossTab));
+        }
+    }
+}
+
+void TDBETCD::SetShowChart(bool value) {
+    ShowChart = value;
+    if (!ShowChart && !ShowTable) {
+        ShowTable = true;
+    }
+}
+
+void TDBETCD::SetShowTable(bool value) {
+    ShowTable = value;
+    if (!ShowChart && !ShowTable) {
+        ShowChart = true;
+    }
+}
+
+std::string TDBETCD::ChartHtml(const TDashRenderArgs& args) const {
+    if (!args.ServerMode()) {
+        // Local chart pictures are made by the host's chart export; without one the theme's
+        // picture stands in.
+        return ThemeDefaultGraph(*this);
+    }
+    const TDynCrossTab* crossTab = IsDefined() ? GetCrossTab() : nullptr;
+    if (crossTab != nullptr && crossTab->HasChartModel()) {
+        return ReplaceFirst(RenderLoader("ChartJS"), "<#CONTENT>", RenderEmptyContainer(true) + "\r\n");
+    }
+    return ReplaceFirst(RenderLoader("Chart"), "<#CONTENT>",
+                        "<img id=\"" + GetHtmlId() + "Chartimg\" src=\"\" onload=\"ImageOnLoad(event);\" "
+                        "style=\"display:none\">");
+}
+
+std::string TDBETCD::TableHtml(const TDashRenderArgs& args) const {
+    if (args.ServerMode()) {
+        return ReplaceFirst(RenderLoader("DataTable"), "<#CONTENT>", RenderEmptyContainer(false) + "\r\n");
+    }
+    // The sample shown until the element refers to a computed cross tab.
+    std::string html = "<table class=\"table_data\">";
+    html += "<tr><td>&nbsp;</td><td>A</td><td>B</td><td>C</td></tr>";
+    static const char* const samples[4][4] = {
+        {"1", "12", "25", "8"}, {"2", "30", "14", "22"}, {"3", "7", "19", "41"}, {"4", "16", "9", "27"}};
+    for (const auto& row : samples) {
+        html += "<tr>";
+        for (const char* cell : row) {
+            html += "<td class=\"numericCell\">" + std::string(cell) + "</td>";
+        }
+        html += "</tr>";
+    }
+    return html + "</table>";
+}
+
+std::string TDBETCD::Render(int indent, const TDashRenderArgs& args) const {
+    TThreadLanguageSwitch language(LanguageCode());
+    std::string html = FrameWithoutStyle(*this, args, ElementFrame(indent, args));
+    const std::string chart = ShowChart ? PartHtml(*this, indent + 1, args, ChartHtml(args), "Chart") : "";
+    const std::string table = ShowTable ? PartHtml(*this, indent + 1, args, TableHtml(args), "DataTable") : "";
+    return ReplaceFirst(html, "<#CONTENT>", ArrangeParts(args, ShowChart, ShowTable, Arrangement, chart, table));
+}
+
+void TDBETCD::SaveToWriter(TAnsiEncodeWriter& writer) const {
+    TPropertyList properties;
+    properties.SetInteger("iT", NodeId);
+    properties.SetBoolean("SC", ShowChart);
+    properties.SetBoolean("SD", ShowTable);
+    properties.SetInteger("D", Arrangement);
+    properties.SaveToWriter(writer);
+    TDBEElement::SaveToWriter(writer);
+}
+
+void TDBETCD::LoadFromReader(TAnsiDecodeReader& reader) {
+    TPropertyList properties;
+    properties.LoadFromReader(reader);
+    TDBEElement::LoadFromReader(reader);
+    NodeId = properties.GetInteger("iT", 0);
+    ShowChart = properties.GetBoolean("SC", true);
+    ShowTable = properties.GetBoolean("SD", true);
+    Arrangement = properties.GetInteger("D", 0);
+}
+
+// ---- TDBETagCloud ----
+
+TDBETagCloud::TDBETagCloud(int32_t id) : TDBEElement(id), Settings(std::make_unique<TTagCloudParams>()) {}
+
+TDBETagCloud::~TDBETagCloud() = default;
+
+std::unique_ptr<TDashBoardTree> TDBETagCloud::Clone() const {
+    auto copy = std::make_unique<TDBETagCloud>(Id);
+    copy->QuestionId = QuestionId;
+    copy->DynamicFilterId = DynamicFilterId;
+    copy->ShowChart = ShowChart;
+    copy->ShowTable = ShowTable;
+    copy->Arrangement = Arrangement;
+    copy->Name = Name;
+    copy->Settings = Settings->Clone();
+    CopyElementPartsTo(*copy);
+    return copy;
+}
+
+std::string TDBETagCloud::GetName() const {
+    if (Name.empty() && Title() != nullptr) {
+        return Title()->LinesText();
+    }
+    return Name;
+}
+
+std::string TDBETagCloud::GetHtmlClass() const {
+    std::string cls = TDBEElement::GetHtmlClass();
+    if (ShowsChartAndTable() && (Arrangement == 2 || Arrangement == 3)) {
+        cls += " DoubleHorizElement";
+    }
+    return cls;
+}
+
+std::string TDBETagCloud::GetHtmlStyle(bool flag) const {
+    return flag ? "" : "height:160px; position: relative";
+}
+
+TStringList TDBETagCloud::GetUsedAddressBookFields() const {
+    if (!IsDefined()) {
+        return {};
+    }
+    std::vector<int32_t> ids;
+    if (DynamicFilterId != -1) {
+        ids.push_back(DynamicFilterId);
+    }
+    return CollectFilterFields(ids);
+}
+
+std::unique_ptr<TMetaTermObject> TDBETagCloud::BuildTerms(bool skipElementFilters, const TRespondent* visitor,
+                                                          const TRespondent* otherVisitor) const {
+    TSurvey* survey = GetSurvey();
+    const TDashBoard* dashBoard = GetDashBoard();
+    if (survey == nullptr || dashBoard == nullptr) {
+        return nullptr;
+    }
+    (void)visitor;
+    (void)otherVisitor;
+    std::vector<int32_t> ids;
+    if (Settings->AnalysisFilterID != -1) {
+        ids.push_back(Settings->AnalysisFilterID);
+    }
+    if (dashBoard->AnalysisFilterId != -1) {
+        ids.push_back(dashBoard->AnalysisFilterId);
+    }
+    if (!skipElementFilters) {
+        ids.push_back(DynamicFilterId);
+        const TAuthentication* access = dashBoard->Access();
+        if (access != nullptr && access->LoginRequired && access->FilterByVisitor) {
+            ids.push_back(access->VisitorFilterId);
+        }
+    }
+    std::unique_ptr<TObjectCollection> statuses = survey->SelectRespondentsByFilterIDs(ids, QuestionId, nullptr, nullptr);
+    return BuildTagCloudTerms(*statuses, QuestionId, Settings.get());
+}
+
+std::string TDBETagCloud::Render(int indent, const TDashRenderArgs& args) const {
+    TThreadLanguageSwitch language(LanguageCode());
+    std::string html = FrameWithoutStyle(*this, args, ElementFrame(indent, args));
+    std::unique_ptr<TMetaTermObject> terms;
+    if (!args.ServerMode() && IsDefined()) {
+        terms = BuildTerms(true, nullptr, nullptr);
+    }
+    const bool hasTerms = terms != nullptr;
+    std::string cloud;
+    if (ShowChart) {
+        std::string content;
+        if (!hasTerms) {
+            content = RenderEmptyContainer(false) + "\r\n";
+        } else if (!IsDefined()) {
+            content = ThemeDefaultGraph(*this);
+        }
+        cloud = PartHtml(*this, indent + 1, args, content, "Chart");
+    }
+    std::string table;
+    if (ShowTable) {
+        std::string content;
+        if (!hasTerms) {
+            content = RenderEmptyContainer(false) + "\r\n";
+        } else {
+            content = "<table class=\"table_tagcloud\">";
+            for (int i = 0; i < terms->GetCount(); ++i) {
+                content += "<tr class=\"\"><td class=\"\">" + ModelTextToHtml(terms->GetTermAt(i)) +
+                           "</td><td class=\"numericCell\">" + std::to_string(terms->GetCountAt(i)) +
+                           "</td></tr>\r\n";
+            }
+            content += "</table>";
+        }
+        table = PartHtml(*this, indent + 1, args, content, "DataTable");
+    }
+    std::string parts = ArrangeParts(args, ShowChart, ShowTable, Arrangement, cloud, table);
+    if (args.ServerMode()) {
+        parts = RenderLoader("") + parts;
+    }
+    return ReplaceFirst(html, "<#CONTENT>", parts);
+}
+
+void TDBETagCloud::SaveToWriter(TAnsiEncodeWriter& writer) const {
+    TPropertyList properties;
+    properties.SetInteger("OA", QuestionId);
+    properties.SetBoolean("SC", ShowChart);
+    properties.SetBoolean("SD", ShowTable);
+    properties.SetInteger("D", Arrangement);
+    properties.SetInteger("DF", DynamicFilterId);
+    properties.SetString("TCN", Name);
+    properties.SetBoolean("TC", true);
+    properties.SaveToWriter(writer);
+    Settings->SaveToWriter(writer);
+    TDBEElement::SaveToWriter(writer);
+}
+
+void TDBETagCloud::LoadFromReader(TAnsiDecodeReader& reader) {
+    TPropertyList properties;
+    properties.LoadFromReader(reader);
+    auto settings = std::make_unique<TTagCloudParams>();
+    if (properties.GetBoolean("TC", false)) {
+        settings->LoadFromReader(reader);
+    }
+    TDBEElement::LoadFromReader(reader);
+    QuestionId = properties.GetInteger("OA", 0);
+    ShowChart = properties.GetBoolean("SC", true);
+    ShowTable = properties.GetBoolean("SD", true);
+    Arrangement = properties.GetInteger("D", 0);
+    DynamicFilterId = properties.GetInteger("DF", 0);
+    Name = properties.GetString("TCN", "");
+    Settings = std::move(settings);
+}
+
+// ---- TDBEDownloadDataview ----
+
+TDBEDownloadDataview::TDBEDownloadDataview(int32_t id)
+    : TDBEElement(id), fTextPart(std::make_unique<TDBEText>(-1)), fPicturePart(std::make_unique<TDBEImage>(-1)) {
+    fTextPart->Lines = {ThreadTextUtf8(ThreadTextFile)};
+}
+
+TDBEDownloadDataview::~TDBEDownloadDataview() = default;
+
+std::unique_ptr<TDashBoardTree> TDBEDownloadDataview::Clone() const {
+    auto copy = std::make_unique<TDBEDownloadDataview>(Id);
+    copy->NodeId = NodeId;
+    copy->IF = IF;
+    copy->fTextPart.reset(static_cast<TDBEText*>(fTextPart->Clone().release()));
+    copy->fPicturePart.reset(static_cast<TDBEImage*>(fPicturePart->Clone().release()));
+    copy->LinkForm = LinkForm;
+    copy->Csv = Csv;
+    CopyElementPartsTo(*copy);
+    copy->OwnDataView = OwnDataView != nullptr ? OwnDataView->Clone() : nullptr;
+    return copy;
+}
+
+TDataView* TDBEDownloadDataview::GetDataView() const {
+    if (OwnDataView != nullptr) {
+        return OwnDataView.get();
+    }
+    auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId));
+    return node != nullptr ? dynamic_cast<TDataView*>(node->DataView()) : nullptr;
+}
+
+std::string TDBEDownloadDataview::GetName() const {
+    const TDataView* view = GetDataView();
+    return view != nullptr ? view->Name : std::string();
+}
+
+void TDBEDownloadDataview::SetName(const std::string& name) {
+    if (auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId))) {
+        if (auto* view = dynamic_cast<TDataView*>(node->DataView())) {
+            view->Name = name;
+        }
+    }
+    if (OwnDataView != nullptr) {
+        OwnDataView->Name = name;
+    }
+}
+
+TDashBoardTree* TDBEDownloadDataview::FindById(int32_t id) {
+    if (TDashBoardTree* found = TDBEElement::FindById(id)) {
+        return found;
+    }
+    if (fPicturePart->Id == id) {
+        return fPicturePart.get();
+    }
+    if (fTextPart->Id == id) {
+        return fTextPart.get();
+    }
+    return nullptr;
+}
+
+void TDBEDownloadDataview::Relink(TStringList& map, bool renewIds, int32_t groupId) {
+    TDBEElement::Relink(map, renewIds, groupId);
+    TSurvey* survey = GetSurvey();
+    TDashBoard* dashBoard = GetDashBoard();
+    auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId));
+    if (survey == nullptr || dashBoard == nullptr || node == nullptr) {
+        return;
+    }
+    std::unique_ptr<TAnalysisTree> copy = node->Clone();
+    copy->ID = survey->NewAnalysisTreeID();
+    copy->SetName(node->GetName());
+    const int32_t newId = copy->ID;
+    if (survey->AnalysisTree().PlaceInDashboardGroup(copy, dashBoard->DashBoardId, dashBoard->Name, *survey) !=
+        nullptr) {
+        map.push_back(std::to_string(newId));
+        NodeId = newId;
+    }
+}
+
+void TDBEDownloadDataview::AfterLoad() {
+    TDBEElement::AfterLoad();
+    if (OwnDataView != nullptr) {
+        if (auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId))) {
+            node->SetDataView(std::move(OwnDataView));
+        }
+    }
+}
+
+bool TDBEDownloadDataview::ContainsPersonalData() const {
+    const TDataView* view = GetDataView();
+    const TObjectCollection* questions = GetQuestionItems();
+    return view != nullptr && questions != nullptr && view->ContainsPersonalData(*questions);
+}
+
+std::string TDBEDownloadDataview::Render(int indent, const TDashRenderArgs& args) const {
+    std::string html = ElementFrame(indent, args);
+    const std::string address = args.LocalPreview ? "" : "<#DBEURL IDDBE=" + std::to_string(Id) + ">";
+    fTextPart->DashBoardLink = GetDashBoard();
+    fPicturePart->DashBoardLink = GetDashBoard();
+    std::string content;
+    if (LinkForm == 0) {
+        content = fTextPart->ContentHtml();
+    } else if (LinkForm == 1) {
+        content = fPicturePart->ContentHtml(args);
+    } else {
+        return html;
+    }
+    if (args.ServerMode()) {
+        const std::string opener = "<div onclick=\"ChangePage(event, " + std::to_string(PageIdOf()) + ", true, '" +
+                                   address + "', '" + GetHtmlId() + "')\" class=\"TDashElementLink\">";
+        content = opener + content + "</div>";
+    }
+    return ReplaceFirst(html, "<#CONTENT>", content);
+}
+
+void TDBEDownloadDataview::SaveToWriter(TAnsiEncodeWriter& writer) const {
+    TPropertyList properties;
+    properties.SetInteger("ID", NodeId);
+    properties.SetInteger("IF", IF);
+    properties.SetInteger("LF", LinkForm);
+    properties.SetString("CS", Csv.Separator);
+    properties.SetString("TD", Csv.TextDelimiter);
+    properties.SetString("MS", Csv.DateSeparator);
+    properties.SaveToWriter(writer);
+    fTextPart->SaveToWriter(writer);
+    fPicturePart->SaveToWriter(writer);
+    TDBEElement::SaveToWriter(writer);
+}
+
+void TDBEDownloadDataview::LoadFromReader(TAnsiDecodeReader& reader) {
+    TPropertyList properties;
+    properties.LoadFromReader(reader);
+    auto text = std::make_unique<TDBEText>(-1);
+    text->LoadFromReader(reader);
+    auto picture = std::make_unique<TDBEImage>(-1);
+    picture->LoadFromReader(reader);
+    TDBEElement::LoadFromReader(reader);
+    NodeId = properties.GetInteger("ID", 0);
+    IF = properties.GetInteger("IF", 0);
+    LinkForm = properties.GetInteger("LF", 0);
+    Csv.Separator = CsvSetting(properties, "CS", ";");
+    Csv.TextDelimiter = CsvSetting(properties, "TD", "\"");
+    Csv.DateSeparator = CsvSetting(properties, "MS", "/");
+    fTextPart = std::move(text);
+    fPicturePart = std::move(picture);
+    fTextPart->DashBoardLink = GetDashBoard();
+    fPicturePart->DashBoardLink = GetDashBoard();
+}
+
+} // namespace oxbrow
