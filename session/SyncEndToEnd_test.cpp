@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "Commun/BytesAndFiles.h"
@@ -159,6 +160,32 @@ struct TClient {
     }
 };
 
+// Every status and respondent of the client, byte for byte, and nothing else; gives the holdings.
+json ExpectServerHoldsClient(TSurveyServerDouble& server, TClient& client) {
+    const json holdings = json::parse(server.Control(R"({"holdings": true})"))["holdings"];
+    for (int32_t surveyID : {12, 14}) {
+        const json& held = holdings["statuses"][IntToStr(UA) + "-" + IntToStr(surveyID)];
+        size_t clientCount = 0;
+        for (int c = 0; c < client.Surveys[surveyID]->Campaigns().Count(); ++c) {
+            auto& campaign = dynamic_cast<TCampaign&>(*client.Surveys[surveyID]->Campaigns().ObjectAt(c));
+            TCampaignStatuses& statuses = *campaign.RespondentStatuses();
+            for (int s = 0; s < statuses.Count(); ++s, ++clientCount) {
+                const std::string key = IntToStr(campaign.Settings.ID) + "-" + IntToStr(statuses.StatusAt(s)->GetID());
+                SCOPED_TRACE(key);
+                EXPECT_TRUE(held.contains(key));
+                if (held.contains(key))
+                    EXPECT_EQ(held[key]["hex"], BinaryHex(*statuses.StatusAt(s)));
+            }
+        }
+        EXPECT_EQ(held.size(), clientCount);
+    }
+    for (int c = 0; c < client.Respondents.Count(); ++c)
+        EXPECT_EQ(holdings["respondents"]["7"][client.Respondents.KeyAt(c)],
+                  BinaryHex(dynamic_cast<TRespondent&>(*client.Respondents.ObjectAt(c))));
+    EXPECT_EQ(holdings["respondents"]["7"].size(), static_cast<size_t>(client.Respondents.Count()));
+    return holdings;
+}
+
 std::vector<std::string> Calls(TSurveyServerDouble& server) {
     std::vector<std::string> calls;
     const json all = json::parse(server.Control(R"({"calls": true})"));
@@ -227,30 +254,12 @@ TEST(SyncEndToEnd, FreshDownloadOfflineChangesUploadAndAQuietSecondSynchronisati
     EXPECT_EQ(client.PendingRespondents.Count(), 0);
 
     // The server now holds exactly what the client holds.
-    const json holdings = json::parse(server.Control(R"({"holdings": true})"))["holdings"];
-    for (int32_t surveyID : {12, 14}) {
-        const json& held = holdings["statuses"][IntToStr(UA) + "-" + IntToStr(surveyID)];
-        size_t clientCount = 0;
-        for (int c = 0; c < client.Surveys[surveyID]->Campaigns().Count(); ++c) {
-            auto& campaign = dynamic_cast<TCampaign&>(*client.Surveys[surveyID]->Campaigns().ObjectAt(c));
-            TCampaignStatuses& statuses = *campaign.RespondentStatuses();
-            for (int s = 0; s < statuses.Count(); ++s, ++clientCount) {
-                const std::string key = IntToStr(campaign.Settings.ID) + "-" + IntToStr(statuses.StatusAt(s)->GetID());
-                SCOPED_TRACE(key);
-                ASSERT_TRUE(held.contains(key));
-                EXPECT_EQ(held[key]["hex"], BinaryHex(*statuses.StatusAt(s)));
-            }
-        }
-        EXPECT_EQ(held.size(), clientCount);
-    }
+    const json holdings = ExpectServerHoldsClient(server, client);
     const json& answers = holdings["statuses"]["7-12"]["3-1"];
     EXPECT_EQ(answers["answers"], json::parse("[[10, 100], [11, 111]]")); // each answer once
     EXPECT_EQ(answers["open"], json::parse(R"([[112, "Friendly staff"]])"));
     EXPECT_EQ(answers["files"], json::array({"77"}));
     EXPECT_EQ(holdings["statuses"]["7-14"]["5-4"]["answers"], json::parse("[[20, 200]]"));
-    for (int c = 0; c < client.Respondents.Count(); ++c)
-        EXPECT_EQ(holdings["respondents"]["7"][client.Respondents.KeyAt(c)],
-                  BinaryHex(dynamic_cast<TRespondent&>(*client.Respondents.ObjectAt(c))));
     EXPECT_EQ(holdings["respondents"]["7"].size(), 3u);
     // The file went in ten blocks of 300,000 bytes, whole.
     ASSERT_EQ(holdings["uploads"].size(), 1u);
@@ -267,6 +276,71 @@ TEST(SyncEndToEnd, FreshDownloadOfflineChangesUploadAndAQuietSecondSynchronisati
         "GetFirstIDLogRespondentStatus", "GetLastIDLogRespondentStatus", "GetLogRespondentStatus",
         "VerifySurveyHash",              "VerifySurveyHash"};
     EXPECT_EQ(Calls(server), expected);
+
+    manager.reset();
+    SetInternetTimeouts({});
+    SetSigningKey("");
+    fs::remove_all(dir);
+}
+
+// For each step of a synchronisation in turn, the connection drops there on every try; the
+// next synchronisation completes and the server holds every answer exactly once.
+TEST(SyncEndToEnd, EveryStepDroppedThenTheNextSynchronisationCompletes) {
+    SetSigningKey(Key);
+    TSurveyServerDouble server(Key);
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_e2e_faults_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "office");
+    fs::create_directories(dir / "client" / "data");
+    SetInternetTimeouts({5000, 5000, 5000});
+    SeedServer(server, dir);
+    TClient client;
+    client.Cache = (dir / "client" / "data").string();
+    std::unique_ptr<TComManager> manager = LoggedIn(server, dir / "client");
+    client.Download(*manager);
+
+    const std::vector<std::string> steps = {
+        "PostLogRespondent",       "PostBlocUploadedFileHeader",    "PostBlocUploadedFile",
+        "PostLogRespondentStatus", "GetFirstIDLogRespondent",       "GetLastIDLogRespondent",
+        "GetLogRespondent",        "GetFirstIDLogRespondentStatus", "GetLastIDLogRespondentStatus",
+        "GetLogRespondentStatus",  "GetThoseRespondentStatus",      "VerifySurveyHash"};
+    std::set<std::pair<int32_t, int32_t>> given;
+    int32_t round = 0;
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step);
+        ++round;
+        // Offline: one more answer and one more file on status 1 of campaign 3, a renamed respondent.
+        TCampaign& visitors = client.Campaign(12, 3);
+        std::shared_ptr<TRespondentStatus> status = visitors.RespondentStatuses()->FindStatus("1");
+        status->Answers().Add(30 + round, 3000 + round);
+        given.emplace(30 + round, 3000 + round);
+        auto file = std::make_unique<TUploadedFile>();
+        file->Content = TBytes(1000, static_cast<uint8_t>(round));
+        file->StoredSize = 1000;
+        status->GetOrCreateUploadedFiles().Add(IntToStr(500 + round), file.release());
+        visitors.AddLogEntry("1", TLogRespondentStatus::CreateEntry(-1, 1, 3, lsmUpdate, status));
+        auto& held = dynamic_cast<TRespondent&>(*client.Respondents.FindByKey("101"));
+        held.FirstName = "Round " + IntToStr(round);
+        auto* change = new TLogRespondent();
+        change->RespondentID = 101;
+        change->Mode = lrmReplace;
+        change->Respondent = held.Clone().release();
+        client.PendingRespondents.Add("101", change);
+
+        server.Inject(json{{"op", step}, {"kind", "drop"}, {"after", 40}, {"times", 3}}.dump());
+        EXPECT_ANY_THROW(client.Synchronize(*manager));
+        server.Control(R"({"clear_faults": true})");
+        client.Synchronize(*manager);
+        EXPECT_EQ(visitors.PendingLog().Count(), 0);
+        EXPECT_EQ(client.PendingRespondents.Count(), 0);
+    }
+    const json holdings = ExpectServerHoldsClient(server, client);
+    std::multiset<std::pair<int32_t, int32_t>> answers;
+    for (const json& pair : holdings["statuses"]["7-12"]["3-1"]["answers"])
+        answers.emplace(pair[0], pair[1]);
+    const std::multiset<std::pair<int32_t, int32_t>> once(given.begin(), given.end());
+    EXPECT_EQ(answers, once);
+    EXPECT_EQ(dynamic_cast<TRespondent&>(*client.Respondents.FindByKey("101")).FirstName, "Round 12");
 
     manager.reset();
     SetInternetTimeouts({});

@@ -20,6 +20,7 @@ The service answers POSTs to the SOAP path. A second path, /control, takes JSON 
     {"queue": {OP: [REPLY, ...]}}  OP's next calls answer these in turn (then its handler again);
                                a REPLY is {"result": VALUE} or {"hex": BYTES}, with "outs":
                                {parameter: value} for out values
+    {"clear_faults": true}     drops the queued faults
     {"forget_calls": true}     empties the call log, the values log and the byte values
     {"holdings": true}         answers {"holdings": ...}: the respondents, statuses (with their
                                answers, open texts and file keys) and uploaded files it holds
@@ -928,6 +929,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 for f in seed.get("files", []):
                     state.files[(f["account"], f["survey"], f["campaign"], f["status"],
                                  f["item"])] = f
+            if command.get("clear_faults"):
+                state.faults = []
             if command.get("forget_calls"):
                 state.calls, state.args, state.blobs = [], [], []
             if command.get("holdings"):
