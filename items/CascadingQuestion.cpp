@@ -8,6 +8,7 @@
 #include "items/InputAnswerItems.h"
 #include "items/ItemFactory.h"
 #include "items/ItemSupport.h"
+#include "items/QuestionFamilies.h"
 #include "styling/CascadingOptionsJson.h"
 #include "styling/CascadingQuestionIndex.h"
 #include "styling/DesignerDrawing.h"
@@ -40,6 +41,29 @@ int32_t AnswerIdOf(const TDrawingItem* item) {
 
 TCascadingDropdownsQuestionItem::TCascadingDropdownsQuestionItem() {
     ExcludeFieldViewType(4);
+}
+
+TCascadingDropdownsQuestionItem::TCascadingDropdownsQuestionItem(bool withTitle, int count, uint8_t layout)
+    : TQuestionItem(withTitle) {
+    ExcludeFieldViewType(4);
+    auto* container = new TComboContainerItem(layout);
+    AddChild(container);
+    AddNewAttribute<TCascadingQuestionAttribute>(*this);
+    AddNewAttribute<TQuestionMustAnswerAttribute>(*this);
+    AddNewAttribute<TQuestionConditionAttribute>(*this);
+    for (int i = 0; i < count; ++i) {
+        auto level = std::make_unique<TSingleChoiceCascadingComboQuestionItem>(false, "", TWideStringList{});
+        level->Name = "xx";
+        if (TComboBoxForSCCQIItem* box = level->GetComboBox()) {
+            if (auto* alignment = FindAttr<TAlignmentAttribute>(*box, "TAlignmentAttribute")) {
+                alignment->Left = alignment->Right = alignment->Justify = false;
+                alignment->Top = alignment->Bottom = false;
+                alignment->Center = alignment->Middle = true;
+            }
+        }
+        level->SetQuestionId(-(i + 1));
+        container->AddChild(level.release());
+    }
 }
 
 bool TCascadingDropdownsQuestionItem::CanSetRect(const TRect& rect) const {

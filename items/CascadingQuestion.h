@@ -23,6 +23,10 @@ class TCascadingDropdownsQuestionItem : public TQuestionItem,
                                         public ICascadingDropdownsView {
 public:
     TCascadingDropdownsQuestionItem();
+    // The designer's: the question (with its title when asked), a combo container with the layout
+    // (not 0: stacked), the cascading, must-answer and condition rules, then count levels "xx"
+    // with centred combo boxes, numbered -1, -2, ...
+    TCascadingDropdownsQuestionItem(bool withTitle, int count, uint8_t layout);
     std::string ClassName() const override { return "TCascadingDropdownsQuestionItem"; }
 
     // The base rule, and the rectangle must hold the last level when it is visible.

@@ -9,7 +9,9 @@
 #include "items/InputAnswerItems.h"
 #include "styling/CascadingOptionsJson.h"
 #include "styling/CascadingQuestionIndex.h"
+#include "items/QuestionFamilies.h"
 #include "styling/IdListAttributes.h"
+#include "styling/LayoutAttributes.h"
 #include "styling/TextAttributes.h"
 #include "tests/support/FakeItemPage.h"
 
@@ -71,6 +73,26 @@ TEST(CascadingQuestionTest, LevelsInOrderAndTheirNeighbours) {
     EXPECT_FALSE(c.question.CanAcceptChild(TTextBoxItem()));
     EXPECT_TRUE(c.question.HasSingleValue());
     EXPECT_FALSE(c.question.HasOwnAnswers());
+}
+
+TEST(CascadingQuestionTest, DesignersQuestionNumbersItsLevelsAndCentresTheirBoxes) {
+    TCascadingDropdownsQuestionItem question(true, 3, 1);
+    ASSERT_EQ(2, question.ChildCount());
+    EXPECT_EQ("TTextItem", question.GetChild(0)->ClassName());
+    EXPECT_EQ(0u, question.GetFieldViewTypes());
+    ASSERT_NE(nullptr, question.GetComboContainer());
+    EXPECT_EQ("TCascadingQuestionAttribute", question.Attributes().KeyAt(question.Attributes().Count() - 3));
+    const std::unique_ptr<TObjectCollection> levels = question.GetSubQuestions();
+    EXPECT_EQ("-1,-2,-3", TCascade().Ids(*levels));
+    for (int i = 0; i < levels->Count(); ++i) {
+        const auto* level = dynamic_cast<TSingleChoiceCascadingComboQuestionItem*>(levels->ObjectAt(i));
+        ASSERT_NE(nullptr, level);
+        EXPECT_EQ("xx", level->Name);
+        const auto& alignment = dynamic_cast<const TAlignmentAttribute&>(
+            *level->GetComboBox()->Attributes().FindAttribute("TAlignmentAttribute"));
+        EXPECT_TRUE(alignment.Center && alignment.Middle);
+        EXPECT_FALSE(alignment.Left || alignment.Right || alignment.Justify || alignment.Top || alignment.Bottom);
+    }
 }
 
 TEST(CascadingQuestionTest, OptionsThatTheChoicesAboveAllow) {

@@ -5,12 +5,18 @@
 #include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "items/DateItems.h"
+#include "items/ImageContainers.h"
 #include "items/InputAnswerItems.h"
 #include "items/ItemFactory.h"
 #include "items/ItemSupport.h"
 #include "items/RatingItems.h"
 #include "items/SliderItems.h"
+#include "items/TextItem.h"
+#include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
+#include "styling/LogicAttributes.h"
+#include "styling/RawAttributes.h"
+#include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 
 namespace oxbrow {
@@ -40,6 +46,56 @@ bool IsDropAreaOrQuestion(const TDrawingItem& item) {
 // ---- TSliderQuestionItem ----
 
 TSliderQuestionItem::TSliderQuestionItem() = default;
+
+TSliderQuestionItem::TSliderQuestionItem(bool withTitle, int count, TImageContainer* track, TImageContainer* tick,
+                                         TImageContainer* cursor, bool withLabels, bool withMultipleImage)
+    : TSingleChoiceQuestionItem(TBareQuestion{}, withTitle) {
+    AddNewAttribute<TAnchorAttribute>(*this);
+    AddNewAttribute<TQuestionMustAnswerAttribute>(*this);
+    AddNewAttribute<TQuestionCodedAttribute>(*this);
+    AddNewAttribute<TQuestionConditionAttribute>(*this);
+    AddChild(new TSliderItem());
+    for (TImageContainer* picture : {track, tick, cursor}) {
+        auto holder = std::make_unique<TNonVisibleImageItem>();
+        if (auto* background = FindAttr<TBackGroundAttributeBase>(*holder, "TBackGroundAttribute")) {
+            background->Transparent = true;
+        }
+        if (auto* image = FindAttr<TImageAttribute>(*holder, "TImageAttribute"); image != nullptr && picture != nullptr) {
+            image->ImageId = picture->ImageId;
+            image->SetContainer(picture);
+        }
+        AddChild(holder.release());
+    }
+    const auto placeholder = [](TDrawingItem& item) {
+        if (auto* text = FindAttr<TTextAttributeBase>(item, "TTextAttribute")) {
+            if (text->T.empty()) {
+                text->T.emplace_back();
+            }
+            text->T[0] = "xxx";
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        auto answer = std::make_unique<TSliderAnswerItem>();
+        placeholder(*answer);
+        AddChild(answer.release());
+    }
+    for (int i = 0; withLabels && i < count; ++i) {
+        std::unique_ptr<TDrawingItem> label = NewPlaceholderText();
+        if (auto* alignment = FindAttr<TAlignmentAttribute>(*label, "TAlignmentAttribute")) {
+            alignment->Left = alignment->Right = alignment->Justify = false;
+            alignment->Top = alignment->Bottom = false;
+            alignment->Center = alignment->Middle = true;
+        }
+        if (auto* text = FindAttr<TTextAttributeBase>(*label, "TTextAttribute")) {
+            text->ParagraphDefaults().Alignment = paCenter;
+        }
+        AddChild(label.release());
+    }
+    if (withMultipleImage) {
+        AddChild(new TMultipleImageContainerItem());
+    }
+    SetQuestionId(-1);
+}
 
 std::unique_ptr<TDrawingItem> TSliderQuestionItem::Clone() const {
     return CloneInto(std::make_unique<TSliderQuestionItem>());

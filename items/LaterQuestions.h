@@ -17,6 +17,12 @@ class TImageContainer;
 class TSliderQuestionItem : public TSingleChoiceQuestionItem {
 public:
     TSliderQuestionItem();
+    // The designer's: the question (with its title when asked) and its anchor, must-answer, codes
+    // and condition rules; the widget; the track, tick and cursor picture holders (each given its
+    // picture when one is passed); count positions "xxx"; with labels one centred label "xxx" per
+    // position; with a picture area an empty one last. Question id -1.
+    TSliderQuestionItem(bool withTitle, int count, TImageContainer* track, TImageContainer* tick,
+                        TImageContainer* cursor, bool withLabels, bool withMultipleImage);
     std::string ClassName() const override { return "TSliderQuestionItem"; }
     std::unique_ptr<TDrawingItem> Clone() const override;
     // Answers only as slider positions; never a question or a drop area.

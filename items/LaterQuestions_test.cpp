@@ -11,6 +11,8 @@
 #include "items/SliderItems.h"
 #include "items/TextItem.h"
 #include "Commun/Multilangues.h"
+#include "styling/ImageAttributes.h"
+#include "styling/LayoutAttributes.h"
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 
@@ -42,6 +44,43 @@ TEST(LaterQuestionsTest, SliderQuestionKeepsItsWidgetAndOnePosition) {
     EXPECT_EQ(1, question.GetAnswerPosition(31));
     EXPECT_EQ(-1, question.GetAnswerPosition(99));
     EXPECT_EQ("TSliderQuestionItem", question.Clone()->ClassName());
+}
+
+TEST(LaterQuestionsTest, DesignersSliderWithPicturesLabelsAndPictureArea) {
+    TImageContainer track;
+    track.ImageId = 61;
+    TImageContainer cursor;
+    cursor.ImageId = 63;
+    TSliderQuestionItem question(true, 3, &track, nullptr, &cursor, true, true);
+    std::vector<std::string> classes;
+    for (int i = 0; i < question.ChildCount(); ++i) {
+        classes.push_back(question.GetChild(i)->ClassName());
+    }
+    EXPECT_EQ((std::vector<std::string>{"TTextItem", "TSliderItem", "TNonVisibleImageItem", "TNonVisibleImageItem",
+                                        "TNonVisibleImageItem", "TSliderAnswerItem", "TSliderAnswerItem",
+                                        "TSliderAnswerItem", "TTextItem", "TTextItem", "TTextItem",
+                                        "TMultipleImageContainerItem"}),
+              classes);
+    EXPECT_EQ(-1, question.GetQuestionId());
+    EXPECT_EQ(nullptr, question.Attributes().FindAttribute("TRandomRotateChildAttribute"));
+    EXPECT_NE(nullptr, question.Attributes().FindAttribute("TQuestionConditionAttribute"));
+    const std::array<TDrawingItem*, 3> holders = GetSliderImageItems(question);
+    const auto imageOf = [](TDrawingItem* holder) {
+        return dynamic_cast<TImageAttribute&>(*holder->Attributes().FindAttribute("TImageAttribute")).ImageId;
+    };
+    EXPECT_EQ(61, imageOf(holders[0]));
+    EXPECT_EQ(-1, imageOf(holders[1]));
+    EXPECT_EQ(63, imageOf(holders[2]));
+    const auto& label = *question.GetChild(9);
+    const auto& alignment = dynamic_cast<const TAlignmentAttribute&>(*label.Attributes().FindAttribute("TAlignmentAttribute"));
+    EXPECT_TRUE(alignment.Center && alignment.Middle && !alignment.Left && !alignment.Top);
+    const auto& text = dynamic_cast<const TTextAttributeBase&>(*question.GetChild(6)->Attributes().FindAttribute("TTextAttribute"));
+    EXPECT_EQ("xxx", text.T.at(0));
+    EXPECT_EQ(3, question.CountSliderAnswers());
+
+    TSliderQuestionItem plain(false, 1, nullptr, nullptr, nullptr, false, false);
+    EXPECT_EQ(5, plain.ChildCount());
+    EXPECT_EQ("TSliderAnswerItem", plain.GetChild(4)->ClassName());
 }
 
 TEST(LaterQuestionsTest, DateQuestionWithItsCalendarTexts) {
