@@ -71,6 +71,14 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
             return
         super().do_GET()
 
+    def do_POST(self):
+        """A page's request to its server: the body is kept (server.posted, by path) and the file
+        of the path is the answer, as for a GET."""
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length).decode("utf-8", "replace") if length > 0 else ""
+        self.server.posted.setdefault(self.path.split("?", 1)[0], []).append(body)
+        super().do_GET()
+
 
 class _Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
     daemon_threads = True
@@ -83,6 +91,8 @@ class StaticServer:
     def __init__(self, folder):
         handler = functools.partial(_QuietHandler, directory=folder)
         self._httpd = _Server(("127.0.0.1", 0), handler)
+        self._httpd.posted = {}
+        self.posted = self._httpd.posted  # the bodies of the POST requests, by path
         self.port = self._httpd.server_address[1]
         self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
         self._thread.start()

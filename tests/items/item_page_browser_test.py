@@ -1,6 +1,6 @@
 """Pages of items in headless Chromium: every input carries the form name under which the answer
 step reads it, the inputs and widgets work (a slider is moved, answers are dragged onto their drop
-areas, cards onto their ranks, a date is picked, a rating is given), the form posts them under those names, and the
+areas, cards onto their ranks, a date is picked, a rating is given, cascading lists are picked), the form posts them under those names, and the
 console stays free of errors.
 
 Run by CTest through the browser harness (tests/browser)."""
@@ -17,8 +17,11 @@ from selenium.webdriver.support.wait import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import BrowserSession, run, write_pages  # noqa: E402
-from served_items import (JQUERY, PAGE_LIBRARIES, RATY_STAND_IN, fill_serve_tags,  # noqa: E402
-                          page_document, widget_document)
+from served_items import (JQUERY, PAGE_LIBRARIES, RATY_STAND_IN, SELECT2, SELECT2_CSS,  # noqa: E402
+                          fill_serve_tags, page_document, widget_document)
+
+# What the page's served script gives the cascading request.
+CASCADING_PAGE_SCRIPT = "function CreateXMLHttpRequest() { return new XMLHttpRequest(); }\n"
 
 # Control name -> (element kind, how many)
 EXPECTED = {
@@ -40,9 +43,23 @@ def main(args):
     with tempfile.TemporaryDirectory(prefix="oxbrow-item-pages-") as pages:
         write_pages(args, pages)
         for name in ("page-body.html", "page-style.css", "widgets-body.html", "widgets-style.css",
-                     "widgets-script.js", "ratings-body.html", "ratings-style.css"):
+                     "widgets-script.js", "ratings-body.html", "ratings-style.css", "ratings-script.js",
+                     "cascade-first.json", "cascade-31"):
             with open(os.path.join(pages, name), encoding="utf-8") as f:
                 written[name] = f.read()
+    with open(SELECT2_CSS, encoding="utf-8") as f:
+        select2_css = f.read()
+    # The server's combo tag of the cascading levels, as a stand-in: select2 on each level, the
+    # first with its options; a change of the first asks for the options of the second.
+    combo_tags = {
+        "31": "<script>jQuery(function() { jQuery('#Id_31_310').select2({width: '100%%', data: %s})"
+              ".val(null).trigger('change.select2').on('change', function() { "
+              "sendCascadingDropdownsQuestionContext('31', 'Id_32_320'); }); });</script>"
+              % fill_serve_tags(written["cascade-first.json"]),
+        "32": "<script>jQuery(function() { jQuery('#Id_32_320').select2({width: '100%', data: []}); });</script>",
+    }
+    written["ratings-body.html"] = re.sub(
+        r"<#ComboBoxQuestion IDQuestion=(\d+)[^>]*>", lambda m: combo_tags[m.group(1)], written["ratings-body.html"])
     body, css = written["page-body.html"], written["page-style.css"]
     files = {
         "page.html": page_document(body, css),
@@ -53,9 +70,12 @@ def main(args):
             "var dndeffects = {}, Initializing = false, lastHECall = 0, minHECall = 0;\n"
             + fill_serve_tags(written["widgets-script.js"]), "InitWidgets();"),
         "ratings.html": widget_document(
-            written["ratings-body.html"], written["ratings-style.css"], [JQUERY], "", ""),
+            written["ratings-body.html"], written["ratings-style.css"] + "\n" + select2_css,
+            [JQUERY, SELECT2], CASCADING_PAGE_SCRIPT + fill_serve_tags(
+                written["ratings-script.js"].replace("<#FilterCascadingQuestionURL>", "cascade-")), ""),
+        "cascade-31": fill_serve_tags(written["cascade-31"]),
     }
-    for path in PAGE_LIBRARIES + [JQUERY]:
+    for path in PAGE_LIBRARIES + [JQUERY, SELECT2]:
         with open(path, encoding="utf-8") as f:
             files[os.path.basename(path)] = f.read()
     files["jquery.js"] += RATY_STAND_IN
@@ -182,7 +202,25 @@ def check_ratings(browser):
     js("jQuery(\"#rating24 .score[data-score='0']\").trigger('click');")
     browser.expect_equal(js("return calls.filter(c => c == 'RefreshFields').length;"), 4,
                          "each pick refreshes the page (the select's change and the widget's click)")
+    # The cascading drop-downs: a town picked in the first list, the second list gets the options
+    # that town allows from the server, one of them is picked.
+    def pick(select_id, text):
+        browser.driver.find_element(
+            By.CSS_SELECTOR, "#%s + .select2 .select2-selection" % select_id).click()
+        WebDriverWait(browser.driver, 10).until(lambda d: d.find_elements(
+            By.XPATH, "//li[contains(@class, 'select2-results__option') and text()='%s']" % text))[0].click()
+    pick("Id_31_310", "Text 3101")
+    WebDriverWait(browser.driver, 10).until(
+        lambda d: d.execute_script("return jQuery('#Id_32_320 option').length;") == 2)
+    browser.expect_equal(js("return jQuery('#Id_32_320 option').map(function() { return this.value; }).get();"),
+                         ["21", "23"], "the second list offers what the first choice allows")
+    browser.expect("Id_31_310=11" in browser.server.posted.get("/cascade-31", [""])[0],
+                   "the filter request carries the first choice")
+    pick("Id_32_320", "Text 3203")
+
     posted = posted_fields(browser)
+    browser.expect_equal((posted.get("TComboBoxForSCCQIItemX31_310"), posted.get("TComboBoxForSCCQIItemX32_320")),
+                         (["11"], ["23"]), "posted cascading choices")
     browser.expect_equal(posted.get("TStarsContainerItemX23_239"), ["4"], "posted stars")
     browser.expect_equal(posted.get("TDigitalContainerItemX24_259"), ["0"], "posted digital score")
 

@@ -11,7 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "Commun/CodePage.h"
+#include "Commun/IntegerContainers.h"
+#include "Commun/ObjectCollection.h"
 #include "items/AnswerItems.h"
+#include "items/CascadingItems.h"
+#include "items/CascadingQuestion.h"
 #include "items/Containers.h"
 #include "items/DateItems.h"
 #include "items/DnDItems.h"
@@ -22,11 +27,15 @@
 #include "items/LinkButtons.h"
 #include "items/PageItem.h"
 #include "items/GroupQuestions.h"
+#include "items/QuestionFamilies.h"
 #include "items/QuestionItem.h"
 #include "items/RatingItems.h"
 #include "items/SliderItems.h"
 #include "items/TextItem.h"
+#include "items/TopContainer.h"
 #include "items/UploadItems.h"
+#include "styling/CascadingOptionsJson.h"
+#include "styling/CascadingQuestionIndex.h"
 #include "styling/HtmlScriptsUtil.h"
 #include "styling/RatingAttributes.h"
 #include "styling/IdListAttributes.h"
@@ -220,6 +229,7 @@ void BuildWidgets(TPageItem& page) {
 // The rating widgets, on a page of their own: their script library is not the other pages' one.
 void BuildRatings(TPageItem& page) {
     page.Rect = {0, 0, 760, 400};
+    auto& top = AddItemTo(page, std::make_unique<TTopContainerItem>(), {0, 230, 760, 300});
     auto& stars = AddQuestion(page, 23, "TStarRatingQuestionItem", {10, 10, 410, 110}, 2300);
     for (int i = 1; i <= 5; ++i) {
         auto& answer = AddItemTo(stars, std::make_unique<TStarAnswerItem>(i));
@@ -233,6 +243,63 @@ void BuildRatings(TPageItem& page) {
     }
     auto& cells = AddAnswer<TDigitalContainerItem>(digital, 259, {10, 30, 390, 80});
     Attr<TDigitalQuestionAttribute>(cells, "TDigitalQuestionAttribute").IZ = true;
+
+    // Cascading drop-downs (question 30) in the page's top container (its first child), where the
+    // page looks for them: level 31 offers 11 and 12; 11 allows 21 and 23 of level 32, 12 allows 22.
+    auto& cascading = AddItemTo(top, std::make_unique<TCascadingDropdownsQuestionItem>(false, 2, 0),
+                                {10, 0, 410, 60});
+    cascading.SetQuestionId(30);
+    Attr<TTextAttributeBase>(AddItemTo(cascading, std::make_unique<TTextItem>(), {0, 0, 400, 20}), "TTextAttribute")
+        .ID = 3000;
+    cascading.GetComboContainer()->Rect = {0, 20, 400, 60};
+    const std::unique_ptr<TObjectCollection> levels = cascading.GetSubQuestions();
+    for (int i = 0; i < 2; ++i) {
+        auto& level = dynamic_cast<TSingleChoiceCascadingComboQuestionItem&>(*levels->ObjectAt(i));
+        const int32_t id = 31 + i;
+        level.SetQuestionId(id);
+        level.Rect = {200 * i, 0, 200 * i + 200, 40};
+        level.GetComboBox()->SetAnswerId(10 * id);
+        level.GetComboBox()->Rect = {0, 0, 200, 30};
+        for (int32_t option : i == 0 ? std::vector<int32_t>{11, 12} : std::vector<int32_t>{21, 22, 23}) {
+            AddAnswer<TNonVisibleComboOptionItem>(level, option, {}, 100 * id + option % 10);
+        }
+    }
+    auto entry = std::make_unique<TQuestionIndex>();
+    for (const auto& [key, values] :
+         std::vector<std::pair<int32_t, std::vector<int32_t>>>{{11, {21, 23}}, {12, {22}}}) {
+        auto list = std::make_unique<TIntegerArrayList>(true, false);
+        for (int32_t v : values) {
+            list->Add(v);
+        }
+        entry->Entries().Add(key, list.release(), false);
+    }
+    Attr<TCascadingQuestionAttribute>(cascading, "TCascadingQuestionAttribute").Index().AddQuestion(32, std::move(entry));
+}
+
+// What the page server sends for the cascading question: the options of its first level (the
+// combo tag's data) and the reply to the filter request of the first level once 11 is chosen.
+void WriteCascadingReplies(TPageItem& page, const std::string& folder,
+                           void (*write)(const std::string&, const std::string&, const std::string&)) {
+    TObjectCollection found(0);
+    page.GetCascadingQuestions(found);
+    auto* cascading = dynamic_cast<TCascadingDropdownsQuestionItem*>(found.ObjectAt(0));
+    const std::unique_ptr<TObjectCollection> levels = cascading->GetSubQuestions();
+    auto& first = dynamic_cast<TSingleChoiceComboQuestionItem&>(*levels->ObjectAt(0));
+    TOptionsDTO options;
+    const std::unique_ptr<TObjectCollection> offered = first.GetComboOptions();
+    for (int i = 0; i < offered->Count(); ++i) {
+        auto& option = options.Add();
+        option.id = std::stoi(offered->KeyAt(i));
+        const auto& text = Attr<TTextAttributeBase>(*dynamic_cast<TDrawingItem*>(offered->ObjectAt(i)), "TTextAttribute");
+        option.text = u"<#MLText IDML=" + AnsiToWide(std::to_string(text.ID)) + u" ForJSON=Yes >";
+    }
+    write(folder, "cascade-first.json", ObjectToJsonText(&options));
+    TCascadingQuestionResultDTO reply;
+    TIntegerList chosen;
+    chosen.Add(11);
+    cascading->FillQuestionOptions(*dynamic_cast<TDrawingItem*>(levels->ObjectAt(1)), chosen,
+                                   TQuestionOptionsDTO::Create(reply.questionsOptions));
+    write(folder, "cascade-31", ObjectToJsonText(&reply));
 }
 
 // The start-up script of the widgets page, as the page collects it: the drop functions, and the
@@ -321,6 +388,10 @@ int main(int argc, char** argv) {
             Write(folder, name + "-style.css", page.GetStyleEngine().GetStyleSheet(false, false));
             if (build == BuildWidgets) {
                 Write(folder, "widgets-script.js", WidgetsScript(page));
+            }
+            if (build == BuildRatings) {
+                Write(folder, "ratings-script.js", page.GetCascadingDropdownsScript());
+                WriteCascadingReplies(page, folder, Write);
             }
         }
     } catch (const std::exception& e) {

@@ -58,6 +58,8 @@ PAGE_LIBRARIES = [
     "/usr/share/javascript/scriptaculous/slider.js",
 ]
 JQUERY = "/usr/share/javascript/jquery/jquery.js"
+SELECT2 = "/usr/share/javascript/select2.js/select2.min.js"
+SELECT2_CSS = "/usr/share/javascript/select2.js/select2.min.css"
 
 # A stand-in for the rating plug-in: one clickable element per score, which writes the score into
 # the target select, fires its change and calls the widget's click handler.
