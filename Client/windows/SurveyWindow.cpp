@@ -1,0 +1,274 @@
+#include "Client/windows/SurveyWindow.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "Client/windows/LocalHTMLEngine.h"
+#include "Client/windows/MessageBox.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/ResourceTexts.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/UserAccount.h"
+#include "session/OxbrowInfo.h"
+#include "session/StatusLists.h"
+#include "session/UserAccountBackup.h"
+#include "survey/Survey.h"
+
+namespace oxbrow {
+
+namespace {
+
+const std::string& MainText(size_t index) { return ResourceTexts().MainWindowTexts[index]; }
+constexpr size_t NoModificationText = 27;
+constexpr size_t DeleteQuestionText = 28;
+
+TUserAccountBackup* LoadedBackup(const TUAInfo* account) {
+    return account != nullptr ? dynamic_cast<TUserAccountBackup*>(account->AccountBackup.get()) : nullptr;
+}
+
+} // namespace
+
+bool SurveyActionEnabled(TSurveyAction action, const TSurveyActionState& state) {
+    switch (action) {
+    case saNewRespondentStatus:
+        return state.CampaignChosen && state.AccountMayAdd;
+    case saEditRespondentStatus:
+        return state.SelectedRows == 1;
+    case saDeleteRespondentStatus:
+        return state.SelectedRows >= 1;
+    default:
+        return false;
+    }
+}
+
+TSurveyWindow::TSurveyWindow(TLocalHTMLEngine& engine) : engine_(engine) {
+    // What a request asks of the window runs on the main thread.
+    TSurveyWindowPort& port = engine_.WindowPort();
+    port.CloseWindow = [this] {
+        if (view_ != nullptr)
+            view_->Post([this] {
+                if (view_ != nullptr)
+                    view_->CloseWindow();
+            });
+    };
+    port.RefreshStatusList = [this] {
+        if (view_ != nullptr)
+            view_->Post([this] {
+                RefreshStatusList();
+                if (view_ != nullptr)
+                    view_->Refresh();
+            });
+    };
+    listEnabled_ = true;
+}
+
+TSurveyWindow::~TSurveyWindow() {
+    TSurveyWindowPort& port = engine_.WindowPort();
+    port.CloseWindow = nullptr;
+    port.RefreshStatusList = nullptr;
+}
+
+std::string TSurveyWindow::Text(size_t index) {
+    const auto& texts = ResourceTexts().SurveyWindowTexts;
+    return index < texts.size() ? texts[index] : std::string();
+}
+
+std::vector<TListColumn> TSurveyWindow::Columns() {
+    std::vector<TListColumn> columns = StatusListColumns();
+    for (size_t i = 0; i < columns.size() && i < 7; ++i)
+        columns[i].Caption = Text(5 + i);
+    return columns;
+}
+
+void TSurveyWindow::OpenSurvey(int32_t accountID, TSurvey& survey, TCampaign& campaign, TRespondentStatus& status,
+                               bool modal, bool rebuildPages, bool showOtherAnswers, TUAInfo* clientInfo,
+                               bool loadContact, int32_t maxUploadSize) {
+    address_ = engine_.OpenSurvey(accountID, survey, campaign, status, rebuildPages, showOtherAnswers, maxUploadSize);
+    accountID_ = accountID;
+    if (loadContact) {
+        std::lock_guard<std::mutex> guard(engine_.Server().Lock());
+        contact_ = status.Respondent().Clone();
+    }
+    if (clientInfo != nullptr)
+        clientInfo_ = clientInfo;
+    caption_ = survey.Title;
+    rebuildPages_ = rebuildPages;
+    showOtherAnswers_ = showOtherAnswers;
+    listEnabled_ = true;
+    panelButtonVisible_ = showOtherAnswers && campaign.Settings.Type != ctWebForm;
+    if (!panelButtonVisible_)
+        panelOpen_ = false;
+    if (panelButtonVisible_ && clientInfo != nullptr && loadContact)
+        FillCampaignChoice();
+    if (view_ != nullptr) {
+        view_->Navigate(address_);
+        view_->Refresh();
+        view_->ShowWindow(modal);
+    }
+}
+
+void TSurveyWindow::FormClose() {
+    engine_.ForgetStatus();
+    contact_.reset();
+    contactStatuses_.clear();
+    selectedRows_.clear();
+    listEnabled_ = false;
+}
+
+void TSurveyWindow::FillCampaignChoice() {
+    listEnabled_ = false;
+    contactStatuses_.clear();
+    selectedRows_.clear();
+    campaigns_.clear();
+    campaignIndex_ = -1;
+    lastCampaign_ = nullptr;
+    if (TUserAccountBackup* backup = LoadedBackup(clientInfo_)) {
+        TSurveyRunState& run = engine_.RunState();
+        const int32_t surveyID = run.Survey != nullptr ? run.Survey->ID : -1;
+        const int32_t campaignID = run.Campaign != nullptr ? run.Campaign->Settings.ID : -1;
+        campaigns_ = FillSurveyCampaignCombo(*backup, surveyID, false, campaignID, campaignIndex_);
+    }
+    listEnabled_ = true;
+    ChooseCampaign(campaignIndex_);
+}
+
+TCampaign* TSurveyWindow::ChosenCampaign() const {
+    return campaignIndex_ >= 0 && campaignIndex_ < static_cast<int>(campaigns_.size())
+               ? campaigns_[campaignIndex_].Campaign
+               : nullptr;
+}
+
+void TSurveyWindow::ChooseCampaign(int index) {
+    campaignIndex_ = index >= 0 && index < static_cast<int>(campaigns_.size()) ? index : -1;
+    TCampaign* campaign = ChosenCampaign();
+    if (campaign == lastCampaign_ && campaign != nullptr)
+        return;
+    contactStatuses_.clear();
+    selectedRows_.clear();
+    lastCampaign_ = campaign;
+    RefreshStatusList();
+}
+
+void TSurveyWindow::RefreshStatusList() {
+    std::lock_guard<std::mutex> guard(engine_.Server().Lock());
+    contactStatuses_.clear();
+    TCampaign* campaign = ChosenCampaign();
+    if (campaign == nullptr || contact_ == nullptr)
+        return;
+    TObjectCollection found(0);
+    FindStatusesOfRespondent(found, *campaign, contact_->Email);
+    for (int i = 0; i < found.Count(); ++i)
+        if (auto* status = dynamic_cast<TRespondentStatus*>(found.ObjectAt(i)))
+            contactStatuses_.push_back(status);
+    selectedRows_.erase(std::remove_if(selectedRows_.begin(), selectedRows_.end(),
+                                       [this](int r) { return r >= RowCount(); }),
+                        selectedRows_.end());
+}
+
+TListRow TSurveyWindow::RowData(int index) const {
+    TListRow row;
+    TCampaign* campaign = ChosenCampaign();
+    if (!listEnabled_ || campaign == nullptr || index < 0 || index >= RowCount())
+        return row;
+    std::lock_guard<std::mutex> guard(engine_.Server().Lock());
+    try {
+        FillStatusListItem(*campaign, *contactStatuses_[index], row);
+    } catch (const std::exception&) {
+    }
+    return row;
+}
+
+void TSurveyWindow::SetSelectedRows(std::vector<int> rows) {
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= RowCount(); }),
+               rows.end());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    selectedRows_ = std::move(rows);
+}
+
+TSurveyActionState TSurveyWindow::ActionState() const {
+    TSurveyActionState state;
+    state.CampaignChosen = ChosenCampaign() != nullptr;
+    const TUserAccountBackup* backup = LoadedBackup(clientInfo_);
+    state.AccountMayAdd = backup != nullptr && backup->Account().Settings.CAA;
+    state.SelectedRows = static_cast<int>(selectedRows_.size());
+    return state;
+}
+
+void TSurveyWindow::OpenOther(TRespondentStatus& status) {
+    TCampaign* campaign = ChosenCampaign();
+    if (campaign == nullptr || campaign->Survey() == nullptr)
+        return;
+    OpenSurvey(accountID_, *campaign->Survey(), *campaign, status, false, rebuildPages_, showOtherAnswers_, nullptr,
+               false, -1);
+}
+
+bool TSurveyWindow::Execute(TSurveyAction action) {
+    if (!Enabled(action))
+        return false;
+    TCampaign* campaign = ChosenCampaign();
+    switch (action) {
+    case saNewRespondentStatus: {
+        TRespondentStatus* created = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(engine_.Server().Lock());
+            created = AddRespondentStatuses({contact_.get()}, *campaign, NextStatusID(*campaign));
+        }
+        RefreshStatusList();
+        if (created != nullptr)
+            OpenOther(*created);
+        rebuildPages_ = false;
+        break;
+    }
+    case saEditRespondentStatus: {
+        TRespondentStatus* status = contactStatuses_.at(selectedRows_.front());
+        if (campaign != nullptr && (campaign->Settings.EditAfterCompletion || !status->HasAnswered))
+            OpenOther(*status);
+        else
+            ShowMessageDialog(MainText(NoModificationText), mtWarning, mbOKSet);
+        break;
+    }
+    case saDeleteRespondentStatus: {
+        std::string question = MainText(DeleteQuestionText);
+        if (const size_t at = question.find("%d"); at != std::string::npos)
+            question.replace(at, 2, std::to_string(selectedRows_.size()));
+        if (ShowMessageDialog(question, mtWarning, mbOKCancelSet) != mrOk || campaign == nullptr)
+            break;
+        bool openDeleted = false;
+        {
+            std::lock_guard<std::mutex> guard(engine_.Server().Lock());
+            std::vector<int32_t> ids;
+            for (int row : selectedRows_)
+                ids.push_back(contactStatuses_[row]->GetID());
+            TSurveyRunState& run = engine_.RunState();
+            const int32_t open = run.Status != nullptr && run.Campaign == campaign ? run.Status->GetID() : -1;
+            // The list refers to the statuses: it forgets them before they go.
+            contactStatuses_.clear();
+            std::vector<int32_t> deleted;
+            if (DeleteSelectedStatuses(*campaign, ids, open, deleted)) {
+                run.Status = nullptr;
+                run.Campaign = nullptr;
+                openDeleted = true;
+            }
+        }
+        selectedRows_.clear();
+        if (openDeleted) {
+            address_ = engine_.Server().BaseAddress() + "t.gif";
+            if (view_ != nullptr)
+                view_->Navigate(address_);
+        }
+        RefreshStatusList();
+        break;
+    }
+    default:
+        return false;
+    }
+    if (view_ != nullptr)
+        view_->Refresh();
+    return true;
+}
+
+} // namespace oxbrow
