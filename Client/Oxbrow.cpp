@@ -1,21 +1,245 @@
-// The program block of the field client.
+// The program block of the field client: one instance per program folder, logging, the windows
+// in their order, the deferred start-up step 100 ms after the main window shows, the timers of
+// the connection probe and the auto-save, and the message loop.
+#include <QApplication>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Client/UiScript.h"
+#include "Client/windows/ClientStartup.h"
+#include "Client/windows/ConfigFile.h"
+#include "Client/windows/ConnectionProbe.h"
+#include "Client/windows/KeyboardSelect.h"
+#include "Client/windows/LocalHTMLEngine.h"
+#include "Client/windows/MainMobile.h"
+#include "Client/windows/MessageBox.h"
+#include "Client/windows/PromptServerURL.h"
+#include "Client/windows/QtViews.h"
+#include "Client/windows/SurveyWindow.h"
 #include "Commun/GlobalConst.h"
+#include "Commun/LogUtil.h"
+#include "Commun/Multilangues.h"
+#include "Commun/Random.h"
+#include "session/ComManager.h"
+#include "session/OxbrowInfo.h"
+#include "session/SoapTransport.h"
+#include "session/UserAccountBackup.h"
+#include "session/ZorvSynaUtil.h"
+#include "updater/InstanceLock.h"
+#include "updater/PosixPorts.h"
+
+namespace oxbrow {
 
 namespace {
 
 constexpr const char* UsageLine = "Usage: oxbrow [--help] [--version]";
 
+std::string ProgramFile() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string("./oxbrow") : self.string();
+}
+
+// The server side of the first-start prompt: a temporary manager on the typed address.
+class TProgramAddressProbe final : public IServerAddressProbe {
+public:
+    TServerProbeReply ProbeServer(const std::string& serviceAddress, const std::string& configFile,
+                                  const std::string& section, bool proxySwitch) override {
+        TServerProbeReply reply;
+        try {
+            TComManager manager(serviceAddress, nullptr, proxySwitch, section, configFile);
+            reply.Answer = manager.GetBaseURL();
+        } catch (const ESOAPHTTPException& e) {
+            RootLog(TLogLevel::Warn, std::string("Server address probe: ") + e.what());
+            reply.HttpFailure = true;
+        } catch (const std::exception& e) {
+            RootLog(TLogLevel::Warn, std::string("Server address probe: ") + e.what());
+        }
+        return reply;
+    }
+    void TerminateApplication() override { std::exit(1); }
+};
+
+// Everything the run holds, created in the program's order and freed in the reverse one.
+struct TClientRun {
+    TClientFolders Folders;
+    TStoreCheck Store;
+    TClientConfiguration Configuration;
+    std::unique_ptr<IMessageBoxPort> Messages;
+    std::unique_ptr<TMainMobile> Main;
+    QMainWindow* MainWindow = nullptr;
+    std::unique_ptr<TLocalHTMLEngine> Engine;
+    std::unique_ptr<TSurveyWindow> SurveyWindow;
+    std::unique_ptr<ISurveyWindowView> SurveyView;
+    std::unique_ptr<IKeyboardSelectView> KeyboardView;
+    std::unique_ptr<IPromptServerURLView> PromptView;
+    std::unique_ptr<TComManager> Manager;
+    TConnectionProbe Probe;
+    QTimer ProbeTimer;
+    QTimer AutoSaveTimer;
+};
+
+// Loads a known account's store when it is chosen and not loaded yet.
+void LoadAccount(TClientRun& run, TUAInfo& account) {
+    if (account.AccountBackup)
+        return;
+    try {
+        auto backup = TUserAccountBackup::CreateForLogin(run.Folders.BackupFolder, account.I, account.IR);
+        bool resynchronise = false;
+        backup->LoadFromFiles("", resynchronise, run.Configuration.InstallationKey);
+        account.AccountBackup = std::move(backup);
+    } catch (const std::exception& e) {
+        RootLog(TLogLevel::Error, std::string("Loading the account failed: ") + e.what());
+        ShowMessageDialog(e.what(), mtError, mbOKSet);
+    }
+}
+
+TMainWindowCommands MainCommands(TClientRun& run) {
+    TMainWindowCommands commands;
+    commands.AccountChosen = [&run](TUAInfo& account) { LoadAccount(run, account); };
+    commands.OpenSurvey = [&run](int32_t accountID, TSurvey& survey, TCampaign& campaign, TRespondentStatus& status,
+                                 TUAInfo& account, bool rebuild, int32_t upload) {
+        try {
+            run.SurveyWindow->OpenSurvey(accountID, survey, campaign, status, true, rebuild, true, &account, true,
+                                         upload);
+        } catch (const std::exception& e) {
+            RootLog(TLogLevel::Error, std::string("Opening the survey failed: ") + e.what());
+            ShowMessageDialog(e.what(), mtError, mbOKSet);
+        }
+    };
+    commands.ChooseKeyboard = [&run](int32_t current) {
+        TVirtKeybForm form(*run.KeyboardView);
+        return form.Execute(current == -1 ? -1 : 0);
+    };
+    commands.ShowAbout = [] { ShowQtAboutBox(); };
+    return commands;
+}
+
+// The deferred start-up step; false when the program is to end.
+bool DeferredStart(TClientRun& run) {
+    if (!std::filesystem::exists(run.Folders.ConfigFile)) {
+        TProgramAddressProbe probe;
+        TPromptServerURL prompt(probe, *run.PromptView);
+        if (!prompt.Execute(run.Folders.ConfigFile, ConfigSectionNumBackUp, ClientTemplateMode, false))
+            return false;
+    }
+    if (std::filesystem::exists(run.Folders.ConfigFile)) {
+        try {
+            run.Configuration = ReadConfiguration(run.Folders.ConfigFile);
+            run.Main->SetInstallationKey(run.Configuration.InstallationKey);
+            if (run.Configuration.AutoSaveEnabled) {
+                run.AutoSaveTimer.setInterval(static_cast<int>(run.Configuration.AutoSaveIntervalMs));
+                run.AutoSaveTimer.start();
+            }
+            run.Engine->StartServer(run.Folders.TempFolder, run.Configuration.LocalURL,
+                                    LocalServerFirstPort(run.Configuration.LocalHttpPort));
+            run.Manager = std::make_unique<TComManager>(
+                run.Configuration.ServerURL, [](const std::string&) { return false; }, run.Configuration.ProxyHttp11,
+                ConfigSectionNumBackUp, run.Folders.ConfigFile);
+        } catch (const std::exception& e) {
+            RootLog(TLogLevel::Error, std::string("Start-up: ") + e.what());
+            ShowMessageDialog(e.what(), mtError, mbOKSet);
+        }
+    }
+    if (run.Store.StoreArchived)
+        ShowMessageDialog(StoreArchivedMessage(), mtWarning, mbOKSet);
+    if (run.Store.StoreUnusable) {
+        ShowMessageDialog(StoreUnusableMessage(), mtError, mbOKSet);
+        run.Store.StoreUnusable = false;
+        run.Main->Execute(maLoadNewAccountInfo);
+    }
+    run.Probe.SetServerURL(run.Configuration.ServerURL);
+    SetProbeAllowed(true);
+    run.Probe.StartProbe();
+    if (!run.Main->AccountEntries().empty())
+        run.Main->SelectAccount(0);
+    run.Main->SetAutoSaveAllowed(true);
+    run.ProbeTimer.start(5000);
+    run.Main->AskKeyboardAtStart();
+    return true;
+}
+
+int RunClient(int argc, char** argv) {
+    InitLanguageTables();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+
+    TClientRun run;
+    run.Messages = CreateQtMessageBoxPort();
+    SetMessageBoxPort(run.Messages.get());
+    StartUiScriptMessages();
+
+    const std::string userData = ZorvexDataFolder();
+    run.Folders = ClientFolders(ProgramFile(), userData);
+    const std::string lockFolder = userData.empty() ? run.Folders.DataFolder : userData;
+    TInstanceLock instance(InstanceLockPath(lockFolder, run.Folders.InstanceName));
+    if (!instance.Acquired()) {
+        ShowMessageDialog(AlreadyOpenMessage(), mtWarning, mbOKSet);
+        return 1;
+    }
+    CreateWorkFolders(run.Folders);
+    ConfigureLogging(run.Folders.ConfigFile, run.Folders.LogFile);
+    Randomize();
+    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    SetHttpHelperSettings({run.Folders.ProgramFolder, "", nullptr});
+
+    int status = 0;
+    try {
+        run.Store = CheckLocalStore(run.Folders.BackupFolder, run.Folders.ArchiveFolder);
+        run.Engine = std::make_unique<TLocalHTMLEngine>();
+        run.SurveyWindow = std::make_unique<TSurveyWindow>(*run.Engine);
+        run.Main = std::make_unique<TMainMobile>(run.Folders.BackupFolder, MainCommands(run));
+        run.Main->SetSurveyEngine(run.Engine.get());
+        run.Main->FormCreate();
+        run.MainWindow = CreateQtMainWindow(*run.Main, [&run] {
+            run.ProbeTimer.stop();
+            run.AutoSaveTimer.stop();
+            SetProbeAllowed(false);
+        });
+        run.SurveyView = CreateQtSurveyWindowView(*run.SurveyWindow);
+        run.KeyboardView = CreateQtKeyboardSelectView();
+        run.PromptView = CreateQtPromptServerURLView();
+
+        QObject::connect(&run.ProbeTimer, &QTimer::timeout, [&run] { run.Probe.StartProbe(); });
+        QObject::connect(&run.AutoSaveTimer, &QTimer::timeout, [&run] { run.Main->AutoSave(); });
+        run.MainWindow->showMaximized();
+        QTimer::singleShot(100, run.MainWindow, [&run] {
+            StartUiScript(*run.MainWindow, *run.Main, *run.SurveyWindow);
+            if (!DeferredStart(run))
+                run.MainWindow->close();
+        });
+        status = application.exec();
+    } catch (const std::exception& e) {
+        RootLog(TLogLevel::Fatal, e.what());
+        ShowMessageDialog(TranslationsOutOfDateMessage, mtError, mbOKSet);
+        status = 1;
+    }
+    SetProbeAllowed(false);
+    run.Probe.Wait();
+    run.SurveyView.reset();
+    delete run.MainWindow;
+    if (run.Engine)
+        run.Engine->StopServer();
+    SetMessageBoxPort(nullptr);
+    return status;
+}
+
 } // namespace
+
+} // namespace oxbrow
 
 int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
-            std::cout << UsageLine << "\n"
+            std::cout << oxbrow::UsageLine << "\n"
                       << "Starts the Oxbrow survey field client.\n"
                       << "  --help     print this help and exit\n"
                       << "  --version  print the program's name and version and exit\n";
@@ -25,10 +249,8 @@ int main(int argc, char** argv) {
             std::cout << "Oxbrow " << oxbrow::BuildVersion << '\n';
             return 0;
         }
-        std::cerr << "oxbrow: unknown option '" << argument << "'\n" << UsageLine << '\n';
+        std::cerr << "oxbrow: unknown option '" << argument << "'\n" << oxbrow::UsageLine << '\n';
         return 2;
     }
-    std::cout << "Oxbrow " << oxbrow::BuildVersion
-              << ": the client windows are not built yet; the model library and its tests are.\n";
-    return 0;
+    return oxbrow::RunClient(argc, argv);
 }

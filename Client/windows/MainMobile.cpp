@@ -183,6 +183,15 @@ std::vector<TSurveyCampaignEntry> FillSurveyCampaignCombo(const TUserAccountBack
     return entries;
 }
 
+std::string TMainMobile::Caption() { return Text(mtCaption) + " - v" + "14.0.3.471"; }
+std::string TMainMobile::OptionsCaption() { return Text(mtOptions); }
+std::string TMainMobile::AppearanceCaption() { return Text(mtAppearance); }
+std::string TMainMobile::MenuCaption(int index) {
+    return index >= 0 && index < 3 ? Text(mtFile + static_cast<size_t>(index)) : std::string();
+}
+std::string TMainMobile::PendingAnswersCaption() { return Text(mtPendingAnswers); }
+std::string TMainMobile::ConnectionIconHint(bool connected) { return Text(connected ? 37 : 38); }
+
 TMainMobile::TMainMobile(std::string backupFolder, TMainWindowCommands commands)
     : backupFolder_(std::move(backupFolder)), commands_(std::move(commands)),
       info_(std::make_unique<TOxbrowInfo>(backupFolder_)) {}

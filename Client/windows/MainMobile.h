@@ -127,6 +127,14 @@ public:
     void SetInstallationKey(std::string key) { installationKey_ = std::move(key); }
     const std::string& InstallationKey() const { return installationKey_; }
 
+    // ---- texts of the window
+    static std::string Caption(); // "Zorvex Tessaly - v" and the version
+    static std::string OptionsCaption();
+    static std::string AppearanceCaption();
+    static std::string MenuCaption(int index); // "&File", "Synchronization", "&Help"
+    static std::string PendingAnswersCaption();
+    static std::string ConnectionIconHint(bool connected);
+
     // ---- lists
     struct TAccountEntry {
         std::string Text; // "<L> (<LR>)"

@@ -1,11 +1,17 @@
 #pragma once
 // The Qt views of the client's message box and small windows. Each needs a running
 // QApplication; the controllers they serve live in the headless units.
+#include <functional>
 #include <memory>
 
 class QAbstractItemView;
+class QMainWindow;
 
 namespace oxbrow {
+
+class TMainMobile;
+class TSurveyWindow;
+class ISurveyWindowView;
 
 class IMessageBoxPort;
 class IProgressView;
@@ -25,6 +31,10 @@ std::unique_ptr<IConnectionView> CreateQtConnectionView();
 std::unique_ptr<IEditPasswordView> CreateQtEditPasswordView();
 // The login dialog; its browser is a web engine view.
 std::unique_ptr<IPasswordDlgView> CreateQtPasswordDlgView();
+// The main window over its controller (closing runs after its closing steps); the survey window
+// with its embedded browser, which makes itself the controller's view.
+QMainWindow* CreateQtMainWindow(TMainMobile& main, std::function<void()> closing);
+std::unique_ptr<ISurveyWindowView> CreateQtSurveyWindowView(TSurveyWindow& window);
 // Shows the about box, not modal; it closes itself with OK.
 void ShowQtAboutBox();
 // One-finger touch scrolling of a list (when the system has a touch screen).

@@ -65,6 +65,7 @@ class TQtKeyboardSelectView final : public IKeyboardSelectView {
 public:
     bool ShowModal(TVirtKeybForm& form) override {
         QDialog dialog;
+        dialog.setObjectName(QStringLiteral("VirtKeybForm"));
         dialog.setWindowTitle(FromAnsi(KeyboardSelectCaption));
         auto* layout = new QVBoxLayout(&dialog);
         layout->addWidget(new QLabel(FromAnsi(KeyboardSelectQuestion), &dialog));
@@ -73,6 +74,7 @@ public:
         layout->addWidget(physical);
         layout->addWidget(virtualBox);
         auto* ok = new QPushButton(FromAnsi(KeyboardSelectOK), &dialog);
+        ok->setObjectName(QStringLiteral("BtnOK"));
         ok->setDefault(true);
         layout->addWidget(ok, 0, Qt::AlignHCenter);
         auto refresh = [&] {

@@ -1,0 +1,243 @@
+#include "Client/UiScript.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QScreen>
+#include <QTableView>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Client/windows/ConnectionProbe.h"
+#include "Client/windows/MessageBox.h"
+
+namespace oxbrow {
+
+namespace {
+
+const char* ScriptFile() {
+    const char* file = std::getenv("OXBROW_UI_SCRIPT");
+    return file != nullptr && file[0] != '\0' ? file : nullptr;
+}
+
+void Say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// Prints the message and answers it with its default button.
+class TPrintedMessages final : public IMessageBoxPort {
+public:
+    int LettersWidth() override { return 312; }
+    int CharacterHeight() override { return 13; }
+    void MeasureText(const std::u16string& text, int, int& width, int& height) override {
+        width = static_cast<int>(text.size()) * 6;
+        height = 13;
+    }
+    int ScreenWidth() override { return 1024; }
+    std::string ApplicationTitle() override { return "Tessaly"; }
+    uint16_t ShowModal(const TMessageWindowLayout& layout) override {
+        Say("message: " + QString::fromStdU16String(layout.Text).toStdString());
+        for (const TMessageButton& button : layout.Buttons)
+            if (button.IsDefault)
+                return button.Result;
+        return layout.Buttons.empty() ? mrNone : layout.Buttons.front().Result;
+    }
+};
+
+template <class T> T* FindWidget(const QString& name) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        if (auto* self = qobject_cast<T*>(top); self != nullptr && top->objectName() == name)
+            return self;
+        if (T* found = top->findChild<T*>(name))
+            return found;
+    }
+    return nullptr;
+}
+
+QWebEngineView* Browser() { return FindWidget<QWebEngineView>(QStringLiteral("EmbeddedWB1")); }
+
+class TScriptPlayer : public QObject {
+public:
+    explicit TScriptPlayer(std::vector<std::string> lines) : lines_(std::move(lines)) {
+        connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
+        timer_.start(50);
+    }
+
+private:
+    void Fail(const std::string& why) {
+        Say("script error: " + why);
+        std::fflush(stdout);
+        std::_Exit(3);
+    }
+
+    // One tick: the current line, or the wait it started.
+    void Step() {
+        if (busy_)
+            return;
+        if (waitUntil_) {
+            if (!waitUntil_()) {
+                if (++waitTicks_ > 2400) // two minutes
+                    Fail("timed out: " + lines_[next_ - 1]);
+                return;
+            }
+            waitUntil_ = nullptr;
+        }
+        if (next_ >= lines_.size()) {
+            timer_.stop();
+            return;
+        }
+        const std::string line = lines_[next_++];
+        if (line.empty() || line[0] == '#')
+            return;
+        Say("step: " + line);
+        std::istringstream in(line);
+        std::string verb;
+        in >> verb;
+        std::string rest;
+        std::getline(in, rest);
+        if (!rest.empty() && rest[0] == ' ')
+            rest.erase(0, 1);
+        const QString name = QString::fromStdString(rest.substr(0, rest.find(' ')));
+        const std::string argument = rest.find(' ') == std::string::npos ? "" : rest.substr(rest.find(' ') + 1);
+        waitTicks_ = 0;
+        if (verb == "print") {
+            Say(rest);
+        } else if (verb == "wait-ms") {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::stoi(rest));
+            waitUntil_ = [until] { return std::chrono::steady_clock::now() >= until; };
+        } else if (verb == "wait-connected") {
+            waitUntil_ = [] { return Connected(); };
+        } else if (verb == "wait-file") {
+            const std::string file = rest;
+            waitUntil_ = [file] { return std::ifstream(file).good(); };
+        } else if (verb == "wait-widget") {
+            waitUntil_ = [name] { return FindWidget<QWidget>(name) != nullptr; };
+        } else if (verb == "combo") {
+            auto* combo = FindWidget<QComboBox>(name);
+            if (combo == nullptr)
+                Fail("no combo box " + name.toStdString());
+            const int index = std::stoi(argument);
+            combo->setCurrentIndex(index);
+            emit combo->activated(index);
+        } else if (verb == "select") {
+            auto* table = FindWidget<QTableView>(name);
+            if (table == nullptr)
+                Fail("no list " + name.toStdString());
+            table->clearSelection();
+            table->selectionModel()->select(table->model()->index(std::stoi(argument), 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        } else if (verb == "text") {
+            auto* edit = FindWidget<QLineEdit>(name);
+            if (edit == nullptr)
+                Fail("no edit " + name.toStdString());
+            edit->setText(QString::fromStdString(argument));
+        } else if (verb == "click" || verb == "action") {
+            // Clicks and actions may open modal windows: they run from the event loop, and the
+            // player goes on inside the modal loop.
+            QAbstractButton* button = verb == "click" ? FindWidget<QAbstractButton>(name) : nullptr;
+            QAction* action = nullptr;
+            if (verb == "action")
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (action == nullptr)
+                        action = top->findChild<QAction*>(name);
+            if (button == nullptr && action == nullptr)
+                Fail("nothing to press: " + name.toStdString());
+            if (action != nullptr && !action->isEnabled())
+                Fail("disabled: " + name.toStdString());
+            QTimer::singleShot(0, this, [button, action] {
+                if (button != nullptr)
+                    button->click();
+                else
+                    action->trigger();
+            });
+        } else if (verb == "wait-page") {
+            // The browser's text holds the words.
+            const QString words = QString::fromStdString(rest);
+            auto found = std::make_shared<bool>(false);
+            waitUntil_ = [words, found, this] {
+                QWebEngineView* browser = Browser();
+                if (*found)
+                    return true;
+                if (browser != nullptr && !asking_) {
+                    asking_ = true;
+                    browser->page()->toPlainText([words, found, this](const QString& text) {
+                        asking_ = false;
+                        if (text.contains(words))
+                            *found = true;
+                    });
+                }
+                return false;
+            };
+        } else if (verb == "js") {
+            QWebEngineView* browser = Browser();
+            if (browser == nullptr)
+                Fail("no browser");
+            browser->page()->runJavaScript(QString::fromStdString(rest));
+        } else if (verb == "screenshot") {
+            QWidget* window = name == QStringLiteral("main") ? FindWidget<QWidget>(QStringLiteral("MainMobile"))
+                                                            : FindWidget<QWidget>(QStringLiteral("LocalHTMLEngine"));
+            if (window == nullptr || !window->grab().save(QString::fromStdString(argument), "PNG"))
+                Fail("no screenshot of " + name.toStdString());
+        } else if (verb == "kill") {
+            std::raise(SIGKILL);
+        } else if (verb == "quit") {
+            QTimer::singleShot(0, [] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* main = qobject_cast<QMainWindow*>(top))
+                        main->close();
+            });
+        } else {
+            Fail("unknown step " + verb);
+        }
+    }
+
+    std::vector<std::string> lines_;
+    size_t next_ = 0;
+    QTimer timer_;
+    std::function<bool()> waitUntil_;
+    int waitTicks_ = 0;
+    bool busy_ = false;
+    bool asking_ = false;
+};
+
+} // namespace
+
+void StartUiScriptMessages() {
+    if (ScriptFile() == nullptr)
+        return;
+    static TPrintedMessages messages;
+    SetMessageBoxPort(&messages);
+}
+
+void StartUiScript(QMainWindow& mainWindow, TMainMobile&, TSurveyWindow&) {
+    const char* file = ScriptFile();
+    if (file == nullptr)
+        return;
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    new TScriptPlayer(std::move(lines));
+    (void)mainWindow;
+    Say("script started");
+}
+
+} // namespace oxbrow

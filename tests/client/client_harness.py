@@ -1,0 +1,119 @@
+"""Helpers of the client program tests: the survey-server double, a program folder of the client
+with its configuration file, and runs of the client under xvfb-run with a script of user steps."""
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+SIGNING_KEY = "client-test-key"
+
+
+class SurveyServer:
+    """tests/server/survey_server.py on a port of its own, stopped at the end."""
+
+    def __init__(self, source_dir):
+        self.script = os.path.join(source_dir, "tests", "server", "survey_server.py")
+
+    def __enter__(self):
+        env = dict(os.environ, SURVEY_SERVER_KEY=SIGNING_KEY)
+        self.process = subprocess.Popen(["/usr/bin/python3", self.script], stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, text=True, env=env)
+        first = self.process.stdout.readline().split()
+        assert first and first[0] == "PORT", first
+        self.port = int(first[1])
+        return self
+
+    def service_url(self):
+        return f"http://127.0.0.1:{self.port}/JaxelServer.JaxelServer_5_13/soap/IJaxelServer_5_13"
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class ClientFolder:
+    """A program folder (the built client linked in, the configuration file beside it) and a data
+    folder ($XDG_DATA_HOME) under a fresh temporary folder of the build tree."""
+
+    def __init__(self, build_dir, program, server):
+        self.build_dir = build_dir
+        self.program = program
+        self.server = server
+
+    def __enter__(self):
+        self.root = tempfile.mkdtemp(prefix="client-run-", dir=self.build_dir)
+        self.program_folder = os.path.join(self.root, "program")
+        os.makedirs(self.program_folder)
+        self.program_file = os.path.join(self.program_folder, "oxbrow")
+        try:
+            os.link(self.program, self.program_file)
+        except OSError:
+            shutil.copy2(self.program, self.program_file)
+        self.xdg = os.path.join(self.root, "data")
+        os.makedirs(self.xdg)
+        with open(os.path.join(self.program_folder, "kivoscope.ini"), "w", newline="") as f:
+            f.write("[Init]\r\nServerURL=%s\r\nLV_SIZE=350\r\nProxyHttp1.1=OK\r\nLocal_Http_Port=98\r\n"
+                    "Local_URL=http://127.0.0.1\r\nLogin=\r\n\r\n[NumBackUp]\r\n\r\n[Security]\r\n"
+                    "SigningKey=%s\r\n" % (self.server.service_url(), SIGNING_KEY))
+        return self
+
+    def data_folder(self):
+        """The client's data folder for this program folder."""
+        zorvex = os.path.join(self.xdg, "Zorvex")
+        names = [n for n in os.listdir(zorvex) if os.path.isdir(os.path.join(zorvex, n))]
+        assert len(names) == 1, names
+        return os.path.join(zorvex, names[0])
+
+    def __exit__(self, exc_type, *exc):
+        if exc_type is None:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+
+def client_env(client, script_file):
+    env = dict(os.environ)
+    env.update({
+        "XDG_DATA_HOME": client.xdg,
+        "OXBROW_UI_SCRIPT": script_file,
+        "QTWEBENGINE_DISABLE_SANDBOX": "1",
+        "QTWEBENGINE_CHROMIUM_FLAGS": "--no-sandbox --disable-gpu",
+        "QT_QPA_PLATFORM": "xcb",
+    })
+    return env
+
+
+def write_script(client, steps):
+    fd, path = tempfile.mkstemp(prefix="script-", suffix=".txt", dir=client.root)
+    with os.fdopen(fd, "w") as f:
+        f.write("\n".join(steps) + "\n")
+    return path
+
+
+def start_client(client, steps):
+    script = write_script(client, steps)
+    return subprocess.Popen(["xvfb-run", "-a", "-s", "-screen 0 1280x900x24", client.program_file],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                            env=client_env(client, script), cwd=client.root)
+
+
+def run_client(client, steps, timeout):
+    process = start_client(client, steps)
+    out, err = process.communicate(timeout=timeout)
+    return subprocess.CompletedProcess(process.args, process.returncode, out, err)
+
+
+def wait_for_line(process, text, timeout):
+    """Reads the client's output until a line holds the text; fails on a script error or an end."""
+    deadline = time.time() + timeout
+    seen = []
+    while time.time() < deadline:
+        line = process.stdout.readline()
+        if not line:
+            err = process.stderr.read()
+            raise AssertionError("client ended before %r:\n%s\n%s" % (text, "".join(seen), err[-5000:]))
+        seen.append(line)
+        if "script error" in line:
+            raise AssertionError("".join(seen))
+        if text in line:
+            return "".join(seen)
+    raise AssertionError("timed out waiting for %r:\n%s" % (text, "".join(seen)))
