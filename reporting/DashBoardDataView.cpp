@@ -82,7 +82,7 @@ int32_t PostedDirection(const std::string& value, int32_t fallback) {
 
 } // namespace
 
-// Lines of `length` bytes or more are cut into pieces of at most `length` bytes joined by CR LF,
+// Lines longer than `length` bytes are cut into pieces of at most `length` bytes joined by CR LF,
 // never inside a UTF-8 character.
 std::string CutLongLinesUtf8(std::string_view text, size_t length) {
     std::string out;
@@ -94,7 +94,7 @@ std::string CutLongLinesUtf8(std::string_view text, size_t length) {
             end = text.size();
         }
         std::string_view line = text.substr(start, end - start);
-        while (line.size() >= length) {
+        while (line.size() > length) {
             size_t cut = length;
             while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
                 --cut;
@@ -254,7 +254,7 @@ std::string TDBEDataView::Render(int indent, const TDashRenderArgs& args) const 
 std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool preview, TModelObject* extraFilter,
                                      const TObjectCollection* sortedKeys, bool showPersonalData,
                                      const std::string* login, const std::string& clientAddress,
-                                     bool keepPersonalDataMode, const TObjectCollection* selection) {
+                                     bool keepPersonalDataMode) {
     TDashBoard* dashBoard = GetDashBoard();
     TSurvey* survey = GetSurvey();
     const TObjectCollection* questions = GetQuestionItems();
@@ -287,13 +287,7 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
     std::unique_ptr<TAnalysisFiltersSequence> sequence =
         TAnalysisFiltersSequence::CreateForDataView(&survey->AnalysisFilters(), ids, extraFilter, preview);
     const bool displayedOnly = sequence->IsDisplayedOnly();
-    std::unique_ptr<TObjectCollection> rows;
-    if (selection != nullptr) {
-        rows = std::make_unique<TObjectCollection>();
-        rows->AddAll(*selection);
-    } else {
-        rows = survey->SelectRespondents(*sequence, -1, nullptr);
-    }
+    std::unique_ptr<TObjectCollection> rows = survey->SelectRespondents(*sequence, -1, nullptr);
 
     // 3. The columns shown.
     view->RemoveMissingColumns(*questions, *answers);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "reporting/DashBoardElements.h"
 
@@ -13,6 +14,10 @@ namespace oxbrow {
 
 class TDataView;
 class TObjectCollection;
+
+// Lines longer than `length` bytes cut into pieces of at most `length` bytes joined by CR LF, never
+// inside a UTF-8 character.
+std::string CutLongLinesUtf8(std::string_view text, size_t length);
 
 class TDBEDataView : public TDBEElement {
 public:
@@ -38,13 +43,12 @@ public:
     // OwnDataView, else the data view of the analysis-tree node NodeId; nullptr when neither.
     TDataView* GetDataView() const;
     TDBEIndividualAnswersFile* GetAnswersFileElement() const;
-    // The table of one page of the selected respondents (see the unit's description). Rows come
-    // from `selection` when given (statuses keyed "campaign_status"), else from the survey's
-    // selection through the element's filters.
+    // The table of one page of the respondents the element's filters select, sorted by the
+    // posted column and direction (or in the order of sortedKeys), with the pager and, unless
+    // preview, the hidden paging and sorting values. Every reflected value is entity-encoded.
     std::string BuildTable(const TStringList* requestValues, bool preview, TModelObject* extraFilter,
                            const TObjectCollection* sortedKeys, bool showPersonalData, const std::string* login,
-                           const std::string& clientAddress, bool keepPersonalDataMode,
-                           const TObjectCollection* selection = nullptr);
+                           const std::string& clientAddress, bool keepPersonalDataMode);
 
     int32_t NodeId = -1;         // iD
     int32_t PageLength = 50;     // LP

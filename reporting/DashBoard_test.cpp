@@ -16,6 +16,7 @@
 #include "reporting/DashBoardResults.h"
 #include "reporting/DashBoardUtils.h"
 #include "reporting/TagCloudParams.h"
+#include "tests/support/DashBoardFixture.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -121,66 +122,6 @@ TEST(DashBoardTest, NewDashboardHoldsItsFourPartsAndSavesToFixedBytes) {
     EXPECT_EQ(dashBoard.NewElementId(), 2);
 }
 
-// The fixture dashboard: two pages, a filter bar, a text, a picture, a cross tab, a data view
-// with paging, a tag cloud and a download link.
-std::unique_ptr<TDashBoard> MakeFixtureDashBoard() {
-    auto dashBoard = std::make_unique<TDashBoard>();
-    dashBoard->DashBoardId = 7;
-    dashBoard->Name = "Sales";
-    dashBoard->LastElementId = 20;
-    dashBoard->ActivePageId = 3;
-    auto* navigation = dashBoard->GetNavigation();
-    auto* lineNav = new TDBCLineNav();
-    navigation->AddChild(lineNav);
-    auto* first = new TDashBContPage();
-    first->PageId = 3;
-    first->Name = "Overview";
-    auto* second = new TDashBContPage();
-    second->PageId = 4;
-    second->Name = "Details";
-    lineNav->AddChild(first);
-    lineNav->AddChild(second);
-
-    auto* line = new TDBCLine();
-    line->Id = 10;
-    first->GetContent()->AddChild(line);
-    auto* text = new TDBEText(11);
-    text->Lines = {"Hello"};
-    line->AddChild(text);
-    auto* image = new TDBEImage(12);
-    image->PictureId = 5;
-    line->AddChild(image);
-    auto* crossTab = new TDBETCD(13);
-    crossTab->NodeId = 40;
-    crossTab->Arrangement = 3;
-    line->AddChild(crossTab);
-    auto* filterLine = new TDBCLine();
-    filterLine->Id = 14;
-    first->GetFilters()->AddChild(filterLine);
-    auto* filter = new TDBEFilterVariable(15);
-    filter->QuestionId = 100;
-    filter->Operators = {coEqual, coContain};
-    filterLine->AddChild(filter);
-
-    auto* secondLine = new TDBCLine();
-    secondLine->Id = 16;
-    second->GetContent()->AddChild(secondLine);
-    auto* dataView = new TDBEDataView(17);
-    dataView->NodeId = 50;
-    dataView->PageLength = 2;
-    dataView->LinkColumnLabel = "Record";
-    dataView->LinkText = "Open";
-    secondLine->AddChild(dataView);
-    auto* cloud = new TDBETagCloud(18);
-    cloud->QuestionId = 101;
-    secondLine->AddChild(cloud);
-    auto* download = new TDBEDownloadDataview(19);
-    download->NodeId = 50;
-    download->TextPart().Lines = {"File"};
-    secondLine->AddChild(download);
-    return dashBoard;
-}
-
 TBytes FixtureBytes() {
     TTokens tree = TreePart(0, {"$4"});
     tree << TTokens{"$TDBCHeader"} << TreePart(0) << TTokens{"$TDBCFooter"} << TreePart(0);
@@ -191,10 +132,13 @@ TBytes FixtureBytes() {
     tree << TTokens{"$TDBEText"} << TextForm(11, "$Hello", 3);
     tree << TTokens{"$TDBEImage", "*", "1", "II=5"} << ElementPart() << TreePart(12);
     tree << TTokens{"$TDBETCD", "*", "4", "D=3", "iT=40", "SC=-1", "SD=-1"} << ElementPart() << TreePart(13);
-    tree << TTokens{"$TDBCFilters"} << TreePart(0, {"$1"}) << TTokens{"$TDBCLine"} << TreePart(14, {"$1"});
+    tree << TTokens{"$TDBCFilters"} << TreePart(0, {"$1"}) << TTokens{"$TDBCLine"} << TreePart(14, {"$2"});
     tree << TTokens{"$TDBEFilterVariable", "*", "9", "cy=0", "dP=255", "f=-1", "iQ=100", "lb=", "m=0", "o=-1",
                     "s=$;", "zz=0", "$2", "$0", "$4"}
          << ElementPart() << TreePart(15);
+    tree << TTokens{"$TDBEFilterVariable", "*", "9", "cy=0", "dP=255", "f=-1", "iQ=101", "lb=", "m=0", "o=0",
+                    "s=$;", "zz=0"}
+         << ElementPart() << TreePart(20);
     // Page 4: a line of data view, tag cloud and download link; an empty filter bar.
     tree << TTokens{"$TDashBContPage", "*", "2", "N=$Details", "P=4"} << TreePart(0, {"$2"});
     tree << TTokens{"$TDBCContent"} << TreePart(0, {"$1"}) << TTokens{"$TDBCLine"} << TreePart(16, {"$3"});

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Commun/ThreadTexts.h"
+#include "reporting/Authentication.h"
+#include "respondents/Respondent.h"
+#include "reporting/DashBoard.h"
+#include "reporting/DashBoardDataView.h"
+#include "reporting/DashBoardElements.h"
+#include "reporting/DashBoardFilters.h"
+#include "reporting/DashBoardResults.h"
+#include "reporting/DashBoardUtils.h"
+#include "tests/support/DashBoardFixture.h"
+
+namespace oxbrow {
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+class DashBoardRenderTest : public ::testing::Test {
+protected:
+    TDashBoardTree& Node(int32_t id) { return *fixture.DashBoard->FindById(id); }
+    TDashBoardTree& LineNav() { return *fixture.DashBoard->GetNavigation()->Node(0); }
+    TDashBContPage& Page(int index) { return static_cast<TDashBContPage&>(*LineNav().Node(index)); }
+    TDBEDataView& DataView() { return static_cast<TDBEDataView&>(Node(17)); }
+
+    TDashBoardFixture fixture;
+    TDashRenderArgs server;
+    TDashRenderArgs design{true, false};
+};
+
+TEST_F(DashBoardRenderTest, ElementFrameInEachMode) {
+    const std::string content = static_cast<TDBEText&>(Node(11)).ContentHtml();
+    EXPECT_TRUE(Contains(content, ">Hello<"));
+    EXPECT_EQ(Node(11).Render(3, server),
+              "      <div id=\"TDBEText_TDBCContent_11\" class=\"TDBEText TDBEElement TDBEText_TDBCContent topalign "
+              "centeralign Normal\" style=\"\" >\r\n        " +
+                  content + "\r\n      </div>");
+    const std::string designed = Node(11).Render(0, design);
+    EXPECT_EQ(designed.rfind("<div id=\"TDBEText_TDBCContent_11\" class=\"TDBEText TDBEElement TDBEText_TDBCContent "
+                             "topalign centeralign Normal\" style=\"#StyleElem#\" >\r\n  ",
+                             0),
+              0u);
+    EXPECT_FALSE(Contains(designed, "<#Onclick>"));
+
+    // Server mode pictures are server addresses, also without a picture.
+    EXPECT_TRUE(Contains(Node(12).Render(0, server),
+                         "<img id=\"TDBEImage_TDBCContent_12img\" src=\"<#DBEURL IDDBE=12>\">"));
+    // Arrangement 3: the table part comes before the chart part, in one container.
+    const std::string crossTab = Node(13).Render(0, server);
+    const size_t container = crossTab.find("<div  class=\"DoubleHorizElementContainer\" style=\"\" >");
+    const size_t table = crossTab.find("id=\"TDBETCD_TDBCContent_13DataTable\"");
+    const size_t chart = crossTab.find("id=\"TDBETCD_TDBCContent_13Chart\"");
+    ASSERT_NE(container, std::string::npos);
+    EXPECT_LT(container, table);
+    EXPECT_LT(table, chart);
+    EXPECT_TRUE(Contains(crossTab, "<div  class=\"loaderContainer\" style=\"\" >"));
+    // The download link opens through the page script with the page of the element.
+    EXPECT_TRUE(Contains(Node(19).Render(0, server),
+                         "<div onclick=\"ChangePage(event, 4, true, '<#DBEURL IDDBE=19>', "
+                         "'TDBEDownloadDataview_TDBCContent_19')\" class=\"TDashElementLink\">"));
+    TDashRenderArgs preview{false, true};
+    EXPECT_FALSE(Contains(Node(19).Render(0, preview), "ChangePage"));
+}
+
+TEST_F(DashBoardRenderTest, NavigationMenuAndLogout) {
+    EXPECT_EQ(LineNav().Render(1, server),
+              "  <div id=\"TDBCLineNav\" class=\"TDBCLineNav TDBCLine TDBCLineNav_TDashBContNavigation\" "
+              "style=\"#minheigthcontent#\" >\r\n    \r\n"
+              "    <ul id=\"menutab\">\r\n"
+              "      <li class=\"ActivTab\"><span><a id=\"linkpage3\" href=\"#\" onclick=\"FormSubmit(event, "
+              "3);return false;\">Overview</a></span></li>\r\n"
+              "      <li class=\"\"><span><a id=\"linkpage4\" href=\"#\" onclick=\"FormSubmit(event, 4);return "
+              "false;\">Details</a></span></li>\r\n"
+              "    </ul>\r\n\r\n  </div>");
+
+    Page(1).Name = "A \"quoted\" <page>";
+    fixture.DashBoard->Access()->LoginRequired = true;
+    const std::string withLogout = LineNav().Render(0, server);
+    EXPECT_TRUE(Contains(withLogout, ">A &quot;quoted&quot; &lt;page&gt;</a>"));
+    EXPECT_TRUE(Contains(withLogout, "<input type=\"Submit\" name=\"Logout\" id=\"Logout\" value=\"LogOut\" "
+                                     "class=\"button\"> "));
+
+    LineNav().RemoveChild(&Page(1));
+    EXPECT_FALSE(Contains(LineNav().Render(0, server), "menutab"));
+    EXPECT_TRUE(Contains(LineNav().Render(0, design), "menutab"));
+}
+
+TEST_F(DashBoardRenderTest, FilterBarWritesPostedValuesBackEncoded) {
+    const TStringList posted{"DF_15_100_open=\"><script>alert(1)</script>", "DF_15_100_op_comp=4", "IDP=3",
+                             "CuP=3", "DF_20_101_201=on"};
+    server.RequestValues = &posted;
+    const std::string html = Page(0).GetFilters()->Render(0, server);
+    EXPECT_TRUE(Contains(html, "value=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\" name=\"DF_15_100_open\""));
+    EXPECT_FALSE(Contains(html, "<script>"));
+    EXPECT_TRUE(Contains(html, "<option value=\"4\" selected>"));
+    EXPECT_TRUE(Contains(html, "name=\"DF_20_101_201\" checked >"));
+    EXPECT_TRUE(Contains(html, "name=\"DF_20_101_202\"  >"));
+    EXPECT_TRUE(Contains(html, "<label for=\"DF_20_101_202\">Blue &lt;b&gt;</label>"));
+    EXPECT_TRUE(Contains(html, "name=\"20_101_ALL\" value=\"\" >"));
+    EXPECT_TRUE(Contains(html, "<div id=\"filterButtons\""));
+    EXPECT_TRUE(Contains(html, "<div id=\"Reduced_Filter\" class=\"Elem_filter_reduced\">"));
+
+    // After a page change the values are looked up by question, whichever element wrote them.
+    const TStringList changed{"DF_9_100_open=kept", "DF_9_101_201=on", "DF_9_101_202=on", "IDP=4", "CuP=3"};
+    server.RequestValues = &changed;
+    const std::string moved = Page(0).GetFilters()->Render(0, server);
+    EXPECT_TRUE(Contains(moved, "value=\"kept\" name=\"DF_15_100_open\""));
+    EXPECT_TRUE(Contains(moved, "name=\"20_101_ALL\" value=\"\" checked>"));
+
+    // A filter bar without filter elements writes nothing, buttons included.
+    EXPECT_EQ(Page(1).GetFilters()->Render(0, server), "");
+    // A filter on a deleted question says so.
+    static_cast<TDBEFilterVariable&>(Node(15)).QuestionId = 999;
+    EXPECT_TRUE(Contains(Node(15).Render(0, server), "This question has been deleted from the survey."));
+}
+
+TEST_F(DashBoardRenderTest, VisitorFieldLimitsTheListedAnswers) {
+    auto& filter = static_cast<TDBEFilterVariable&>(Node(20));
+    filter.VisitorField = 4; // custom field 1
+    TRespondent visitor;
+    visitor.SetCustomField(1, " Blue <b> ;Green; ");
+    server.Visitor = &visitor;
+    const std::string html = filter.Render(0, server);
+    EXPECT_FALSE(Contains(html, "DF_20_101_201"));
+    EXPECT_TRUE(Contains(html, "DF_20_101_202"));
+    const std::unique_ptr<TStringList> values = filter.GetVisitorValues(&visitor);
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(*values, (TStringList{"Blue <b>", "Green", ""}));
+    visitor.SetCustomField(1, "\x07-9432687105");
+    EXPECT_EQ(filter.GetVisitorValues(&visitor), nullptr);
+}
+
+TEST_F(DashBoardRenderTest, PrintedPagesAndEmptyContainers) {
+    TDashPrintOptions print{true};
+    server.PrintOptions = &print;
+    const std::string printed = Page(1).Render(0, server);
+    EXPECT_TRUE(Contains(printed, "<br><div class=\"pageBreak\" style=\"page-break-after:always;\"></div>"
+                                  "<h1>Details</h1>"));
+    EXPECT_FALSE(Contains(printed, "TDBEDownloadDataview"));
+    EXPECT_TRUE(Contains(printed, "TDBEDataView"));
+
+    TDBCContent empty;
+    empty.AddChild(new TDBCLine());
+    empty.AddChild(new TDBCLine());
+    EXPECT_EQ(empty.Render(0, server), "");
+    EXPECT_EQ(TDBCLine().Render(0, server), "");
+}
+
+TEST_F(DashBoardRenderTest, LoginForm) {
+    auto& login = static_cast<TDBELogin&>(*fixture.DashBoard->Node(3));
+    const std::string html = login.Render(0, server);
+    EXPECT_TRUE(Contains(html, "<p><span class=<#InvalidLogin>>Invalid authentication</span></p>"));
+    EXPECT_TRUE(Contains(html, "<#DASHB_FORGOT_PASS_LINK IDUserAccount=0 IDSurvey=0 IDDashboard=7 >"));
+    EXPECT_TRUE(Contains(html, "</div><input type=\"hidden\" name=\"FromPage\" id=\"FromPage\" value=\"LoginPage\""));
+    login.PasswordShown = false;
+    login.CustomButtonText = true;
+    login.ButtonText = "Go \"now\"";
+    TDashRenderArgs preview{false, true};
+    const std::string short_ = login.Render(0, preview);
+    EXPECT_FALSE(Contains(short_, "Password"));
+    EXPECT_FALSE(Contains(short_, "FORGOT"));
+    EXPECT_TRUE(Contains(short_, "<span class=InvalidLogin>"));
+    EXPECT_TRUE(Contains(short_, "value=\"Go &quot;now&quot;\""));
+}
+
+TEST_F(DashBoardRenderTest, DataViewPagesSortsAndLinks) {
+    const std::string id = "TDBEDataView_TDBCContent_17";
+    // Five rows, two per page, page 7 posted: the last page (index 2) shows the fifth row.
+    TStringList posted{id + "DvPage=7", "IDP=4"};
+    EXPECT_EQ(DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false),
+              "<table class=\"table_dataview\"><tr class=\"dataviewHeaderLine\"><th  class=\"sortAsc\" "
+              "onclick=\"UpdateHiddenValue('" + id + "SortCol', '0');UpdateHiddenValue('" + id +
+              "SortOrder', '-1');RefreshElement('" + id + "');\">e-mail</th>\r\n"
+              "</tr><tr class=\"\"><td class=\"\">a5@x</td>\r\n"
+              "</tr><tr class=\"dataviewFooterLine\"><td colspan=1>Number of answers: 5<ul id=\"\">"
+              "<li class=\"\"><a onClick=\"UpdateHiddenValue('" + id + "DvPage', '0');RefreshElement('" + id +
+              "')\">1</a></li>"
+              "<li class=\"\"><a onClick=\"UpdateHiddenValue('" + id + "DvPage', '1');RefreshElement('" + id +
+              "')\">2</a></li>"
+              "<li class=\"currentPage\">3</li></ul></td></tr></table>"
+              "<input type=\"hidden\" name=\"" + id + "DvPage\" id=\"" + id + "DvPage\" value=\"2\" class=\"\"> "
+              "<input type=\"hidden\" name=\"" + id + "SortCol\" id=\"" + id + "SortCol\" value=\"0\" class=\"\"> "
+              "<input type=\"hidden\" name=\"" + id + "SortOrder\" id=\"" + id + "SortOrder\" value=\"1\" class=\"\"> ");
+
+    // One row per page, the last of five pages: the pages between are skipped once.
+    DataView().PageLength = 1;
+    posted = {id + "DvPage=4", id + "SortOrder=-1", id + "SortCol=12"};
+    std::string html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
+    EXPECT_TRUE(Contains(html, "<th  class=\"sortDesc\""));
+    EXPECT_TRUE(Contains(html, "SortOrder', '1');"));
+    EXPECT_TRUE(Contains(html, "'0');RefreshElement('" + id + "')\">1</a></li><li class=\"\"> ... </li><li "
+                               "class=\"\"><a onClick=\"UpdateHiddenValue('" + id + "DvPage', '3')"));
+    EXPECT_TRUE(Contains(html, "<li class=\"currentPage\">5</li></ul>"));
+    EXPECT_TRUE(Contains(html, "<td class=\"\">a1@x</td>"));
+
+    // A page length of 0 counts as 1; a direction that only begins with a number is 1.
+    DataView().PageLength = 0;
+    posted = {id + "SortOrder=5x"};
+    html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
+    EXPECT_TRUE(Contains(html, "<td class=\"\">a1@x</td>"));
+    EXPECT_TRUE(Contains(html, "SortOrder\" value=\"1\""));
+
+    // Preview: no handlers, no hidden values. The link column signs each row's parameters and
+    // takes IDP only as a number.
+    DataView().PageLength = 50;
+    DataView().AddChild(new TDBEIndividualAnswersFile(30));
+    html = DataView().BuildTable(nullptr, true, nullptr, nullptr, false, nullptr, "", false);
+    EXPECT_FALSE(Contains(html, "type=\"hidden\""));
+    EXPECT_TRUE(Contains(html, "<th  class=\"sortAsc\" onclick=\"\">"));
+    EXPECT_TRUE(Contains(html, "<th  class=\"\" onclick=\"\">Record</th>"));
+    EXPECT_TRUE(Contains(html, "<td class=\"FiCell\"><a href=\"\" target=\"_blank\">Open</a></td>"));
+    posted = {"IDP=4\"><script>"};
+    html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
+    EXPECT_TRUE(Contains(html, "<a href=\"<#DashBoard_URL IDP=-1>" + DashboardLinkParams(30, 9, 1) + "\""));
+    posted = {"IDP=4"};
+    html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
+    EXPECT_TRUE(Contains(html, "<#DashBoard_URL IDP=4>&IDFI=30&IDC=9&IDRS=5&idH="));
+}
+
+TEST(DashBoardLongLinesTest, CutsAtCharacterBoundaries) {
+    EXPECT_EQ(CutLongLinesUtf8("abcdef\r\nxy", 3), "abc\r\ndef\r\nxy");
+    // "é" is two bytes: a cut that would split it moves before it.
+    EXPECT_EQ(CutLongLinesUtf8("ab\xC3\xA9" "cd", 3), "ab\r\n\xC3\xA9" "c\r\nd");
+    EXPECT_EQ(CutLongLinesUtf8("ab", 3), "ab");
+}
+
+} // namespace
+} // namespace oxbrow
