@@ -10,6 +10,7 @@
 #include "respondents/LogRespondentStatus.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
+#include "respondents/StatusOrdering.h"
 
 namespace oxbrow {
 
@@ -139,6 +140,130 @@ void FindStatusesOfRespondent(TObjectCollection& found, const TCampaign& campaig
         const std::shared_ptr<TRespondentStatus> status = statuses->StatusAt(i);
         if (status && status->Respondent().Email == email)
             found.Add(std::to_string(i), status.get());
+    }
+}
+
+TStatusListSort& StatusListSortState() {
+    static TStatusListSort state;
+    return state;
+}
+
+void SortStatusListByColumn(std::vector<TListColumn>& columns, int column, const TCampaign& campaign,
+                            TObjectCollection& statuses, TStatusListSort& state) {
+    state.Direction = column == state.LastColumn ? -state.Direction : 1;
+    if (state.LastColumn >= 0 && state.LastColumn < static_cast<int>(columns.size()))
+        columns[static_cast<size_t>(state.LastColumn)].ImageIndex = -1;
+    if (column >= 0 && column < static_cast<int>(columns.size()))
+        columns[static_cast<size_t>(column)].ImageIndex = state.Direction < 0 ? 2 : 3;
+    state.LastColumn = column;
+    if (column == 0) {
+        SortRespondentStatuses(statuses, "TRespondent", 0, state.Direction);
+    } else if (column >= 1 && column <= 5) {
+        SortRespondentStatuses(statuses, "TRespondentStatus", column - 1, state.Direction);
+    } else if (column == 6) {
+        const int direction = state.Direction;
+        statuses.CustomSort([&campaign, direction](const TObjectCollection& list, int a, int b) {
+            return CompareByPendingLog(campaign, dynamic_cast<const TRespondentStatus*>(list.ObjectAt(a)),
+                                       dynamic_cast<const TRespondentStatus*>(list.ObjectAt(b)), direction);
+        });
+    }
+}
+
+// ------------------------------------------------------------------------------ TSorterAndFinder
+
+namespace {
+
+// The midpoint rounded to the nearest integer, halves to even.
+int Midpoint(int lower, int upper) {
+    const int sum = lower + upper;
+    const int half = sum / 2;
+    if (sum % 2 == 0)
+        return half;
+    // sum is odd: the midpoint is half + 0.5 (or half - 0.5 for a negative sum); take the even one.
+    const int other = sum > 0 ? half + 1 : half - 1;
+    return half % 2 == 0 ? half : other;
+}
+
+int CompareAt(const TObjectCollection& respondents, int position, const std::u16string& text, int field) {
+    return CompareRespondentPrefix(dynamic_cast<const TRespondent*>(respondents.ObjectAt(position)), text, field);
+}
+
+} // namespace
+
+void TSorterAndFinder::SetSortField(int field) {
+    if (field >= 0 && field <= 106)
+        SortField = field;
+}
+
+void TSorterAndFinder::SortByColumn(int field, const std::string& caption, int columnIndex,
+                                    TObjectCollection& respondents, TListViewState& view, bool findAfter,
+                                    const std::u16string& findText) {
+    if (field == SortField)
+        return;
+    for (size_t i = 0; i < view.Columns.size(); ++i) {
+        TListColumn& column = view.Columns[i];
+        column.ImageIndex = -1;
+        const bool asked = columnIndex == -1 ? column.Caption == caption : static_cast<int>(i) == columnIndex;
+        if (!asked)
+            continue;
+        column.ImageIndex = 1;
+        SortField = field;
+        SortRespondents(respondents, field, 1);
+        Direction = 1;
+        ++view.Refreshes;
+        view.Selected.clear();
+        if (findAfter)
+            FindText(field, caption, respondents, view, findText);
+    }
+}
+
+void TSorterAndFinder::FindText(int field, const std::string& caption, TObjectCollection& respondents,
+                                TListViewState& view, const std::u16string& text) {
+    if (field != SortField)
+        SortByColumn(field < 0 ? 0 : field, caption, -1, respondents, view, false, std::u16string());
+    std::u16string typed = text;
+    for (;;) {
+        if (typed.empty() || respondents.Count() == 0) {
+            view.Selected.clear();
+            view.ShownItem = respondents.Count() > 0 ? 0 : -1;
+            return;
+        }
+        int lower = 0, upper = respondents.Count() - 1;
+        while (lower <= upper) {
+            const int probe = Midpoint(lower, upper);
+            const int comparison = CompareAt(respondents, probe, typed, SortField);
+            if (comparison == 0) {
+                view.Selected = {probe};
+                view.ShownItem = probe;
+                NarrowToFirstMatch(field, caption, probe - 1, lower, respondents, view, typed);
+                return;
+            }
+            if (comparison * Direction <= 0)
+                upper = probe - 1;
+            else
+                lower = probe + 1;
+        }
+        view.Selected.clear();
+        view.ShownItem = 0;
+        typed.pop_back();
+    }
+}
+
+void TSorterAndFinder::NarrowToFirstMatch(int /*field*/, const std::string& /*caption*/, int upper, int lower,
+                                          const TObjectCollection& respondents, TListViewState& view,
+                                          const std::u16string& text) {
+    while (lower <= upper) {
+        const int probe = Midpoint(lower, upper);
+        const int comparison = CompareAt(respondents, probe, text, SortField);
+        if (comparison == 0) {
+            view.Selected = {probe};
+            view.ShownItem = probe;
+            upper = probe - 1;
+        } else if (comparison * Direction <= 0) {
+            upper = probe - 1;
+        } else {
+            lower = probe + 1;
+        }
     }
 }
 

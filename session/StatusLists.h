@@ -25,6 +25,16 @@ struct TListColumn {
     std::string Caption;
     int Width = 0;
     int Tag = 0;
+    int ImageIndex = -1; // the header image; -1 for none
+};
+
+// What the sort and search routines do to a list view: its columns with their header images,
+// the selected items, the item scrolled into view and the refreshes.
+struct TListViewState {
+    std::vector<TListColumn> Columns;
+    std::vector<int> Selected; // item positions
+    int ShownItem = -1;
+    int Refreshes = 0;
 };
 
 // One row of a list view: the caption, the texts of the further columns (UTF-8) and the item image.
@@ -67,5 +77,50 @@ bool DeleteSelectedStatuses(TCampaign& campaign, const std::vector<int32_t>& sel
 // Empties `found`, then adds (not owning) each status of the campaign whose respondent's e-mail is
 // the text exactly, keyed by the status's position in decimal.
 void FindStatusesOfRespondent(TObjectCollection& found, const TCampaign& campaign, std::string_view email);
+
+// The status list's sort state: the direction (+1 at start) and the last sorted column (0).
+struct TStatusListSort {
+    int Direction = 1;
+    int LastColumn = 0;
+};
+// The state the client's windows share.
+TStatusListSort& StatusListSortState();
+
+// Sorts the statuses by the clicked column: the direction reverses when the same column is
+// clicked again, else +1; the previous column loses its header image and the clicked one gets 2
+// (descending) or 3 (ascending). Column 0 sorts by the respondent's field 0, columns 1 to 5 by
+// status fields 0 to 4, column 6 by CompareByPendingLog.
+void SortStatusListByColumn(std::vector<TListColumn>& columns, int column, const TCampaign& campaign,
+                            TObjectCollection& statuses, TStatusListSort& state);
+
+// The respondent picker's sort and search-as-you-type over a list of respondents shown in a list
+// view (item i is respondent i).
+class TSorterAndFinder {
+public:
+    int SortField = -1; // -1 none, else a respondent field order index 0 .. 106
+    int Direction = 1;
+
+    void ClearSortField() { SortField = -1; }
+    // Accepted only from 0 to 106.
+    void SetSortField(int field);
+    void ToggleDirection() { Direction = -Direction; }
+    void ResetDirection() { Direction = 1; }
+
+    // Nothing when the field is already the sort field; otherwise every column loses its header
+    // image, the column asked (by caption when the index is -1) gets image 1, the respondents
+    // are sorted by the field ascending, the view refreshed and its selection cleared, and, when
+    // asked, the find text is searched.
+    void SortByColumn(int field, const std::string& caption, int columnIndex, TObjectCollection& respondents,
+                      TListViewState& view, bool findAfter, const std::u16string& findText);
+    // Selects the first respondent whose field starts with the text (case-insensitive); a text
+    // that matches nothing is shortened one character at a time. An empty text clears the
+    // selection and shows the first item.
+    void FindText(int field, const std::string& caption, TObjectCollection& respondents, TListViewState& view,
+                  const std::u16string& text);
+    // The same search between the bounds; each match is selected and the search goes on below
+    // it, so that the first match ends selected.
+    void NarrowToFirstMatch(int field, const std::string& caption, int upper, int lower,
+                            const TObjectCollection& respondents, TListViewState& view, const std::u16string& text);
+};
 
 } // namespace oxbrow

@@ -178,5 +178,99 @@ TEST(StatusLists, PendingChangesSortLastAscendingAndStatusesAreFoundByExactEmail
     EXPECT_EQ(found.ObjectAt(1), campaign.RespondentStatuses()->FindStatus("3").get());
 }
 
+// Respondents keyed by e-mail order of insertion; e-mail is field 3.
+std::unique_ptr<TObjectCollection> EmailRespondents(std::initializer_list<const char*> emails) {
+    auto respondents = std::make_unique<TObjectCollection>(1);
+    int32_t id = 1;
+    for (const char* email : emails) {
+        auto* r = new TRespondent();
+        r->ID = id++;
+        r->Email = email;
+        respondents->Add(std::to_string(r->ID), r);
+    }
+    return respondents;
+}
+
+std::string EmailAt(const TObjectCollection& respondents, int position) {
+    return dynamic_cast<const TRespondent&>(*respondents.ObjectAt(position)).Email;
+}
+
+TEST(StatusLists, SorterAndFinderSortsOnceAndFindsTheFirstMatchShorteningTheText) {
+    auto respondents = EmailRespondents({"dan@x", "ann@x", "bob@x", "ann@y", "anna@x", "carl@x", "ann@z"});
+    TListViewState view;
+    view.Columns = {{"Name", 100, 1, 1}, {"E-mail", 100, 2, -1}};
+    TSorterAndFinder finder;
+    finder.SetSortField(107);
+    finder.SetSortField(-1);
+    EXPECT_EQ(finder.SortField, -1);
+
+    finder.SortByColumn(3, "E-mail", -1, *respondents, view, false, u"");
+    EXPECT_EQ(finder.SortField, 3);
+    EXPECT_EQ(view.Columns[0].ImageIndex, -1);
+    EXPECT_EQ(view.Columns[1].ImageIndex, 1);
+    EXPECT_EQ(EmailAt(*respondents, 0), "ann@x");
+    EXPECT_EQ(view.Refreshes, 1);
+    finder.SortByColumn(3, "E-mail", -1, *respondents, view, false, u""); // already sorted: nothing
+    EXPECT_EQ(view.Refreshes, 1);
+
+    struct TCase {
+        std::u16string Text;
+        std::vector<int> Selected;
+    };
+    // Sorted: ann@x ann@y ann@z anna@x bob@x carl@x dan@x.
+    for (const TCase& c : {TCase{u"ann", {0}}, TCase{u"ANNA", {3}}, TCase{u"c", {5}}, TCase{u"bobby", {4}},
+                           TCase{u"anz", {0}}, TCase{u"zed", {}}, TCase{u"", {}}}) {
+        finder.FindText(3, "E-mail", *respondents, view, c.Text);
+        EXPECT_EQ(view.Selected, c.Selected) << std::string(c.Text.begin(), c.Text.end());
+    }
+    EXPECT_EQ(view.ShownItem, 0);
+
+    // A search on another field sorts by it first.
+    TSorterAndFinder other;
+    TListViewState plain;
+    plain.Columns = {{"E-mail", 100, 1, -1}};
+    auto unsorted = EmailRespondents({"zoe@x", "amy@x"});
+    other.FindText(3, "E-mail", *unsorted, plain, u"zo");
+    EXPECT_EQ(EmailAt(*unsorted, 0), "amy@x");
+    EXPECT_EQ(plain.Selected, (std::vector<int>{1}));
+}
+
+TEST(StatusLists, StatusListSortsByTheClickedColumnAndReversesOnASecondClick) {
+    TCampaign campaign;
+    campaign.Settings.ID = 3;
+    auto* statuses = new TCampaignStatuses();
+    campaign.SetRespondentStatuses(statuses, true);
+    TObjectCollection shown(0);
+    for (int32_t id : {1, 2, 3}) {
+        auto status = std::make_shared<TRespondentStatus>(id);
+        status->ReminderCount = id == 2 ? 5 : id;
+        statuses->AddStatus(std::to_string(id), status);
+        shown.Add(std::to_string(id), status.get());
+    }
+    campaign.AddLogEntry("2", TLogRespondentStatus::CreateEntry(-1, 2, 3, lsmUpdate, statuses->FindStatus("2")));
+    std::vector<TListColumn> columns = StatusListColumns();
+    TStatusListSort state;
+    const auto order = [&shown] {
+        std::vector<std::string> keys;
+        for (int i = 0; i < shown.Count(); ++i)
+            keys.push_back(shown.KeyAt(i));
+        return keys;
+    };
+
+    // "To be synchronized": ascending puts the statuses without pending changes first.
+    SortStatusListByColumn(columns, 6, campaign, shown, state);
+    EXPECT_EQ(order(), (std::vector<std::string>{"1", "3", "2"}));
+    EXPECT_EQ(columns[6].ImageIndex, 3);
+    SortStatusListByColumn(columns, 6, campaign, shown, state);
+    EXPECT_EQ(order().front(), "2");
+    EXPECT_EQ(columns[6].ImageIndex, 2);
+    EXPECT_EQ(state.Direction, -1);
+    // Another column: +1, and the previous column loses its image. Reminders: larger counts first.
+    SortStatusListByColumn(columns, 5, campaign, shown, state);
+    EXPECT_EQ(columns[6].ImageIndex, -1);
+    EXPECT_EQ(columns[5].ImageIndex, 3);
+    EXPECT_EQ(order(), (std::vector<std::string>{"2", "3", "1"}));
+}
+
 } // namespace
 } // namespace oxbrow
