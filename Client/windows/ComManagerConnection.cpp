@@ -10,16 +10,18 @@ namespace oxbrow {
 
 namespace {
 
-[[noreturn]] void NotAvailable(const char* operation) {
-    throw Exception(std::string(operation) + " is not available in this version");
+TStringList IDTexts(const std::vector<int32_t>& ids) {
+    TStringList texts;
+    for (int32_t id : ids)
+        texts.push_back(std::to_string(id));
+    return texts;
 }
 
 } // namespace
 
-bool TComManagerConnection::DownloadLiveUpdate(int32_t, const std::string&, const std::string&, const std::string&,
-                                               int32_t, TBytes& bytes) {
-    bytes.clear();
-    NotAvailable("The live update");
+bool TComManagerConnection::DownloadLiveUpdate(int32_t kind, const std::string& language, const std::string& version,
+                                               const std::string& hash, int32_t blockSize, TBytes& bytes) {
+    return manager_.DownloadLiveUpdate(kind, language, version, hash, blockSize, bytes);
 }
 
 TConnectionLogin TComManagerConnection::LoginWithLinkedAccounts(const std::string& login, const std::string& password,
@@ -28,7 +30,8 @@ TConnectionLogin TComManagerConnection::LoginWithLinkedAccounts(const std::strin
                                                                 const std::vector<int32_t>& linkedKinds) {
     TSOAPSecureManager::TLoginOutcome outcome;
     TConnectionLogin result;
-    result.Account = manager_.LoginWithSSO(login, password, outcome, linkedKinds, force, service, serverURL);
+    result.Account =
+        manager_.LoginWithLinkedAccounts(login, password, outcome, linkedKinds, force, service, serverURL);
     result.LoginComplete = outcome.Connected;
     result.CollectorAccount = outcome.TypeAllowed;
     result.Forced = outcome.ConnectionForced;
@@ -38,30 +41,32 @@ TConnectionLogin TComManagerConnection::LoginWithLinkedAccounts(const std::strin
 
 void TComManagerConnection::ReleaseUserAccount() { manager_.ReleaseUserAccount(); }
 
-int32_t TComManagerConnection::SynchronizeRespondents(int32_t, int32_t, TAdressBook&) {
-    NotAvailable("The address book synchronisation");
+int32_t TComManagerConnection::SynchronizeRespondents(int32_t rootAccount, int32_t position, TAdressBook& book) {
+    return manager_.SynchronizeRespondents(rootAccount, position, book);
 }
 
-std::unique_ptr<TSurvey> TComManagerConnection::GetSurveyWithImagesDocumentsAndCampaigns(int32_t, int32_t,
-                                                                                         const std::vector<int32_t>&,
-                                                                                         const std::string&) {
-    NotAvailable("The survey download");
+std::unique_ptr<TSurvey> TComManagerConnection::GetSurveyWithImagesDocumentsAndCampaigns(
+    int32_t rootAccount, int32_t survey, const std::vector<int32_t>& campaignIDs, const std::string& folder) {
+    const TStringList ids = IDTexts(campaignIDs);
+    return manager_.GetSurveyWithImagesDocumentsAndCampaigns(rootAccount, survey, &ids, folder);
 }
 
-void TComManagerConnection::PostAllRespondentStatusLogs(int32_t, TSurvey&, bool, bool) {
-    NotAvailable("The answer upload");
+void TComManagerConnection::PostAllRespondentStatusLogs(int32_t rootAccount, TSurvey& survey, bool flag, bool value) {
+    manager_.PostAllRespondentStatusLogs(rootAccount, survey, flag, value);
 }
 
-int32_t TComManagerConnection::SynchronizeRespondentStatuses(int32_t, int32_t, const std::vector<int32_t>&,
-                                                             TAdressBook&, TSurvey&) {
-    NotAvailable("The status synchronisation");
+int32_t TComManagerConnection::SynchronizeRespondentStatuses(int32_t rootAccount, int32_t position,
+                                                             const std::vector<int32_t>& campaignIDs, TAdressBook&,
+                                                             TSurvey& survey) {
+    const TStringList ids = IDTexts(campaignIDs);
+    return manager_.SynchronizeRespondentStatuses(rootAccount, position, &ids, nullptr, survey);
 }
 
-void TComManagerConnection::GetUsersInformation(TObjectCollection&) { NotAvailable("The shared address books"); }
+void TComManagerConnection::GetUsersInformation(TObjectCollection& accounts) { manager_.GetUsersInformation(accounts); }
 
 std::string TComManagerConnection::GetBaseURL() { return manager_.GetBaseURL(); }
 
-void TComManagerConnection::LoadAddressBook(TUserAccount&) { NotAvailable("The address book download"); }
+void TComManagerConnection::LoadAddressBook(TUserAccount& account) { manager_.LoadAddressBook(account); }
 
 std::unique_ptr<TStringList> TComManagerConnection::ResourceHashList(int kind) {
     switch (kind) {

@@ -7,9 +7,19 @@
 #include <filesystem>
 #include <functional>
 
+#include "Client/windows/AccountCommands.h"
 #include "Client/windows/ComManagerConnection.h"
+#include "Client/windows/LoginDialog.h"
+#include "Client/windows/PasswordPolicy.h"
+#include "Client/windows/PasswordRecovery.h"
+#include "session/OxbrowInfo.h"
+#include "session/UserAccountBackup.h"
 #include "respondents/UserAccount.h"
 #include "Commun/Digests.h"
+#include "Commun/BytesAndFiles.h"
+#include "Commun/ObjectForms.h"
+#include "respondents/LogRespondent.h"
+#include "respondents/AddressBook.h"
 #include "session/ComManager.h"
 #include "session/Secure.h"
 #include "session/SessionExceptions.h"
@@ -260,6 +270,94 @@ TEST_F(ConnectionFormServerTest, LoginProbeAndRecoveryThroughTheWindow) {
     EXPECT_EQ(server_->Calls(), afterFailure);
     EXPECT_NE(afterFailure, before);
     EXPECT_EQ(messages.shownMessages.size(), 1u);
+}
+
+// The account commands on the real manager: "Connection" as alice loads her account.
+class TAliceLoginView : public IPasswordDlgView {
+public:
+    void ShowModal(TPasswordDlg& dialog) override {
+        dialog.FormShow();
+        if (shows++ > 0) {
+            dialog.CancelClick();
+            return;
+        }
+        dialog.SetLogin("alice");
+        dialog.SetPassword("Zq7-Secret-Pw");
+        dialog.OkClick();
+    }
+    int shows = 0;
+};
+class TNoRecoveryView : public IPasswordRecoveryView {
+    void ShowModal(TPasswordRecoveryForm& form) override { form.BtnCancelClick(); }
+};
+class TNoPasswordView : public IEditPasswordView {
+    void ShowModal(TEditPasswordDialog& dialog) override { dialog.CancelClick(); }
+};
+class THost : public IAccountCommandsHost {
+public:
+    explicit THost(const std::string& folder) : info(folder) {}
+    TOxbrowInfo& ClientInfo() override { return info; }
+    TUAInfo* SelectedAccount() override { return selected; }
+    void SelectedSurveyAndCampaign(int32_t& s, int32_t& c) override { s = c = -1; }
+    void RefreshLists(TUAInfo*, int32_t, int32_t) override {}
+    void FillAccountListAndSelect(TUAInfo* account) override { selected = account; }
+    void DeselectAccount() override {}
+    void SetAutoSaveAllowed(bool) override {}
+    void SetRebuildPages(bool) override {}
+    void SetUseDataViews(bool) override {}
+    void ForgetShownCampaign() override {}
+    void SetMigrationPending(bool) override {}
+    void SetLiveUpdateRunning(bool) override {}
+    void CloseMainWindow() override {}
+    void TerminateApplication() override {}
+    TOxbrowInfo info;
+    TUAInfo* selected = nullptr;
+};
+
+TEST_F(ConnectionFormServerTest, ConnectionCommandLoadsTheAccountFromTheServer) {
+    test::TScriptedMessages messages;
+    // Alice's address book on the server: an empty one.
+    TAdressBook book;
+    std::string bookText = EncodedObjectToText(book, 1024);
+    std::string escaped;
+    for (char c : bookText)
+        escaped += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    server_->Control(R"({"seed": {"address_books": [{"account": 7, "text": ")" + escaped + R"("}]}})");
+    // And no respondents: one complete, empty page.
+    TLogRespondentCollection page;
+    server_->Control(R"({"queue": {"GetRespondent": [{"hex": ")" +
+                     BytesToHex(BinaryObjectToCompressedBytes(page, 1024)) + R"("}]}})");
+    const std::string data = dir_.string() + "/";
+    TComManager manager(server_->ServiceURL(), TConnectionForm::AskRetryConnection, false, "NumBackUp",
+                        data + "kivoscope.ini");
+    TComManagerConnection operations(manager);
+    THeadlessConnectionView view;
+    TConnectionForm form(view);
+    form.SetManager(&operations, true);
+    TAliceLoginView loginView;
+    TNoRecoveryView recoveryView;
+    TPasswordDlg login(loginView, form, recoveryView);
+    TNoPasswordView passwordView;
+    THost host(data);
+    TAccountCommandsSetup setup;
+    setup.DataFolder = data;
+    setup.TempFolder = data;
+    setup.ServerURL = server_->ServiceURL();
+    setup.InstallationKey = "{0F4C1E2A-9B7D-4E31-A6C8-5D2B7F903E11}";
+    setup.DisableLiveUpdate = true;
+    TAccountCommands commands(host, form, login, passwordView, setup);
+
+    commands.LoadNewAccountInfo();
+    EXPECT_TRUE(messages.shownMessages.empty()) << messages.Texts()[0] << " after " << server_->Calls();
+    ASSERT_EQ(host.info.Accounts.Count(), 1);
+    EXPECT_EQ(host.info.Accounts.KeyAt(0), "7");
+    ASSERT_NE(host.selected, nullptr);
+    EXPECT_EQ(host.selected->L, "alice");
+    EXPECT_TRUE(fs::exists(data + "NEW-UA7.srz"));
+    const std::string calls = server_->Calls();
+    for (const char* operation : {"GetSSOWebServices:", "GetUserAccount:", "GetUserAdressBook:", "ReleaseUserAccount:"})
+        EXPECT_NE(calls.find(operation), std::string::npos) << operation << " in " << calls;
+    EXPECT_TRUE(form.ConnectionOK);
 }
 
 } // namespace

@@ -29,7 +29,8 @@ The service answers POSTs to the SOAP path. A second path, /control, takes JSON 
     {"seed": {...}}            adds "surveys" ({account, id, hex}), "campaigns" ({account,
                                survey, id, text}) and uploaded "files" ({account, survey,
                                campaign, status, item, hex, meta, piece}: GetUploadedFile answers
-                               at most `piece` bytes a call when piece is above 0)
+                               at most `piece` bytes a call when piece is above 0) and
+                               "address_books" ({account, text})
     {"state": true}            answers the stored objects' keys (no change)
 A FAULT: {"op": NAME or "*", "kind": KIND, "times": N, ...} with KIND one of
     "delay"      wait "ms" milliseconds before answering (the reply itself is normal)
@@ -929,6 +930,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 for f in seed.get("files", []):
                     state.files[(f["account"], f["survey"], f["campaign"], f["status"],
                                  f["item"])] = f
+                for b in seed.get("address_books", []):
+                    state.address_books[b["account"]] = b["text"]
             if command.get("clear_faults"):
                 state.faults = []
             if command.get("forget_calls"):
