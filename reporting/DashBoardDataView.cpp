@@ -414,10 +414,14 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
                 html += "<td class=\"" + cls + "\">" + EncodeHtmlEntities(value) + "</td>\r\n";
             }
             if (filesElement != nullptr) {
+                // The ampersands of the parameters are written as entities inside the attribute;
+                // the browser hands the address on with plain ones.
                 const std::string address =
                     preview ? std::string()
                             : "<#DashBoard_URL IDP=" + pageTag + ">" +
-                                  DashboardLinkParams(filesElement->Id, status->CampaignID, status->GetID());
+                                  StringReplaceAll(
+                                      DashboardLinkParams(filesElement->Id, status->CampaignID, status->GetID()), "&",
+                                      "&amp;");
                 const std::string linkText = LinkText.empty() ? std::string() : ModelTextToHtml(LinkText);
                 if (LinkType == 0) {
                     html += "<td class=\"FiCell\"><a href=\"" + address + "\" target=\"_blank\">" + linkText + "</a>";

@@ -215,10 +215,11 @@ TEST_F(DashBoardRenderTest, DataViewPagesSortsAndLinks) {
     EXPECT_TRUE(Contains(html, "<td class=\"FiCell\"><a href=\"\" target=\"_blank\">Open</a></td>"));
     posted = {"IDP=4\"><script>"};
     html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
-    EXPECT_TRUE(Contains(html, "<a href=\"<#DashBoard_URL IDP=-1>" + DashboardLinkParams(30, 9, 1) + "\""));
+    EXPECT_TRUE(Contains(html, "<a href=\"<#DashBoard_URL IDP=-1>&amp;IDFI=30&amp;IDC=9&amp;IDRS=1&amp;idH=" +
+                                   DashboardLinkHash(30, 9, 1) + "\""));
     posted = {"IDP=4"};
     html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
-    EXPECT_TRUE(Contains(html, "<#DashBoard_URL IDP=4>&IDFI=30&IDC=9&IDRS=5&idH="));
+    EXPECT_TRUE(Contains(html, "<#DashBoard_URL IDP=4>&amp;IDFI=30&amp;IDC=9&amp;IDRS=5&amp;idH="));
 }
 
 TEST(DashBoardLongLinesTest, CutsAtCharacterBoundaries) {
