@@ -217,7 +217,8 @@ void TEmailQuestionLink::GetHtml(bool isStatic, std::string_view title, bool res
         }
         const std::string picture = BuildImageElement(*engine, image->GetImage(), isStatic, forEmail, false, "", "",
                                                       inside.Bottom - inside.Top, &alignment.Centred());
-        const std::string address = "#flfcLink#&" + control + "=" + IntToStr(image->AnswerId);
+        // The "&" is written as its entity: the attribute means the same address and stays valid HTML.
+        const std::string address = "#flfcLink#&amp;" + control + "=" + IntToStr(image->AnswerId);
         table += "<td align=\"center\">" + BuildHtmlLink(picture, "", address, 2, 0) + "</td>";
     }
     table += "</tr></table>";

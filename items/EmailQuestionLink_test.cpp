@@ -64,8 +64,8 @@ TEST(EmailQuestionLinkTest, PicturesLinkToTheSurveyWithTheirAnswer) {
     const int position = link.Attributes().IndexOf("TAlignmentAttribute");
     const std::string html = link.GetHtml(false, true, 0);
     EXPECT_NE(std::string::npos, html.find("<table><tr><td align=\"center\"><a id=\"ML_0\" "
-                                           "href=\"#flfcLink#&TSingleChoiceAnswerItemX5_=31\"><img"));
-    EXPECT_NE(std::string::npos, html.find("href=\"#flfcLink#&TSingleChoiceAnswerItemX5_=32\"><img"));
+                                           "href=\"#flfcLink#&amp;TSingleChoiceAnswerItemX5_=31\"><img"));
+    EXPECT_NE(std::string::npos, html.find("href=\"#flfcLink#&amp;TSingleChoiceAnswerItemX5_=32\"><img"));
     EXPECT_NE(std::string::npos, html.find("</a></td></tr></table>"));
     EXPECT_EQ(2u, [&] {
         size_t count = 0;
@@ -97,7 +97,7 @@ TEST(EmailQuestionLinkTest, RatingQuestionsLinkThroughTheirContainer) {
     auto& link = AddItemTo(page, std::make_unique<TEmailQuestionLink>(std::move(question)), {10, 10, 310, 70});
     link.AddAnswerImage(Picture(61, 9));
     EXPECT_EQ("TStarsContainerItem", link.GetDisplayItem()->ClassName());
-    EXPECT_NE(std::string::npos, link.GetHtml(false, true, 0).find("#flfcLink#&TStarsContainerItemX6_60=61"));
+    EXPECT_NE(std::string::npos, link.GetHtml(false, true, 0).find("#flfcLink#&amp;TStarsContainerItemX6_60=61"));
     // A clone holds a clone of the question, without the pictures.
     const auto clone = link.Clone();
     const auto& copy = dynamic_cast<const TEmailQuestionLink&>(*clone);

@@ -182,7 +182,14 @@ def check_widgets(browser):
     picked = js("return document.getElementById('Id_22_221').value;")
     browser.expect(re.fullmatch(r"10/\d\d/\d{4}", picked or "") is not None, "day, month, year picked: %r" % picked)
 
+    # Picture choices show their pictures; their inputs post as the plain choices' do.
+    browser.expect_equal(js("return document.querySelectorAll('#qid27q img, #qid28q img, #qid29q img').length;"), 6,
+                         "the picture choices' pictures")
+    js("document.getElementById('Id_27_272').click(); document.getElementById('Id_28_281').click();")
+
     posted = posted_fields(browser)
+    browser.expect_equal((posted.get("TSingleChoiceAnswerItemX27_"), posted.get("TMultipleChoiceAnswerItemX28_")),
+                         (["272"], ["281"]), "posted picture choices")
     browser.expect_equal(posted.get("TSingleChoiceAnswerItemX20_"), ["205"], "posted slider position")
     browser.expect_equal(posted.get("TSingleChoiceAnswerItemX21_"), ["212"], "posted dropped answer")
     browser.expect_equal(posted.get("TMultipleChoiceAnswerItemX26_"), ["261", "262"], "posted dropped answers")

@@ -14,13 +14,19 @@
 #include "Commun/CodePage.h"
 #include "Commun/IntegerContainers.h"
 #include "Commun/ObjectCollection.h"
+#include "items/AnalysisQuestions.h"
+#include "items/AnswerImage.h"
 #include "items/AnswerItems.h"
 #include "items/CascadingItems.h"
 #include "items/CascadingQuestion.h"
 #include "items/Containers.h"
+#include "items/ClassificationItems.h"
 #include "items/DateItems.h"
+#include "items/DerivedDataQuestions.h"
 #include "items/DnDItems.h"
 #include "items/DnDQuestions.h"
+#include "items/EmailQuestionLink.h"
+#include "items/ImageChoiceQuestions.h"
 #include "items/ImageContainers.h"
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
@@ -193,6 +199,60 @@ void BuildWidgets(TPageItem& page) {
         Attr<TTextAttributeBase>(area, "TTextAttribute").ID = 5010 + k;
     }
 
+    // Picture choices: a single and a multiple image question and a matrix of picture rows.
+    static TImageContainer choicePictures[2];
+    choicePictures[0].ImageId = 81;
+    choicePictures[1].ImageId = 82;
+    const std::vector<TImageContainer*> images{&choicePictures[0], &choicePictures[1]};
+    const TStringList names{"first", "second"};
+    auto& singleImage = AddItemTo(page, std::make_unique<TSingleChoiceImageQuestionItem>(false, 2, images, &names, true),
+                                  {420, 240, 740, 340});
+    auto& multipleImage = AddItemTo(
+        page, std::make_unique<TMultipleChoiceImageQuestionItem>(false, 2, images, nullptr, false), {420, 350, 740, 450});
+    auto& groupImage =
+        AddItemTo(page, std::make_unique<TGroupImageQuestionItem>(false, 2, images, &names, false), {420, 460, 740, 560});
+    int32_t questionId = 27;
+    for (TQuestionItem* question : std::initializer_list<TQuestionItem*>{&singleImage, &multipleImage, &groupImage}) {
+        question->SetQuestionId(questionId);
+        for (int i = 0; i < 2; ++i) {
+            auto& answer = dynamic_cast<TAnswerItem&>(*question->GetChild(i));
+            answer.SetAnswerId(10 * questionId + i + 1);
+            answer.Rect = {10 + 150 * i, 10, 150 + 150 * i, 90};
+            Attr<TImageAttribute>(answer, "TImageAttribute").Width = 140;
+            Attr<TImageAttribute>(answer, "TImageAttribute").Height = 80;
+        }
+        ++questionId;
+    }
+
+    // Questions that are never shown: derived data, address book, analysis, recoded and
+    // classification questions.
+    int32_t hiddenId = 40;
+    for (const char* className : {"TDiffDataQuestionItem", "TABQuestionItem", "TAnalysisQuestionItem",
+                                  "TRecodedQuestionItem", "TClassificationQuestionItem"}) {
+        AddQuestion(page, hiddenId, className, {420, 570 + 5 * (hiddenId - 40), 620, 574 + 5 * (hiddenId - 40)},
+                    100 * hiddenId);
+        ++hiddenId;
+    }
+    AddAnswer<TClassificationAnswerItem>(*page.GetChild(page.ChildCount() - 1), 441, {});
+
+    // The e-mail link of a single-choice question: its answer pictures in a table.
+    auto linked = std::make_unique<TSingleChoiceQuestionItem>(false, 0);
+    linked->SetQuestionId(45);
+    for (int i = 0; i < 2; ++i) {
+        AddAnswer<TOptionButtonItem>(*linked, 451 + i, {10, 30 + 30 * i, 210, 50 + 30 * i}, 4510 + i);
+    }
+    auto& link = AddItemTo(page, std::make_unique<TEmailQuestionLink>(std::move(linked)), {420, 610, 740, 680});
+    for (int i = 0; i < 2; ++i) {
+        auto answerImage = std::make_unique<TAnswerImage>();
+        answerImage->AnswerId = 451 + i;
+        auto image = std::make_unique<TImageAttribute>();
+        image->ImageId = 83 + i;
+        image->Width = 60;
+        image->Height = 40;
+        answerImage->SetImage(std::move(image));
+        link.AddAnswerImage(std::move(answerImage));
+    }
+
     auto& date = AddQuestion(page, 22, "TOpenDateQuestionItem", {10, 380, 410, 440}, 2200);
     auto& box = AddAnswer<TTextBoxItem>(date, 221, {10, 30, 150, 50});
     Attr<TInputTextAttribute>(box, "TInputTextAttribute").F = "jj/mm/aaaa";
@@ -357,7 +417,8 @@ int main(int argc, char** argv) {
                 if (!r.ForEmail || !IsItemOfClass(&item, "TContainerItem"))
                 Write(folder, "fragment-" + pageName + std::to_string(i) + "-" + item.ClassName() + "-" + r.Name + ".html",
                       item.GetHtml(r.Static, r.ForEmail, r.Mode));
-                for (int j = 0; j < item.ChildCount(); ++j) {
+                // The children of an item that is never written are never written either.
+                for (int j = 0; item.IsRendered() && j < item.ChildCount(); ++j) {
                     TDrawingItem& child = *item.GetChild(j);
                     Write(folder,
                           "fragment-" + pageName + std::to_string(i) + "-" + std::to_string(j) + "-" +

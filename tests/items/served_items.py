@@ -31,7 +31,7 @@ def fill_serve_tags(html):
 # The functions the page's served scripts define, as stand-ins that record their calls.
 PAGE_SCRIPT = """
 var calls = [];
-var web2effects = {3: [], 4: [], 5: [], 6: [], 8: [], 10: []};
+var web2effects = {3: [], 4: [], 5: [], 6: [], 8: [], 10: [], 27: [], 28: []};
 function record(name) { return function() { calls.push(name); }; }
 var CheckAnswer = record('CheckAnswer'), CheckAnswerLite = record('CheckAnswerLite'),
     UpdateQuestion = record('UpdateQuestion'), RefreshFields = record('RefreshFields'),
