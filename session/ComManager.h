@@ -191,6 +191,20 @@ public:
     using TSOAPSecureManager::InitializeImageSeqID;
     void InitializeImageSeqID(int32_t ua, const TSurvey& survey);
     void InitializeDocumentSeqID(int32_t ua, const TSurvey& survey);
+    // The pages whose fingerprints differ from the server's are deleted there and published again
+    // with the new ones, five a call; pages gone locally are deleted there.
+    void PublishChangedPages(int32_t ua, TSurvey& survey);
+    using TSOAPSecureManager::UnPublishSurvey;
+    // Clears the survey's published flag and withdraws it with its header.
+    void UnPublishSurvey(int32_t ua, TSurvey& survey);
+    using TSOAPSecureManager::GetDashBoardURL;
+    using TSOAPSecureManager::GetHTMLDynReportURL;
+    // The base address sent: the given one, else the report's (dashboard's) own when the account's
+    // CRU flag is set, else the account's report address; the survey's report (dashboard) by id.
+    void GetHTMLDynReportURL(const TUserAccount& account, const TSurvey& survey, std::string& url,
+                             const std::string& baseURL, bool secure, const std::string& ssoName, int32_t report);
+    void GetDashBoardURL(const TUserAccount& account, const TSurvey& survey, std::string& url,
+                         const std::string& baseURL, bool secure, const std::string& ssoName, int32_t dashboard);
     void PostCampaignWithImages(int32_t ua, TSurvey& survey, const std::string& cacheFolder, const TCampaign& campaign);
     using TSOAPSecureManager::PostCampaign;
     void PostCampaign(int32_t ua, int32_t survey, const std::string& cacheFolder, const TCampaign& campaign);

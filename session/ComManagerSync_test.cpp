@@ -22,7 +22,9 @@
 #include "session/ComManager.h"
 #include "session/SessionExceptions.h"
 #include "session/SoapTransport.h"
+#include "survey/PagesToPublish.h"
 #include "survey/Survey.h"
+#include "survey/SurveyLogic.h"
 #include "tests/support/SurveyServerDouble.h"
 
 namespace oxbrow {
@@ -527,6 +529,69 @@ TEST_F(ComManagerSyncTest, SchedulingInBatchesAndStatusFlagsTwoHundredAtATime) {
         }
         EXPECT_EQ(sizes, (n == 200 ? std::vector<int>{200} : std::vector<int>{200, 1}));
     }
+}
+
+TEST_F(ComManagerSyncTest, ChangedPagesAreDeletedAndPublishedAgainFiveAtATime) {
+    TSurvey survey;
+    survey.ID = 12;
+    survey.Title = "Visitors";
+    survey.InitDefaultLanguage("en");
+    for (int32_t id = 10; id < 22; ++id) {
+        auto page = std::make_unique<TSurveyLogicPage>();
+        page->ID = id;
+        survey.LogicTree().ThenList().Add(IntToStr(id), page.release());
+    }
+    // The server holds page 10 as it is here, page 11 with another fingerprint and a page 99
+    // that is gone here.
+    std::unique_ptr<TObjectCollection> pages = survey.LogicTree().GetPages(true, false);
+    TPagesToPublish mine(true);
+    mine.AddPages(*pages, survey.Title);
+    const std::string same = dynamic_cast<const TPageTORepublish&>(*mine.Pages().FindByKey("10")).H;
+    Queue("GetPublishedPagesHash", json::array({json{{"result", "10=" + same + "\r\n11=0123\r\n99=4567\r\n"}}}));
+
+    manager_->PublishChangedPages(7, survey);
+
+    EXPECT_EQ(ArgsOf("DeletePublishedPages").at(0)["pPageTODelete"], "99,11");
+    std::vector<std::vector<std::string>> published;
+    for (const TBlob& blob : BlobsOf("PublishPages")) {
+        TPagesToPublish sent(true);
+        EncodedObjectFromCompressedBytes(blob.Bytes, sent, 1024);
+        EXPECT_EQ(sent.S, "Visitors");
+        published.emplace_back();
+        for (int i = 0; i < sent.Pages().Count(); ++i)
+            published.back().push_back(sent.Pages().KeyAt(i));
+    }
+    using L = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(published, (L{{"11", "12", "13", "14", "15"}, {"16", "17", "18", "19", "20"}, {"21"}}));
+}
+
+TEST_F(ComManagerSyncTest, LinkedAccountsOfARootAccountComeFiveAtATime) {
+    const auto accounts = [](std::initializer_list<std::pair<int32_t, uint8_t>> list) {
+        TUserAccountCollection collection;
+        for (auto [id, type] : list) {
+            auto* account = new TUserAccount(type);
+            account->Settings.I = id;
+            account->Settings.U = type;
+            collection.Add(IntToStr(id), account);
+        }
+        return EncodedObjectToText(collection, 1024);
+    };
+    Queue("GetUserAccountLinkedUAIds", json::array({json{{"result", "21,22,23,24,25,26,27"}}}));
+    Queue("GetLinkedUserAccounts", json::array({json{{"result", accounts({{21, 1}, {22, 2}, {23, 4}, {24, 3}, {25, 1}})}},
+                                                json{{"result", accounts({{26, 2}, {27, 4}})}}}));
+    TSOAPSecureManager::TLoginOutcome outcome;
+    std::unique_ptr<TUserAccount> account =
+        manager_->LoginWithLinkedAccounts("alice", "Zq7-Secret-Pw", outcome, {0, 1}, false, nullptr, "");
+    ASSERT_TRUE(account);
+    std::vector<std::string> calls;
+    for (const json& args : ArgsOf("GetLinkedUserAccounts"))
+        calls.push_back(args["FKIDList"]);
+    EXPECT_EQ(calls, (std::vector<std::string>{"21,22,23,24,25", "26,27"}));
+    EXPECT_EQ(account->ListV.Count(), 2);
+    EXPECT_EQ(account->ListC.Count(), 2);
+    EXPECT_EQ(account->ListCMA.Count(), 2); // type 3 is not kept
+    EXPECT_EQ(account->ListCMA.KeyAt(1), "27");
+    EXPECT_EQ(resets_.back(), 10); // seven ids + 3
 }
 
 TEST_F(ComManagerSyncTest, LiveUpdateIsRefusedWithoutHttps) {

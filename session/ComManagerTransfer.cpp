@@ -1,6 +1,7 @@
 // The synchronisation manager's survey and campaign transfer: downloads through the local caches
 // that the server's MD5 digests confirm, uploads of what the server lacks or holds otherwise.
 #include <algorithm>
+#include <map>
 
 #include "Commun/BytesAndFiles.h"
 #include "Commun/Digests.h"
@@ -8,8 +9,15 @@
 #include "Commun/LogUtil.h"
 #include "Commun/ObjectForms.h"
 #include "Commun/RunTimeText.h"
+#include "Commun/StringList.h"
 #include "Commun/Utils.h"
+#include "reporting/DashBoard.h"
+#include "reporting/Reports.h"
 #include "respondents/Campaign.h"
+#include "respondents/UserAccount.h"
+#include "survey/MultilingualRepository.h"
+#include "survey/PagesToPublish.h"
+#include "survey/SurveyLogic.h"
 #include "respondents/SurveyHeaders.h"
 #include "session/ComManager.h"
 #include "styling/ImageAttributes.h"
@@ -48,7 +56,7 @@ void BackUpSurvey(const std::string& cacheFolder, const std::string& text, int32
     try {
         WriteTextFile(text, file);
     } catch (const std::exception& e) {
-        TLogUtil::Log(TLogLevel::Error, "Erreur pendant la sauvegarde des fichiers bck de la survey " + IntToStr(ua) +
+        RootLog(TLogLevel::Error, "Erreur pendant la sauvegarde des fichiers bck de la survey " + IntToStr(ua) +
                                             "-" + IntToStr(survey) + " dans le fichier [" + file + "] | " +
                                             ExceptionText(e));
     }
@@ -101,7 +109,7 @@ std::unique_ptr<TSurvey> TComManager::GetASurvey(int32_t ua, int32_t survey, con
             result->IDUA = ua;
         return result;
     } catch (const std::exception& e) {
-        TLogUtil::Log(TLogLevel::Error, "Erreur pendant le chargement de la survey IDUA:" + IntToStr(ua) +
+        RootLog(TLogLevel::Error, "Erreur pendant le chargement de la survey IDUA:" + IntToStr(ua) +
                                             ", IDS:" + IntToStr(survey) + " | " + ExceptionText(e));
         throw;
     }
@@ -122,7 +130,7 @@ std::unique_ptr<TCampaign> TComManager::GetACampaign(int32_t ua, int32_t survey,
         EncodedObjectFromText(text, *result, FormBuffer);
         return result;
     } catch (const std::exception& e) {
-        TLogUtil::Log(TLogLevel::Error, "Erreur pendant le chargement de la campagne IDUA:" + IntToStr(ua) +
+        RootLog(TLogLevel::Error, "Erreur pendant le chargement de la campagne IDUA:" + IntToStr(ua) +
                                             ", IDS:" + IntToStr(survey) + ", IDC:" + IntToStr(campaign) + " | " +
                                             ExceptionText(e));
         throw;
@@ -132,7 +140,7 @@ std::unique_ptr<TCampaign> TComManager::GetACampaign(int32_t ua, int32_t survey,
 std::unique_ptr<TSurvey> TComManager::GetSurveyWithImagesDocumentsAndCampaigns(int32_t ua, int32_t surveyID,
                                                                                const TStringList* allowedCampaigns,
                                                                                const std::string& cacheFolder) {
-    TLogUtil::Log(TLogLevel::Debug, "GetSurveyWithImagesDocumentsAndCampaigns -> pIDUserAccount:" + IntToStr(ua) +
+    RootLog(TLogLevel::Debug, "GetSurveyWithImagesDocumentsAndCampaigns -> pIDUserAccount:" + IntToStr(ua) +
                                         ", pIDSurvey:" + IntToStr(surveyID) + ", pRepBCK:" + cacheFolder);
     std::unique_ptr<TSurvey> survey = GetASurvey(ua, surveyID, cacheFolder);
 
@@ -250,6 +258,107 @@ void TComManager::PostSurveyWithImagesDocumentsAndCampaigns(int32_t ua, TSurvey&
         BackUpSurvey(cacheFolder, hex, ua, survey.ID);
     }
     StepProgress(1);
+}
+
+void TComManager::PublishChangedPages(int32_t ua, TSurvey& survey) {
+    std::unique_ptr<TObjectCollection> pages = survey.LogicTree().GetPages(true, false);
+    TPagesToPublish local(true);
+    local.AddPages(*pages, survey.Title);
+    std::map<std::string, std::string> server;
+    for (const std::string& line : SplitLines(GetPublishedPagesHash(ua, survey.ID))) {
+        const size_t equal = line.find('=');
+        if (equal != std::string::npos)
+            server[line.substr(0, equal)] = line.substr(equal + 1);
+    }
+    StepProgress(2);
+
+    const auto sortedInsert = [](TStringList& list, const std::string& key) {
+        const auto at = std::lower_bound(list.begin(), list.end(), key,
+                                         [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+        if (at == list.end() || CompareText(*at, key) != 0)
+            list.insert(at, key);
+    };
+    TStringList deleted, changed, added;
+    for (const auto& [key, fingerprint] : server) {
+        const auto* page = dynamic_cast<const TPageTORepublish*>(local.Pages().FindByKey(key));
+        if (page == nullptr)
+            deleted.push_back(key);
+        else if (page->H != fingerprint)
+            sortedInsert(changed, key);
+    }
+    for (int i = 0; i < local.Pages().Count(); ++i)
+        if (server.find(local.Pages().KeyAt(i)) == server.end())
+            added.push_back(local.Pages().KeyAt(i));
+    StepProgress(1);
+
+    deleted.insert(deleted.end(), changed.begin(), changed.end());
+    if (!deleted.empty())
+        DeletePublishedPages(ua, survey.ID, GetCommaText(deleted));
+    StepProgress(2);
+
+    for (const std::string& key : added)
+        sortedInsert(changed, key);
+    if (changed.empty())
+        return;
+    TPagesToPublish batch(false);
+    batch.SetRepository(survey.BuildMultilingualRepository(nullptr));
+    batch.S = survey.Title;
+    size_t next = 0;
+    while (next < changed.size()) {
+        for (size_t n = 0; n < 5 && next < changed.size(); ++n, ++next)
+            batch.Pages().Add(changed[next], local.Pages().FindByKey(changed[next]));
+        PublishPages(ua, survey.ID, batch);
+        batch.Pages().Clear();
+        StepProgress(5);
+    }
+}
+
+void TComManager::UnPublishSurvey(int32_t ua, TSurvey& survey) {
+    survey.W = false;
+    // The header refers to the caller's survey for the time of the call only.
+    TSurveyHeader header(survey.ID, std::unique_ptr<TSurvey>(&survey), survey.Name);
+    std::string text;
+    try {
+        text = EncodedObjectToText(header, FormBuffer);
+    } catch (...) {
+        header.DetachSurvey().release();
+        throw;
+    }
+    header.DetachSurvey().release();
+    TSOAPSecureManager::UnPublishSurvey(ua, survey.ID, text);
+}
+
+void TComManager::GetHTMLDynReportURL(const TUserAccount& account, const TSurvey& survey, std::string& url,
+                                      const std::string& baseURL, bool secure, const std::string& ssoName,
+                                      int32_t report) {
+    std::string base = baseURL;
+    if (base.empty()) {
+        for (int i = 0; i < survey.Reports().Count(); ++i) {
+            const auto* found = dynamic_cast<const TReport*>(survey.Reports().ObjectAt(i));
+            if (found != nullptr && found->ID == report) {
+                base = account.Settings.CRU ? found->U : account.GetReportURL();
+                break;
+            }
+        }
+    }
+    url = TSOAPSecureManager::GetHTMLDynReportURL(account.Settings.I, survey.ID, report, secure, ssoName, base);
+}
+
+void TComManager::GetDashBoardURL(const TUserAccount& account, const TSurvey& survey, std::string& url,
+                                  const std::string& baseURL, bool secure, const std::string& ssoName,
+                                  int32_t dashboard) {
+    std::string base = baseURL;
+    int32_t page = -1;
+    for (int i = 0; i < survey.Dashboards().Count(); ++i) {
+        const auto* found = dynamic_cast<const TDashBoard*>(survey.Dashboards().ObjectAt(i));
+        if (found != nullptr && found->DashBoardId == dashboard) {
+            page = found->GetFirstPageId();
+            if (base.empty())
+                base = account.Settings.CRU ? found->U : account.GetReportURL();
+            break;
+        }
+    }
+    url = TSOAPSecureManager::GetDashBoardURL(account.Settings.I, survey.ID, dashboard, page, secure, ssoName, base);
 }
 
 void TComManager::PostCampaignWithImages(int32_t ua, TSurvey& survey, const std::string& cacheFolder,
