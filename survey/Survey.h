@@ -24,11 +24,14 @@
 #include "Commun/Serializable.h"
 #include "Commun/StringList.h"
 #include "analysis/CrossTabViews.h"
+#include "respondents/Campaign.h"
 
 namespace oxbrow {
 
 class TAnalysisFilter;
-class TCampaign;
+class TCampaignStatuses;
+class TCanvas;
+class TLogRespondentStatusCollection;
 class TCampaignRSArray;
 class TDynCrossElement;
 class TDynCrossTab;
@@ -259,6 +262,18 @@ public:
     std::unique_ptr<TObjectCollection> CollectAnalysisTreeNodes(bool dataViews, bool frequencyTables,
                                                                 bool analysisVariables,
                                                                 bool interactiveTables) const;
+    // The question's answers (GetAnswers with codesOnly) sorted by CompareDrawingItemPosition; a
+    // new collection, not owning, keyed by answer id.
+    static std::unique_ptr<TObjectCollection> GetSortedAnswerItems(const TDrawingItem& question, bool codesOnly);
+    // Unless skipPages, every page (navigation pages included) prepares its tree for each survey
+    // language, the default language as fallback; then the logic tree refreshes the pages'
+    // progress flags, and each campaign's three e-mail bodies prepare theirs for "xx".
+    void UpdateItemLayouts(TCanvas* canvas, bool skipPages);
+    // Hands each campaign list of a downloaded status log to the campaign of its key
+    // (TCampaign::ApplyRespondentStatusChanges); lists of campaigns the survey lacks are skipped.
+    void ApplyRespondentStatusLogs(const TLogRespondentStatusCollection& logs,
+                                   const TStatusInsertDeleteCallback& onInsertDelete,
+                                   const TStatusChangeCallback& onChange, TCampaignStatuses* replaced);
     // Applies each entry of a downloaded report-visitor log to the visitor list of its target: the
     // report of that id (its dynamic rubric's list), else the dashboard of that id; entries of
     // neither are skipped. An insert adds the entry's visitor under its id when absent; an update

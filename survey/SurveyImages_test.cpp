@@ -251,3 +251,89 @@ TEST(SurveyQueriesTest, InvisibleItemsComeFirstAndBySiblingPosition) {
 
 } // namespace
 } // namespace oxbrow
+
+#include "items/InputAnswerItems.h"
+#include "items/QuestionItem.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/RespondentStatus.h"
+
+namespace oxbrow {
+namespace {
+
+TEST(SurveyQueriesTest, SortedAnswersComeTopThenLeft) {
+    TQuestionItem question;
+    question.Rect = {0, 0, 400, 400};
+    const std::vector<std::pair<int32_t, TRect>> answers = {
+        {1, {100, 50, 150, 70}}, {2, {10, 50, 60, 70}}, {3, {10, 10, 60, 30}}};
+    for (const auto& [id, rect] : answers) {
+        auto box = std::make_unique<TTextBoxItem>();
+        box->SetAnswerId(id);
+        box->Rect = rect;
+        question.AddChild(box.release());
+    }
+    const auto sorted = TSurvey::GetSortedAnswerItems(question, false);
+    std::vector<std::string> keys;
+    for (int i = 0; i < sorted->Count(); ++i) {
+        keys.push_back(sorted->KeyAt(i));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"3", "2", "1"}));
+}
+
+TEST(SurveyQueriesTest, LayoutsArePreparedForEverySurveyLanguageUnlessPagesAreSkipped) {
+    class TRecorder : public TFakeLogicItem {
+    public:
+        void PrepareTree(TCanvas*, std::string_view language, std::string_view fallback, bool forEmail,
+                         bool) override {
+            Calls.push_back(std::string(language) + "/" + std::string(fallback) + (forEmail ? "/mail" : ""));
+        }
+        std::vector<std::string> Calls;
+    };
+    TFakeLogicPageMakerScope pages;
+    TSurvey survey;
+    survey.AddLanguage(1, "en", nullptr, "English");
+    survey.AddLanguage(2, "fr", nullptr, "French");
+    auto page = std::make_unique<TSurveyLogicPage>();
+    auto* recorder = new TRecorder;
+    dynamic_cast<TFakeLogicPageItem&>(*page->PageItem()).Top().AddChild(recorder);
+    survey.LogicTree().ThenList().Add("10", page.release());
+    survey.UpdateItemLayouts(nullptr, true);
+    EXPECT_TRUE(recorder->Calls.empty());
+    survey.UpdateItemLayouts(nullptr, false);
+    EXPECT_EQ(recorder->Calls, (std::vector<std::string>{"1/1", "2/1"}));
+}
+
+TEST(SurveyQueriesTest, StatusLogsReachTheirCampaignsAndOthersAreSkipped) {
+    TSurvey survey;
+    auto campaign = std::make_unique<TCampaign>();
+    campaign->Settings.ID = 5;
+    campaign->SetRespondentStatuses(new TCampaignStatuses, true);
+    TCampaign& held = *campaign;
+    survey.Campaigns().Add("5", campaign.release());
+
+    TLogRespondentStatusCollection logs;
+    std::vector<std::unique_ptr<TLogRespondentStatus>> entries;
+    for (const char* campaignKey : {"77", "5"}) {
+        auto list = std::make_unique<TObjectCollection>(0);
+        const int32_t campaignId = std::stoi(campaignKey);
+        entries.push_back(TLogRespondentStatus::CreateEntry(40, 3, campaignId, lsmInsert,
+                                                            std::make_shared<TRespondentStatus>(3)));
+        list->Add("3", entries.back().get());
+        logs.Add(campaignKey, list.release());
+    }
+    std::vector<int32_t> inserted;
+    survey.ApplyRespondentStatusLogs(
+        logs,
+        [&](const TRespondentStatus*, std::string_view action, int32_t statusId, int32_t campaignId, int32_t) {
+            if (action == "Insert") {
+                inserted.push_back(campaignId * 100 + statusId);
+            }
+        },
+        nullptr, nullptr);
+    EXPECT_EQ(inserted, std::vector<int32_t>{503});
+    EXPECT_EQ(held.GetRespondentStatuses()->Count(), 1);
+}
+
+} // namespace
+} // namespace oxbrow

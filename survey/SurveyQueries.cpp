@@ -1,4 +1,5 @@
 // Survey-wide queries on the analysis tree and the application of downloaded visitor logs.
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -10,14 +11,18 @@
 #include "analysis/CrossTabViews.h"
 #include "items/DrawingItem.h"
 #include "items/ItemFactoryViews.h"
+#include "items/QuestionItem.h"
 #include "respondents/AnswerValues.h"
 #include "respondents/Campaign.h"
+#include "respondents/CampaignMessages.h"
+#include "respondents/LogRespondentStatus.h"
 #include "respondents/ObjectArray.h"
 #include "styling/AttributeList.h"
 #include "styling/LogicAttributes.h"
 #include "survey/ExpressionContext.h"
 #include "survey/LogicPageViews.h"
 #include "survey/SurveyCollections.h"
+#include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
 #include "reporting/ReportVisitors.h"
 #include "reporting/Reports.h"
@@ -328,6 +333,68 @@ void TSurvey::ApplyReportVisitorLogs(TLogReportVisitorCollection& log) {
             break;
         default:
             break;
+        }
+    }
+}
+
+} // namespace oxbrow
+
+// ---- Answers in page order, layouts and downloaded status logs ----
+
+namespace oxbrow {
+
+std::unique_ptr<TObjectCollection> TSurvey::GetSortedAnswerItems(const TDrawingItem& question, bool codesOnly) {
+    auto sorted = std::make_unique<TObjectCollection>(0);
+    const auto* item = dynamic_cast<const TQuestionItem*>(&question);
+    if (item == nullptr) {
+        return sorted;
+    }
+    const std::unique_ptr<TObjectCollection> answers = item->GetAnswers(codesOnly);
+    std::vector<int> order(static_cast<size_t>(answers->Count()));
+    for (int i = 0; i < answers->Count(); ++i) {
+        order[static_cast<size_t>(i)] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const auto* first = dynamic_cast<const TDrawingItem*>(answers->ObjectAt(a));
+        const auto* second = dynamic_cast<const TDrawingItem*>(answers->ObjectAt(b));
+        return first != nullptr && second != nullptr && CompareDrawingItemPosition(*first, *second) < 0;
+    });
+    for (int position : order) {
+        sorted->Add(answers->KeyAt(position), answers->ObjectAt(position));
+    }
+    return sorted;
+}
+
+void TSurvey::UpdateItemLayouts(TCanvas* canvas, bool skipPages) {
+    if (!skipPages && fLanguages->Languages().Count() > 0) {
+        const std::string fallback = fLanguages->GetDefaultLanguageKey();
+        const std::unique_ptr<TObjectCollection> pages = fLogicTree->GetPages(true, false);
+        for (int p = 0; p < pages->Count(); ++p) {
+            auto* page = dynamic_cast<TDrawingItem*>(pages->ObjectAt(p));
+            for (int l = 0; page != nullptr && l < fLanguages->Languages().Count(); ++l) {
+                page->PrepareTree(canvas, fLanguages->Languages().KeyAt(l), fallback, false, false);
+            }
+        }
+    }
+    fLogicTree->UpdateProgressFlag();
+    for (int c = 0; c < fCampaigns->Count(); ++c) {
+        auto* campaign = dynamic_cast<TCampaign*>(fCampaigns->ObjectAt(c));
+        for (int kind = 0; campaign != nullptr && kind < 3; ++kind) {
+            if (TDrawingItem* body = campaign->EMail(kind).BodyPage()) {
+                body->PrepareTree(canvas, "xx", "xx", true, false);
+            }
+        }
+    }
+}
+
+void TSurvey::ApplyRespondentStatusLogs(const TLogRespondentStatusCollection& logs,
+                                        const TStatusInsertDeleteCallback& onInsertDelete,
+                                        const TStatusChangeCallback& onChange, TCampaignStatuses* replaced) {
+    for (int i = 0; i < logs.Count(); ++i) {
+        auto* campaign = dynamic_cast<TCampaign*>(fCampaigns->FindByKey(logs.KeyAt(i)));
+        const TObjectCollection* changes = logs.CampaignListAt(i);
+        if (campaign != nullptr && changes != nullptr) {
+            campaign->ApplyRespondentStatusChanges(*changes, onInsertDelete, onChange, replaced);
         }
     }
 }
