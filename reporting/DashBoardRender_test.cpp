@@ -3,6 +3,8 @@
 #include <string>
 
 #include "Commun/ThreadTexts.h"
+#include "analysis/CrossTabCells.h"
+#include "analysis/DynamicCrossTab.h"
 #include "reporting/Authentication.h"
 #include "respondents/Respondent.h"
 #include "reporting/DashBoard.h"
@@ -220,6 +222,28 @@ TEST_F(DashBoardRenderTest, DataViewPagesSortsAndLinks) {
     posted = {"IDP=4"};
     html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
     EXPECT_TRUE(Contains(html, "<#DashBoard_URL IDP=4>&amp;IDFI=30&amp;IDC=9&amp;IDRS=5&amp;idH="));
+}
+
+TEST_F(DashBoardRenderTest, CrossTabTableInThePreviewEscapesItsCells) {
+    TThreadLanguageSwitch english("en");
+    auto& element = static_cast<TDBETCD&>(Node(13));
+    TDashRenderArgs preview{false, true};
+    EXPECT_TRUE(Contains(element.TableHtml(preview), "<table class=\"table_data\">"));
+    element.OwnCrossTab = std::make_unique<TDynCrossTab>();
+    TDynCrossTab& crossTab = *element.OwnCrossTab;
+    crossTab.Crossed = false;
+    auto head = std::make_unique<TCellTab>(TCellKind::Head);
+    head->Name = "<script>";
+    crossTab.Results().XHeads.push_back(std::move(head));
+    crossTab.Results().Grid.push_back({});
+    crossTab.Results().SecondTable = {{4}, {100}};
+    EXPECT_EQ(element.TableHtml(preview), "The calculation was manually stopped by the user");
+    crossTab.State = 3;
+    const std::string html = element.TableHtml(preview);
+    EXPECT_TRUE(Contains(html, "class=\"table_data\">\r\n"));
+    EXPECT_TRUE(Contains(html, "&nbsp;&lt;script&gt;</td>"));
+    EXPECT_TRUE(Contains(html, "&nbsp;100 %</td>"));
+    EXPECT_FALSE(Contains(html, "<script>"));
 }
 
 TEST(DashBoardLongLinesTest, CutsAtCharacterBoundaries) {

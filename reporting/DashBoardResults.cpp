@@ -11,6 +11,9 @@
 #include "analysis/DynamicCrossTab.h"
 #include "reporting/Authentication.h"
 #include "reporting/DashBoardUtils.h"
+#include "reporting/ReportTables.h"
+#include "analysis/CrossTabWarnings.h"
+#include "Commun/CodePage.h"
 #include "reporting/TagCloudParams.h"
 #include "respondents/DataView.h"
 #include "respondents/TermObjectArray.h"
@@ -188,7 +191,19 @@ std::string TDBETCD::TableHtml(const TDashRenderArgs& args) const {
     if (args.ServerMode()) {
         return ReplaceFirst(RenderLoader("DataTable"), "<#CONTENT>", RenderEmptyContainer(false) + "\r\n");
     }
-    // The sample shown until the element refers to a computed cross tab.
+    if (IsDefined()) {
+        const TDynCrossTab* crossTab = GetCrossTab();
+        const TDashBoard* dashBoard = GetDashBoard();
+        if (crossTab->State != 3) {
+            return EncodeHtmlEntities(WideToUtf8(TShowableWarning::CreateForKind(crossTab->State)->Message));
+        }
+        int headers = 0;
+        int labels = 0;
+        const auto tables = BuildCrossTabTables(GetSurvey(), crossTab, dashBoard != nullptr ? dashBoard->Options() : nullptr,
+                                                true, headers, labels, true);
+        return WriteHTMLTable(-1, *tables, crossTab->Weighted, "", "table_data", headers, labels);
+    }
+    // The sample shown until the element refers to a cross tab.
     std::string html = "<table class=\"table_data\">";
     html += "<tr><td>&nbsp;</td><td>A</td><td>B</td><td>C</td></tr>";
     static const char* const samples[4][4] = {

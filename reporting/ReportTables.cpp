@@ -11,6 +11,14 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
 #include "Commun/ThreadTexts.h"
+#include "Commun/GlobalConst.h"
+#include "Commun/LinguisticOptions.h"
+#include "Commun/Utils.h"
+#include "analysis/CrossTabCells.h"
+#include "analysis/CrossTabWarnings.h"
+#include "analysis/DynamicCrossTab.h"
+#include "analysis/StatisticalTests.h"
+#include "analysis/TableProperty.h"
 
 namespace oxbrow {
 
@@ -237,6 +245,285 @@ std::string WriteHTMLTable(int width, const TObjectCollection& rowsAndNotes, boo
         html += "<div " + Attribute("class", classes.Body) + "> " + NoteHtml(*note) + "</div>";
     }
     return html;
+}
+
+// ---- The builder ----
+
+namespace {
+
+constexpr int ThreadTextLabels = 99;
+constexpr int ThreadTextNumberOfAnswers = 100;
+constexpr int ThreadTextPercentages = 102;
+constexpr int ThreadTextConfidenceInterval = 121;
+
+class TGridBuilder {
+public:
+    TGridBuilder(int rows, int columns, bool escape) : fEscape(escape) {
+        for (int r = 0; r < rows; ++r) {
+            fRows.push_back(std::make_unique<TReportTableRow>(columns));
+        }
+    }
+    void Set(int row, int column, std::string text) {
+        if (row < 0 || column < 0) {
+            return;
+        }
+        while (static_cast<int>(fRows.size()) <= row) {
+            fRows.push_back(std::make_unique<TReportTableRow>(fRows.empty() ? 0 : static_cast<int>(fRows[0]->Cells.size())));
+        }
+        TStringList& cells = fRows[static_cast<size_t>(row)]->Cells;
+        if (static_cast<int>(cells.size()) <= column) {
+            cells.resize(static_cast<size_t>(column) + 1);
+        }
+        if (fEscape) {
+            text = StringReplaceAll(StringReplaceAll(text, "<", "&lt;"), ">", "&gt;");
+        }
+        cells[static_cast<size_t>(column)] = std::move(text);
+    }
+    std::string& At(int row, int column) {
+        static std::string none;
+        if (row < 0 || row >= static_cast<int>(fRows.size())) {
+            return none;
+        }
+        TStringList& cells = fRows[static_cast<size_t>(row)]->Cells;
+        if (column < 0 || column >= static_cast<int>(cells.size())) {
+            return none;
+        }
+        return cells[static_cast<size_t>(column)];
+    }
+    void MoveInto(TObjectCollection& out) {
+        for (size_t r = 0; r < fRows.size(); ++r) {
+            out.Add(std::to_string(r), fRows[r].release());
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<TReportTableRow>> fRows;
+    bool fEscape;
+};
+
+std::string ColorMark(uint32_t color) {
+    return " #" + std::to_string(color);
+}
+
+std::string Format(double value, const TDynCrossTab& crossTab, const TLinguisticOptions* options) {
+    if (options != nullptr) {
+        const int decimals = NormalizeDecimalCount(crossTab.Decimals, options->DecimalCount());
+        return WideToAnsi(FormatAnswerValue(FloatToStr(value), 2, *options, decimals));
+    }
+    return FloatToStr(SafeRoundToDecimals(crossTab.Decimals, value));
+}
+
+int MaxHeadX(const std::vector<std::unique_ptr<TCellTab>>& heads) {
+    int most = -1;
+    for (const auto& head : heads) {
+        most = std::max(most, head->X);
+    }
+    return most;
+}
+
+int MaxHeadY(const std::vector<std::unique_ptr<TCellTab>>& heads) {
+    int most = -1;
+    for (const auto& head : heads) {
+        most = std::max(most, head->Y);
+    }
+    return most;
+}
+
+double TableValue(const TTCDResultTable& table, int row, int column) {
+    if (row < 0 || row >= static_cast<int>(table.size()) || column < 0 ||
+        column >= static_cast<int>(table[static_cast<size_t>(row)].size())) {
+        return 0;
+    }
+    return table[static_cast<size_t>(row)][static_cast<size_t>(column)];
+}
+
+// The first occurrence of the word gets " #" and the colour after it.
+void MarkWord(std::u16string& text, const std::u16string& word, uint32_t color) {
+    if (word.empty()) {
+        return;
+    }
+    const size_t at = text.find(word);
+    if (at != std::u16string::npos) {
+        text.insert(at + word.size(), AnsiToWide(ColorMark(color)));
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, const TDynCrossTab* crossTab,
+                                                       const TLinguisticOptions* options, bool switchLanguage,
+                                                       int& headerRowCount, int& labelColumnCount, bool escape) {
+    (void)survey;
+    headerRowCount = 0;
+    labelColumnCount = 0;
+    if (crossTab == nullptr) {
+        return nullptr;
+    }
+    auto out = std::make_unique<TObjectCollection>(1);
+    if (crossTab->State != 3) {
+        out->Add("", new TReportTableRow());
+        out->Add("ERROR", new TStringObject(TShowableWarning::CreateForKind(crossTab->State)->Message));
+        return out;
+    }
+    if (switchLanguage && options != nullptr) {
+        options->ApplyThreadLanguage();
+    }
+    auto active = [&](std::string_view name) { return crossTab->FindActiveTest(name); };
+    auto* bivariate = dynamic_cast<TBivariateChi2Test*>(active("TBivariateChi2Test"));
+    auto* anova = dynamic_cast<TANOVATest*>(active("TANOVATest"));
+    auto* correlation = active("TCorrelationTest");
+    auto* univariate = dynamic_cast<TUnivariateChi2Test*>(active("TUnivariateChi2Test"));
+    auto* interval = dynamic_cast<TConfidenceIntervalTest*>(active("TConfidenceIntervalTest"));
+
+    const TCrossTabResults& results = crossTab->Results();
+    const bool crossed = crossTab->Crossed;
+    const bool secondEmpty = results.YHeads.empty();
+    const int labels = results.XHeads.empty() ? 0 : MaxHeadY(results.XHeads) + 1;
+    const int headersBefore = results.YHeads.empty() ? 0 : MaxHeadX(results.YHeads) + 1;
+    const int headers = headersBefore - (crossed && !secondEmpty ? 1 : 0);
+    const int rowCount = std::max(MaxHeadX(results.XHeads), 0) + headersBefore + 1 + (!crossed || secondEmpty ? 1 : 0) +
+                         (interval != nullptr && !secondEmpty ? 1 : 0);
+    const int columnCount = !crossed ? 3
+                                     : std::max(MaxHeadY(results.YHeads), 0) + labels + 1 +
+                                           (interval != nullptr && secondEmpty ? 1 : 0);
+    TGridBuilder grid(rowCount, columnCount, escape);
+
+    // Titles.
+    if (!crossed) {
+        grid.Set(0, 0, ThreadTextA(ThreadTextLabels));
+        grid.Set(0, 1, ThreadTextA(ThreadTextNumberOfAnswers));
+        grid.Set(0, 2, ThreadTextA(ThreadTextPercentages));
+        if (interval != nullptr) {
+            grid.Set(0, 3, WideToAnsi(ThreadText(ThreadTextConfidenceInterval)));
+        }
+    } else if (secondEmpty) {
+        grid.Set(0, 0, ThreadTextA(ThreadTextLabels));
+    }
+    // Head cells.
+    for (const auto& head : results.YHeads) {
+        const int row = head->X - (head->Kind() == TCellKind::SubTotalHead ? 1 : 0);
+        grid.Set(row, labels + head->Y, head->Name);
+    }
+    for (const auto& head : results.XHeads) {
+        const int column = head->Y - (head->Kind() == TCellKind::SubTotalHead ? 1 : 0);
+        grid.Set(headers + 1 + head->X, column, head->Name);
+    }
+
+    auto intervalText = [&](int index) {
+        return Format(interval->Counts.Get(index), *crossTab, options) + " % \xB1" +
+               Format(interval->HalfWidths.Get(index), *crossTab, options);
+    };
+    if (crossed) {
+        for (size_t y = 0; y < results.Grid.size(); ++y) {
+            for (size_t x = 0; x < results.Grid[y].size(); ++x) {
+                const TCellTab* cell = results.Grid[y][x];
+                const int row = headers + 1 + static_cast<int>(x);
+                const int column = labels + static_cast<int>(y);
+                if (cell == nullptr || cell->Kind() == TCellKind::DoubleAnswerNum) {
+                    continue;
+                }
+                std::string text = Format(TableValue(results.ValueTable, static_cast<int>(y), static_cast<int>(x)),
+                                          *crossTab, options);
+                const uint8_t type = cell->DisplayType;
+                if (type == 2 || (type >= 5 && type <= 9)) {
+                    text += " %";
+                }
+                const int group = static_cast<int>(std::max(y, x)) + 1;
+                if (bivariate != nullptr && bivariate->IsSignificant()) {
+                    const double residual = bivariate->Residuals.Get(static_cast<int>(y), static_cast<int>(x));
+                    if (residual > bivariate->CriticalResidual) {
+                        text += ColorMark(bivariate->HigherColor);
+                    } else if (residual < -bivariate->CriticalResidual) {
+                        text += ColorMark(bivariate->LowerColor);
+                    }
+                }
+                if (anova != nullptr && anova->IsSignificant() && group < anova->Deviations.Count()) {
+                    const double deviation = anova->Deviations.Get(group);
+                    if (deviation > 0) {
+                        text += ColorMark(anova->HigherColor);
+                    } else if (deviation < 0) {
+                        text += ColorMark(anova->LowerColor);
+                    }
+                }
+                if (univariate != nullptr && univariate->IsSignificant() && group < univariate->Residuals.Count()) {
+                    const double residual = univariate->Residuals.Get(group);
+                    if (residual > univariate->CriticalResidual) {
+                        text += ColorMark(univariate->HigherColor);
+                    } else if (residual < -univariate->CriticalResidual) {
+                        text += ColorMark(univariate->LowerColor);
+                    }
+                }
+                grid.Set(row, column, text);
+                if (interval != nullptr && static_cast<int>(x) + 1 <= interval->Counts.Count()) {
+                    if (secondEmpty) {
+                        grid.Set(row, column + 1, intervalText(static_cast<int>(x)));
+                    } else if (static_cast<int>(y) < interval->Counts.Count()) {
+                        grid.Set(row + 1, column, intervalText(static_cast<int>(y)));
+                    }
+                }
+            }
+        }
+    } else {
+        for (size_t y = 0; y < results.Grid.size(); ++y) {
+            const int row0 = static_cast<int>(y);
+            if (row0 >= static_cast<int>(results.SecondTable.size())) {
+                break;
+            }
+            const int leaves = static_cast<int>(results.SecondTable[y].size());
+            for (int x = 0; x < leaves; ++x) {
+                const int row = headers + 1 + x;
+                std::string count = Format(TableValue(results.SecondTable, row0, x), *crossTab, options);
+                if (univariate != nullptr && univariate->IsSignificant() && x + 1 < univariate->Residuals.Count()) {
+                    const double residual = univariate->Residuals.Get(x + 1);
+                    if (residual > univariate->CriticalResidual) {
+                        count += ColorMark(univariate->HigherColor);
+                    } else if (residual < -univariate->CriticalResidual) {
+                        count += ColorMark(univariate->LowerColor);
+                    }
+                }
+                grid.Set(row, labels + row0, count);
+                grid.Set(row, labels + row0 + 1,
+                         Format(TableValue(results.SecondTable, row0 + 1, x), *crossTab, options) + " %");
+                if (interval != nullptr && x < interval->Counts.Count()) {
+                    grid.Set(row, labels + row0 + 2, intervalText(x));
+                }
+            }
+        }
+    }
+    grid.MoveInto(*out);
+
+    // The population note.
+    const TTableProperty* property = crossTab->GetTableProperty();
+    if (property != nullptr && property->ShowPopulation) {
+        const std::string label =
+            StringReplaceAll(crossTab->PopulationLabel, PopSizePlaceholder, std::to_string(crossTab->Population));
+        out->Add("RSCOUNT", new TStringObject(AnsiToWide(label) + u"\r\n"));
+    }
+    // The note of one significance test.
+    TStatisticalTest* first = bivariate != nullptr      ? static_cast<TStatisticalTest*>(bivariate)
+                              : anova != nullptr        ? static_cast<TStatisticalTest*>(anova)
+                              : correlation != nullptr  ? correlation
+                              : univariate != nullptr   ? static_cast<TStatisticalTest*>(univariate)
+                                                        : nullptr;
+    if (first != nullptr) {
+        std::u16string text = first->GetResultText(crossTab->Decimals, options, crossTab);
+        if (first == bivariate) {
+            text += bivariate->GetWarnings(false);
+        } else if (first == univariate) {
+            text += univariate->GetWarnings(false);
+        }
+        const TStatisticalTest* colours = anova != nullptr        ? static_cast<TStatisticalTest*>(anova)
+                                          : univariate != nullptr ? static_cast<TStatisticalTest*>(univariate)
+                                                                  : bivariate;
+        if (colours != nullptr) {
+            MarkWord(text, ThreadText(ThreadTextHigher), colours->HigherColor);
+            MarkWord(text, ThreadText(ThreadTextLower), colours->LowerColor);
+        }
+        out->Add("TEST", new TStringObject(std::move(text)));
+    }
+    headerRowCount = headers + 1;
+    labelColumnCount = labels;
+    return out;
 }
 
 } // namespace oxbrow

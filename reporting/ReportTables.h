@@ -5,6 +5,7 @@
 // Marks: a cell text may end in " #" and a decimal colour value (red in the low byte); the cell
 // is then coloured with it. A note may carry the same mark after the thread's words for "higher"
 // and "lower"; the first such word is then written in that colour.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,5 +48,20 @@ struct TReportTableClasses {
 std::string WriteHTMLTable(int width, const TObjectCollection& rowsAndNotes, bool adjusted, std::string_view alignment,
                            std::string_view tableClass, int headerRowCount, int labelColumnCount,
                            const TReportTableClasses& classes = {});
+
+class TDynCrossTab;
+class TLinguisticOptions;
+class TSurvey;
+
+// The grid of a computed cross tab as report rows (TReportTableRow under "0", "1", ...) with its
+// notes (TStringObject under "RSCOUNT" for the population, "TEST" for a significance test); for a
+// cross tab that is not computed, one empty row under "" and the state's warning under "ERROR";
+// nullptr without a cross tab. headerRowCount receives the rows above the first data row,
+// labelColumnCount the label columns. With escape, "<" and ">" of every cell text become "&lt;"
+// and "&gt;". With switchLanguage and options, the calling thread's texts switch to the options'
+// language and stay so.
+std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, const TDynCrossTab* crossTab,
+                                                       const TLinguisticOptions* options, bool switchLanguage,
+                                                       int& headerRowCount, int& labelColumnCount, bool escape);
 
 } // namespace oxbrow

@@ -1,0 +1,110 @@
+// The report table builder over cross-tab results laid out by hand, written by the HTML writer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Commun/Boxes.h"
+#include "Commun/ObjectCollection.h"
+#include "Commun/ThreadTexts.h"
+#include "analysis/CrossTabCells.h"
+#include "analysis/DynamicCrossTab.h"
+#include "reporting/ReportTables.h"
+
+namespace oxbrow {
+namespace {
+
+class ReportTablesBuilderTest : public ::testing::Test {
+protected:
+    void Head(std::vector<std::unique_ptr<TCellTab>>& heads, int x, int y, const std::string& name) {
+        auto cell = std::make_unique<TCellTab>(TCellKind::Head);
+        cell->X = x;
+        cell->Y = y;
+        cell->Name = name;
+        heads.push_back(std::move(cell));
+    }
+    std::string Html(bool escape) {
+        int headers = 0;
+        int labels = 0;
+        auto tables = BuildCrossTabTables(nullptr, &crossTab, nullptr, false, headers, labels, escape);
+        return WriteHTMLTable(-1, *tables, crossTab.Weighted, "", "table_data", headers, labels);
+    }
+
+    TThreadLanguageSwitch english{"en"};
+    TDynCrossTab crossTab;
+};
+
+const std::string Row = "   <tr class=\"\">\r\n";
+const std::string RowEnd = "   </tr>\r\n";
+
+std::string Cell(const std::string& text, bool numeric = false) {
+    return std::string("       <td width=\"33%\" class=\"") + (numeric ? " numericCell" : "") + "\">&nbsp;" + text +
+           "</td>\r\n";
+}
+
+// A frequency table of one question with three answers, the second named with markup.
+TEST_F(ReportTablesBuilderTest, FrequencyTableWithPopulation) {
+    auto& results = crossTab.Results();
+    crossTab.Crossed = false;
+    crossTab.Decimals = 1;
+    crossTab.PopulationLabel = "Population: #POPSIZE#";
+    crossTab.Population = 10;
+    Head(results.XHeads, 0, 0, "Yes");
+    Head(results.XHeads, 1, 0, "No <b>");
+    Head(results.XHeads, 2, 0, "Maybe");
+    results.Grid.push_back({});
+    results.SecondTable = {{5, 3, 2}, {50, 30, 20}};
+    crossTab.State = 3;
+    EXPECT_EQ(Html(true), "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" class=\"table_data\">\r\n" + Row +
+                              Cell("Labels") + Cell("Number of answers") + Cell("Percentages") + RowEnd + Row +
+                              Cell("Yes") + Cell("5", true) + Cell("50 %", true) + RowEnd + Row + Cell("No &lt;b&gt;") +
+                              Cell("3", true) + Cell("30 %", true) + RowEnd + Row + Cell("Maybe") + Cell("2", true) +
+                              Cell("20 %", true) + RowEnd + "</table>\r\n" +
+                              "<div class=\"\"> Population: 10<br /><br /></div>");
+}
+
+// Two answers by two groups: heads above and beside, a percentage cell, a double-numeric cell
+// left empty, the weighting note; then the same cross tab before its computation.
+TEST_F(ReportTablesBuilderTest, CrossedTableAndStates) {
+    auto& results = crossTab.Results();
+    crossTab.Weighted = true;
+    crossTab.Decimals = 1;
+    crossTab.PopulationLabel = "N=#POPSIZE#";
+    crossTab.Population = 7;
+    Head(results.XHeads, 0, 0, "Yes");
+    Head(results.XHeads, 1, 0, "No");
+    Head(results.YHeads, 0, 0, "Men");
+    Head(results.YHeads, 0, 1, "Women");
+    std::vector<TCellTab*> cells;
+    for (TCellKind kind : {TCellKind::Answer, TCellKind::Answer, TCellKind::Answer, TCellKind::DoubleAnswerNum}) {
+        results.Cells.push_back(std::make_unique<TCellTab>(kind));
+        cells.push_back(results.Cells.back().get());
+    }
+    cells[1]->DisplayType = 2;
+    results.Grid = {{cells[0], cells[1]}, {cells[2], cells[3]}};
+    results.ValueTable = {{1.5, 2}, {3, 4}};
+    crossTab.State = 3;
+    int headers = 0;
+    int labels = 0;
+    const auto tables = BuildCrossTabTables(nullptr, &crossTab, nullptr, false, headers, labels, false);
+    EXPECT_EQ(headers, 1);
+    EXPECT_EQ(labels, 1);
+    EXPECT_EQ(Html(false), "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" class=\"table_data\">\r\n" + Row +
+                               Cell("") + Cell("Men") + Cell("Women") + RowEnd + Row + Cell("Yes") +
+                               Cell("1.5", true) + Cell("3", true) + RowEnd + Row + Cell("No") + Cell("2 %", true) +
+                               Cell("", true) + RowEnd + "</table>\r\n" + "<div class=\"\"> * Adjusted</div>" +
+                               "<div class=\"\"> N=7<br /><br /></div>");
+
+    crossTab.State = 1;
+    const auto error = BuildCrossTabTables(nullptr, &crossTab, nullptr, false, headers, labels, true);
+    ASSERT_EQ(error->Count(), 2);
+    EXPECT_EQ(error->KeyAt(0), "");
+    EXPECT_EQ(error->KeyAt(1), "ERROR");
+    EXPECT_EQ(static_cast<TStringObject*>(error->ObjectAt(1))->UTF8Text(),
+              "To display the data please reduce the number of responses by using analysis filters");
+    EXPECT_EQ(BuildCrossTabTables(nullptr, nullptr, nullptr, false, headers, labels, true), nullptr);
+}
+
+} // namespace
+} // namespace oxbrow
