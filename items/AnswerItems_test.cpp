@@ -14,6 +14,7 @@
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -26,7 +27,7 @@ template <class T> T& Attr(TDrawingItem& item, const char* key) {
 struct TQuestionPage {
     explicit TQuestionPage(int32_t questionId, const char* className = "TQuestionItem") {
         page.Rect = {20, 20, 780, 440};
-        question = &AddItemTo(page, std::make_unique<TFakeQuestionItem>(questionId, className), {10, 10, 410, 210});
+        question = &AddItemTo(page, NewTestQuestion(questionId, className), {10, 10, 410, 210});
     }
     template <class T> T& Add(int32_t answerId, TRect rect, int32_t textId = 0) {
         T& answer = AddItemTo(*question, std::make_unique<T>(), rect);
@@ -38,7 +39,7 @@ struct TQuestionPage {
     }
 
     TPageItem page;
-    TFakeQuestionItem* question;
+    TQuestionItem* question;
 };
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -84,7 +85,7 @@ TEST(AnswerItemsTest, ChoiceAnswersStartWithTheirAttributesLeftAndMiddle) {
 
 TEST(AnswerItemsTest, ARadioButtonOfAPlusOtherQuestion) {
     TQuestionPage q(3, "TSingleChoicePlusOtherQuestionItem");
-    auto& validates = *q.question->Attributes().AddAttribute(std::make_unique<TAnswerValidatesPageAttribute>());
+    auto& validates = *q.question->Attributes().FindAttribute("TAnswerValidatesPageAttribute");
     dynamic_cast<TAnswerValidatesPageAttribute&>(validates).A = true;
     dynamic_cast<TAnswerValidatesPageAttribute&>(validates).B = 1;
     auto& radio = q.Add<TOptionButtonItem>(7, {10, 20, 210, 40}, 12);
@@ -124,9 +125,7 @@ TEST(AnswerItemsTest, RadioButtonsInPrintModeAndOnStaticPages) {
 
 TEST(AnswerItemsTest, AnExclusiveCheckBoxUnchecksTheOthersAndClearsTheTextBox) {
     TQuestionPage q(4, "TMultipleChoiceQuestionItem");
-    auto exclusive = std::make_unique<TmultipleExclusiveChoiceQuestionAttribute>();
-    exclusive->L = {"5"};
-    q.question->Attributes().AddAttribute(std::move(exclusive));
+    Attr<TmultipleExclusiveChoiceQuestionAttribute>(*q.question, "TmultipleExclusiveChoiceQuestionAttribute").L = {"5"};
     for (int32_t id = 1; id <= 5; ++id) {
         q.Add<TCheckBoxItem>(id, {10, 20 * id, 210, 20 * id + 18}, 100 + id);
     }
@@ -173,7 +172,7 @@ public:
 
 TEST(AnswerItemsTest, AMatrixRowLendsItsTextAndGetsItBackOnEveryPath) {
     TPageItem page;
-    auto& group = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1, "TGroupQuestionItem"), {0, 0, 600, 400});
+    auto& group = AddItemTo(page, NewTestQuestion(1, "TGroupQuestionItem"), {0, 0, 600, 400});
     auto ids = std::make_unique<TQuestionIDListAttribute>();
     ids->L = {"3"};
     group.Attributes().AddAttribute(std::move(ids));
@@ -184,7 +183,7 @@ TEST(AnswerItemsTest, AMatrixRowLendsItsTextAndGetsItBackOnEveryPath) {
     row.Attributes().AddAttribute(std::move(rows));
     Attr<TTextAttributeBase>(row, "TTextAttribute").ID = 55;
 
-    auto& question = AddItemTo(group, std::make_unique<TFakeQuestionItem>(3), {0, 0, 400, 100});
+    auto& question = AddItemTo(group, NewTestQuestion(3, "TQuestionItem"), {0, 0, 400, 100});
     auto& answer = AddItemTo(question, std::make_unique<TFailingOptionButton>(true), {10, 10, 60, 40});
     answer.SetAnswerId(7);
     TAttribute* own = answer.Attributes().FindAttribute("TTextAttribute");
@@ -209,7 +208,7 @@ TEST(AnswerItemsTest, AMatrixRowLendsItsTextAndGetsItBackOnEveryPath) {
 
 TEST(AnswerItemsTest, TheLastRowListingTheAnswerWins) {
     TPageItem page;
-    auto& group = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1, "TGroupQuestionItem"));
+    auto& group = AddItemTo(page, NewTestQuestion(1, "TGroupQuestionItem"));
     TOptionButtonItem* rows[2];
     for (auto*& row : rows) {
         row = &AddItemTo(group, std::make_unique<TOptionButtonItem>());
@@ -217,7 +216,7 @@ TEST(AnswerItemsTest, TheLastRowListingTheAnswerWins) {
         list->L = {"9", "7"};
         row->Attributes().AddAttribute(std::move(list));
     }
-    auto& question = AddItemTo(page, std::make_unique<TFakeQuestionItem>(3));
+    auto& question = AddItemTo(page, NewTestQuestion(3, "TQuestionItem"));
     auto& answer = AddItemTo(question, std::make_unique<TCheckBoxItem>());
     answer.SetAnswerId(7);
     EXPECT_EQ(rows[1], answer.GetGroupAnswer());

@@ -54,7 +54,7 @@ TEST(ArrangeChildrenTest, UploadAnswersAreTallerAndPushTheRestDown) {
     TQuestionItem question; question.SetQuestionId(1);
     question.Rect = {0, 0, 400, 200};
     AddItemTo(question, std::make_unique<TTextItem>());
-    AddItemTo(question, std::make_unique<TFakeQuestionItem>(0, "TUploadAnswerItem"));
+    AddItemTo(question, CreateDrawingItem("TUploadAnswerItem"));
     AddItemTo(question, std::make_unique<TTextItem>());
     question.ArrangeChildren(0);
     EXPECT_EQ((std::vector<TRect>{{10, 10, 390, 30}, {10, 70, 390, 100}, {10, 140, 390, 160}}), Rects(question));
@@ -133,7 +133,8 @@ TEST(ArrangeChildrenTest, HiddenChildrenDnDRankQuestionsAndUnknownModesStayPut) 
     hidden.Arrange();
     EXPECT_EQ((TRect{1, 2, 3, 4}), hidden.GetChild(0)->Rect);
 
-    TFakeQuestionItem rank(1, "TDnDRankSingleChoiceQuestionItem");
+    const std::unique_ptr<TQuestionItem> rankCard = NewTestQuestion(1, "TDnDRankSingleChoiceQuestionItem");
+    TQuestionItem& rank = *rankCard;
     rank.Rect = {0, 0, 400, 200};
     AddItemTo(rank, std::make_unique<TTextItem>(), {1, 2, 3, 4});
     rank.Arrange();
@@ -142,7 +143,7 @@ TEST(ArrangeChildrenTest, HiddenChildrenDnDRankQuestionsAndUnknownModesStayPut) 
     TQuestionItem other; other.SetQuestionId(1);
     other.Rect = {0, 0, 400, 200};
     AddItemTo(other, std::make_unique<TTextItem>(), {1, 2, 3, 4});
-    auto& rating = AddItemTo(other, std::make_unique<TFakeQuestionItem>(0, "TRatingContainerItem"), {9, 9, 9, 9});
+    auto& rating = AddItemTo(other, CreateDrawingItem("TStarsContainerItem"), {9, 9, 9, 9});
     other.ArrangeChildren(9);
     EXPECT_EQ((TRect{1, 2, 3, 4}), other.GetChild(0)->Rect);
     // The final step still places a rating container under the first child.

@@ -14,6 +14,7 @@
 #include "styling/LayoutAttributes.h"
 #include "styling/TextAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -24,7 +25,7 @@ struct TCascade {
         question.AddChild(container);
         question.Attributes().AddAttribute(std::make_unique<TCascadingQuestionAttribute>());
         for (int32_t id : {-1, -2, -3}) {
-            levels.push_back(&AddItemTo(*container, std::make_unique<TFakeQuestionItem>(
+            levels.push_back(&AddItemTo(*container, NewTestQuestion(
                                                         id, "TSingleChoiceCascadingComboQuestionItem")));
         }
     }
@@ -37,7 +38,7 @@ struct TCascade {
     }
     TCascadingDropdownsQuestionItem question;
     TComboContainerItem* container;
-    std::vector<TFakeQuestionItem*> levels;
+    std::vector<TQuestionItem*> levels;
 };
 
 TEST(CascadingQuestionTest, LevelsInOrderAndTheirNeighbours) {
@@ -97,7 +98,7 @@ TEST(CascadingQuestionTest, DesignersQuestionNumbersItsLevelsAndCentresTheirBoxe
 
 TEST(CascadingQuestionTest, OptionsThatTheChoicesAboveAllow) {
     TCascade c;
-    TFakeQuestionItem& level = *c.levels[1];
+    TQuestionItem& level = *c.levels[1];
     auto& box = AddItemTo(level, std::make_unique<TComboBoxForSCCQIItem>());
     box.SetAnswerId(70);
     for (int32_t id : {21, 22, 23}) {

@@ -11,6 +11,7 @@
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -27,7 +28,7 @@ std::unique_ptr<TAnswerImage> Picture(int32_t answerId, int32_t imageId) {
 }
 
 TEST(EmailQuestionLinkTest, TheQuestionKeepsItsAnswersInPageOrder) {
-    auto question = std::make_unique<TFakeQuestionItem>(5, "TSingleChoiceQuestionItem");
+    auto question = NewTestQuestion(5, "TSingleChoiceQuestionItem");
     AddItemTo(*question, std::make_unique<TTextItem>(), {0, 0, 100, 20});
     auto& low = AddItemTo(*question, std::make_unique<TOptionButtonItem>(), {0, 60, 100, 80});
     low.SetAnswerId(32);
@@ -53,7 +54,7 @@ TEST(EmailQuestionLinkTest, TheQuestionKeepsItsAnswersInPageOrder) {
 TEST(EmailQuestionLinkTest, PicturesLinkToTheSurveyWithTheirAnswer) {
     TPageItem page;
     page.Rect = {0, 0, 600, 400};
-    auto question = std::make_unique<TFakeQuestionItem>(5, "TSingleChoiceQuestionItem");
+    auto question = NewTestQuestion(5, "TSingleChoiceQuestionItem");
     auto& link = AddItemTo(page, std::make_unique<TEmailQuestionLink>(std::move(question)), {10, 10, 310, 70});
     link.AddAnswerImage(Picture(31, 7));
     link.AddAnswerImage(Picture(32, 8));
@@ -82,7 +83,7 @@ TEST(EmailQuestionLinkTest, PicturesLinkToTheSurveyWithTheirAnswer) {
     // Without an alignment of its own the link has none afterwards; image choice questions get a
     // table of the full width.
     link.Attributes().Delete(position);
-    dynamic_cast<TFakeQuestionItem&>(*link.GetQuestion()).ImageChoice = true;
+    link.SetQuestion(NewTestQuestion(5, "TSingleChoiceImageQuestionItem"));
     EXPECT_NE(std::string::npos, link.GetHtml(false, true, 0).find("<table style=\"width: 100%\"><tr>"));
     EXPECT_EQ(-1, link.Attributes().IndexOf("TAlignmentAttribute"));
 }
@@ -90,7 +91,7 @@ TEST(EmailQuestionLinkTest, PicturesLinkToTheSurveyWithTheirAnswer) {
 TEST(EmailQuestionLinkTest, RatingQuestionsLinkThroughTheirContainer) {
     TPageItem page;
     page.Rect = {0, 0, 600, 400};
-    auto question = std::make_unique<TFakeQuestionItem>(6, "TStarRatingQuestionItem");
+    auto question = NewTestQuestion(6, "TStarRatingQuestionItem");
     auto stars = std::make_unique<TStarsContainerItem>();
     stars->SetAnswerId(60);
     question->AddChild(stars.release());

@@ -12,6 +12,7 @@
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -23,7 +24,7 @@ template <class T> T& Attr(TDrawingItem& item, const char* key) {
 struct TQuestionPage {
     explicit TQuestionPage(int32_t questionId, const char* className = "TQuestionItem") {
         page.Rect = {20, 20, 780, 440};
-        question = &AddItemTo(page, std::make_unique<TFakeQuestionItem>(questionId, className), {10, 10, 410, 210});
+        question = &AddItemTo(page, NewTestQuestion(questionId, className), {10, 10, 410, 210});
     }
     template <class T> T& Add(int32_t answerId, TRect rect = {}) {
         T& answer = AddItemTo(*question, std::make_unique<T>(), rect);
@@ -31,7 +32,7 @@ struct TQuestionPage {
         return answer;
     }
     TPageItem page;
-    TFakeQuestionItem* question;
+    TQuestionItem* question;
 };
 
 // The content of the answer's frame: what stands between the inner element's ">" and its end.

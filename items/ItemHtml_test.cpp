@@ -206,7 +206,7 @@ TEST(ItemHtmlTest, AProgressBarInTheBarFollowsItsVerticalAlignment) {
     auto alignment = std::make_unique<TAlignmentAttribute>(true); // centre and middle
     bar.Attributes().AddAttribute(std::move(alignment));
     AddItemTo(bar, std::make_unique<TButtonItem>());
-    auto& progress = AddItemTo(bar, std::make_unique<TFakeQuestionItem>(0, "TProgressBarItem"));
+    auto& progress = AddItemTo(bar, CreateDrawingItem("TProgressBarItem"));
     bar.SetAbsoluteRect({0, 100, 600, 145}); // M = 22.5 rounded to 20
     EXPECT_EQ(114, progress.GetAbsoluteRect().Top);
     EXPECT_EQ(126, progress.GetAbsoluteRect().Bottom);

@@ -21,6 +21,7 @@
 #include "styling/RawAttributes.h"
 #include "styling/TextAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -31,8 +32,8 @@ template <class T> T& Attr(TDrawingItem& item, const char* key) {
 
 struct TScriptPage {
     TScriptPage() { top = &AddItemTo(page, std::make_unique<TTopContainerItem>(), {10, 10, 610, 810}); }
-    TFakeQuestionItem& Question(int32_t id, const char* className, TRect rect) {
-        return AddItemTo(*top, std::make_unique<TFakeQuestionItem>(id, className), rect);
+    TQuestionItem& Question(int32_t id, const char* className, TRect rect) {
+        return AddItemTo(*top, NewTestQuestion(id, className), rect);
     }
     TPageItem page;
     TTopContainerItem* top = nullptr;
@@ -171,7 +172,7 @@ TEST(PageItemScriptsTest, MergeFieldsComeFromAttributesAndMarkedTexts) {
 TEST(PageItemScriptsTest, CollectionsOfThePage) {
     TScriptPage t;
     auto& q1 = t.Question(1, "TSingleChoiceQuestionItem", {10, 10, 300, 100});
-    AddItemTo(q1, std::make_unique<TFakeQuestionItem>(2, "TQuestionItem"));
+    AddItemTo(q1, NewTestQuestion(2, "TQuestionItem"));
     t.Question(5, "TRankQuestionItem", {10, 110, 300, 200});
     auto& dependent = t.Question(6, "TOpenQuestionItem", {10, 210, 300, 300});
     auto condition = std::make_unique<TQuestionConditionAttribute>();

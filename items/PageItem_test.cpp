@@ -17,6 +17,7 @@
 #include "survey/LogicPageViews.h"
 #include "survey/SurveyViews.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -149,16 +150,15 @@ TEST(PageItemTest, APlainPageLinksItsSheetAndPostsItsForm) {
 
 TEST(PageItemTest, QuestionsOfTheBodyGetHiddenInputsInChildOrder) {
     TTestPage t;
-    AddItemTo(*t.top, std::make_unique<TFakeQuestionItem>(12), {10, 200, 300, 260});
+    AddItemTo(*t.top, NewTestQuestion(12, "TQuestionItem"), {10, 200, 300, 260});
     AddItemTo(*t.top, std::make_unique<TImageItem>(), {310, 10, 400, 60});
-    AddItemTo(*t.top, std::make_unique<TFakeQuestionItem>(5), {10, 10, 300, 60});
+    AddItemTo(*t.top, NewTestQuestion(5, "TQuestionItem"), {10, 10, 300, 60});
     auto& bar = AddItemTo(*t.top, std::make_unique<TNavigationBarItem>(), {10, 300, 600, 340});
-    AddItemTo(bar, std::make_unique<TFakeQuestionItem>(99)); // inside a multi-column container: none
-    AddItemTo(*t.top, std::make_unique<TFakeQuestionItem>(0, "TGotoItem"), {400, 10, 500, 40});
+    AddItemTo(bar, NewTestQuestion(99, "TQuestionItem")); // inside a multi-column container: none
+    AddItemTo(*t.top, CreateDrawingItem("TGotoItem"), {400, 10, 500, 40});
     const std::string html = t.Html();
     EXPECT_EQ("action=\"<#formAction>\">\r\n<input type=\"hidden\" name=\"TQuestionItemX12\" value=\"12\">\r\n"
               "<input type=\"hidden\" name=\"TQuestionItemX5\" value=\"5\">\r\n"
-              "<input type=\"hidden\" name=\"TQuestionItemX0\" value=\"0\">\r\n"
               "<input type=\"hidden\" name=\"TGotoItemX4\" value=\"\">\r\n<div",
               Between(html, "action=", "<div"));
     EXPECT_EQ(std::string::npos, html.find("TQuestionItemX99"));
@@ -166,21 +166,12 @@ TEST(PageItemTest, QuestionsOfTheBodyGetHiddenInputsInChildOrder) {
 }
 
 // A cascading-dropdowns question: its sub-questions are its combo container's questions.
-class TCascadingQuestion : public TFakeQuestionItem, public ICascadingDropdownsView {
-public:
-    TCascadingQuestion() : TFakeQuestionItem(40, "TCascadingDropdownsQuestionItem") {}
-    void GetSubQuestions(TObjectCollection& target) const override {
-        for (int i = 0; i < ChildCount(); ++i) {
-            target.Add(std::to_string(i), GetChild(i));
-        }
-    }
-};
-
 TEST(PageItemTest, ACascadingQuestionPostsItsSubQuestions) {
     TTestPage t;
-    auto& cascading = AddItemTo(*t.top, std::make_unique<TCascadingQuestion>(), {10, 10, 300, 100});
+    auto& cascading = AddItemTo(*t.top, NewTestQuestion(40, "TCascadingDropdownsQuestionItem"), {10, 10, 300, 100});
+    auto& container = AddItemTo(cascading, CreateDrawingItem("TComboContainerItem"), {0, 0, 290, 90});
     for (int32_t id : {41, 42, 43}) {
-        AddItemTo(cascading, std::make_unique<TFakeQuestionItem>(id, "TSingleChoiceCascadingComboQuestionItem"));
+        AddItemTo(container, NewTestQuestion(id, "TSingleChoiceCascadingComboQuestionItem"));
     }
     const std::string html = t.Html();
     EXPECT_NE(std::string::npos, html.find("<input type=\"hidden\" name=\"TQuestionItemX41\" value=\"41\">\r\n"
@@ -197,7 +188,7 @@ TEST(PageItemTest, ACascadingQuestionPostsItsSubQuestions) {
 
 TEST(PageItemTest, ThePrintedRenderingIsTheBodyAlone) {
     TTestPage t;
-    AddItemTo(*t.top, std::make_unique<TFakeQuestionItem>(12), {10, 200, 300, 260});
+    AddItemTo(*t.top, NewTestQuestion(12, "TQuestionItem"), {10, 200, 300, 260});
     t.Html(); // fills the engine
     const int32_t rules = t.page.StyleEngine().Styles().Count();
     const std::string printed = t.Html(false, false, false, 1);
@@ -304,7 +295,7 @@ TEST(PageItemTest, HeadTagsFollowWhatThePageHolds) {
               TPageItem::GetSelect2Tags(false));
 
     // A combo question anywhere needs select2 (and jQuery first), with its two rules.
-    auto& question = AddItemTo(*t.top, std::make_unique<TFakeQuestionItem>(3, "TSingleChoiceComboQuestionItem"),
+    auto& question = AddItemTo(*t.top, NewTestQuestion(3, "TSingleChoiceComboQuestionItem"),
                                {10, 10, 300, 60});
     const std::string html = t.Html();
     EXPECT_NE(std::string::npos, html.find("<script src=\"<#ScriptStar1>\"></script><script src=\"<#Select2JS>\">"));
@@ -350,7 +341,7 @@ TEST(PageItemTest, AStreamWithoutBackgroundPictureGetsOne) {
 }
 
 // An item that writes its own part of the start-up script.
-class TScriptedItem : public TFakeQuestionItem, public IPageStartupScriptItem {
+class TScriptedItem : public TQuestionItem, public IPageStartupScriptItem {
 public:
     TScriptedItem(std::string functions, std::string body, bool walk)
         : fFunctions(std::move(functions)), fBody(std::move(body)), fWalk(walk) {}
@@ -387,8 +378,8 @@ TEST(PageItemTest, TheStartUpScriptWalksTheDragAndDropItems) {
 
 TEST(PageItemTest, PrintReplayTagsNameTheAnswerItsQuestionAndItsRankQuestion) {
     TTestPage t;
-    auto& question = AddItemTo(*t.top, std::make_unique<TFakeQuestionItem>(7, "TDnDSingleChoiceQuestionItem"));
-    auto& area = AddItemTo(question, std::make_unique<TFakeQuestionItem>(0, "TDnDDropAreaItem"));
+    auto& question = AddItemTo(*t.top, NewTestQuestion(7, "TDnDSingleChoiceQuestionItem"));
+    auto& area = AddItemTo(question, CreateDrawingItem("TDnDDropAreaItem"));
     (void)area;
     auto answer = std::make_unique<TCheckBoxItem>();
     answer->SetAnswerId(70);

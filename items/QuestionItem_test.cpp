@@ -20,6 +20,7 @@
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -283,7 +284,7 @@ TEST(QuestionItemTest, GroupLookupsAndBordersForARectangle) {
     TPageItem page;
     TQuestionItem& question = AddQuestion(page, 5, {10, 10, 210, 110});
     EXPECT_EQ(nullptr, question.FindGroupQuestion(false));
-    auto& group = AddItemTo(page, std::make_unique<TFakeQuestionItem>(1, "TGroupQuestionItem"));
+    auto& group = AddItemTo(page, NewTestQuestion(1, "TGroupQuestionItem"));
     AddAttr<TQuestionIDListAttribute>(group).L = {"4", "5"};
     EXPECT_EQ(&group, question.FindGroupQuestion(false));
     EXPECT_FALSE(question.HasGroupQuestion(true));

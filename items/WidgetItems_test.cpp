@@ -26,6 +26,7 @@
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -48,8 +49,8 @@ std::string Content(const std::string& html) {
 
 struct TPage {
     TPage() { page.Rect = {0, 0, 800, 1000}; }
-    TFakeQuestionItem& Question(int32_t id, const char* className, TRect rect = {10, 10, 410, 110}) {
-        return AddItemTo(page, std::make_unique<TFakeQuestionItem>(id, className), rect);
+    TQuestionItem& Question(int32_t id, const char* className, TRect rect = {10, 10, 410, 110}) {
+        return AddItemTo(page, NewTestQuestion(id, className), rect);
     }
     TPageItem page;
 };
@@ -227,9 +228,7 @@ TEST(RatingItemsTest, StarWidgetWithItsSelectAndScript) {
     EXPECT_NE(std::string::npos, printed.find("name=\"TStarsContainerItemX8_49\" disabled >"));
     EXPECT_NE(std::string::npos, printed.find("\r\nreadOnly: true ,\r\nspace : false"));
     // With an active display condition the server decides whether it is read-only.
-    auto condition = std::make_unique<TQuestionConditionAttribute>();
-    condition->A = true;
-    q.Attributes().AddAttribute(std::move(condition));
+    Attr<TQuestionConditionAttribute>(q, "TQuestionConditionAttribute").A = true;
     EXPECT_NE(std::string::npos,
               stars.GetHtml(false, false, 0).find("\r\nreadOnly: <#QuestionReadOnly IDQuestion=8>,\r\nspace"));
 }
@@ -544,7 +543,7 @@ TEST(CascadingItemsTest, LevelsStackedOrSideBySide) {
         TComboContainerItem container(c.layout);
         container.Rect = c.container;
         for (int i = 0; i < c.levels; ++i) {
-            AddItemTo(container, std::make_unique<TFakeQuestionItem>(-(i + 1), "TSingleChoiceCascadingComboQuestionItem"));
+            AddItemTo(container, NewTestQuestion(-(i + 1), "TSingleChoiceCascadingComboQuestionItem"));
         }
         container.Arrange();
         for (int i = 0; i < c.levels; ++i) {

@@ -8,62 +8,6 @@
 
 namespace oxbrow {
 
-namespace {
-
-const TItemKindRegistrar fakeQuestionKind{{"TQuestionItem", IsItemOf<TFakeQuestionItem>}};
-
-} // namespace
-
-std::unique_ptr<TDrawingItem> TFakeQuestionItem::Clone() const {
-    auto copy = std::make_unique<TFakeQuestionItem>(QuestionId, fClassName);
-    copy->ImageChoice = ImageChoice;
-    Assign(*copy);
-    CopyChildren(*copy);
-    return copy;
-}
-
-bool TFakeQuestionItem::HasAnswer(std::string_view answerIDText) const {
-    for (int i = 0; i < ChildCount(); ++i) {
-        const auto* answer = dynamic_cast<const TAnswerItem*>(GetChild(i));
-        if (answer != nullptr && answer->GetAnswerIdText() == answerIDText) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string TFakeQuestionItem::GetValidatePageScript(std::string_view control) const {
-    const auto* action =
-        dynamic_cast<const IAnswerValidatesPageView*>(Attributes().FindAttribute("TAnswerValidatesPageAttribute"));
-    if (action == nullptr || !action->IsActive()) {
-        return {};
-    }
-    if (action->GetAction() == 1) {
-        return "NextPageIfEnabled('" + std::string(control) + "');";
-    }
-    if (action->GetAction() == 2) {
-        return "CloseSurveyIfEnabled('" + std::string(control) + "');";
-    }
-    return {};
-}
-
-int32_t TFakeQuestionItem::GetAppearanceIndex(const TDrawingItem& answer) const {
-    int32_t index = 0;
-    for (int i = 0; i < ChildCount(); ++i) {
-        const TDrawingItem* child = GetChild(i);
-        const auto* appearance =
-            dynamic_cast<const TWeb2AppearanceAttribute*>(child->Attributes().FindAttribute("TWeb2AppearanceAttribute"));
-        if (appearance == nullptr || (!appearance->S && !appearance->B)) {
-            continue;
-        }
-        if (child == &answer) {
-            return index;
-        }
-        ++index;
-    }
-    return -1;
-}
-
 std::string RectText(const TRect& rect) {
     return IntToStr(rect.Left) + "," + IntToStr(rect.Top) + "," + IntToStr(rect.Right) + "," + IntToStr(rect.Bottom);
 }

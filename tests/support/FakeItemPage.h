@@ -1,7 +1,6 @@
 #pragma once
-// A stand-in for the question item, for the tests of the items that live on a page: a question of
-// any question class name with its id and the answers' views of it. A recording canvas with fixed
-// text metrics for the painting tests.
+// For the tests of the items that live on a page: adding an item to its parent, and a recording
+// canvas with fixed text metrics for the painting tests.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,34 +15,6 @@
 #include "tests/support/FakeTextMetrics.h"
 
 namespace oxbrow {
-
-// A question (free-position container) of the class name given, recognised as a TQuestionItem.
-class TFakeQuestionItem : public TFreePositionContainerItem, public IConditionQuestionItem, public IQuestionItemView {
-public:
-    explicit TFakeQuestionItem(int32_t id = 0, std::string className = "TQuestionItem")
-        : QuestionId(id), fClassName(std::move(className)) {}
-    std::string ClassName() const override { return fClassName; }
-    std::unique_ptr<TDrawingItem> Clone() const override;
-    bool CanAcceptChild(const TDrawingItem&) const override { return true; }
-    bool CanRemoveChild(const TDrawingItem&) const override { return true; }
-
-    int32_t GetQuestionID() const override { return QuestionId; }
-    bool HasNumericValue() const override { return false; }
-    bool IsComputedVariable() const override { return false; }
-    bool HasAnswer(std::string_view answerIDText) const override;
-
-    // As the question does: the page call of an active TAnswerValidatesPageAttribute, and the
-    // answer's place among the children whose appearance has S or B.
-    std::string GetValidatePageScript(std::string_view control) const override;
-    int32_t GetAppearanceIndex(const TDrawingItem& answer) const override;
-    bool IsImageChoice() const override { return ImageChoice; }
-
-    int32_t QuestionId;
-    bool ImageChoice = false;
-
-private:
-    std::string fClassName;
-};
 
 // Adds the child to the parent (which owns it) and gives it.
 template <class T> T& AddItemTo(TDrawingItem& parent, std::unique_ptr<T> child, TRect rect = {}) {
