@@ -1,4 +1,4 @@
-"""Every HTML fragment the page items write, and a whole page of them, parses as HTML5 without a
+"""Every HTML fragment the page items write, and the whole pages of them, parse as HTML5 without a
 single parse error once the serving code has filled its tags.
 
     item_html_parse_test.py --writer <item_pages_writer>"""
@@ -41,19 +41,20 @@ def main():
             errors = parse_errors(parser)
             if errors:
                 failures.append("%s: %s\n%s" % (name, "; ".join(errors), html))
-        with open(os.path.join(folder, "page-body.html"), encoding="utf-8") as f:
-            body = f.read()
-        with open(os.path.join(folder, "page-style.css"), encoding="utf-8") as f:
-            css = f.read()
-        parser = html5lib.HTMLParser(strict=False, namespaceHTMLElements=False)
-        parser.parse(page_document(body, css))
-        errors = parse_errors(parser)
-        if errors:
-            failures.append("page: " + "; ".join(errors))
+        for page in ("page", "widgets", "ratings"):
+            with open(os.path.join(folder, page + "-body.html"), encoding="utf-8") as f:
+                body = f.read()
+            with open(os.path.join(folder, page + "-style.css"), encoding="utf-8") as f:
+                css = f.read()
+            parser = html5lib.HTMLParser(strict=False, namespaceHTMLElements=False)
+            parser.parse(page_document(body, css))
+            errors = parse_errors(parser)
+            if errors:
+                failures.append(page + ": " + "; ".join(errors))
     if failures:
         print("\n".join(failures))
         return 1
-    print("%d fragments and the page parse without errors" % len(names))
+    print("%d fragments and the three pages parse without errors" % len(names))
     return 0
 
 
