@@ -459,6 +459,11 @@ std::unique_ptr<TCampaignRSArray> MergeAscendingSets(const std::vector<const TCa
                 }
             }
         }
+        int room = 0;
+        for (const THead& head : heads) {
+            room += head.Statuses->Count();
+        }
+        result->Reserve(campaign, room);
         bool hasLast = false;
         int32_t last = 0;
         while (!heads.empty()) {

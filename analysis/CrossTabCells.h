@@ -68,7 +68,9 @@ public:
     bool DisplayedOnly = false;
     uint8_t DisplayType = 1;
     uint8_t NoAnswerFlag = 0;
-    std::unique_ptr<TCampaignRSArray> Respondents;
+    // A total cell shares its accumulator's set once that set is complete (it is never added to
+    // afterwards).
+    std::shared_ptr<TCampaignRSArray> Respondents;
     // X total, Y total, grand total (not owned).
     TCellTotal* Totals[3] = {nullptr, nullptr, nullptr};
     // The accumulator a total cell owns (not owned by the cell).
@@ -100,7 +102,7 @@ struct TCellTotal {
     double Sum = 0;
     TCellTab* Owner = nullptr;
     std::vector<TCellTab*> Cells;
-    std::unique_ptr<TCampaignRSArray> Respondents;
+    std::shared_ptr<TCampaignRSArray> Respondents;
 };
 
 // The class of the cell of two nodes.

@@ -385,7 +385,10 @@ private:
         node->ElementId = q.ElementId;
         node->SingleValued = q.SingleValued;
         node->Scope = q.Scope;
-        node->Respondents = CopyRespondentSet(q.Respondents.get());
+        node->Respondents = q.Respondents;
+        if (node->Respondents == nullptr) {
+            node->Respondents = CopyRespondentSet(nullptr);
+        }
         q.Add(std::move(node));
         ++fAxisLeaves;
     }
@@ -848,6 +851,14 @@ void TDynCrossTab::BuildGrid() {
         r.Totals.push_back(std::make_unique<TCellTotal>());
         return r.Totals.back().get();
     };
+    // A closed accumulator's set is complete unless weighted counting adds to it later: the total
+    // cell then shares it instead of taking a copy.
+    const auto SetOfTotalCell = [this](const TCellTotal& acc) -> std::shared_ptr<TCampaignRSArray> {
+        return Weighted ? std::shared_ptr<TCampaignRSArray>(CopyRespondentSet(acc.Respondents.get()))
+                        : acc.Respondents;
+    };
+    // The room a closing accumulator needs, reserved before the sets are appended.
+    std::vector<const TCampaignRSArray*> appended;
     // Whether a pending cell's set belongs in a total on a (sub-total or not) leaf.
     const auto belongs = [](const TPending& p, bool subTotalLeaf) {
         return p.Index != -1 && (subTotalLeaf ? p.Cell->IsSubTotalKind() : !p.Cell->IsSubTotalKind());
@@ -884,17 +895,22 @@ void TDynCrossTab::BuildGrid() {
             if (x->IsTotalKind()) {
                 // Closes the grid row.
                 TCellTotal* acc = newTotal();
+                appended.clear();
                 for (const TPending& p : rowPending) {
                     p.Cell->Totals[TotalY] = acc;
                     acc->Cells.push_back(p.Cell);
                     if (!Weighted && belongs(p, y->IsSubTotal()) && p.Cell->Respondents != nullptr) {
-                        acc->Respondents->AddAll(p.Cell->Respondents.get(), false);
+                        appended.push_back(p.Cell->Respondents.get());
                     }
+                }
+                acc->Respondents->Reserve(appended);
+                for (const TCampaignRSArray* set : appended) {
+                    acc->Respondents->AddAll(set, false);
                 }
                 rowPending.clear();
                 cell->OwnTotal = acc;
                 cell->Totals[TotalY] = acc;
-                cell->Respondents = CopyRespondentSet(acc->Respondents.get());
+                cell->Respondents = SetOfTotalCell(*acc);
                 acc->Owner = cell;
                 if (y->IsTotalKind() || y->Kind() == TUfKind::Root || y->GrandTotal) {
                     cell->Totals[TotalGrand] = acc;
@@ -922,16 +938,21 @@ void TDynCrossTab::BuildGrid() {
                 // A Y total leaf closes the grid column.
                 TCellTotal* acc = xAccumulators[j];
                 cell->Totals[TotalX] = acc;
+                appended.clear();
                 for (const TPending& p : columnPending[j]) {
                     p.Cell->Totals[TotalX] = acc;
                     acc->Cells.push_back(p.Cell);
                     if (!Weighted && belongs(p, x->IsSubTotal()) && p.Cell->Respondents != nullptr) {
-                        acc->Respondents->AddAll(p.Cell->Respondents.get(), false);
+                        appended.push_back(p.Cell->Respondents.get());
                     }
+                }
+                acc->Respondents->Reserve(appended);
+                for (const TCampaignRSArray* set : appended) {
+                    acc->Respondents->AddAll(set, false);
                 }
                 columnPending[j].clear();
                 cell->OwnTotal = acc;
-                cell->Respondents = CopyRespondentSet(acc->Respondents.get());
+                cell->Respondents = SetOfTotalCell(*acc);
                 acc->Owner = cell;
                 if (x->Kind() == TUfKind::Root || x->GrandTotal) {
                     cell->Totals[TotalGrand] = acc;

@@ -75,7 +75,8 @@ public:
     bool FlagW = true;
     bool DisplayedOnly = false;
     int LeafIndex = 0;
-    std::unique_ptr<TCampaignRSArray> Respondents;
+    // A closing total shares its question's set (neither is added to once made).
+    std::shared_ptr<TCampaignRSArray> Respondents;
     // Answer and numeric nodes: the ids of the source questions whose answers lead to the node.
     std::vector<int32_t> SourceQuestionIds;
 

@@ -104,6 +104,13 @@ void TObjectArray::AddAll(const TObjectArray& other, bool unique) {
     SetSorted(wasSorted);
 }
 
+void TObjectArray::Reserve(int count) {
+    if (count > 0) {
+        fKeys.reserve(static_cast<size_t>(count));
+        fObjects.reserve(static_cast<size_t>(count));
+    }
+}
+
 int TObjectArray::IndexOf(int32_t key) {
     if (!fSorted && fCount > idarray::kAutoSortLimit) {
         Sort();
@@ -273,6 +280,33 @@ void TCampaignRSArray::AddAll(const TCampaignRSArray* other, bool unique) {
     }
     for (const auto& [campaignId, array] : campaigns) {
         AddArray(campaignId, array, unique);
+    }
+}
+
+void TCampaignRSArray::Reserve(const std::vector<const TCampaignRSArray*>& sets) {
+    std::vector<std::pair<int32_t, int>> counts;
+    for (const TCampaignRSArray* set : sets) {
+        for (int i = 0; set != nullptr && i < set->GetCampaignCount(); ++i) {
+            const int32_t campaignId = set->fCampaignIndex.GetKey(i);
+            const int count = set->CampaignArray(i)->Count();
+            auto found = std::find_if(counts.begin(), counts.end(),
+                                      [campaignId](const auto& entry) { return entry.first == campaignId; });
+            if (found == counts.end()) {
+                counts.emplace_back(campaignId, count);
+            } else {
+                found->second += count;
+            }
+        }
+    }
+    for (const auto& [campaignId, count] : counts) {
+        Reserve(campaignId, count);
+    }
+}
+
+void TCampaignRSArray::Reserve(int32_t campaignId, int count) {
+    if (count > 0) {
+        TObjectArray& array = FindOrMakeCampaign(campaignId);
+        array.Reserve(array.Count() + count + 1);
     }
 }
 

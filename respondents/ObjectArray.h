@@ -39,6 +39,9 @@ public:
     // when both arrays own their objects. With unique set the additions run in sorted mode;
     // the array's own mode is restored afterwards (the order it got is kept).
     void AddAll(const TObjectArray& other, bool unique);
+    // Makes room in memory for that many entries in all, so that adding up to them moves nothing;
+    // the capacity the array reports does not change.
+    void Reserve(int count);
 
     int IndexOf(int32_t key);
     bool Contains(int32_t key) { return IndexOf(key) >= 0; }
@@ -106,6 +109,11 @@ public:
     void AddArray(int32_t campaignId, const TObjectArray* array, bool unique);
     // AddArray of every campaign of the other map, in its index order; nothing for nullptr.
     void AddAll(const TCampaignRSArray* other, bool unique);
+    // Makes room in memory for the entries of the sets, campaign by campaign (see
+    // TObjectArray::Reserve); the campaign arrays are made as adding would make them.
+    void Reserve(const std::vector<const TCampaignRSArray*>& sets);
+    // The same for one campaign; nothing happens for a count of 0 or less.
+    void Reserve(int32_t campaignId, int count);
     void Merge(const TCampaignRSArray* other) { AddAll(other, true); }
     // Clear, then AddAll.
     void Assign(const TCampaignRSArray* other, bool unique);

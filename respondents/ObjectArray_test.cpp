@@ -208,12 +208,22 @@ TEST(TObjectArray, AddAllWithoutUniqueGrowsAsAddingOneByOneWould) {
             bulk.Add(-i, &a, false);
             single.Add(-i, &a, false);
         }
+        // Room reserved beforehand changes neither the capacity nor the entries.
+        TObjectArray reserved(c.initialCapacity, c.step, false, false);
+        reserved.Reserve(c.held + c.added);
+        EXPECT_EQ(reserved.Capacity(), TObjectArray(c.initialCapacity, c.step, false, false).Capacity());
+        for (int i = 0; i < c.held; ++i) {
+            reserved.Add(-i, &a, false);
+        }
         bulk.AddAll(source, false);
+        reserved.AddAll(source, false);
         for (int i = 0; i < source.Count(); ++i) {
             single.Add(source.GetKey(i), source.GetObject(i), false);
         }
         EXPECT_EQ(bulk.Capacity(), single.Capacity());
         EXPECT_EQ(KeysOf(bulk), KeysOf(single));
+        EXPECT_EQ(reserved.Capacity(), single.Capacity());
+        EXPECT_EQ(KeysOf(reserved), KeysOf(single));
     }
 }
 
@@ -302,6 +312,25 @@ TEST(TCampaignRSArray, GroupsStatusesByCampaign) {
     map.Unsort();
     EXPECT_FALSE(index.Sorted());
     EXPECT_FALSE(static_cast<const TObjectArray*>(index.GetObject(0))->Sorted());
+}
+
+TEST(TCampaignRSArray, ReservingMakesTheCampaignArraysInTheOrderAddingWould) {
+    TTracked s;
+    TCampaignRSArray first(10, false, false);
+    first.Add(30, 1, false, &s);
+    first.Add(10, 2, false, &s);
+    TCampaignRSArray second(10, false, false);
+    second.Add(20, 3, false, &s);
+    second.Add(10, 4, false, &s);
+    TCampaignRSArray reserved(10, false, false);
+    reserved.Reserve({&first, nullptr, &second});
+    reserved.Reserve(40, 0); // nothing: no array for campaign 40
+    ASSERT_EQ(reserved.GetCampaignCount(), 3);
+    EXPECT_EQ(reserved.CampaignIndex().GetKey(0), 30);
+    EXPECT_EQ(reserved.CampaignIndex().GetKey(1), 10);
+    EXPECT_EQ(reserved.CampaignIndex().GetKey(2), 20);
+    EXPECT_EQ(reserved.GetTotalCount(), 0);
+    EXPECT_EQ(static_cast<const TObjectArray*>(reserved.CampaignIndex().GetObject(1))->Capacity(), 2000);
 }
 
 TEST(TCampaignRSArray, MergeAssignAndDistinctCount) {
