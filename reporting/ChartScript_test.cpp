@@ -207,10 +207,100 @@ TKindCase TreeMapCase() {
             }};
 }
 
+// Lines without markers (chart type 16): the column chart's categories and series, no colour by
+// point, the legend on the right in the middle, laid out vertically.
+TKindCase LinesCase() {
+    auto chart = std::make_unique<TChartZorvexCommon>();
+    chart->Palette = 20;
+    chart->Footer->Visible = false;
+    chart->AddCategory("A", "");
+    chart->AddCategory("B", "");
+    auto series = std::make_unique<TSerie>();
+    series->Init("1", "Yes", 1);
+    series->AddValue("3", "", "A");
+    series->AddValue("0", "", "B");
+    chart->AddSeries(std::move(series));
+    chart->SetChartType(16);
+    const std::string tooltip =
+        "function () {if((this.category !=\"\") && (this.series.name !=\"\")){if(this.series.chart.series.length "
+        "==1){return " +
+        Dot + "+this.category+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}else{return " + Dot +
+        "+this.series.name+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}}else{if(this.series.name ==\"\"){return " +
+        Dot + "+this.category+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}else{return " + Dot +
+        "+this.series.name+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}}}";
+    return {"lines",
+            std::move(chart),
+            {
+                "chart:{type:\"line\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0,"
+                "options3d:{enabled: false}}",
+                "plotOptions:{series: {turboThreshold: 0},line:{marker:{enabled : false}}}",
+                "exporting:{allowHTML:true}",
+                Credits,
+                "colors:[ \"#DB001B\"]",
+                Title,
+                Subtitle,
+                "legend:{align:\"right\",\r\nborderColor:\"#000000\",\r\nborderWidth: 0,\r\nenabled:true,\r\n"
+                "floating:false,\r\nlayout:\"vertical\",\r\nshadow:false,\r\nverticalAlign:\"middle\",\r\n"
+                "itemStyle:{color :\"#000000\",\r\nfontWeight :\"normal\",\r\nfontStyle :\"normal\",\r\n"
+                "textDecoration : \"none\",\r\nfontFamily :\"" +
+                    Family + "\",\r\nfontSize :\"11px\",\r\nwidth: 110,\r\ntextOutline:\"0px\"}}",
+                "\"xAxis\":{gridLineWidth:0,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,\r\nstyle : " +
+                    Style + "},\r\nlineWidth:1,\r\ntitle:{text:\"\"},\r\ntickLength: 10,\r\ncategories:[\"A\",\r\n\"B\"]}",
+                "\"yAxis\":{gridLineWidth:1,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,\r\nstyle : " +
+                    Style + "},\r\nlineWidth:0,\r\ntitle:{text:\"\"}}",
+                "series: [{index :0,\r\nname:\"Yes\",\r\ntype:\"line\",\r\n"
+                "data:[{y:3, zorvexImage:\"\"},\r\n{y:0, zorvexImage:\"\", dataLabels:{enabled:false}}],\r\n"
+                "dataLabels:{enabled : true,\r\ninside : false,\r\nallowOverlap: true,\r\nstyle: " +
+                    Style +
+                    ",\r\nformatter : function(){return Highcharts.numberFormat(this.y,1)+\"\";}},\r\n"
+                    "marker:{enabled : false},\r\nzIndex:1,\r\n" +
+                    Tooltip + tooltip + "}}]",
+            }};
+}
+
+// A sunburst (chart type 41) of one series with two root nodes, palette 24: the sunburst levels
+// in place of the tree map's layout.
+TKindCase SunburstCase() {
+    auto chart = std::make_unique<TChartZorvexTreeMap>(41);
+    chart->SetChartType(41);
+    chart->Palette = 24;
+    chart->Footer->Visible = false;
+    auto series = std::make_unique<TSerieTreeMap>();
+    series->Init("1", "Yes", *chart->ChartLabels, 12);
+    series->AddTreeData("{id:'a',color:'#COLOR#'},\r\n{id:'b',color:'#COLOR#'}", "", "");
+    chart->AddSeries(std::move(series));
+    return {"sunburst",
+            std::move(chart),
+            {
+                "chart:{type:\"sunburst\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0}",
+                "plotOptions:{series: {turboThreshold: 0},sunburst:{}}",
+                "exporting:{allowHTML:true}",
+                Credits,
+                Title,
+                Subtitle,
+                "series: [{index :1,\r\nname:\"Yes\",\r\ntype:\"sunburst\",\r\n"
+                "data:[{id:'a',color:'#4488C9'},\r\n{id:'b',color:'#4488C9'}],\r\n"
+                "dataLabels:{enabled : true,\r\nallowOverlap: true,\r\nstyle: " +
+                    Style +
+                    ",\r\nformatter : function(){if(this.point.id != '*_*' && ((this.point.series.type === "
+                    "\"sunburst\" && this.point.innerArcLength > 10) || (this.point.series.type === \"treemap\"  && "
+                    "this.point.value > 0 && this.point.shapeArgs.width > 50 && this.point.shapeArgs.height > 20)))"
+                    "{return this.point.name}}},\r\nzIndex:1,\r\n" +
+                    Tooltip +
+                    "function () {if(this.id != '*_*' ){return \"<span style=\\\"color:\"+this.color+\"\\\">"
+                    "\\u25CF</span>\"+this.name+\": \"+Highcharts.numberFormat(this.value,1)+\"\";}else{return "
+                    "this.name}}},\r\nallowDrillToNode: true,\r\ncursor: 'pointer',\r\n"
+                    "levels:[{level:2,colorByPoint:true},{level:3,colorVariation:{key:'brightness',to:-0.5}},"
+                    "{level:4,colorVariation:{key:'brightness',to:0.5}}]}]",
+            }};
+}
+
 TEST(ChartScript, EachFurtherKindWritesItsFixedOptions) {
     std::vector<TKindCase> cases;
     cases.push_back(ItemsCase());
     cases.push_back(TreeMapCase());
+    cases.push_back(LinesCase());
+    cases.push_back(SunburstCase());
     for (const TKindCase& c : cases) {
         ExpectMembers(c);
     }
