@@ -21,6 +21,7 @@ class IPasswordRecoveryView;
 class IConnectionView;
 class IEditPasswordView;
 class IPasswordDlgView;
+class ISelectRespondentView;
 
 std::unique_ptr<IMessageBoxPort> CreateQtMessageBoxPort();
 std::unique_ptr<IProgressView> CreateQtProgressView();
@@ -31,6 +32,8 @@ std::unique_ptr<IConnectionView> CreateQtConnectionView();
 std::unique_ptr<IEditPasswordView> CreateQtEditPasswordView();
 // The login dialog; its browser is a web engine view.
 std::unique_ptr<IPasswordDlgView> CreateQtPasswordDlgView();
+// The respondent chooser, maximised.
+std::unique_ptr<ISelectRespondentView> CreateQtSelectRespondentView();
 // The main window over its controller (closing runs after its closing steps); the survey window
 // with its embedded browser, which makes itself the controller's view.
 QMainWindow* CreateQtMainWindow(TMainMobile& main, std::function<void()> closing);

@@ -1,0 +1,140 @@
+// The connection window, the password input dialog, the login dialog and the respondent chooser
+// drawn with Qt: each is shown for real and driven through its widgets.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Client/windows/ConnectionForm.h"
+#include "Client/windows/LoginDialog.h"
+#include "Client/windows/PasswordPolicy.h"
+#include "Client/windows/PasswordRecovery.h"
+#include "Client/windows/QtViews.h"
+#include "Client/windows/SelectRespondent.h"
+#include "respondents/AddressBook.h"
+#include "respondents/Respondent.h"
+#include "tests/support/FakeConnectionOperations.h"
+#include "tests/support/ScriptedMessages.h"
+
+namespace oxbrow {
+namespace {
+
+// Runs the steps against the modal dialog of that name once it is shown.
+void WhenShown(const char* name, std::function<void(QWidget&)> steps) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, steps] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String(name) && widget->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                steps(*widget);
+                return;
+            }
+    });
+    timer->start();
+}
+
+template <class T> T& Child(QWidget& parent, const char* name) {
+    T* child = parent.findChild<T*>(QLatin1String(name));
+    if (child == nullptr)
+        throw std::runtime_error(std::string("no widget ") + name);
+    return *child;
+}
+
+TEST(ClientWindowsQt, ConnectionWindowRunsItsActionAndCloses) {
+    test::TScriptedMessages messages;
+    auto view = CreateQtConnectionView();
+    TConnectionForm form(*view);
+    test::TFakeOperations operations;
+    form.SetManager(&operations, false);
+    std::string shownMessage;
+    operations.body = [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("ConnectionForm"))
+                shownMessage = Child<QLabel>(*widget, "LbMessage").text().toStdString();
+    };
+    EXPECT_EQ(form.ProbeServer(), "https://server/");
+    EXPECT_EQ(shownMessage, "Connecting...");
+    EXPECT_EQ(operations.calls, 1);
+}
+
+TEST(ClientWindowsQt, PasswordDialogTakesTheConfirmedPassword) {
+    test::TScriptedMessages messages;
+    auto view = CreateQtEditPasswordView();
+    TEditPasswordDialog dialog(*view);
+    TPasswordValidator policy;
+    WhenShown("EditPasswordDialog", [](QWidget& window) {
+        Child<QLineEdit>(window, "EdPassword").setText(QStringLiteral(" Abcdefghij1! "));
+        Child<QLineEdit>(window, "EdConfirmPassword").setText(QStringLiteral(" Abcdefghij1! "));
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            if (button->text() == QLatin1String("OK"))
+                button->click();
+    });
+    std::string password;
+    ASSERT_TRUE(dialog.Execute(policy, true, password));
+    EXPECT_EQ(password, "Abcdefghij1!");
+    EXPECT_TRUE(messages.shownMessages.empty());
+}
+
+TEST(ClientWindowsQt, LoginDialogTakesTheTypedLogin) {
+    test::TScriptedMessages messages;
+    auto view = CreateQtPasswordDlgView();
+    auto recoveryView = CreateQtPasswordRecoveryView();
+    THeadlessConnectionView connectionView;
+    TConnectionForm connection(connectionView);
+    TPasswordDlg dialog(*view, connection, *recoveryView);
+    WhenShown("PasswordDlg", [](QWidget& window) {
+        EXPECT_FALSE(Child<QWidget>(window, "pnlWS").isVisible());
+        Child<QLineEdit>(window, "EdLogin").setText(QStringLiteral("alice"));
+        Child<QLineEdit>(window, "EdPassword").setText(QStringLiteral("secret"));
+        Child<QPushButton>(window, "BtnOK").click();
+    });
+    EXPECT_EQ(dialog.Execute("https://server/soap", false), 1);
+    EXPECT_EQ(dialog.Login(), "alice");
+    EXPECT_EQ(dialog.Password(), "secret");
+    EXPECT_EQ(dialog.ChosenService(), BuiltInServiceName);
+}
+
+TEST(ClientWindowsQt, RespondentChooserSortsByHeaderAndReturnsTheSelection) {
+    TAdressBook book;
+    std::vector<std::unique_ptr<TRespondent>> people;
+    TGroup& contacts = *book.Root().GroupAt(0);
+    for (const char* name : {"Zoe", "Anna", "Max"}) {
+        auto person = std::make_unique<TRespondent>();
+        person->ID = int32_t(people.size()) + 1;
+        person->FirstName = name;
+        contacts.Members.Add(std::to_string(person->ID), person.get());
+        people.push_back(std::move(person));
+    }
+    auto view = CreateQtSelectRespondentView();
+    TSelectNewRespondent dialog(*view);
+    std::vector<std::string> shown;
+    WhenShown("SelectNewRespondent", [&](QWidget& window) {
+        auto& groups = Child<QComboBox>(window, "CBGroups");
+        groups.setCurrentIndex(1);
+        emit groups.activated(1);
+        auto& list = Child<QTreeWidget>(window, "LVRespondent");
+        emit list.header()->sectionClicked(1); // first name, ascending
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            shown.push_back(list.topLevelItem(i)->text(1).toStdString());
+        list.topLevelItem(2)->setSelected(true);
+        Child<QPushButton>(window, "BtnOK").click();
+    });
+    const auto chosen = dialog.Execute(book, nullptr, true, false, nullptr, false);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Anna", "Max", "Zoe"}));
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0]->FirstName, "Zoe");
+}
+
+} // namespace
+} // namespace oxbrow
