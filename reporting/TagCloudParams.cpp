@@ -16,6 +16,10 @@ namespace oxbrow {
 
 namespace {
 
+const TModelClassRegistrar registerTagCloudParams{
+    {"TTagCloudParams", NewModelObject<TTagCloudParams>},
+};
+
 constexpr std::array<int32_t, 10> BasicColors = {0x1D00FB, 0x3E36FD, 0x655EFD, 0x746EFD, 0x9490FD,
                                                  0x747474, 0x969696, 0xB8B8B8, 0xC4C4C4, 0xD4D4D4};
 

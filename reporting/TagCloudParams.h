@@ -15,6 +15,7 @@
 #include "Commun/ModelObject.h"
 #include "Commun/Serializable.h"
 #include "Commun/StringList.h"
+#include "analysis/AnalysisTreeViews.h"
 
 namespace oxbrow {
 
@@ -33,7 +34,7 @@ public:
     std::array<int32_t, 10> Colors{}; // colour words, red in the low byte
 };
 
-class TTagCloudParams : public TModelObject, public IEncodedSerializable {
+class TTagCloudParams : public TModelObject, public IEncodedSerializable, public ITagCloudParamsView {
 public:
     static constexpr int MaxTermsLimit = 200;
 
@@ -42,6 +43,7 @@ public:
 
     std::string ClassName() const override;
     std::unique_ptr<TTagCloudParams> Clone() const;
+    std::unique_ptr<TModelObject> CloneTagCloudParams() const override { return Clone(); }
     void SaveToWriter(TAnsiEncodeWriter& writer) const override;
     // All or nothing; a colour text that is neither a colour name nor a number raises EConvertError.
     void LoadFromReader(TAnsiDecodeReader& reader) override;

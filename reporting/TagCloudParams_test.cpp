@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Commun/Exception.h"
+#include "Commun/ObjectCollection.h"
+#include "analysis/AnalysisTree.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -81,6 +83,19 @@ TEST(TagCloudParamsTest, ReadsOlderLayoutsAndStoredLimits) {
                  EConvertError);
     EXPECT_EQ(bad.BackgroundColor, 0xFFFFFF);
     EXPECT_EQ(bad.Languages.size(), 2u);
+}
+
+TEST(TagCloudParamsTest, FrequencyTableNodesCarryTheirOwnSettings) {
+    TAnalysisTreeFrequencyTable node;
+    auto* settings = dynamic_cast<TTagCloudParams*>(node.TagCloudParams());
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(WrittenEncoded(*settings), NewSettingsBytes);
+    settings->MaxTerms = 12;
+    const auto copy = node.Clone();
+    auto* copied = dynamic_cast<TTagCloudParams*>(static_cast<TAnalysisTreeFrequencyTable&>(*copy).TagCloudParams());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, settings);
+    EXPECT_EQ(copied->MaxTerms, 12);
 }
 
 } // namespace
