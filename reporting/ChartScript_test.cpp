@@ -295,12 +295,109 @@ TKindCase SunburstCase() {
             }};
 }
 
+// A 100 % stacked column chart (chart type 11): one series of two values, each value a stacked
+// series of its own with its labels inside; the category axis without labels, line or ticks.
+TKindCase FullStackCase() {
+    auto chart = std::make_unique<TChartZorvexFullStack>();
+    chart->Palette = 20;
+    chart->Footer->Visible = false;
+    auto series = std::make_unique<TSerieFullStack>();
+    series->Init("1", "Yes", 1);
+    series->AddValue("3", "", "A");
+    series->AddValue("0", "", "B");
+    chart->AddSeries(std::move(series));
+    chart->SetChartType(11);
+    const auto value = [](const std::string& name, const std::string& point) {
+        return "{name:\"" + name + "\",\r\ntype:\"column\",\r\ndata:[{" + point +
+               "}],\r\ndataLabels:{enabled : true,\r\ninside : true,\r\nallowOverlap: true,\r\nstyle: " + Style +
+               ",\r\nformatter : function(){return Highcharts.numberFormat(this.y,1)+\"\";}},\r\n"
+               "colorByPoint: false,\r\npointWidth: 200,\r\nzIndex:1,\r\n" +
+               Tooltip +
+               "function () {return \"<span style=\\\"color:\" + this.color + \"\\\">\\u25CF</span>\" +"
+               "this.series.name + \": \" + Highcharts.numberFormat(this.y,  1 ) + \"\";}}}";
+    };
+    return {"100 % stacked columns",
+            std::move(chart),
+            {
+                "chart:{type:\"column\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0,"
+                "options3d:{enabled: false}}",
+                "plotOptions:{series: {turboThreshold: 0},column:{stacking : \"normal\"}}",
+                "exporting:{allowHTML:true}",
+                Credits,
+                "colors:[ \"#DB001B\"]",
+                Title,
+                Subtitle,
+                Legend + "}",
+                "\"xAxis\":{gridLineWidth:0,gridLineColor:\"#CECECE\",\r\nlabels:{enabled:false},\r\nlineWidth:0,\r\n"
+                "title:{text:\"\"},\r\ntickLength: 0}",
+                "\"yAxis\":{gridLineWidth:1,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,\r\nstyle : " +
+                    Style + "},\r\nlineWidth:0,\r\ntitle:{text:\"\"}}",
+                "series: [" + value("A", "y:3, zorvexImage:\"\"") + ",\r\n" +
+                    value("B", "y:0, zorvexImage:\"\", dataLabels:{enabled:false}") + "]",
+            }};
+}
+
+// Points (chart type 29): a scatter series of two points and its regression line, which writes
+// no labels, ignores the mouse, draws no markers and has its own colour and width.
+TKindCase PointsCase() {
+    auto chart = std::make_unique<TChartZorvexPoint>();
+    chart->Palette = 20;
+    chart->Footer->Visible = false;
+    chart->SetChartType(29);
+    auto points = std::make_unique<TSerieScatter>();
+    points->Init("1", "Yes", 6);
+    points->AddPoint("1", "2");
+    points->AddPoint("3", "4.5");
+    chart->AddSeries(std::move(points));
+    auto regression = std::make_unique<TSerieCorrelation>();
+    regression->Init("CORREL", "Regression", 3);
+    regression->AddPoint("1", "2.1");
+    regression->AddPoint("3", "4.4");
+    chart->AddSeries(std::move(regression));
+    const std::string tooltip =
+        "function () {if((this.category !=\"\") && (this.series.name !=\"\")){if(this.series.chart.series.length "
+        "==1){return " +
+        Dot + "+this.category+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}else{return " + Dot +
+        "+this.series.name+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}}else{if(this.series.name ==\"\"){return " +
+        Dot + "+this.category+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}else{return " + Dot +
+        "+this.series.name+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}}}";
+    return {"points",
+            std::move(chart),
+            {
+                "chart:{type:\"scatter\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0,"
+                "options3d:{enabled: false}}",
+                "plotOptions:{series: {turboThreshold: 0},scatter:{}}",
+                "exporting:{allowHTML:true}",
+                Credits,
+                "colors:[ \"#DB001B\"]",
+                Title,
+                Subtitle,
+                Legend + "}",
+                "\"xAxis\":{gridLineWidth:0,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,\r\nstyle : " +
+                    Style + "},\r\nlineWidth:1,\r\ntitle:{text:\"\"},\r\ntickLength: 10,\r\ncategories:[]}",
+                "\"yAxis\":{gridLineWidth:1,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,\r\nstyle : " +
+                    Style + "},\r\nlineWidth:0,\r\ntitle:{text:\"\"}}",
+                "series: [{index :0,\r\ncolorByPoint: true,\r\nname:\"Yes\",\r\ntype:\"scatter\",\r\n"
+                "data:[[1,2],\r\n[3,4.5]],\r\n"
+                "dataLabels:{enabled : true,\r\ninside : false,\r\nallowOverlap: true,\r\nstyle: " +
+                    Style +
+                    ",\r\nformatter : function(){return Highcharts.numberFormat(this.y,1)+\"\";}},\r\nzIndex:1,\r\n" +
+                    Tooltip + tooltip +
+                    "}},\r\n{index :1,\r\nname:\"Regression\",\r\ntype:\"line\",\r\ndata:[[1,2.1],\r\n[3,4.4]],\r\n"
+                    "dataLabels:{enabled : false},\r\nenableMouseTracking: false,\r\nmarker:{enabled : false},\r\n"
+                    "zIndex:1111,\r\n" +
+                    Tooltip + tooltip + "},\r\ncolor:\"#0000BB\",\r\nlineWidth:2}]",
+            }};
+}
+
 TEST(ChartScript, EachFurtherKindWritesItsFixedOptions) {
     std::vector<TKindCase> cases;
     cases.push_back(ItemsCase());
     cases.push_back(TreeMapCase());
     cases.push_back(LinesCase());
     cases.push_back(SunburstCase());
+    cases.push_back(FullStackCase());
+    cases.push_back(PointsCase());
     for (const TKindCase& c : cases) {
         ExpectMembers(c);
     }
