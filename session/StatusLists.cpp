@@ -5,7 +5,13 @@
 #include "Commun/CodePage.h"
 #include "Commun/GlobalConst.h"
 #include "Commun/StringFunctions.h"
+#include "analysis/AnalysisFilter.h"
+#include "Commun/RunTimeText.h"
 #include "respondents/Campaign.h"
+#include "respondents/DataView.h"
+#include "respondents/FieldView.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/LogRespondentStatus.h"
 #include "respondents/Respondent.h"
@@ -166,6 +172,90 @@ void SortStatusListByColumn(std::vector<TListColumn>& columns, int column, const
             return CompareByPendingLog(campaign, dynamic_cast<const TRespondentStatus*>(list.ObjectAt(a)),
                                        dynamic_cast<const TRespondentStatus*>(list.ObjectAt(b)), direction);
         });
+    }
+}
+
+void SetupDataViewListColumns(std::vector<TListColumn>& columns, const TSurvey& survey, TCampaign& campaign,
+                              std::unique_ptr<TObjectCollection>& answers,
+                              std::unique_ptr<TObjectCollection>& questions) {
+    columns.clear();
+    questions.reset(survey.GetQuestionItems(TSurvey::AllQuestionSources(false)).release());
+    answers = TSurvey::GetAnswerItemsOfQuestions(*questions);
+    TDataView& view = campaign.DataView();
+    if (view.Displayed.Count() == 0)
+        view.BuildDataViewToDisplay(&survey, questions.get(), answers.get(), false);
+    for (int i = 0; i < view.Displayed.Count(); ++i) {
+        TListColumn column;
+        column.Caption = WideToUtf8(
+            view.GetColumnHeader(i, false, questions.get(), answers.get(), nullptr, false, false));
+        column.Tag = i + 1;
+        column.Width = view.DisplayedAt(i).Width;
+        columns.push_back(std::move(column));
+    }
+    columns.push_back({"To be synchronized", 90, view.Displayed.Count() + 1, -1});
+}
+
+void FillDataViewListItem(const TCampaign& campaign, TRespondentStatus& status, TListRow& row,
+                          const TObjectCollection& answers, const TObjectCollection& questions) {
+    row = TListRow();
+    row.Status = &status;
+    TWideStringList values;
+    campaign.DataView().GetRowValues(&campaign, &status, questions, answers, 0, values, false, nullptr, -1, true);
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i == 0)
+            row.Caption = WideToUtf8(values[i]);
+        else
+            row.SubItems.push_back(WideToUtf8(values[i]));
+    }
+    const bool pending = campaign.PendingLog().ContainsKey(IntToStr(status.GetID()));
+    row.SubItems.push_back(pending ? StatusYesText : StatusNoText);
+    row.ImageIndex = pending ? 1 : 0;
+}
+
+void SortDataViewListByColumn(std::vector<TListColumn>& columns, int column, const TCampaign& campaign,
+                              TObjectCollection& statuses, const TSurvey& survey, TStatusListSort& state) {
+    state.Direction = column == state.LastColumn ? -state.Direction : 1;
+    if (state.LastColumn >= 0 && state.LastColumn < static_cast<int>(columns.size()))
+        columns[static_cast<size_t>(state.LastColumn)].ImageIndex = -1;
+    if (column >= 0 && column < static_cast<int>(columns.size()))
+        columns[static_cast<size_t>(column)].ImageIndex = state.Direction < 0 ? 2 : 3;
+    state.LastColumn = column;
+    const int direction = state.Direction;
+    const TDataView& view = campaign.DataView();
+    if (column >= view.Displayed.Count()) {
+        statuses.CustomSort([&campaign, direction](const TObjectCollection& list, int a, int b) {
+            return CompareByPendingLog(campaign, dynamic_cast<const TRespondentStatus*>(list.ObjectAt(a)),
+                                       dynamic_cast<const TRespondentStatus*>(list.ObjectAt(b)), direction);
+        });
+        return;
+    }
+    const TFieldView& field = view.DisplayedAt(column);
+    switch (field.Type) {
+    case fvtRespondent:
+        SortHasAnsweredRespStat(statuses, "TRespondent", field.FieldOrderIndex, direction);
+        break;
+    case fvtCampaign:
+        SortHasAnsweredRespStat(statuses, "TCampaign", field.FieldOrderIndex, direction);
+        break;
+    case fvtRespondentStatus:
+        SortHasAnsweredRespStat(statuses, "TRespondentStatus", field.FieldOrderIndex, direction);
+        break;
+    case fvtQuestion:
+    case fvtAnswer:
+    case fvtAnswerLabels:
+    case fvtDateValue:
+    case fvtNumericValue: {
+        std::unique_ptr<TObjectCollection> questions(survey.GetQuestionItems(TSurvey::AllQuestionSources(false)));
+        std::unique_ptr<TObjectCollection> answers = TSurvey::GetAnswerItemsOfQuestions(*questions);
+        view.SortRows(statuses, survey, *questions, *answers, column, direction, 0, field.Type == fvtNumericValue,
+                      field.Type == fvtDateValue);
+        break;
+    }
+    case fvtQuestionWithOther:
+    case fvtQuestionAnswers:
+        throw Exception("Unexpected FieldViewType in TSurveyMDIChild.LVDetailColumnClick");
+    default:
+        break;
     }
 }
 

@@ -3,6 +3,7 @@
 // its "To be synchronized" ordering, and the creation and deletion of statuses with their
 // pending log entries.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@ class TCampaign;
 class TObjectCollection;
 class TRespondent;
 class TRespondentStatus;
+class TSurvey;
 
 inline constexpr const char* StatusUnknownText = "Unknown";
 inline constexpr const char* StatusScheduledText = "Scheduled";
@@ -92,6 +94,22 @@ TStatusListSort& StatusListSortState();
 // status fields 0 to 4, column 6 by CompareByPendingLog.
 void SortStatusListByColumn(std::vector<TListColumn>& columns, int column, const TCampaign& campaign,
                             TObjectCollection& statuses, TStatusListSort& state);
+
+// The data-view list: the survey's question items and their answer items (for the caller), one
+// column per displayed column of the campaign's data view (built from the survey when it has
+// none), tagged from 1, then "To be synchronized" (90).
+void SetupDataViewListColumns(std::vector<TListColumn>& columns, const TSurvey& survey, TCampaign& campaign,
+                              std::unique_ptr<TObjectCollection>& answers,
+                              std::unique_ptr<TObjectCollection>& questions);
+// The row of a status: the data view's texts as caption and sub-items, then the pending change.
+void FillDataViewListItem(const TCampaign& campaign, TRespondentStatus& status, TListRow& row,
+                          const TObjectCollection& answers, const TObjectCollection& questions);
+// The status list's direction and header-image rules; a column past the displayed ones sorts by
+// pending change; otherwise by the column's kind (respondent, campaign or status field; answers as
+// text, dates or numbers). Kinds 7 and 8 raise "Unexpected FieldViewType in
+// TSurveyMDIChild.LVDetailColumnClick"; other kinds leave the order as it is.
+void SortDataViewListByColumn(std::vector<TListColumn>& columns, int column, const TCampaign& campaign,
+                              TObjectCollection& statuses, const TSurvey& survey, TStatusListSort& state);
 
 // The respondent picker's sort and search-as-you-type over a list of respondents shown in a list
 // view (item i is respondent i).

@@ -10,7 +10,10 @@
 #include "respondents/CampaignStatuses.h"
 #include "respondents/LogRespondentStatus.h"
 #include "respondents/Respondent.h"
+#include "respondents/DataView.h"
+#include "respondents/FieldView.h"
 #include "respondents/RespondentStatus.h"
+#include "survey/Survey.h"
 
 namespace oxbrow {
 namespace {
@@ -270,6 +273,58 @@ TEST(StatusLists, StatusListSortsByTheClickedColumnAndReversesOnASecondClick) {
     EXPECT_EQ(columns[6].ImageIndex, -1);
     EXPECT_EQ(columns[5].ImageIndex, 3);
     EXPECT_EQ(order(), (std::vector<std::string>{"2", "3", "1"}));
+}
+
+TEST(StatusLists, DataViewListColumnsRowsAndSorting) {
+    TSurvey survey;
+    survey.ID = 12;
+    auto* campaign = new TCampaign();
+    campaign->Settings.ID = 3;
+    campaign->SetSurvey(&survey);
+    survey.Campaigns().Add("3", campaign);
+    auto* statuses = new TCampaignStatuses();
+    campaign->SetRespondentStatuses(statuses, true);
+    TDataView& view = campaign->DataView();
+    auto reminders = std::make_unique<TFieldView>(fvtRespondentStatus, 4, 0, 0);
+    reminders->Width = 77;
+    view.Displayed.Add("0", reminders.release());
+    TObjectCollection shown(0);
+    for (int32_t id : {1, 2}) {
+        auto status = std::make_shared<TRespondentStatus>(id);
+        status->ReminderCount = id;
+        statuses->AddStatus(std::to_string(id), status);
+        shown.Add(std::to_string(id), status.get());
+    }
+    campaign->AddLogEntry("1", TLogRespondentStatus::CreateEntry(-1, 1, 3, lsmUpdate, statuses->FindStatus("1")));
+
+    std::vector<TListColumn> columns;
+    std::unique_ptr<TObjectCollection> answers, questions;
+    SetupDataViewListColumns(columns, survey, *campaign, answers, questions);
+    ASSERT_EQ(columns.size(), 2u);
+    EXPECT_EQ(columns[0].Width, 77);
+    EXPECT_EQ(columns[0].Tag, 1);
+    EXPECT_EQ(columns[1].Caption, "To be synchronized");
+    EXPECT_EQ(columns[1].Tag, 2);
+
+    TListRow row;
+    FillDataViewListItem(*campaign, *statuses->FindStatus("1"), row, *answers, *questions);
+    EXPECT_EQ(row.SubItems.back(), "Yes");
+    EXPECT_EQ(row.ImageIndex, 1);
+
+    TStatusListSort state;
+    SortDataViewListByColumn(columns, 1, *campaign, shown, survey, state); // past the data view: pending
+    EXPECT_EQ(shown.KeyAt(0), "2");
+    EXPECT_EQ(columns[1].ImageIndex, 3);
+    SortDataViewListByColumn(columns, 0, *campaign, shown, survey, state); // reminders, larger first
+    EXPECT_EQ(shown.KeyAt(0), "2");
+    EXPECT_EQ(columns[1].ImageIndex, -1);
+    view.Displayed.Add("1", new TFieldView(fvtQuestionWithOther, 0, 5, 0));
+    try {
+        SortDataViewListByColumn(columns, 1, *campaign, shown, survey, state);
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Unexpected FieldViewType in TSurveyMDIChild.LVDetailColumnClick");
+    }
 }
 
 } // namespace
