@@ -16,6 +16,8 @@
 #include "reporting/DashBoardResults.h"
 #include "reporting/DashBoardUtils.h"
 #include "reporting/TagCloudParams.h"
+#include "survey/SurveyCollections.h"
+#include "analysis/AnalysisFilter.h"
 #include "tests/support/DashBoardFixture.h"
 #include "tests/support/StreamBytes.h"
 
@@ -349,6 +351,21 @@ TEST(DashBoardTest, ItemNamesLinksAndPostedValues) {
     EXPECT_EQ(link.Apply("<div <#Onclick>>", 5),
               "<a href=\"http:\\/\\/x\\/?a=&#x22;&#x3C;b&#x3E;\\'\" target=\"_self\" id=\"href_5\" "
               "style=\"display:none;\"></a><div onclick=\"document.getElementById('href_5').click();\">");
+}
+
+TEST(DashBoardTest, SurveyGivesQuestionsAndTheFirstAnalysisFilter) {
+    TDashBoardFixture fixture;
+    ASSERT_NE(fixture.DashBoard->Questions(), nullptr);
+    EXPECT_NE(fixture.DashBoard->Questions()->FindByKey("101"), nullptr);
+    EXPECT_EQ(fixture.DashBoard->AnalysisFilterId, -1);
+    const int32_t filterId = fixture.Survey->CreateAnalysisFilter("All").Id;
+    fixture.DashBoard->SetSurvey(fixture.Survey.get());
+    EXPECT_EQ(fixture.DashBoard->AnalysisFilterId, filterId);
+    EXPECT_EQ(fixture.DashBoard->FindById(17)->GetSurvey(), fixture.Survey.get());
+    EXPECT_TRUE(static_cast<TDBEFilterVariable*>(fixture.DashBoard->FindById(15))->IsDefined());
+    std::vector<std::string> ids;
+    fixture.DashBoard->CollectImageIds(ids);
+    EXPECT_EQ(ids, (std::vector<std::string>{"5", "-1"}));
 }
 
 TEST(DashBoardTest, ThemeRegistry) {
