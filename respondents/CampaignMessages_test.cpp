@@ -11,7 +11,8 @@
 #include "styling/LayoutAttributes.h"
 #include "styling/RawAttributes.h"
 #include "styling/TextAttributes.h"
-#include "tests/support/StubItems.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -20,25 +21,26 @@ TTextAttributeBase& AddText(TDrawingItem& item, const std::string& french) {
     auto text = std::make_unique<TTextAttribute>();
     TTextAttributeBase& result = *text;
     result.PlainText().mSetStringList("fr", {french, "", "  "});
-    TStubQuestionItem::AddAttributeTo(item, std::move(text));
+    PutTestAttribute(item, std::move(text));
     return result;
 }
 
 // A body page: a container (text, hint) holding a right-aligned text item.
 struct TBody {
     TBody() {
-        auto page = std::make_unique<TStubQuestionItem>("TStubPage", 0, "page");
+        std::unique_ptr<TDrawingItem> page = NewTestQuestion(0);
+        page->SetName("page");
         pageText = &AddText(*page, "Bonjour");
         auto hint = std::make_unique<THintAttribute>();
         hintText = dynamic_cast<TTextAttributeBase*>(&hint->Text());
         hintText->PlainText().mSetStringList("fr", {"Aide"});
-        TStubQuestionItem::AddAttributeTo(*page, std::move(hint));
-        auto& child = page->AddAnswer("TTextItem", 1, "t");
+        PutTestAttribute(*page, std::move(hint));
+        auto& child = AddTestItem(*page, "TTextItem", 1, "t");
         childText = &AddText(child, "Salut ");
         auto alignment = std::make_unique<TAlignmentAttribute>();
         alignment->Left = true;
         alignment->Right = true;
-        TStubQuestionItem::AddAttributeTo(child, std::move(alignment));
+        PutTestAttribute(child, std::move(alignment));
         root = page.get();
         mail.SetBodyPage(std::move(page));
     }

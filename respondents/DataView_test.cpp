@@ -19,7 +19,8 @@
 #include "styling/PageSettingAttributes.h"
 #include "survey/Survey.h"
 #include "tests/support/StreamBytes.h"
-#include "tests/support/StubItems.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -42,25 +43,21 @@ protected:
         int32_t id = 1000;
         for (int field : {106, 1, 2, 3, 107, 14, 15, 4, 20}) {
             // The survey owns its address-book items.
-            auto* item = new TStubQuestionItem("TABQuestionItem", ++id, "AB" + std::to_string(field));
-            item->Add(std::make_unique<TABFieldAttribute>()).AB = static_cast<uint8_t>(field);
-            survey.AddressBookItems().Add(std::to_string(field), item);
+            auto item = NewTestQuestion(++id, "TABQuestionItem");
+            item->SetName("AB" + std::to_string(field));
+            PutTestAttribute(*item, std::make_unique<TABFieldAttribute>()).AB = static_cast<uint8_t>(field);
+            survey.AddressBookItems().Add(std::to_string(field), item.release());
         }
         auto& single = items.AddQuestion("TSingleChoiceQuestionItem", 10, "Size");
-        single.AddAnswer("TSingleChoiceAnswerItem", 101, "S");
-        single.AddAnswer("TSingleChoiceAnswerItem", 102, "L");
+        AddTestAnswer(single, "TOptionButtonItem", 101, "S");
+        AddTestAnswer(single, "TOptionButtonItem", 102, "L");
         auto& other = items.AddQuestion("TSingleChoicePlusOtherQuestionItem", 11, "Pet");
-        other.AddAnswer("TSingleChoiceAnswerItem", 111, "Cat");
-        other.AddAnswer("TTextBoxItem", 112, "Other");
+        AddTestAnswer(other, "TOptionButtonItem", 111, "Cat");
+        AddTestAnswer(other, "TTextBoxItem", 112, "Other");
         auto& number = items.AddQuestion("TOpenNumericQuestionItem", 12, "Age");
-        number.Open = true;
-        number.Numeric = true;
-        number.AddAnswer("TTextBoxItem", 121, "");
-        auto& date = items.AddQuestion("TOpenDateQuestionItem", 13, "Birth");
-        date.Open = true;
-        date.Date = true;
-        auto& text = items.AddQuestion("TOpenQuestionItem", 14, "Comment");
-        text.Open = true;
+        AddTestAnswer(number, "TTextBoxItem", 121, "");
+        items.AddQuestion("TOpenDateQuestionItem", 13, "Birth");
+        items.AddQuestion("TOpenQuestionItem", 14, "Comment");
         items.AddQuestion("TGroupQuestionItem", 15, "Grid");
         items.IndexAnswers();
         survey.Campaigns().Add("3", &campaign);
@@ -86,7 +83,7 @@ protected:
     }
 
     TSurvey survey;
-    TStubItemTables items;
+    TTestItemTables items;
     TCampaign campaign;
 };
 
@@ -235,7 +232,7 @@ TEST_F(DataViewTest, RemoveMissingColumnsAndPersonalData) {
     EXPECT_EQ(view.DisplayedAt(0).AnswerID, 101);
 
     EXPECT_FALSE(view.ContainsPersonalData(items.Questions));
-    dynamic_cast<TStubQuestionItem*>(items.Questions.FindByKey("10"))->DataType = 1;
+    items.Question(10).SetDataType(1);
     EXPECT_TRUE(view.ContainsPersonalData(items.Questions));
 }
 

@@ -22,7 +22,7 @@
 #include "survey/Formula.h"
 #include "survey/Survey.h"
 #include "tests/support/StreamBytes.h"
-#include "tests/support/StubItems.h"
+#include "tests/support/TestItemTables.h"
 
 namespace oxbrow {
 namespace {
@@ -40,25 +40,19 @@ protected:
     void TearDown() override { RestoreThreadLanguage(); }
     FieldViewTest() : codes(10, 10, true, false), status(5) {
         auto& colours = items.AddQuestion("TMultipleChoiceQuestionItem", 10, "Colours");
-        colours.AddAnswer("TMultipleChoiceAnswerItem", 101, "Red");
-        colours.AddAnswer("TMultipleChoiceAnswerItem", 9, "Blue");
-        colours.AddAnswer("TMultipleChoiceAnswerItem", 103, "Green");
+        AddTestAnswer(colours, "TCheckBoxItem", 101, "Red");
+        AddTestAnswer(colours, "TCheckBoxItem", 9, "Blue");
+        AddTestAnswer(colours, "TCheckBoxItem", 103, "Green");
         auto& number = items.AddQuestion("TOpenNumericQuestionItem", 30, "Age");
-        number.Numeric = true;
-        number.Open = true;
-        number.AddAnswer("TTextBoxItem", 301, "");
+        AddTestAnswer(number, "TTextBoxItem", 301, "");
         auto& date = items.AddQuestion("TOpenDateQuestionItem", 90, "Birth");
-        date.Date = true;
-        date.Open = true;
         auto input = std::make_unique<TInputTextAttribute>();
         input->I = TInputTextAttribute::InputDate;
-        TStubQuestionItem::AddAttributeTo(date.AddAnswer("TTextBoxItem", 901, ""), std::move(input));
+        PutTestAttribute(AddTestAnswer(date, "TTextBoxItem", 901, ""), std::move(input));
         auto& email = items.AddQuestion("TABQuestionItem", 80, "e-mail");
-        email.Add(std::make_unique<TABFieldAttribute>()).AB = 3;
-        email.Rendered = false;
+        PutTestAttribute(email, std::make_unique<TABFieldAttribute>()).AB = 3;
         auto& reminders = items.AddQuestion("TDiffDataQuestionItem", 70, "Reminders");
-        reminders.Add(std::make_unique<TDDAttribute>()).DD = 4;
-        reminders.Numeric = true;
+        PutTestAttribute(reminders, std::make_unique<TDDAttribute>()).DD = 4;
         items.IndexAnswers();
 
         campaign.Settings.ID = 3;
@@ -90,7 +84,7 @@ protected:
         return std::to_string(valueType) + ":" + U8(text);
     }
 
-    TStubItemTables items;
+    TTestItemTables items;
     TObjectArray codes;
     TCampaign campaign;
     TSurvey survey;
@@ -211,7 +205,7 @@ TEST_F(FieldViewTest, UnknownAnonymousNotApplicableAndMaskedRules) {
     EXPECT_EQ(Cell(fvtRespondent, 0, 0, 0, dmSurveyPage), "1:");
 
     // A personal question is masked in analysis outputs and the list unless personal data are shown.
-    dynamic_cast<TStubQuestionItem*>(items.Questions.FindByKey("10"))->DataType = 1;
+    items.Question(10).SetDataType(1);
     EXPECT_EQ(Cell(fvtQuestion, 0, 10, 0, dmAnalysis, false), "1:*****");
     EXPECT_EQ(Cell(fvtNumericValue, 0, 10, 0, dmRespondentList, false), "1:*****");
     EXPECT_EQ(Cell(fvtQuestion, 0, 10, 0, dmAnalysis, true), "1:Red\nBlue");

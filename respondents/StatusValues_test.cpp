@@ -11,6 +11,8 @@
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
+#include "items/AnalysisItems.h"
+#include "items/AnalysisQuestions.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/AnswerValues.h"
 #include "respondents/Campaign.h"
@@ -21,7 +23,7 @@
 #include "styling/LogicAttributes.h"
 #include "styling/PageSettingAttributes.h"
 #include "styling/ValidationAttributes.h"
-#include "tests/support/StubItems.h"
+#include "tests/support/TestItemTables.h"
 
 namespace oxbrow {
 namespace {
@@ -38,49 +40,39 @@ protected:
     void TearDown() override { RestoreThreadLanguage(); }
     StatusValuesTest() : codes(10, 10, true, false), status(5) {
         auto& colours = items.AddQuestion("TMultipleChoiceQuestionItem", 10, "Colours");
-        colours.Numeric = true;
-        colours.AddAnswer("TMultipleChoiceAnswerItem", 101, "Red");
-        colours.AddAnswer("TMultipleChoiceAnswerItem", 102, "Blue");
-        colours.AddAnswer("TMultipleChoiceAnswerItem", 103, "Green");
+        AddTestAnswer(colours, "TCheckBoxItem", 101, "Red");
+        AddTestAnswer(colours, "TCheckBoxItem", 102, "Blue");
+        AddTestAnswer(colours, "TCheckBoxItem", 103, "Green");
         auto& size = items.AddQuestion("TSingleChoiceQuestionItem", 20, "Size");
-        size.AddAnswer("TSingleChoiceAnswerItem", 201, "Small");
+        AddTestAnswer(size, "TOptionButtonItem", 201, "Small");
         for (int id : {30, 31, 32, 50}) {
             auto& open = items.AddQuestion("TOpenNumericQuestionItem", id, "N" + std::to_string(id));
-            open.Numeric = true;
-            open.Open = true;
-            open.AddAnswer("TTextBoxItem", id * 10 + 1, "");
+            AddTestAnswer(open, "TTextBoxItem", id * 10 + 1, "");
         }
         auto& mean = items.AddQuestion("TComputedNumericQuestionItem", 40, "Mean");
         auto computed = std::make_unique<TQuestionComputedNumericAttribute>();
         computed->SetIdList({"30", "31", "50"});
         computed->O = 1;
-        meanAttribute = &mean.Add(std::move(computed));
+        meanAttribute = &PutTestAttribute(mean, std::move(computed));
         auto& text = items.AddQuestion("TOpenQuestionItem", 60, "Comment");
-        text.Open = true;
-        text.AddAnswer("TTextBoxItem", 601, "");
+        AddTestAnswer(text, "TTextBoxItem", 601, "");
         auto& reminders = items.AddQuestion("TDiffDataQuestionItem", 70, "Reminders");
-        reminders.Add(std::make_unique<TDDAttribute>()).DD = 4;
-        reminders.Rendered = false;
+        PutTestAttribute(reminders, std::make_unique<TDDAttribute>()).DD = 4;
         auto& taken = items.AddQuestion("TDiffDataQuestionItem", 71, "Time taken");
-        taken.Add(std::make_unique<TDDAttribute>()).DD = 14;
-        taken.Rendered = false;
+        PutTestAttribute(taken, std::make_unique<TDDAttribute>()).DD = 14;
         auto& answered = items.AddQuestion("TDiffDataQuestionItem", 72, "Has answered");
-        answered.Add(std::make_unique<TDDAttribute>()).DD = 2;
-        answered.Rendered = false;
+        PutTestAttribute(answered, std::make_unique<TDDAttribute>()).DD = 2;
         for (auto [id, kind] : {std::pair{721, 3}, std::pair{722, 4}, std::pair{723, 6}}) {
-            auto& answer = answered.AddAnswer("TDiffDataAnswerItem", id, "");
-            TStubQuestionItem::AddAttributeTo(answer, std::make_unique<TDDAnswerAttribute>(kind, 0));
+            auto& answer = AddTestAnswer(answered, "TDiffDataAnswerItem", id, "");
+            PutTestAttribute(answer, std::make_unique<TDDAnswerAttribute>(kind, 0));
         }
         auto& email = items.AddQuestion("TABQuestionItem", 80, "e-mail");
-        email.Add(std::make_unique<TABFieldAttribute>()).AB = 3;
-        email.Rendered = false;
+        PutTestAttribute(email, std::make_unique<TABFieldAttribute>()).AB = 3;
         auto& date = items.AddQuestion("TOpenDateQuestionItem", 90, "Birth");
-        date.Date = true;
-        date.Open = true;
-        auto& dateBox = date.AddAnswer("TTextBoxItem", 901, "");
+        auto& dateBox = AddTestAnswer(date, "TTextBoxItem", 901, "");
         auto input = std::make_unique<TInputTextAttribute>();
         input->I = TInputTextAttribute::InputDate;
-        TStubQuestionItem::AddAttributeTo(dateBox, std::move(input));
+        PutTestAttribute(dateBox, std::move(input));
         items.IndexAnswers();
 
         codes.Add(101, new TDoubleVal(2), false);
@@ -108,9 +100,7 @@ protected:
         status.CampaignID = 3;
     }
 
-    TStubQuestionItem& Q(int id) {
-        return *dynamic_cast<TStubQuestionItem*>(items.Questions.FindByKey(std::to_string(id)));
-    }
+    TQuestionItem& Q(int id) { return items.Question(id); }
     const TDrawingItem& A(int id) {
         return *dynamic_cast<TDrawingItem*>(items.Answers.FindByKey(std::to_string(id)));
     }
@@ -131,7 +121,7 @@ protected:
         return (result ? "" : "!") + U8(text);
     }
 
-    TStubItemTables items;
+    TTestItemTables items;
     TObjectArray codes;
     TCampaign campaign;
     TRespondentStatus status;
@@ -188,8 +178,7 @@ TEST_F(StatusValuesTest, SkipUnansweredAndDates) {
     EXPECT_EQ(date, 0);
     // A diff-data date field: answer date (kind 3).
     auto& answerDate = items.AddQuestion("TDiffDataQuestionItem", 73, "Answer date");
-    answerDate.Add(std::make_unique<TDDAttribute>()).DD = 3;
-    answerDate.Date = true;
+    PutTestAttribute(answerDate, std::make_unique<TDDAttribute>()).DD = 3;
     EXPECT_TRUE(GetQuestionDateValue(status, &answerDate, nullptr, false, items.Questions, items.Answers,
                                      &campaign, date));
     EXPECT_EQ(date, EncodeDateTime(2024, 1, 1, 10, 45, 0, 0));
@@ -210,7 +199,9 @@ TEST_F(StatusValuesTest, MemoKeepsEachKindOfResultApart) {
 
     // A text result and a numeric result of the same question each find their own slot, and
     // repeated lookups add nothing.
+    // The variable has lost its formula, so its text is the reference error.
     auto& variable = items.AddQuestion("TComputedVariableQuestionItem", 95, "V");
+    variable.Attributes().Remove("TFormulaAttribute");
     std::u16string text;
     EXPECT_EQ(GetComputedText(status, variable, &campaign, false, items.Questions, items.Answers, text), 1);
     for (int i = 0; i < 3; ++i) {
@@ -254,12 +245,13 @@ TEST_F(StatusValuesTest, PresenceOfAnswers) {
     EXPECT_EQ(U8(FormatDateAnswerText(u"x", *value, A(901))), "05/03/2024");
 
     // A numeric class [10, 20) of an analysis question over the open numeric question 30.
-    auto& analysis = items.AddQuestion("TAnalysisQuestionItem", 500, "Classes");
-    analysis.Numeric = true;
-    analysis.Sources = {&Q(30)};
-    auto& tens = analysis.AddAnswer("TAnalysisAnswerItem", 5001, "10-20");
+    auto& analysis =
+        dynamic_cast<TAnalysisQuestionItem&>(items.AddQuestion("TAnalysisQuestionItem", 500, "Classes"));
+    analysis.Sources.Add("30", &Q(30));
+    auto& tens =
+        dynamic_cast<TAnalysisAnswerItem&>(AddTestAnswer(analysis, "TAnalysisAnswerItem", 5001, "10-20"));
     tens.NumericClass = true;
-    TStubQuestionItem::AddAttributeTo(tens, std::make_unique<TAnalysisAnswerNumClassAttribute>(10, 20));
+    PutTestAttribute(tens, std::make_unique<TAnalysisAnswerNumClassAttribute>(10, 20));
     status.Memoize = false;
     for (auto [text, present] : {std::pair{"10", true}, std::pair{"19.5", true}, std::pair{"20", false}}) {
         ClearQuestion(status, 30);
@@ -273,9 +265,9 @@ TEST_F(StatusValuesTest, PresenceOfAnswers) {
 
 TEST_F(StatusValuesTest, DiffDataTextsByCampaignAndMode) {
     auto& id = items.AddQuestion("TDiffDataQuestionItem", 74, "Unique ID");
-    id.Add(std::make_unique<TDDAttribute>()).DD = 12;
+    PutTestAttribute(id, std::make_unique<TDDAttribute>()).DD = 12;
     auto& page = items.AddQuestion("TDiffDataQuestionItem", 75, "Page");
-    page.Add(std::make_unique<TDDAttribute>()).DD = 15;
+    PutTestAttribute(page, std::make_unique<TDDAttribute>()).DD = 15;
     campaign.Settings.Type = ctSemiAnonymous;
     EXPECT_EQ(QText(74, dmAnalysis), "Anonymous");
     EXPECT_EQ(QText(74, dmRespondentList), "3_5");

@@ -22,7 +22,7 @@
 #include "survey/SurveyLogic.h"
 #include "tests/support/FakeLogicPages.h"
 #include "tests/support/RawHttp.h"
-#include "tests/support/StubItems.h"
+#include "tests/support/TestItemTables.h"
 
 namespace oxbrow {
 namespace {
@@ -73,23 +73,23 @@ protected:
         campaign.Settings.ID = 7;
 
         auto& q1 = tables.AddQuestion("TSingleChoiceQuestionItem", 1, "Q1");
-        q1.AddAnswer("TSingleChoiceAnswerItem", 101, "no");
-        q1.AddAnswer("TSingleChoiceAnswerItem", 102, "yes");
+        AddTestAnswer(q1, "TOptionButtonItem", 101, "no");
+        AddTestAnswer(q1, "TOptionButtonItem", 102, "yes");
         auto& q2 = tables.AddQuestion("TOpenQuestionItem", 2, "Q2");
-        q2.AddAnswer("TTextBoxItem", 201, "text");
+        AddTestAnswer(q2, "TTextBoxItem", 201, "text");
         auto& q3 = tables.AddQuestion("TOpenQuestionItem", 3, "Q3");
-        auto& number = q3.AddAnswer("TTextBoxItem", 301, "number");
+        auto& number = AddTestAnswer(q3, "TTextBoxItem", 301, "number");
         auto input = std::make_unique<TInputTextAttribute>();
         input->SetInputType(TInputTextAttribute::InputNumeric);
         input->IN = "0";
         input->AN = "10";
         input->CN = "Between 0 and 10, please";
-        TStubQuestionItem::AddAttributeTo(number, std::move(input));
+        PutTestAttribute(number, std::move(input));
         auto& q4 = tables.AddQuestion("TUploadQuestionItem", 4, "Q4");
-        q4.AddAnswer("TUploadAnswerItem", 401, "file");
+        AddTestAnswer(q4, "TUploadAnswerItem", 401, "file");
         auto fileType = std::make_unique<TQuestionFileTypeAttribute>();
         fileType->X = 900;
-        TStubQuestionItem::AddAttributeTo(q4, std::move(fileType));
+        PutTestAttribute(q4, std::move(fileType));
         tables.IndexAnswers();
 
         engine.StartServer(folder.string() + "/", "", 30000 + getpid() % 20000);
@@ -146,7 +146,7 @@ protected:
     TSurvey survey;
     TCampaign campaign;
     TRespondentStatus status;
-    TStubItemTables tables;
+    TTestItemTables tables;
     TLocalHTMLEngine engine;
     std::string firstAddress;
     int closed = 0;
