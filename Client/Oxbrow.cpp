@@ -13,6 +13,12 @@
 #include <vector>
 
 #include "Client/UiScript.h"
+#include "Client/windows/AccountCommands.h"
+#include "Client/windows/ComManagerConnection.h"
+#include "Client/windows/ConnectionForm.h"
+#include "Client/windows/LoginDialog.h"
+#include "Client/windows/PasswordPolicy.h"
+#include "Client/windows/PasswordRecovery.h"
 #include "Client/windows/ClientStartup.h"
 #include "Client/windows/ConfigFile.h"
 #include "Client/windows/ConnectionProbe.h"
@@ -28,6 +34,7 @@
 #include "Commun/Multilangues.h"
 #include "Commun/Random.h"
 #include "session/ComManager.h"
+#include "session/LocalStore.h"
 #include "session/OxbrowInfo.h"
 #include "session/SoapTransport.h"
 #include "session/UserAccountBackup.h"
@@ -73,17 +80,58 @@ struct TClientRun {
     TStoreCheck Store;
     TClientConfiguration Configuration;
     std::unique_ptr<IMessageBoxPort> Messages;
+    std::unique_ptr<TComManager> Manager;
+    std::unique_ptr<TComManagerConnection> Operations;
+    std::unique_ptr<IConnectionView> ConnectionView;
+    std::unique_ptr<TConnectionForm> Connection;
+    std::unique_ptr<IPasswordDlgView> LoginView;
+    std::unique_ptr<IPasswordRecoveryView> RecoveryView;
+    std::unique_ptr<TPasswordDlg> Login;
+    std::unique_ptr<IEditPasswordView> EditPasswordView;
+    std::unique_ptr<TLocalHTMLEngine> Engine;
     std::unique_ptr<TMainMobile> Main;
     QMainWindow* MainWindow = nullptr;
-    std::unique_ptr<TLocalHTMLEngine> Engine;
     std::unique_ptr<TSurveyWindow> SurveyWindow;
     std::unique_ptr<ISurveyWindowView> SurveyView;
     std::unique_ptr<IKeyboardSelectView> KeyboardView;
     std::unique_ptr<IPromptServerURLView> PromptView;
-    std::unique_ptr<TComManager> Manager;
+    std::unique_ptr<IAccountCommandsHost> Host;
+    std::unique_ptr<TAccountCommands> Commands;
     TConnectionProbe Probe;
     QTimer ProbeTimer;
     QTimer AutoSaveTimer;
+};
+
+// The main window as the account commands see it.
+class TMainWindowHost final : public IAccountCommandsHost {
+public:
+    explicit TMainWindowHost(TClientRun& run) : run_(run) {}
+    TOxbrowInfo& ClientInfo() override { return run_.Main->ClientInfo(); }
+    TUAInfo* SelectedAccount() override { return run_.Main->SelectedAccount(); }
+    void SelectedSurveyAndCampaign(int32_t& surveyID, int32_t& campaignID) override {
+        run_.Main->SelectedSurveyAndCampaign(surveyID, campaignID);
+    }
+    void RefreshLists(TUAInfo* account, int32_t surveyID, int32_t campaignID) override {
+        run_.Main->RefreshLists(account, surveyID, campaignID);
+    }
+    void FillAccountListAndSelect(TUAInfo* account) override {
+        run_.Main->FillAccountList();
+        run_.Main->SelectAccountEntry(account);
+    }
+    void DeselectAccount() override { run_.Main->SelectAccountEntry(nullptr); }
+    void SetAutoSaveAllowed(bool allowed) override { run_.Main->SetAutoSaveAllowed(allowed); }
+    void SetRebuildPages(bool rebuild) override { run_.Main->SetRebuildPages(rebuild); }
+    void SetUseDataViews(bool use) override { run_.Main->SetUseDataViews(use); }
+    void ForgetShownCampaign() override { run_.Main->ForgetShownCampaign(); }
+    void SetMigrationPending(bool pending) override { run_.Main->SetMigrationPending(pending); }
+    void SetLiveUpdateRunning(bool running) override { run_.Main->SetLiveUpdateRunning(running); }
+    void CloseMainWindow() override {
+        QTimer::singleShot(0, run_.MainWindow, [this] { run_.MainWindow->close(); });
+    }
+    void TerminateApplication() override { std::exit(1); }
+
+private:
+    TClientRun& run_;
 };
 
 // Loads a known account's store when it is chosen and not loaded yet.
@@ -103,7 +151,28 @@ void LoadAccount(TClientRun& run, TUAInfo& account) {
 
 TMainWindowCommands MainCommands(TClientRun& run) {
     TMainWindowCommands commands;
-    commands.AccountChosen = [&run](TUAInfo& account) { LoadAccount(run, account); };
+    commands.AccountChosen = [&run](TUAInfo& account) {
+        if (run.Commands)
+            run.Commands->AccountChosen(account);
+        else
+            LoadAccount(run, account);
+    };
+    commands.LoadNewAccount = [&run] {
+        if (run.Commands)
+            run.Commands->LoadNewAccountInfo();
+    };
+    commands.SynchronizeAccount = [&run] {
+        if (run.Commands)
+            run.Commands->SynchronizeAccount();
+    };
+    commands.PostAllLog = [&run] {
+        if (run.Commands)
+            run.Commands->PostAllLogs();
+    };
+    commands.ModifyOwnPassword = [&run] {
+        if (run.Commands)
+            run.Commands->ModifyOwnPassword();
+    };
     commands.OpenSurvey = [&run](int32_t accountID, TSurvey& survey, TCampaign& campaign, TRespondentStatus& status,
                                  TUAInfo& account, bool rebuild, int32_t upload) {
         try {
@@ -140,9 +209,30 @@ bool DeferredStart(TClientRun& run) {
             }
             run.Engine->StartServer(run.Folders.TempFolder, run.Configuration.LocalURL,
                                     LocalServerFirstPort(run.Configuration.LocalHttpPort));
-            run.Manager = std::make_unique<TComManager>(
-                run.Configuration.ServerURL, [](const std::string&) { return false; }, run.Configuration.ProxyHttp11,
-                ConfigSectionNumBackUp, run.Folders.ConfigFile);
+            run.Manager = std::make_unique<TComManager>(run.Configuration.ServerURL, TConnectionForm::AskRetryConnection,
+                                                        run.Configuration.ProxyHttp11, ConfigSectionNumBackUp,
+                                                        run.Folders.ConfigFile);
+            TConnectionForm& connection = *run.Connection;
+            run.Manager->SetProgressCallbacks(
+                [&connection](int maximum, const std::string& message) {
+                    connection.ConnectionResetProgress(maximum, message);
+                },
+                [&connection](int steps, const std::string& size) { connection.ConnectionStepProgress(steps, size); });
+            run.Operations = std::make_unique<TComManagerConnection>(*run.Manager);
+            connection.SetManager(run.Operations.get(), false);
+
+            TAccountCommandsSetup setup;
+            setup.DataFolder = run.Folders.BackupFolder;
+            setup.TempFolder = run.Folders.TempFolder;
+            setup.ServerURL = run.Configuration.ServerURL;
+            setup.InstallationKey = run.Configuration.InstallationKey;
+            setup.Probe = [&run](std::string& error) { return run.Probe.ProbeServer(error); };
+            setup.SetProbeAllowed = [](bool allowed) { SetProbeAllowed(allowed); };
+            setup.Commit = [&run] { CommitNewFiles(run.Folders.BackupFolder); };
+            setup.DisableLiveUpdate = run.Configuration.LiveUpdateDisabled;
+            run.Host = std::make_unique<TMainWindowHost>(run);
+            run.Commands = std::make_unique<TAccountCommands>(*run.Host, connection, *run.Login,
+                                                              *run.EditPasswordView, std::move(setup));
         } catch (const std::exception& e) {
             RootLog(TLogLevel::Error, std::string("Start-up: ") + e.what());
             ShowMessageDialog(e.what(), mtError, mbOKSet);
@@ -193,6 +283,12 @@ int RunClient(int argc, char** argv) {
     int status = 0;
     try {
         run.Store = CheckLocalStore(run.Folders.BackupFolder, run.Folders.ArchiveFolder);
+        run.ConnectionView = CreateQtConnectionView();
+        run.Connection = std::make_unique<TConnectionForm>(*run.ConnectionView);
+        run.LoginView = CreateQtPasswordDlgView();
+        run.RecoveryView = CreateQtPasswordRecoveryView();
+        run.Login = std::make_unique<TPasswordDlg>(*run.LoginView, *run.Connection, *run.RecoveryView);
+        run.EditPasswordView = CreateQtEditPasswordView();
         run.Engine = std::make_unique<TLocalHTMLEngine>();
         run.SurveyWindow = std::make_unique<TSurveyWindow>(*run.Engine);
         run.Main = std::make_unique<TMainMobile>(run.Folders.BackupFolder, MainCommands(run));
@@ -223,6 +319,7 @@ int RunClient(int argc, char** argv) {
     }
     SetProbeAllowed(false);
     run.Probe.Wait();
+    run.Commands.reset();
     run.SurveyView.reset();
     delete run.MainWindow;
     if (run.Engine)

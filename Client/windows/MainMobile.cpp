@@ -244,6 +244,22 @@ void TMainMobile::SelectAccount(int index) {
     ++revision_;
 }
 
+void TMainMobile::SelectAccountEntry(TUAInfo* account) {
+    accountIndex_ = -1;
+    for (size_t i = 0; i < accounts_.size(); ++i)
+        if (accounts_[i].Account == account)
+            accountIndex_ = static_cast<int>(i);
+    ++revision_;
+}
+
+void TMainMobile::SelectedSurveyAndCampaign(int32_t& surveyID, int32_t& campaignID) const {
+    surveyID = campaignID = -1;
+    if (SelectedCampaign() != nullptr) {
+        surveyID = campaigns_[campaignIndex_].SurveyID;
+        campaignID = campaigns_[campaignIndex_].CampaignID;
+    }
+}
+
 TCampaign* TMainMobile::SelectedCampaign() const {
     return campaignIndex_ >= 0 && campaignIndex_ < static_cast<int>(campaigns_.size())
                ? campaigns_[campaignIndex_].Campaign

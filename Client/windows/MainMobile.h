@@ -148,6 +148,14 @@ public:
     // then its surveys and campaigns are listed with the first selected.
     void SelectAccount(int index);
 
+    // Selects the account's entry (none for nullptr) as the commands do after a login: the account
+    // is not loaded again.
+    void SelectAccountEntry(TUAInfo* account);
+    // The ids of the selected survey and campaign (-1, -1 without selection).
+    void SelectedSurveyAndCampaign(int32_t& surveyID, int32_t& campaignID) const;
+    void ForgetShownCampaign() { shownCampaign_ = nullptr; }
+    void SetUseDataViews(bool use) { useDataViews_ = use; }
+
     const std::vector<TSurveyCampaignEntry>& CampaignEntries() const { return campaigns_; }
     int SelectedCampaignIndex() const { return campaignIndex_; }
     TCampaign* SelectedCampaign() const;
@@ -232,6 +240,7 @@ private:
     bool rebuildPages_ = false;
     bool migrationPending_ = false;
     bool liveUpdateRunning_ = false;
+    bool useDataViews_ = false;
 };
 
 } // namespace oxbrow
