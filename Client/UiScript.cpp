@@ -1,7 +1,9 @@
 #include "Client/UiScript.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QStringList>
 #include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -186,6 +188,60 @@ private:
                 }
                 return false;
             };
+        } else if (verb == "wait-page-gone") {
+            const QString words = QString::fromStdString(rest);
+            auto gone = std::make_shared<bool>(false);
+            waitUntil_ = [words, gone, this] {
+                QWebEngineView* browser = Browser();
+                if (*gone || browser == nullptr)
+                    return true;
+                if (!asking_) {
+                    asking_ = true;
+                    browser->page()->toPlainText([words, gone, this](const QString& text) {
+                        asking_ = false;
+                        if (!text.contains(words))
+                            *gone = true;
+                    });
+                }
+                return false;
+            };
+        } else if (verb == "wait-element" || verb == "wait-element-gone") {
+            // A CSS selector that matches (or no longer matches) in the browser's page.
+            const bool present = verb == "wait-element";
+            const QString query = QStringLiteral("document.querySelector(%1) != null")
+                                      .arg(QString::fromStdString("'" + rest + "'"));
+            auto done = std::make_shared<bool>(false);
+            waitUntil_ = [query, present, done, this] {
+                QWebEngineView* browser = Browser();
+                if (*done)
+                    return true;
+                if (browser != nullptr && !asking_) {
+                    asking_ = true;
+                    browser->page()->runJavaScript(query, [present, done, this](const QVariant& found) {
+                        asking_ = false;
+                        if (found.toBool() == present)
+                            *done = true;
+                    });
+                }
+                return false;
+            };
+        } else if (verb == "print-page") {
+            QWebEngineView* browser = Browser();
+            if (browser == nullptr)
+                Fail("no browser");
+            Say("url: " + browser->url().toString().toStdString());
+            browser->page()->toHtml([](const QString& html) { Say("page: " + html.left(3000).toStdString()); });
+        } else if (verb == "print-rows") {
+            auto* table = FindWidget<QTableView>(name);
+            if (table == nullptr)
+                Fail("no list " + name.toStdString());
+            QAbstractItemModel* model = table->model();
+            for (int r = 0; r < model->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < model->columnCount(); ++c)
+                    cells << model->index(r, c).data().toString();
+                Say("row: " + cells.join(QStringLiteral(" | ")).toStdString());
+            }
         } else if (verb == "js") {
             QWebEngineView* browser = Browser();
             if (browser == nullptr)

@@ -32,16 +32,43 @@ class SurveyServer:
         self.process.wait(timeout=10)
 
 
+class VirtualDisplay:
+    """An Xvfb server on a display number it picks itself (-displayfd), so that tests running at
+    the same time never race for one."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x900x24",
+                                         "-nolisten", "tcp"], pass_fds=(write,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
 class ClientFolder:
     """A program folder (the built client linked in, the configuration file beside it) and a data
     folder ($XDG_DATA_HOME) under a fresh temporary folder of the build tree."""
 
-    def __init__(self, build_dir, program, server):
+    def __init__(self, build_dir, program, server, installation_key=""):
         self.build_dir = build_dir
         self.program = program
         self.server = server
+        self.installation_key = installation_key
 
     def __enter__(self):
+        self.display = VirtualDisplay().__enter__()
         self.root = tempfile.mkdtemp(prefix="client-run-", dir=self.build_dir)
         self.program_folder = os.path.join(self.root, "program")
         os.makedirs(self.program_folder)
@@ -54,8 +81,8 @@ class ClientFolder:
         os.makedirs(self.xdg)
         with open(os.path.join(self.program_folder, "kivoscope.ini"), "w", newline="") as f:
             f.write("[Init]\r\nServerURL=%s\r\nLV_SIZE=350\r\nProxyHttp1.1=OK\r\nLocal_Http_Port=98\r\n"
-                    "Local_URL=http://127.0.0.1\r\nLogin=\r\n\r\n[NumBackUp]\r\n\r\n[Security]\r\n"
-                    "SigningKey=%s\r\n" % (self.server.service_url(), SIGNING_KEY))
+                    "Local_URL=http://127.0.0.1\r\nLogin=\r\nbckk=%s\r\n\r\n[NumBackUp]\r\n\r\n[Security]\r\n"
+                    "SigningKey=%s\r\n" % (self.server.service_url(), self.installation_key, SIGNING_KEY))
         return self
 
     def data_folder(self):
@@ -66,8 +93,15 @@ class ClientFolder:
         return os.path.join(zorvex, names[0])
 
     def __exit__(self, exc_type, *exc):
+        self.display.__exit__()
         if exc_type is None:
             shutil.rmtree(self.root, ignore_errors=True)
+
+
+def instance_data_folder(client):
+    """The data folder the client will use for its program folder."""
+    name = "KivoscopeMobileSem_" + (client.program_folder + "/").replace(":", "-").replace("/", "_").replace(" ", "")
+    return os.path.join(client.xdg, "Zorvex", name)
 
 
 def client_env(client, script_file):
@@ -78,6 +112,7 @@ def client_env(client, script_file):
         "QTWEBENGINE_DISABLE_SANDBOX": "1",
         "QTWEBENGINE_CHROMIUM_FLAGS": "--no-sandbox --disable-gpu",
         "QT_QPA_PLATFORM": "xcb",
+        "DISPLAY": client.display.display,
     })
     return env
 
@@ -91,7 +126,7 @@ def write_script(client, steps):
 
 def start_client(client, steps):
     script = write_script(client, steps)
-    return subprocess.Popen(["xvfb-run", "-a", "-s", "-screen 0 1280x900x24", client.program_file],
+    return subprocess.Popen([client.program_file],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                             env=client_env(client, script), cwd=client.root)
 

@@ -7,6 +7,7 @@ test hook (OXBROW_UI_SCRIPT, a file of user steps; messages are printed instead 
 - the first start shows the main window (saved as an artefact) and logs the moved local port;
 - a second start in the same folder is refused with the message and shows no window;
 - the first one then closes normally.
+Each test starts its own Xvfb (tests/client/client_harness.py).
 """
 import argparse
 import os
