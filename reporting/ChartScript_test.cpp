@@ -207,9 +207,18 @@ TKindCase TreeMapCase() {
             }};
 }
 
-// Lines without markers (chart type 16): the column chart's categories and series, no colour by
-// point, the legend on the right in the middle, laid out vertically.
-TKindCase LinesCase() {
+// The line family (chart types 16 to 19): the column chart's categories and series, no colour by
+// point, the legend on the right in the middle, laid out vertically. Only lines without markers
+// (16) switch markers off, in the plot options and in the series.
+struct TLineKind {
+    int ChartType;
+    std::string Name;
+    std::string TypeName;
+    std::string PlotOptions;
+    std::string SeriesMarker;
+};
+
+TKindCase LineFamilyCase(const TLineKind& kind) {
     auto chart = std::make_unique<TChartZorvexCommon>();
     chart->Palette = 20;
     chart->Footer->Visible = false;
@@ -220,7 +229,7 @@ TKindCase LinesCase() {
     series->AddValue("3", "", "A");
     series->AddValue("0", "", "B");
     chart->AddSeries(std::move(series));
-    chart->SetChartType(16);
+    chart->SetChartType(kind.ChartType);
     const std::string tooltip =
         "function () {if((this.category !=\"\") && (this.series.name !=\"\")){if(this.series.chart.series.length "
         "==1){return " +
@@ -228,12 +237,12 @@ TKindCase LinesCase() {
         "+this.series.name+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}}else{if(this.series.name ==\"\"){return " +
         Dot + "+this.category+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}else{return " + Dot +
         "+this.series.name+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}}}";
-    return {"lines",
+    return {kind.Name,
             std::move(chart),
             {
-                "chart:{type:\"line\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0,"
-                "options3d:{enabled: false}}",
-                "plotOptions:{series: {turboThreshold: 0},line:{marker:{enabled : false}}}",
+                "chart:{type:\"" + kind.TypeName +
+                    "\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0,options3d:{enabled: false}}",
+                "plotOptions:{series: {turboThreshold: 0}," + kind.PlotOptions + "}",
                 "exporting:{allowHTML:true}",
                 Credits,
                 "colors:[ \"#DB001B\"]",
@@ -248,12 +257,12 @@ TKindCase LinesCase() {
                     Style + "},\r\nlineWidth:1,\r\ntitle:{text:\"\"},\r\ntickLength: 10,\r\ncategories:[\"A\",\r\n\"B\"]}",
                 "\"yAxis\":{gridLineWidth:1,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,\r\nstyle : " +
                     Style + "},\r\nlineWidth:0,\r\ntitle:{text:\"\"}}",
-                "series: [{index :0,\r\nname:\"Yes\",\r\ntype:\"line\",\r\n"
-                "data:[{y:3, zorvexImage:\"\"},\r\n{y:0, zorvexImage:\"\", dataLabels:{enabled:false}}],\r\n"
-                "dataLabels:{enabled : true,\r\ninside : false,\r\nallowOverlap: true,\r\nstyle: " +
+                "series: [{index :0,\r\nname:\"Yes\",\r\ntype:\"" + kind.TypeName +
+                    "\",\r\ndata:[{y:3, zorvexImage:\"\"},\r\n{y:0, zorvexImage:\"\", dataLabels:{enabled:false}}],\r\n"
+                    "dataLabels:{enabled : true,\r\ninside : false,\r\nallowOverlap: true,\r\nstyle: " +
                     Style +
-                    ",\r\nformatter : function(){return Highcharts.numberFormat(this.y,1)+\"\";}},\r\n"
-                    "marker:{enabled : false},\r\nzIndex:1,\r\n" +
+                    ",\r\nformatter : function(){return Highcharts.numberFormat(this.y,1)+\"\";}},\r\n" +
+                    kind.SeriesMarker + "zIndex:1,\r\n" +
                     Tooltip + tooltip + "}}]",
             }};
 }
@@ -394,7 +403,11 @@ TEST(ChartScript, EachFurtherKindWritesItsFixedOptions) {
     std::vector<TKindCase> cases;
     cases.push_back(ItemsCase());
     cases.push_back(TreeMapCase());
-    cases.push_back(LinesCase());
+    cases.push_back(LineFamilyCase(
+        {16, "lines", "line", "line:{marker:{enabled : false}}", "marker:{enabled : false},\r\n"}));
+    cases.push_back(LineFamilyCase({17, "lines with markers", "line", "line:{}", ""}));
+    cases.push_back(LineFamilyCase({18, "areas", "area", "area:{}", ""}));
+    cases.push_back(LineFamilyCase({19, "splines", "spline", "spline:{}", ""}));
     cases.push_back(SunburstCase());
     cases.push_back(FullStackCase());
     cases.push_back(PointsCase());
