@@ -100,7 +100,7 @@ public:
         profile_ = new QWebEngineProfile(&dialog); // off the record: nothing kept on disk
         QWebEngineScript script;
         script.setSourceCode(QString::fromLatin1(HandOverScript));
-        script.setInjectionPoint(QWebEngineScript::DocumentReady);
+        script.setInjectionPoint(QWebEngineScript::DocumentCreation); // before the page's own scripts
         script.setWorldId(QWebEngineScript::MainWorld);
         script.setRunsOnSubFrames(true);
         profile_->scripts()->insert(script);
@@ -163,7 +163,11 @@ public:
         if (timerPending_ > 0)
             timer_->stop();
         dialog_ = nullptr;
+        // The page goes before its profile.
+        delete browser_;
         browser_ = nullptr;
+        delete profile_;
+        profile_ = nullptr;
         timerPending_ = 0;
     }
     void Refresh(TPasswordDlg& form) override {
