@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Client/windows/AnswerStep.h"
+#include "Client/windows/WidgetScripts.h"
 #include "Commun/BytesAndFiles.h"
 #include "Commun/CodePage.h"
 #include "Commun/DateTime.h"
@@ -21,10 +22,12 @@
 #include "respondents/AnswerIntake.h"
 #include "respondents/AnswerIntakeViews.h"
 #include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
 #include "respondents/LogRespondentStatus.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/RotationMap.h"
 #include "respondents/StatusExpressionContext.h"
+#include "styling/CssStyleEngine.h"
 #include "styling/AttributeList.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LogicAttributes.h"
@@ -274,7 +277,38 @@ void TLocalHTMLEngine::HandleRequest(TServerRequest& request, TServerResponse& r
     } else if (path == "/RMF") {
         response.CacheControl = "no-cache";
         response.Content = "manageOverlaps();";
+    } else if (path == "/HS") {
+        response.CacheControl = "no-cache";
+        response.Content = ProduceContent(HeaderScript(request), 1);
+    } else if (path == "/SFCSS") {
+        // Always the desktop sheet: the window lays its browser out for the desktop.
+        response.CacheControl = "no-cache";
+        response.ContentType = "text/css";
+        response.Content = ProduceContent(RequestedPage(request).StyleEngine().GetStyleSheet(false, false), 1);
     }
+}
+
+TPageItem& TLocalHTMLEngine::RequestedPage(const TServerRequest& request) {
+    std::string id = request.Param("IDPage");
+    auto* page = fState.Pages != nullptr ? dynamic_cast<TPageItem*>(fState.Pages->FindByKey(std::to_string(StrToInt(id))))
+                                         : nullptr;
+    if (page == nullptr)
+        throw Exception("Page not found: " + id);
+    return *page;
+}
+
+std::string TLocalHTMLEngine::HeaderScript(const TServerRequest& request) {
+    TPageItem& page = RequestedPage(request);
+    fState.OldBrowser = IsOldBrowser(request.UserAgent);
+    std::string language, fallback;
+    if (fState.Survey != nullptr) {
+        auto& languages = fState.Survey->Languages();
+        fallback = languages.GetLanguageCode(languages.GetDefaultLanguageKey());
+        language = languages.GetLanguageCode(fState.LanguageKey);
+    }
+    return GetXMLHttpRequestScript() + page.GetCascadingDropdownsScript() + page.GetPageScript() +
+           page.GetRefreshFieldsScript(fState.OldBrowser, fState.Questions.get(), language, fallback) +
+           page.GetHintScript();
 }
 
 void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& response) {
@@ -317,7 +351,8 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
         std::string key = GetRespondentLanguageKey(survey.Languages(), &status, tables);
         TDocumentContainer* document =
             fState.Repository != nullptr
-                ? fState.Repository->GetDocument(target, key, survey.Languages().GetDefaultLanguageKey())
+                ? fState.Repository->GetDocument(target, survey.Languages().GetLanguageCode(key),
+                                                 survey.Languages().GetLanguageCode(survey.Languages().GetDefaultLanguageKey()))
                 : nullptr;
         if (document == nullptr) {
             response.Content = "Document not available";
@@ -355,6 +390,11 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
     } else {
         next = currentPage;
     }
+    // "Next" on the last page of the path and "previous" on the first have no page to go to: the
+    // respondent stays where he is (the path would otherwise end on a page that does not exist,
+    // and the status would forget where he was).
+    if (next < 0 && (kind == nkNext || kind == nkPrevious))
+        next = currentPage;
 
     if (kind == nkPrint) {
         status.Memoize = false;
@@ -388,9 +428,15 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
             status.EmailAlerts().Add(key, state.release());
         }
     }
-    std::shared_ptr<TRespondentStatus> snapshot(status.Clone());
+    // The entry carries the live status, so that what this step changes after it (the answer date,
+    // the finish) is what the log saves and sends; a copy only for a status the campaign does not hold.
+    std::shared_ptr<TRespondentStatus> live =
+        fState.Campaign->RespondentStatuses() != nullptr ? fState.Campaign->RespondentStatuses()->FindStatus(status.GetIDText())
+                                                         : nullptr;
+    if (live.get() != &status)
+        live = std::shared_ptr<TRespondentStatus>(status.Clone());
     fState.Campaign->AddLogEntry(status.GetIDText(),
-                                 TLogRespondentStatus::CreateEntry(-1, status.GetID(), fState.Campaign->Settings.ID, 1, snapshot));
+                                 TLogRespondentStatus::CreateEntry(-1, status.GetID(), fState.Campaign->Settings.ID, 1, live));
     status.AnswerDate = DateTimeToCompact(Now());
 
     if (fState.AnswersValid && kind == nkFinish) {
@@ -514,7 +560,12 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
     TRespondentStatus& status = TagStatus();
     const TLinguisticOptions* options = RespondentOptions();
     TSurvey* survey = fState.Survey;
-    std::string defaultKey = survey != nullptr ? survey->Languages().GetDefaultLanguageKey() : std::string();
+    // The repository's texts and documents are kept by language code.
+    std::string defaultCode, languageCode;
+    if (survey != nullptr) {
+        defaultCode = survey->Languages().GetLanguageCode(survey->Languages().GetDefaultLanguageKey());
+        languageCode = survey->Languages().GetLanguageCode(fState.LanguageKey);
+    }
     auto conditionState = [&](int32_t questionID, bool useCascading, int& state) -> TQuestionConditionAttribute* {
         // state: 0 no enabled condition, 1 holds, 2 does not hold
         state = 0;
@@ -556,7 +607,9 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         std::string text = GetOpenAnswer(status, tag.IntParam("ID"));
         if (text.empty())
             return "";
-        text = ReplaceNbsp(TextToHtmlEntities(MarkedToUTF8(text)), " ");
+        // "&" too: the text goes back into a value attribute, and an "&copy" typed by the
+        // respondent must come back as typed, not as the character it names.
+        text = TextToHtmlEntities(StringReplaceAll(ReplaceNbsp(MarkedToUTF8(text), " "), "&", "&amp;"));
         if (name == "printtext")
             text = StringReplaceAll(StringReplaceAll(text, "\r\n", "<br>"), "\n", "<br>");
         return text;
@@ -597,7 +650,7 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         if (fState.Repository == nullptr)
             return "";
         const TStringList& lines =
-            fState.Repository->GetText(tag.IntParam("IDML"), fState.LanguageKey, false, defaultKey);
+            fState.Repository->GetText(tag.IntParam("IDML"), languageCode, false, defaultCode);
         std::string text = Trim(JoinList(MarkedListToUTF8List(lines), name == "MLText" ? CRLF : ""));
         if (name == "CalendarMLText")
             return text;
@@ -607,6 +660,8 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
             text = StripHtmlTags(text);
         if (tag.Param("ForJS") == "Yes")
             text = EscapeJavaScript(text);
+        if (tag.Param("ForJSON") == "Yes")
+            text = EscapeJSONString(text);
         return text;
     }
     if (name == "LANG") {
@@ -643,6 +698,14 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
     }
     if (name == "HTML_REP_URL")
         return fState.TempFolder;
+    if (name == "ComboBoxQuestion") {
+        TDrawingItem* question = FindItem(fState.Questions.get(), tag.IntParam("IDQuestion"));
+        if (question == nullptr)
+            return "";
+        return ComboBoxQuestionScript(*question, tag.IntParam("IDAnswerItemComboBox"), status,
+                                      StrToIntDef(tag.Param("IsInCascadingDropdownsQuestion"), 0) != 0,
+                                      StrToIntDef(tag.Param("OnChangeEvent"), 0) != 0);
+    }
     if (name == "TagForbideBackButton") {
         if (fState.Campaign != nullptr && fState.Campaign->Settings.B)
             return "";
@@ -694,9 +757,11 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         if (!fState.ShowError)
             return "";
         std::string message = fState.ValidationMessage;
-        if (fState.Repository != nullptr && fState.Repository->HasText(fState.ValidationMessageID)) {
+        // Id 0 is no text: items without a text of their own carry it.
+        if (fState.Repository != nullptr && fState.ValidationMessageID > 0 &&
+            fState.Repository->HasText(fState.ValidationMessageID)) {
             const TStringList& lines =
-                fState.Repository->GetText(fState.ValidationMessageID, fState.LanguageKey, false, defaultKey);
+                fState.Repository->GetText(fState.ValidationMessageID, languageCode, false, defaultCode);
             message = lines.empty() ? std::string() : lines.front();
         }
         if (name == "DisplayErrorV5") {

@@ -23,6 +23,7 @@ class TDrawingItem;
 class TLinguisticOptions;
 class TMultilingualRepository;
 class TObjectCollection;
+class TPageItem;
 class TQuestionCollec;
 class TRespondentStatus;
 class TSurvey;
@@ -112,6 +113,10 @@ private:
     void AnswerStep(TServerRequest& request, TServerResponse& response);
     // The page's interactive document (UTF-8), its serve-time tags left in.
     std::string RenderPage(TDrawingItem& page, bool rotate);
+    // The window's copy of the page named by the request's "IDPage".
+    TPageItem& RequestedPage(const TServerRequest& request);
+    // "/HS": the request function, then the page's cascading, page, refresh-fields and hint scripts.
+    std::string HeaderScript(const TServerRequest& request);
     void ServeFile(const std::string& relativePath, const char* contentType, TServerResponse& response);
     void ServePicture(const TServerRequest& request, TServerResponse& response);
     std::string SharedPageTag(const TPageTag& tag);

@@ -177,7 +177,8 @@ TEST_F(AnswerStepTest, RunsASurveyFromTheFirstDisplayToTheFinish) {
     EXPECT_EQ(status.CurrentPage, 30);
     EXPECT_EQ(GetOpenAnswer(status, 201), "\x07" "a=b P=1&D=x");
     auto back = Post(30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", ""}, {"TButtonItemX0.x", "1"}});
-    EXPECT_NE(back.Body.find("value=\"a=b P=1&D=x\""), std::string::npos) << back.Body;
+    // "&" goes back encoded, so that the browser posts the text as typed.
+    EXPECT_NE(back.Body.find("value=\"a=b P=1&amp;D=x\""), std::string::npos) << back.Body;
     EXPECT_EQ(status.CurrentPage, 20);
     Post(20, {{"TQuestionItem", "2"}, {"TTextBoxItemX2_201", "a=b P=1&D=x"}, {"TButtonItemX1.x", "1"}});
 
@@ -234,6 +235,16 @@ TEST_F(AnswerStepTest, SkipsTheBranchAndResumesAtTheStoredPage) {
     // Going back from 30 skips 20 too.
     Post(30, {{"TQuestionItem", "3"}, {"TButtonItemX0.x", "1"}});
     EXPECT_EQ(status.CurrentPage, 10);
+    // No page before the first nor after the last: the same page again.
+    auto first = Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "101"}, {"TButtonItemX0.x", "1"}});
+    EXPECT_EQ(first.Status, 200);
+    EXPECT_NE(first.Body.find("p=10 pos=1"), std::string::npos) << first.Body;
+    Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "101"}, {"TButtonItemX1.x", "1"}});
+    Post(30, {{"TQuestionItem", "3"}, {"TButtonItemX1.x", "1"}});
+    auto last = Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX1.x", "1"}});
+    EXPECT_EQ(last.Status, 200);
+    EXPECT_NE(last.Body.find("p=40"), std::string::npos) << last.Body;
+    EXPECT_EQ(status.CurrentPage, 40);
 }
 
 TEST_F(AnswerStepTest, FailsBadRequestsWithoutStoringAnything) {
