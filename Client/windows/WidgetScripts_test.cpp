@@ -5,6 +5,7 @@
 #include "Commun/Multilangues.h"
 #include "items/CascadingItems.h"
 #include "items/CascadingQuestion.h"
+#include "items/PageItem.h"
 #include "items/InputAnswerItems.h"
 #include "items/ItemSupport.h"
 #include "items/QuestionFamilies.h"
@@ -58,8 +59,8 @@ TEST(WidgetScripts, FixedTexts) {
 }
 
 TEST(WidgetScripts, ComboQuestionScript) {
-    TFakeQuestionItem page;
-    auto& combo = AddCombo<TSingleChoiceComboQuestionItem>(page, 6, 601, {602, 603});
+    auto page = TPageItem::CreateForFormat(1, false);
+    auto& combo = AddCombo<TSingleChoiceComboQuestionItem>(*page->TopContainer(), 6, 601, {602, 603});
     TRespondentStatus status(1);
     EXPECT_EQ(ComboBoxQuestionScript(combo, 601, status, false, true),
               "<script type=\"text/javascript\">\r\n$(document).ready(function() {\r\n"
@@ -84,7 +85,8 @@ TEST(WidgetScripts, ComboQuestionScript) {
     EXPECT_EQ(script.find(".on('change'"), std::string::npos);
 
     // Not a combo question: nothing.
-    TFakeQuestionItem other(7, "TSingleChoiceQuestionItem");
+    TSingleChoiceQuestionItem other;
+    other.SetQuestionId(7);
     EXPECT_EQ(ComboBoxQuestionScript(other, 1, status, false, true), "");
 }
 

@@ -1,29 +1,12 @@
-// Writes the local store of the survey-run fixture: account 7 (its own root) with survey 12, whose
-// campaign 3 holds respondent status 5, not started. The survey has four pages:
-//   10: a single choice (1: 101 yes, 102 no), an open text (2: 201) and a number from 0 to 20
-//       (3: 301), with "next";
-//   20: an upload (4: 401), only for respondents who answered "yes", with "previous" and "next";
-//   30: check boxes (5: 501, 502) and 40: a select2 combo (6: list 601, options 602 to 604), the
-//       two in one random rotation group, each with "previous", "next" and "finish".
-// Texts have the ids 100 x question + position (the title 100 x question).
+// Writes the local store of the survey-run fixture (tests/surveyrun/SurveyRunFixture.h): account 7
+// (its own root) with survey 12, whose campaign 3 holds respondent status 5, not started.
 //
 //     survey_run_store_writer <data folder> <installation key>
 #include <iostream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
-#include "Commun/Multilangues.h"
 #include "Commun/ObjectCollection.h"
-#include "items/AnswerItems.h"
-#include "items/ImageItems.h"
-#include "items/InputAnswerItems.h"
-#include "items/ItemSupport.h"
-#include "items/PageItem.h"
-#include "items/QuestionFamilies.h"
-#include "items/SimpleQuestions.h"
-#include "items/UploadItems.h"
-#include "items/TextItem.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/RespondentStatus.h"
@@ -31,167 +14,10 @@
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
 #include "session/UserAccountBackup.h"
-#include "styling/ImageAttributes.h"
-#include "styling/LogicAttributes.h"
-#include "styling/PageSettingAttributes.h"
-#include "styling/TextAttributes.h"
-#include "styling/ValidationAttributes.h"
-#include "survey/Expressions.h"
-#include "survey/Filter.h"
-#include "survey/RandomRotatePages.h"
 #include "survey/Survey.h"
-#include "survey/SurveyCollections.h"
-#include "survey/SurveyLanguages.h"
-#include "survey/SurveyLogic.h"
-#include "tests/support/FakeItemPage.h"
+#include "tests/surveyrun/SurveyRunFixture.h"
 
 using namespace oxbrow;
-
-namespace {
-
-constexpr int32_t ButtonPicture = 1;
-
-void SetText(TDrawingItem& item, int32_t id, const std::string& text) {
-    auto* attribute = FindAttr<TTextAttributeBase>(item, "TTextAttribute");
-    if (attribute == nullptr)
-        return;
-    attribute->ID = id;
-    attribute->PlainText().mSetStringList("en", TStringList{text});
-}
-
-TDrawingItem& AddQuestion(TDrawingItem& top, std::unique_ptr<TQuestionItem> made, int32_t id, const std::string& title,
-                          TRect rect) {
-    made->SetQuestionId(id);
-    TQuestionItem& question = AddItemTo(top, std::move(made), rect);
-    auto& text = AddItemTo(question, std::make_unique<TTextItem>(), {0, 0, rect.Right - rect.Left, 20});
-    SetText(text, id * 100, title);
-    return question;
-}
-
-template <class T> T& AddAnswer(TDrawingItem& question, int32_t id, int position, const std::string& label, TRect rect) {
-    T& answer = AddItemTo(question, std::make_unique<T>(), rect);
-    answer.SetAnswerId(id);
-    SetText(answer, QuestionIdOf(&question) * 100 + position, label);
-    return answer;
-}
-
-// The answer of that class the question made itself, with its id and place.
-template <class T> T& OwnAnswer(TDrawingItem& question, int32_t id, TRect rect) {
-    for (int i = 0; i < question.ChildCount(); ++i) {
-        if (auto* answer = dynamic_cast<T*>(question.GetChild(i))) {
-            answer->SetAnswerId(id);
-            answer->Rect = rect;
-            return *answer;
-        }
-    }
-    throw std::runtime_error("the question has no answer of that class");
-}
-
-void AddButton(TDrawingItem& top, int8_t action, int32_t left) {
-    auto& button = AddItemTo(top, std::make_unique<TButtonItem>(), {left, 400, left + 60, 430});
-    FindAttr<TActionAttribute>(button, "TActionAttribute")->A = action;
-    FindAttr<TImageAttribute>(button, "TImageAttribute")->ImageId = ButtonPicture;
-}
-
-TSurveyLogicPage& AddPage(TObjectCollection& list, int32_t id, std::unique_ptr<TPageItem> page) {
-    auto node = std::make_unique<TSurveyLogicPage>(std::move(page));
-    node->ID = id;
-    list.Add(std::to_string(id), node.get());
-    return *node.release();
-}
-
-std::unique_ptr<TPageItem> NewPage() { return TPageItem::CreateForFormat(1, false); }
-
-std::unique_ptr<TSurvey> BuildSurvey() {
-    auto survey = std::make_unique<TSurvey>();
-    survey->ID = 12;
-    survey->Title = "Pets and colours";
-    survey->Languages().AddLanguage(1, "en", nullptr, "English");
-    auto picture = std::make_unique<TImageContainer>();
-    picture->LoadFromResource("DEFAULT_QUESTION_IMAGE_PNG");
-    picture->ImageId = ButtonPicture;
-    survey->Images().Add(std::to_string(ButtonPicture), picture.release());
-    auto& root = survey->LogicTree();
-
-    auto first = NewPage();
-    {
-        TDrawingItem& top = *first->TopContainer();
-        auto& choice = AddQuestion(top, std::make_unique<TSingleChoiceQuestionItem>(), 1, "Do you keep a pet?",
-                                   {10, 10, 410, 90});
-        AddAnswer<TOptionButtonItem>(choice, 101, 1, "Yes", {10, 30, 210, 50});
-        AddAnswer<TOptionButtonItem>(choice, 102, 2, "No", {10, 60, 210, 80});
-        auto& open = AddQuestion(top, std::make_unique<TOpenQuestionItem>(), 2, "Its name?", {10, 100, 410, 160});
-        OwnAnswer<TTextBoxItem>(open, 201, {10, 30, 390, 50});
-        auto& numeric = AddQuestion(top, std::make_unique<TOpenNumericQuestionItem>(), 3, "How many hours a day?",
-                                    {10, 170, 410, 230});
-        auto& number = OwnAnswer<TTextBoxItem>(numeric, 301, {10, 30, 200, 50});
-        auto* input = FindAttr<TInputTextAttribute>(number, "TInputTextAttribute");
-        input->SetInputType(TInputTextAttribute::InputNumeric);
-        input->IN = "0";
-        input->AN = "20";
-        input->CN = "Please enter a number from 0 to 20";
-        AddButton(top, 1, 300);
-    }
-    AddPage(root.ThenList(), 10, std::move(first));
-
-    auto branch = std::make_unique<TSurveyLogicBranch>();
-    branch->ID = 15;
-    auto yes = std::make_unique<TAnswerBoolExpression>();
-    yes->SetQuestionID(1);
-    yes->SetAnswerID(101);
-    yes->Value = true;
-    branch->Condition().Tokens().Add("c", yes.release());
-    auto second = NewPage();
-    {
-        TDrawingItem& top = *second->TopContainer();
-        auto upload = std::make_unique<TUploadQuestionItem>();
-        upload->SetQuestionId(4);
-        TDrawingItem& question = AddItemTo(top, std::move(upload), {10, 10, 410, 90});
-        auto& title = AddItemTo(question, std::make_unique<TTextItem>(), {0, 0, 400, 20});
-        SetText(title, 400, "A photo of your pet");
-        OwnAnswer<TUploadAnswerItem>(question, 401, {10, 30, 390, 50});
-        AddButton(top, 0, 200);
-        AddButton(top, 1, 300);
-    }
-    AddPage(branch->ThenList(), 20, std::move(second));
-    root.ThenList().Add("15", branch.release());
-
-    auto third = NewPage();
-    {
-        TDrawingItem& top = *third->TopContainer();
-        auto& boxes = AddQuestion(top, std::make_unique<TMultipleChoiceQuestionItem>(), 5, "What do you like?",
-                                  {10, 10, 410, 90});
-        AddAnswer<TCheckBoxItem>(boxes, 501, 1, "Walks", {10, 30, 210, 50});
-        AddAnswer<TCheckBoxItem>(boxes, 502, 2, "Games", {10, 60, 210, 80});
-        AddButton(top, 0, 100);
-        AddButton(top, 1, 200);
-        AddButton(top, 2, 300);
-    }
-    AddPage(root.ThenList(), 30, std::move(third));
-
-    auto fourth = NewPage();
-    {
-        TDrawingItem& top = *fourth->TopContainer();
-        auto& combo = AddQuestion(top, std::make_unique<TSingleChoiceComboQuestionItem>(), 6, "Your favourite colour?",
-                                  {10, 10, 410, 70});
-        AddAnswer<TComboBoxForSCCQIItem>(combo, 601, 1, "", {10, 30, 210, 52});
-        AddAnswer<TNonVisibleComboOptionItem>(combo, 602, 2, "Red", {});
-        AddAnswer<TNonVisibleComboOptionItem>(combo, 603, 3, "Sky \"blue\"", {});
-        AddAnswer<TNonVisibleComboOptionItem>(combo, 604, 4, "Green", {});
-        AddButton(top, 0, 100);
-        AddButton(top, 1, 200);
-        AddButton(top, 2, 300);
-    }
-    AddPage(root.ThenList(), 40, std::move(fourth));
-
-    auto group = std::make_unique<TRandomRotatePages>();
-    group->Name = "Likes";
-    group->TemplateIDs = TStringList{"30", "40"};
-    root.RotationGroups().Add("1", group.release());
-    return survey;
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -210,13 +36,8 @@ int main(int argc, char** argv) {
         account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, "Pets and colours"));
         auto backup = TUserAccountBackup::CreateForAccount(folder, std::move(account));
 
-        std::unique_ptr<TSurvey> survey = BuildSurvey();
-        auto* campaign = new TCampaign();
-        campaign->Settings.ID = 3;
-        campaign->Settings.Name = "Field run";
-        survey->Campaigns().Add("3", campaign);
-        bool olderThan423 = false;
-        survey->UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
+        std::unique_ptr<TSurvey> survey = BuildSurveyRunSurvey();
+        auto* campaign = dynamic_cast<TCampaign*>(survey->Campaigns().FindByKey("3"));
         auto surveyBackup = TSurveyBackup::CreateForSurvey(folder, std::move(survey), backup->Account());
         surveyBackup->LoadRespondentStatuses(key);
         auto status = std::make_shared<TRespondentStatus>(5);

@@ -1,0 +1,194 @@
+// The answer step under load beside a static server, in one run: wrk posts the first page's
+// answers of the survey-run fixture to the local survey server's "/HE" (no button: the answers are
+// taken in, checked and stored, and the page is served again with its tags filled) for 10 s over 32
+// connections; then nginx serves the same page, as the server wrote it, as a static file on another
+// loopback port under the same load. Counters: requests per second and 99th-percentile latency of
+// both, and the ratio of the two p99 latencies. Needs wrk and nginx (Debian nginx-light).
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "Client/windows/LocalHTMLEngine.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/RespondentStatus.h"
+#include "survey/Survey.h"
+#include "tests/support/RawHttp.h"
+#include "tests/surveyrun/SurveyRunFixture.h"
+
+namespace oxbrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TLoadResult {
+    double RequestsPerSecond = 0;
+    double P99Ms = 0;
+    long Failures = 0;
+    std::string Error;
+};
+
+double ToMs(const std::string& text) {
+    double value = std::atof(text.c_str());
+    if (text.find("us") != std::string::npos)
+        return value / 1000.0;
+    if (text.find("ms") != std::string::npos)
+        return value;
+    return value * 1000.0; // seconds
+}
+
+// wrk for 10 s at 32 connections; its figures read from its report.
+TLoadResult RunWrk(const std::string& url, const std::string& script) {
+    std::string command = "wrk -t2 -c32 -d10s --latency " + (script.empty() ? "" : "-s " + script + " ") + "'" +
+                          url + "' 2>&1";
+    TLoadResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        result.Error = "wrk could not be started";
+        return result;
+    }
+    std::string report;
+    char line[512];
+    while (fgets(line, sizeof line, pipe) != nullptr)
+        report += line;
+    if (pclose(pipe) != 0) {
+        result.Error = "wrk failed: " + report;
+        return result;
+    }
+    auto after = [&report](const std::string& label) -> std::string {
+        auto at = report.find(label);
+        if (at == std::string::npos)
+            return {};
+        at += label.size();
+        while (at < report.size() && report[at] == ' ')
+            ++at;
+        return report.substr(at, report.find('\n', at) - at);
+    };
+    result.RequestsPerSecond = std::atof(after("Requests/sec:").c_str());
+    result.P99Ms = ToMs(after("99%"));
+    std::string failed = after("Non-2xx or 3xx responses:");
+    result.Failures = failed.empty() ? 0 : std::atol(failed.c_str());
+    if (result.RequestsPerSecond <= 0 || result.P99Ms <= 0)
+        result.Error = "no figures in the wrk report: " + report;
+    return result;
+}
+
+// Whether the static server answers the page yet.
+bool Serves(int port) {
+    try {
+        return Exchange(port, RawRequest(port, "GET", "/page.html", {})).Status == 200;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A multipart body of the first page's fields, without a navigation button.
+std::string PageBody() {
+    std::string body;
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"TQuestionItemX1", "1"},
+                                      {"TSingleChoiceAnswerItemX1_", "102"},
+                                      {"TQuestionItemX2", "2"},
+                                      {"TTextBoxItemX2_201", "Rex"},
+                                      {"TQuestionItemX3", "3"},
+                                      {"TTextBoxItemX3_301", "5"}})
+        body += "--b0\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    return body + "--b0--\r\n";
+}
+
+std::string LuaString(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\r')
+            out += "\\r";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '"' || c == '\\')
+            out += std::string("\\") + c;
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+void BM_AnswerStepBesideNginx(benchmark::State& state) {
+    char pattern[] = "/tmp/oxbrow-bench-XXXXXX";
+    const fs::path root = mkdtemp(pattern);
+    fs::create_directories(root / "pages");
+    fs::create_directories(root / "www");
+    fs::create_directories(root / "nginx");
+
+    std::unique_ptr<TSurvey> survey = BuildSurveyRunSurvey();
+    auto& campaign = dynamic_cast<TCampaign&>(*survey->Campaigns().FindByKey("3"));
+    campaign.SetRespondentStatuses(new TCampaignStatuses(), true);
+    auto status = std::make_shared<TRespondentStatus>(5);
+    campaign.RespondentStatuses()->AddStatus(status->GetIDText(), status);
+
+    const int serverPort = 20000 + getpid() % 20000;
+    TLocalHTMLEngine engine;
+    engine.StartServer((root / "pages").string() + "/", "", serverPort);
+    engine.OpenSurvey(7, *survey, campaign, *status, true, false, -1);
+    const int port = engine.Server().Port();
+    const std::string body = PageBody();
+    TRawHttpReply first = Exchange(port, RawRequest(port, "POST", "/HE?P=10&D=now", {}, body,
+                                                     "multipart/form-data; boundary=b0"));
+    if (first.Status != 200) {
+        state.SkipWithError("the answer step failed");
+        return;
+    }
+    std::ofstream(root / "www" / "page.html", std::ios::binary) << first.Body;
+    std::ofstream(root / "post.lua") << "wrk.method = \"POST\"\nwrk.body = " << LuaString(body)
+                                     << "\nwrk.headers[\"Content-Type\"] = \"multipart/form-data; boundary=b0\"\n";
+
+    // nginx: one process in the foreground, no log, the page as a static file.
+    const int nginxPort = port + 100;
+    std::ofstream(root / "nginx" / "nginx.conf")
+        << "master_process off;\ndaemon off;\nworker_processes 1;\npid " << (root / "nginx" / "nginx.pid").string()
+        << ";\nerror_log " << (root / "nginx" / "error.log").string()
+        << ";\nevents { worker_connections 1024; }\nhttp {\n  access_log off;\n  default_type text/html;\n"
+           "  client_body_temp_path " << (root / "nginx").string() << ";\n  server {\n    listen 127.0.0.1:"
+        << nginxPort << ";\n    root " << (root / "www").string() << ";\n  }\n}\n";
+
+    TLoadResult server, nginx;
+    for (auto _ : state) {
+        server = RunWrk("http://127.0.0.1:" + std::to_string(port) + "/HE?P=10&D=now", (root / "post.lua").string());
+        pid_t child = fork();
+        if (child == 0) {
+            execlp("nginx", "nginx", "-p", (root / "nginx").c_str(), "-c", (root / "nginx" / "nginx.conf").c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 200 && !Serves(nginxPort); ++i)
+            usleep(10000);
+        nginx = RunWrk("http://127.0.0.1:" + std::to_string(nginxPort) + "/page.html", "");
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+    }
+    engine.StopServer();
+    fs::remove_all(root);
+    if (!server.Error.empty() || !nginx.Error.empty()) {
+        state.SkipWithError((server.Error + nginx.Error).c_str());
+        return;
+    }
+    if (server.Failures > 0) {
+        state.SkipWithError("the answer step answered with errors");
+        return;
+    }
+    state.counters["step_rps"] = server.RequestsPerSecond;
+    state.counters["step_p99_ms"] = server.P99Ms;
+    state.counters["nginx_rps"] = nginx.RequestsPerSecond;
+    state.counters["nginx_p99_ms"] = nginx.P99Ms;
+    state.counters["p99_ratio"] = server.P99Ms / nginx.P99Ms;
+}
+BENCHMARK(BM_AnswerStepBesideNginx)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace oxbrow

@@ -1,0 +1,21 @@
+// The survey of the survey-run checks, built in code: survey 12 "Pets and colours" in English,
+// with its campaign 3 (no statuses) and four pages:
+//   10: a single choice (1: 101 yes, 102 no), an open text (2: 201) and a number from 0 to 20
+//       (3: 301), with "next";
+//   20: an upload (4: 401), only for respondents who answered "yes", with "previous" and "next";
+//   30: check boxes (5: 501, 502) and 40: a select2 combo (6: list 601, options 602 to 604, one with
+//       quotes in its text), the two in one random rotation group, each with "previous", "next" and
+//       "finish".
+// Texts have the ids 100 x question + position (the title 100 x question); the buttons show
+// picture 1.
+#pragma once
+#include <memory>
+
+namespace oxbrow {
+
+class TSurvey;
+
+// The survey as the client holds it (brought to the current model).
+std::unique_ptr<TSurvey> BuildSurveyRunSurvey();
+
+} // namespace oxbrow
