@@ -325,6 +325,39 @@ public:
     // keeps its own name (H) exactly when the trimmed names of the question and the source differ.
     void FlagCustomElementLabels(int32_t version);
 
+    // The standard field items: every missing address-book item (fields 0 to 107) and derived-data
+    // item (kinds 11, 0, 1, 5, 30, 27, 28, 29, 6, 8, 2, 3, 7, 4, 9, 10, 12 to 18, 20, 31, 19, 21 to 24,
+    // 26, 25, 32, 33, 34, in this order).
+    void CreateStandardFieldItems();
+    // A new address-book item for the field, named by the field's header, with new ids, when AB
+    // lacks its key.
+    void AddAddressBookItem(int field);
+    // A new derived-data item of the kind (for kind 11 one answer per campaign), named by the
+    // kind's header, with new ids, when DD lacks its key; kind 24 then gets its device pictures.
+    void AddDiffDataItem(int8_t kind);
+    // The answers of answer kinds 8, 9 and 10 of the device item show the built-in desktop, tablet
+    // and smartphone pictures (containers of IC). Nothing while the owner has set no function for
+    // new image ids.
+    void SetDeviceImages(TDrawingItem& deviceItem);
+    // Below 512, when AB and DD are both empty: CreateStandardFieldItems.
+    void CreateStandardItemsIfMissing(int32_t version);
+    // Below 563: the derived-data item of kind 12 when missing.
+    void AddDerivedDataKind12(int32_t version);
+    // Below 504: every analysis question of ND and of the analysis tree shows its numeric classes
+    // exactly when it uses classes.
+    void RefreshNumericClasses(int32_t version);
+    // Below 507: of two question items with the same id (pages, NG, UP, CV, AB, DD, ND, the analysis
+    // tree, in that order), the later one when it is an address-book or derived-data item, else the
+    // earlier one when it is, takes new ids.
+    void RenumberDuplicateQuestions(int32_t version);
+    // Below 510: each answer with id 0 of a single-choice combo question (pages, NG, UP, CV) takes
+    // new ids.
+    void NumberComboAnswers(int32_t version);
+    // Below 830: every drag-and-drop multiple-choice question of the pages gets a number-of-choices
+    // attribute when missing (new text ids when its text id is 0); the derived-data item of kind
+    // 13 without answers gets a "Date" answer (answer kind 2, value -1) with new ids.
+    void AddDragAndDropChoiceCounts(int32_t version);
+
     // ---- Images and documents ----
     // Points every image attribute of the pages (navigation pages included), template pages,
     // campaign e-mail bodies, dashboards, derived-data items and analysis-tree questions at the

@@ -17,6 +17,10 @@
 #include "analysis/CrossTabViews.h"
 #include "analysis/DynamicCrossTab.h"
 #include "items/DrawingItem.h"
+#include "styling/ValidationAttributes.h"
+#include "items/AnswerItems.h"
+#include "items/QuestionItem.h"
+#include "items/DerivedDataItems.h"
 #include "reporting/Reports.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignMessages.h"
@@ -226,6 +230,7 @@ void TSurvey::RunUpgradeGroup1(std::string_view languageCode, std::string_view f
     step();
     MoveReportFiltersToAnalysisFilters(640);
     step();
+    CreateStandardFieldItems();
     if (Version <= 1299) {
         WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {}), [](TDrawingItem& item) {
             if (IsItemOfClass(&item, "TComboBoxForSCCQIItem") && item.GetParent() != nullptr) {
@@ -282,8 +287,7 @@ void TSurvey::RunUpgradeGroup2(const std::function<void()>& tick) {
         });
     }
     step();
-    // Combo answers without ids are numbered with the item-id assignment, which lives with the
-    // page items' ids.
+    NumberComboAnswers(510);
     step();
     WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {true, false, false, false}), [](TDrawingItem& item) {
         if (IsItemOfClass(&item, "TDnDDropAreaItem")) {
@@ -293,13 +297,7 @@ void TSurvey::RunUpgradeGroup2(const std::function<void()>& tick) {
         }
     });
     step();
-    if (Version < 830) {
-        WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {true, false, false, false}), [](TDrawingItem& item) {
-            if (IsItemOfClass(&item, "TDnDMultipleChoiceQuestionItem")) {
-                AddWhenMissing(item, "TQuestionNbChoiceAttribute");
-            }
-        });
-    }
+    AddDragAndDropChoiceCounts(830);
     step();
     if (Version < 1100) {
         WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {true, false, false, false}), [](TDrawingItem& item) {
@@ -319,13 +317,19 @@ void TSurvey::RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& 
             tick();
         }
     };
-    for (int i = 0; i < 5; ++i) {
-        step();
-    }
+    CreateStandardItemsIfMissing(512);
+    step();
+    step(); // the default analysis tree (423)
+    step(); // field references (423)
+    RefreshNumericClasses(504);
+    step();
+    RenumberDuplicateQuestions(507);
+    step();
     olderThan423 = Version < 423;
     ClearFilterComputedResults(523);
     step();
-    step(); // derived-data kind 12
+    AddDerivedDataKind12(563);
+    step();
     ConvertStatusFieldViews(610, options);
     step();
     step(); // date questions
@@ -535,6 +539,53 @@ void TSurvey::SetCampaignBaseAddress(int32_t version, std::string_view address) 
     for (int i = 0; i < fCampaigns->Count(); ++i) {
         if (auto* campaign = dynamic_cast<TCampaign*>(fCampaigns->ObjectAt(i))) {
             campaign->Settings.BaseUrl = std::string(address);
+        }
+    }
+}
+
+void TSurvey::AddDragAndDropChoiceCounts(int32_t version) {
+    if (Version >= version) {
+        return;
+    }
+    WalkItems(Trees(*fLogicTree, *fTemplatePages, *fCampaigns, {true, false, false, false}), [this](TDrawingItem& item) {
+        if (!IsItemOfClass(&item, "TDnDMultipleChoiceQuestionItem")) {
+            return;
+        }
+        AddWhenMissing(item, "TQuestionNbChoiceAttribute");
+        const auto* count =
+            dynamic_cast<const TQuestionNbChoiceAttribute*>(item.Attributes().FindAttribute("TQuestionNbChoiceAttribute"));
+        if (count != nullptr && count->D == 0) {
+            AssignNewTextIDs(item);
+        }
+    });
+    if (TDrawingItem* followUp = GetDiffDataQuestion(13)) {
+        const auto* question = dynamic_cast<const TQuestionItem*>(followUp);
+        if (question != nullptr && question->GetAnswers(false)->Count() == 0) {
+            std::unique_ptr<TDrawingItem> answer = TDiffDataAnswerItem::CreateForKind(2, "Date", -1);
+            AssignNewItemIDs(*answer, nullptr, false, nullptr);
+            followUp->AddChild(answer.release());
+        }
+    }
+}
+
+void TSurvey::NumberComboAnswers(int32_t version) {
+    if (Version >= version) {
+        return;
+    }
+    TQuestionSources sources;
+    sources.Pages = sources.NG = sources.UP = sources.CV = true;
+    const std::unique_ptr<TQuestionCollec> questions = GetQuestionItems(sources);
+    for (int i = 0; i < questions->Count(); ++i) {
+        const auto* combo = dynamic_cast<const TQuestionItem*>(questions->ObjectAt(i));
+        if (combo == nullptr || !IsItemOfClass(combo, "TSingleChoiceComboQuestionItem")) {
+            continue;
+        }
+        const std::unique_ptr<TObjectCollection> answers = combo->GetAnswers(false);
+        for (int a = 0; a < answers->Count(); ++a) {
+            auto* answer = dynamic_cast<TAnswerItem*>(answers->ObjectAt(a));
+            if (answer != nullptr && answer->GetAnswerId() == 0) {
+                AssignNewItemIDs(*answer, nullptr, false, nullptr);
+            }
         }
     }
 }

@@ -232,3 +232,124 @@ TEST_F(SurveyUpgradeTest, FrequencyTablesWithAQuestionBuildTheirDataViewsBelow64
 
 } // namespace
 } // namespace oxbrow
+
+#include "Commun/CodePage.h"
+#include "items/DerivedDataItems.h"
+#include "items/DerivedDataQuestions.h"
+#include "items/ItemSupport.h"
+#include "respondents/Campaign.h"
+#include "respondents/FieldView.h"
+#include "styling/ImageAttributes.h"
+#include "styling/PageSettingAttributes.h"
+
+namespace oxbrow {
+namespace {
+
+int32_t StandardImageId(int32_t) {
+    static int32_t next = 9000;
+    return ++next;
+}
+
+TEST(SurveyStandardItemsTest, EveryUpgradeAddsTheMissingItemsInTheirOrder) {
+    TSurvey survey;
+    survey.Version = CurrentVersionNumber();
+    survey.NewMultipleImageIDFunction = StandardImageId;
+    auto campaign = std::make_unique<TCampaign>();
+    campaign->Settings.Name = "Spring";
+    survey.Campaigns().Add("31", campaign.release());
+    // An address-book item already there keeps its name and ids.
+    auto kept = std::make_unique<TABQuestionItem>();
+    kept->CustomLabel = true;
+    kept->SetName("Mine");
+    kept->SetQuestionId(5);
+    TDrawingItem* keptItem = kept.get();
+    survey.AddressBookItems().Add("3", kept.release());
+
+    bool older = true;
+    survey.UpgradeToCurrentModel("en", "", older, false, nullptr, nullptr, nullptr, nullptr, false, "");
+    EXPECT_EQ(survey.Version, CurrentVersionNumber());
+    ASSERT_EQ(survey.AddressBookItems().Count(), 108);
+    ASSERT_EQ(survey.DiffDataItems().Count(), 35);
+    EXPECT_EQ(survey.AddressBookItems().FindByKey("3"), keptItem);
+    EXPECT_EQ(keptItem->GetName(), "Mine");
+    EXPECT_EQ(QuestionIdOf(keptItem), 5);
+    const std::vector<std::string> firstKinds = {survey.DiffDataItems().KeyAt(0), survey.DiffDataItems().KeyAt(1),
+                                                 survey.DiffDataItems().KeyAt(2), survey.DiffDataItems().KeyAt(3),
+                                                 survey.DiffDataItems().KeyAt(4)};
+    EXPECT_EQ(firstKinds, (std::vector<std::string>{"11", "0", "1", "5", "30"}));
+
+    // Field 0: its header as its name and its hidden text's, and its field number.
+    const auto& fullName = dynamic_cast<const TDrawingItem&>(*survey.AddressBookItems().FindByKey("0"));
+    const std::string header = WideToAnsi(GetDataViewFieldHeader(0, true));
+    EXPECT_EQ(fullName.GetName(), header);
+    EXPECT_EQ(fullName.GetChild(0)->Name, header);
+    EXPECT_EQ(FindAttr<const TABFieldAttribute>(fullName, "TABFieldAttribute")->AB, 0);
+    EXPECT_GT(QuestionIdOf(&fullName), 0);
+    // Kind 11 lists the campaigns; kind 24 shows the device pictures.
+    const auto& campaigns = dynamic_cast<const TDrawingItem&>(*survey.DiffDataItems().FindByKey("11"));
+    ASSERT_EQ(campaigns.ChildCount(), 1);
+    EXPECT_EQ(campaigns.GetChild(0)->GetName(), "Spring");
+    const auto& device = dynamic_cast<const TDiffDataQuestionItem&>(*survey.DiffDataItems().FindByKey("24"));
+    for (uint8_t answerKind : {8, 9, 10}) {
+        const TDiffDataAnswerItem* answer = device.FindAnswerByKind(answerKind);
+        ASSERT_NE(answer, nullptr);
+        const auto* image = FindAttr<const TImageAttribute>(*answer, "TImageAttribute");
+        ASSERT_NE(image, nullptr);
+        ASSERT_NE(image->GetContainer(), nullptr);
+        EXPECT_EQ(image->GetImageId(), image->GetContainer()->ImageId);
+    }
+    EXPECT_EQ(survey.Images().Count(), 3);
+
+    // A second run adds nothing.
+    const int32_t questionIds = survey.MQ;
+    survey.UpgradeToCurrentModel("en", "", older, true, nullptr, nullptr, nullptr, nullptr, false, "");
+    EXPECT_EQ(survey.MQ, questionIds);
+    EXPECT_FALSE(older);
+}
+
+TEST(SurveyStandardItemsTest, DuplicateIdsMoveTheStandardItemOnly) {
+    TSurvey survey;
+    survey.Version = 500;
+    survey.MQ = 50;
+    auto plain = std::make_unique<TQuestionItem>();
+    plain->SetQuestionId(7);
+    TDrawingItem* plainItem = plain.get();
+    survey.QuestionsNG().Add("7", plain.release());
+    auto ab = std::make_unique<TABQuestionItem>();
+    ab->SetQuestionId(7);
+    TDrawingItem* abItem = ab.get();
+    survey.AddressBookItems().Add("0", ab.release());
+    auto other = std::make_unique<TQuestionItem>();
+    other->SetQuestionId(8);
+    survey.QuestionsUP().Add("8", other.release());
+    auto again = std::make_unique<TQuestionItem>();
+    again->SetQuestionId(8);
+    survey.QuestionsCV().Add("8", again.release());
+
+    survey.RenumberDuplicateQuestions(507);
+    EXPECT_EQ(QuestionIdOf(plainItem), 7);
+    EXPECT_EQ(QuestionIdOf(abItem), 51);
+    EXPECT_EQ(QuestionIdOf(dynamic_cast<TDrawingItem*>(survey.QuestionsCV().ObjectAt(0))), 8); // neither is
+    survey.Version = 507;
+    survey.RenumberDuplicateQuestions(507);
+    EXPECT_EQ(survey.MQ, 51);
+}
+
+TEST(SurveyStandardItemsTest, TheFollowUpDateItemGetsItsDateAnswerBelow830) {
+    TSurvey survey;
+    survey.Version = 820;
+    survey.MA = 70;
+    survey.DiffDataItems().Add("13", TDiffDataQuestionItem::CreateForKind(200).release()); // no answers
+    FindAttr<TDDAttribute>(*dynamic_cast<TDrawingItem*>(survey.DiffDataItems().ObjectAt(0)), "TDDAttribute")->DD = 13;
+    survey.AddDragAndDropChoiceCounts(830);
+    const auto& item = dynamic_cast<const TDiffDataQuestionItem&>(*survey.DiffDataItems().ObjectAt(0));
+    ASSERT_EQ(item.ChildCount(), 1);
+    EXPECT_EQ(item.GetChild(0)->Name, "Date");
+    EXPECT_EQ(item.FindAnswerByKind(2), item.GetChild(0));
+    EXPECT_EQ(survey.MA, 71);
+    survey.AddDragAndDropChoiceCounts(830);
+    EXPECT_EQ(item.ChildCount(), 1);
+}
+
+} // namespace
+} // namespace oxbrow
