@@ -35,11 +35,6 @@ constexpr int ThreadTextClickHere = 145;
 constexpr int ThreadTextNumberOfAnswers = 156;
 constexpr int LongLineLength = 3800;
 
-TAnalysisTree* FindAnalysisNode(const TDashBoardTree& node, int32_t id) {
-    TSurvey* survey = node.GetSurvey();
-    return survey != nullptr ? survey->AnalysisTree().FindNodeById(id) : nullptr;
-}
-
 // The posted value as an integer; `fallback` when absent or not a number.
 int32_t PostedInteger(const std::string& value, int32_t fallback) {
     int32_t number = 0;
@@ -115,6 +110,61 @@ std::string CutLongLinesUtf8(std::string_view text, size_t length) {
     return out;
 }
 
+TAnalysisTree* FindAnalysisNode(const TDashBoardTree& element, int32_t nodeId) {
+    TSurvey* survey = element.GetSurvey();
+    return survey != nullptr ? survey->AnalysisTree().FindNodeById(nodeId) : nullptr;
+}
+
+TDataView* ElementDataView(const TDashBoardTree& element, int32_t nodeId, TDataView* own) {
+    if (own != nullptr) {
+        return own;
+    }
+    auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(element, nodeId));
+    return node != nullptr ? dynamic_cast<TDataView*>(node->DataView()) : nullptr;
+}
+
+void RenameElementDataView(const TDashBoardTree& element, int32_t nodeId, TDataView* own, const std::string& name) {
+    if (auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(element, nodeId))) {
+        if (auto* view = dynamic_cast<TDataView*>(node->DataView())) {
+            view->Name = name;
+        }
+    }
+    if (own != nullptr) {
+        own->Name = name;
+    }
+}
+
+void RelinkDataViewNode(const TDashBoardTree& element, int32_t& nodeId, TStringList& map) {
+    TSurvey* survey = element.GetSurvey();
+    TDashBoard* dashBoard = element.GetDashBoard();
+    auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(element, nodeId));
+    if (survey == nullptr || dashBoard == nullptr || node == nullptr) {
+        return;
+    }
+    std::unique_ptr<TAnalysisTree> copy = node->Clone();
+    copy->ID = survey->NewAnalysisTreeID();
+    copy->SetName(node->GetName());
+    const int32_t newId = copy->ID;
+    if (survey->AnalysisTree().PlaceInDashboardGroup(copy, dashBoard->DashBoardId, dashBoard->Name, *survey) !=
+        nullptr) {
+        map.push_back(std::to_string(newId));
+        nodeId = newId;
+    }
+}
+
+void HandOwnDataViewToNode(const TDashBoardTree& element, int32_t nodeId, std::unique_ptr<TDataView>& own) {
+    if (own != nullptr) {
+        if (auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(element, nodeId))) {
+            node->SetDataView(std::move(own));
+        }
+    }
+}
+
+bool DataViewShowsPersonalData(const TDashBoardTree& element, const TDataView* view) {
+    const TObjectCollection* questions = element.GetQuestionItems();
+    return view != nullptr && questions != nullptr && view->ContainsPersonalData(*questions);
+}
+
 TDBEDataView::TDBEDataView(int32_t id)
     : TDBEElement(id), LinkColumnLabel(ThreadTextA(ThreadTextIndividualRecord)),
       LinkText(ThreadTextA(ThreadTextClickHere)) {}
@@ -140,11 +190,7 @@ std::unique_ptr<TDashBoardTree> TDBEDataView::Clone() const {
 }
 
 TDataView* TDBEDataView::GetDataView() const {
-    if (OwnDataView != nullptr) {
-        return OwnDataView.get();
-    }
-    auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId));
-    return node != nullptr ? dynamic_cast<TDataView*>(node->DataView()) : nullptr;
+    return ElementDataView(*this, NodeId, OwnDataView.get());
 }
 
 TDBEIndividualAnswersFile* TDBEDataView::GetAnswersFileElement() const {
@@ -166,14 +212,7 @@ std::string TDBEDataView::GetName() const {
 }
 
 void TDBEDataView::SetName(const std::string& name) {
-    if (auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId))) {
-        if (auto* view = dynamic_cast<TDataView*>(node->DataView())) {
-            view->Name = name;
-        }
-    }
-    if (OwnDataView != nullptr) {
-        OwnDataView->Name = name;
-    }
+    RenameElementDataView(*this, NodeId, OwnDataView.get(), name);
 }
 
 std::string TDBEDataView::GetHtmlStyle(bool flag) const {
@@ -197,36 +236,16 @@ TStringList TDBEDataView::GetUsedAddressBookFields() const {
 
 void TDBEDataView::Relink(TStringList& map, bool renewIds, int32_t groupId) {
     TDBEElement::Relink(map, renewIds, groupId);
-    TSurvey* survey = GetSurvey();
-    TDashBoard* dashBoard = GetDashBoard();
-    auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId));
-    if (survey == nullptr || dashBoard == nullptr || node == nullptr) {
-        return;
-    }
-    std::unique_ptr<TAnalysisTree> copy = node->Clone();
-    copy->ID = survey->NewAnalysisTreeID();
-    copy->SetName(node->GetName());
-    const int32_t newId = copy->ID;
-    if (survey->AnalysisTree().PlaceInDashboardGroup(copy, dashBoard->DashBoardId, dashBoard->Name, *survey) !=
-        nullptr) {
-        map.push_back(std::to_string(newId));
-        NodeId = newId;
-    }
+    RelinkDataViewNode(*this, NodeId, map);
 }
 
 void TDBEDataView::AfterLoad() {
     TDBEElement::AfterLoad();
-    if (OwnDataView != nullptr) {
-        if (auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId))) {
-            node->SetDataView(std::move(OwnDataView));
-        }
-    }
+    HandOwnDataViewToNode(*this, NodeId, OwnDataView);
 }
 
 bool TDBEDataView::ContainsPersonalData() const {
-    const TDataView* view = GetDataView();
-    const TObjectCollection* questions = GetQuestionItems();
-    return view != nullptr && questions != nullptr && view->ContainsPersonalData(*questions);
+    return DataViewShowsPersonalData(*this, GetDataView());
 }
 
 std::string TDBEDataView::Render(int indent, const TDashRenderArgs& args) const {

@@ -14,6 +14,21 @@ namespace oxbrow {
 
 class TDataView;
 class TObjectCollection;
+class TAnalysisTree;
+
+// The analysis-tree node of that id in the element's survey; nullptr without a survey or node.
+TAnalysisTree* FindAnalysisNode(const TDashBoardTree& element, int32_t nodeId);
+
+// What the data-view element and the download element share about the data view they show: their
+// own one (read with a dashboard copied from elsewhere) or else the one of their analysis-tree node.
+TDataView* ElementDataView(const TDashBoardTree& element, int32_t nodeId, TDataView* own);
+void RenameElementDataView(const TDashBoardTree& element, int32_t nodeId, TDataView* own, const std::string& name);
+// After a copy into another dashboard: the node is copied into that dashboard's group under a new id,
+// which is recorded in `map` and becomes the element's node id.
+void RelinkDataViewNode(const TDashBoardTree& element, int32_t& nodeId, TStringList& map);
+// After reading: an own data view read with the element moves to its node.
+void HandOwnDataViewToNode(const TDashBoardTree& element, int32_t nodeId, std::unique_ptr<TDataView>& own);
+bool DataViewShowsPersonalData(const TDashBoardTree& element, const TDataView* view);
 
 // Lines longer than `length` bytes cut into pieces of at most `length` bytes joined by CR LF, never
 // inside a UTF-8 character.

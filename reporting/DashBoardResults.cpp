@@ -10,6 +10,7 @@
 #include "analysis/AnalysisTree.h"
 #include "analysis/DynamicCrossTab.h"
 #include "reporting/Authentication.h"
+#include "reporting/DashBoardDataView.h"
 #include "reporting/DashBoardUtils.h"
 #include "reporting/ReportTables.h"
 #include "analysis/CrossTabWarnings.h"
@@ -37,11 +38,6 @@ std::string ThemeDefaultGraph(const TDashBoardTree& node) {
         return {};
     }
     return "<img src=\"" + EncodeHtmlEntities(theme->Folder + "\\" + ThemePictureFile(*theme, "graphdefault")) + "\">";
-}
-
-TAnalysisTree* FindAnalysisNode(const TDashBoardTree& node, int32_t id) {
-    TSurvey* survey = node.GetSurvey();
-    return survey != nullptr ? survey->AnalysisTree().FindNodeById(id) : nullptr;
 }
 
 // A part of a two-part element: its own div shell holding the content, its id suffixed.
@@ -417,11 +413,7 @@ std::unique_ptr<TDashBoardTree> TDBEDownloadDataview::Clone() const {
 }
 
 TDataView* TDBEDownloadDataview::GetDataView() const {
-    if (OwnDataView != nullptr) {
-        return OwnDataView.get();
-    }
-    auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId));
-    return node != nullptr ? dynamic_cast<TDataView*>(node->DataView()) : nullptr;
+    return ElementDataView(*this, NodeId, OwnDataView.get());
 }
 
 std::string TDBEDownloadDataview::GetName() const {
@@ -430,14 +422,7 @@ std::string TDBEDownloadDataview::GetName() const {
 }
 
 void TDBEDownloadDataview::SetName(const std::string& name) {
-    if (auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId))) {
-        if (auto* view = dynamic_cast<TDataView*>(node->DataView())) {
-            view->Name = name;
-        }
-    }
-    if (OwnDataView != nullptr) {
-        OwnDataView->Name = name;
-    }
+    RenameElementDataView(*this, NodeId, OwnDataView.get(), name);
 }
 
 TDashBoardTree* TDBEDownloadDataview::FindById(int32_t id) {
@@ -455,36 +440,16 @@ TDashBoardTree* TDBEDownloadDataview::FindById(int32_t id) {
 
 void TDBEDownloadDataview::Relink(TStringList& map, bool renewIds, int32_t groupId) {
     TDBEElement::Relink(map, renewIds, groupId);
-    TSurvey* survey = GetSurvey();
-    TDashBoard* dashBoard = GetDashBoard();
-    auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId));
-    if (survey == nullptr || dashBoard == nullptr || node == nullptr) {
-        return;
-    }
-    std::unique_ptr<TAnalysisTree> copy = node->Clone();
-    copy->ID = survey->NewAnalysisTreeID();
-    copy->SetName(node->GetName());
-    const int32_t newId = copy->ID;
-    if (survey->AnalysisTree().PlaceInDashboardGroup(copy, dashBoard->DashBoardId, dashBoard->Name, *survey) !=
-        nullptr) {
-        map.push_back(std::to_string(newId));
-        NodeId = newId;
-    }
+    RelinkDataViewNode(*this, NodeId, map);
 }
 
 void TDBEDownloadDataview::AfterLoad() {
     TDBEElement::AfterLoad();
-    if (OwnDataView != nullptr) {
-        if (auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(*this, NodeId))) {
-            node->SetDataView(std::move(OwnDataView));
-        }
-    }
+    HandOwnDataViewToNode(*this, NodeId, OwnDataView);
 }
 
 bool TDBEDownloadDataview::ContainsPersonalData() const {
-    const TDataView* view = GetDataView();
-    const TObjectCollection* questions = GetQuestionItems();
-    return view != nullptr && questions != nullptr && view->ContainsPersonalData(*questions);
+    return DataViewShowsPersonalData(*this, GetDataView());
 }
 
 std::string TDBEDownloadDataview::Render(int indent, const TDashRenderArgs& args) const {
