@@ -290,6 +290,8 @@ int RunClient(int argc, char** argv) {
         run.Login = std::make_unique<TPasswordDlg>(*run.LoginView, *run.Connection, *run.RecoveryView);
         run.EditPasswordView = CreateQtEditPasswordView();
         run.Engine = std::make_unique<TLocalHTMLEngine>();
+        run.Engine->SetScriptResourceFile(
+            (std::filesystem::path(run.Folders.ProgramFolder) / "ProtoScripta.js").string());
         run.SurveyWindow = std::make_unique<TSurveyWindow>(*run.Engine);
         run.Main = std::make_unique<TMainMobile>(run.Folders.BackupFolder, MainCommands(run));
         run.Main->SetSurveyEngine(run.Engine.get());
