@@ -267,6 +267,74 @@ TKindCase LineFamilyCase(const TLineKind& kind) {
             }};
 }
 
+// Columns and bars (chart types 2-4, 6, 8, 9 and 31): the column chart's categories and series,
+// 3D and stacking by the kind. Horizontal bars write the value axis first and the category axis
+// second with a tick at every whole number; stacked horizontal bars reverse the legend and number
+// their series from the count down.
+struct TCommonKind {
+    int ChartType;
+    std::string Name;
+    bool Bars;
+    bool ThreeD;
+    bool Stacked;
+};
+
+TKindCase CommonKindCase(const TCommonKind& kind) {
+    auto chart = std::make_unique<TChartZorvexCommon>();
+    chart->Palette = 20;
+    chart->Footer->Visible = false;
+    chart->AddCategory("A", "");
+    chart->AddCategory("B", "");
+    auto series = std::make_unique<TSerie>();
+    series->Init("1", "Yes", 1);
+    series->AddValue("3", "", "A");
+    series->AddValue("0", "", "B");
+    chart->AddSeries(std::move(series));
+    chart->SetChartType(kind.ChartType);
+    const std::string type = kind.Bars ? "bar" : "column";
+    const std::string tooltip =
+        "function () {if((this.category !=\"\") && (this.series.name !=\"\")){if(this.series.chart.series.length "
+        "==1){return " +
+        Dot + "+this.category+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}else{return " + Dot +
+        "+this.series.name+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}}else{if(this.series.name ==\"\"){return " +
+        Dot + "+this.category+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}else{return " + Dot +
+        "+this.series.name+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}}}";
+    const std::string categoryAxis =
+        "\"xAxis\":{gridLineWidth:0,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,\r\nstyle : " + Style +
+        "},\r\nlineWidth:1,\r\ntitle:{text:\"\"},\r\ntickLength: 10,\r\ncategories:[\"A\",\r\n\"B\"]" +
+        (kind.Bars ? ",\r\ntickPositioner: function () {var positions = [],first = this.dataMin,last = this.dataMax;"
+                     "for (first; first <= last; first++) {positions.push(first);}return positions;}"
+                   : "") +
+        "}";
+    const std::string valueAxis = "\"yAxis\":{gridLineWidth:1,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,"
+                                  "\r\nstyle : " +
+                                  Style + "},\r\nlineWidth:0,\r\ntitle:{text:\"\"}}";
+    const bool reversed = kind.Bars && kind.Stacked;
+    return {kind.Name,
+            std::move(chart),
+            {
+                "chart:{type:\"" + type + "\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0,options3d:" +
+                    (kind.ThreeD ? "{enabled: true, alpha: 0, beta: 0, depth: 50}" : "{enabled: false}") + "}",
+                "plotOptions:{series: {turboThreshold: 0}," + type + ":{" +
+                    (kind.Stacked ? "stacking : \"normal\"" : "") + "}}",
+                "exporting:{allowHTML:true}",
+                Credits,
+                "colors:[ \"#DB001B\"]",
+                Title,
+                Subtitle,
+                (reversed ? "legend:{reversed:true," + Legend.substr(std::string("legend:{").size()) : Legend) + "}",
+                kind.Bars ? valueAxis : categoryAxis,
+                kind.Bars ? categoryAxis : valueAxis,
+                "series: [{index :" + std::string(reversed ? "1" : "0") +
+                    ",\r\ncolorByPoint: true,\r\nname:\"Yes\",\r\ntype:\"" + type +
+                    "\",\r\ndata:[{y:3, zorvexImage:\"\"},\r\n{y:0, zorvexImage:\"\", dataLabels:{enabled:false}}],\r\n"
+                    "dataLabels:{enabled : true,\r\ninside : false,\r\nallowOverlap: true,\r\nstyle: " +
+                    Style +
+                    ",\r\nformatter : function(){return Highcharts.numberFormat(this.y,1)+\"\";}},\r\nzIndex:1,\r\n" +
+                    Tooltip + tooltip + "}}]",
+            }};
+}
+
 // A sunburst (chart type 41) of one series with two root nodes, palette 24: the sunburst levels
 // in place of the tree map's layout.
 TKindCase SunburstCase() {
@@ -408,6 +476,15 @@ TEST(ChartScript, EachFurtherKindWritesItsFixedOptions) {
     cases.push_back(LineFamilyCase({17, "lines with markers", "line", "line:{}", ""}));
     cases.push_back(LineFamilyCase({18, "areas", "area", "area:{}", ""}));
     cases.push_back(LineFamilyCase({19, "splines", "spline", "spline:{}", ""}));
+    for (const TCommonKind& kind : std::vector<TCommonKind>{{2, "stacked columns", false, false, true},
+                                                             {3, "3D columns", false, true, false},
+                                                             {4, "3D stacked columns", false, true, true},
+                                                             {6, "horizontal bars", true, false, false},
+                                                             {8, "3D horizontal bars", true, true, false},
+                                                             {9, "3D stacked horizontal bars", true, true, true},
+                                                             {31, "bubbles as columns", false, false, false}}) {
+        cases.push_back(CommonKindCase(kind));
+    }
     cases.push_back(SunburstCase());
     cases.push_back(FullStackCase());
     cases.push_back(PointsCase());
