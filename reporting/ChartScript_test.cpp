@@ -372,9 +372,18 @@ TKindCase SunburstCase() {
             }};
 }
 
-// A 100 % stacked column chart (chart type 11): one series of two values, each value a stacked
-// series of its own with its labels inside; the category axis without labels, line or ticks.
-TKindCase FullStackCase() {
+// 100 % stacked columns and bars (chart types 11 to 14): one series of two values, each value a
+// stacked series of its own with its labels inside; the category axis without labels, line or
+// ticks. Bars put the value axis first and give the category axis a tick at every whole number,
+// and reverse the legend; 3D types switch the 3D options on with both angles 0.
+struct TFullStackKind {
+    int ChartType;
+    std::string Name;
+    bool Bars;
+    bool ThreeD;
+};
+
+TKindCase FullStackCase(const TFullStackKind& kind) {
     auto chart = std::make_unique<TChartZorvexFullStack>();
     chart->Palette = 20;
     chart->Footer->Visible = false;
@@ -383,9 +392,10 @@ TKindCase FullStackCase() {
     series->AddValue("3", "", "A");
     series->AddValue("0", "", "B");
     chart->AddSeries(std::move(series));
-    chart->SetChartType(11);
-    const auto value = [](const std::string& name, const std::string& point) {
-        return "{name:\"" + name + "\",\r\ntype:\"column\",\r\ndata:[{" + point +
+    chart->SetChartType(kind.ChartType);
+    const std::string type = kind.Bars ? "bar" : "column";
+    const auto value = [&type](const std::string& name, const std::string& point) {
+        return "{name:\"" + name + "\",\r\ntype:\"" + type + "\",\r\ndata:[{" + point +
                "}],\r\ndataLabels:{enabled : true,\r\ninside : true,\r\nallowOverlap: true,\r\nstyle: " + Style +
                ",\r\nformatter : function(){return Highcharts.numberFormat(this.y,1)+\"\";}},\r\n"
                "colorByPoint: false,\r\npointWidth: 200,\r\nzIndex:1,\r\n" +
@@ -393,22 +403,31 @@ TKindCase FullStackCase() {
                "function () {return \"<span style=\\\"color:\" + this.color + \"\\\">\\u25CF</span>\" +"
                "this.series.name + \": \" + Highcharts.numberFormat(this.y,  1 ) + \"\";}}}";
     };
-    return {"100 % stacked columns",
+    const std::string categoryAxis =
+        "\"xAxis\":{gridLineWidth:0,gridLineColor:\"#CECECE\",\r\nlabels:{enabled:false},\r\nlineWidth:0,\r\n"
+        "title:{text:\"\"},\r\ntickLength: 0" +
+        std::string(kind.Bars ? ",\r\ntickPositioner: function () {var positions = [],first = this.dataMin,"
+                                "last = this.dataMax;for (first; first <= last; first++) {positions.push(first);}"
+                                "return positions;}"
+                              : "") +
+        "}";
+    const std::string valueAxis = "\"yAxis\":{gridLineWidth:1,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,"
+                                  "\r\nstyle : " +
+                                  Style + "},\r\nlineWidth:0,\r\ntitle:{text:\"\"}}";
+    return {kind.Name,
             std::move(chart),
             {
-                "chart:{type:\"column\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0,"
-                "options3d:{enabled: false}}",
-                "plotOptions:{series: {turboThreshold: 0},column:{stacking : \"normal\"}}",
+                "chart:{type:\"" + type + "\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0,options3d:" +
+                    (kind.ThreeD ? "{enabled: true, alpha: 0, beta: 0, depth: 50}" : "{enabled: false}") + "}",
+                "plotOptions:{series: {turboThreshold: 0}," + type + ":{stacking : \"normal\"}}",
                 "exporting:{allowHTML:true}",
                 Credits,
                 "colors:[ \"#DB001B\"]",
                 Title,
                 Subtitle,
-                Legend + "}",
-                "\"xAxis\":{gridLineWidth:0,gridLineColor:\"#CECECE\",\r\nlabels:{enabled:false},\r\nlineWidth:0,\r\n"
-                "title:{text:\"\"},\r\ntickLength: 0}",
-                "\"yAxis\":{gridLineWidth:1,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,\r\nstyle : " +
-                    Style + "},\r\nlineWidth:0,\r\ntitle:{text:\"\"}}",
+                (kind.Bars ? "legend:{reversed:true," + Legend.substr(std::string("legend:{").size()) : Legend) + "}",
+                kind.Bars ? valueAxis : categoryAxis,
+                kind.Bars ? categoryAxis : valueAxis,
                 "series: [" + value("A", "y:3, zorvexImage:\"\"") + ",\r\n" +
                     value("B", "y:0, zorvexImage:\"\", dataLabels:{enabled:false}") + "]",
             }};
@@ -486,7 +505,12 @@ TEST(ChartScript, EachFurtherKindWritesItsFixedOptions) {
         cases.push_back(CommonKindCase(kind));
     }
     cases.push_back(SunburstCase());
-    cases.push_back(FullStackCase());
+    for (const TFullStackKind& kind : std::vector<TFullStackKind>{{11, "100 % stacked columns", false, false},
+                                                                   {12, "3D 100 % stacked columns", false, true},
+                                                                   {13, "100 % stacked bars", true, false},
+                                                                   {14, "3D 100 % stacked bars", true, true}}) {
+        cases.push_back(FullStackCase(kind));
+    }
     cases.push_back(PointsCase());
     for (const TKindCase& c : cases) {
         ExpectMembers(c);
