@@ -433,6 +433,50 @@ TKindCase FullStackCase(const TFullStackKind& kind) {
             }};
 }
 
+// Pies and donuts (chart types 20 to 27): one series of two slices, coloured by point, no axes,
+// the value written through a format; donuts add the inner size and 3D types the depth, with the
+// view turned by 10 degrees.
+struct TPieKind {
+    int ChartType;
+    std::string Name;
+    bool Donut;
+    bool ThreeD;
+};
+
+TKindCase PieCase(const TPieKind& kind) {
+    auto chart = std::make_unique<TChartZorvexPie>();
+    chart->Palette = 20;
+    chart->Footer->Visible = false;
+    auto series = std::make_unique<TSeriePie>();
+    series->Init("1", "Yes", 7);
+    series->AddValue("3", "", "A");
+    series->AddValue("0", "", "B");
+    chart->AddSeries(std::move(series));
+    chart->SetChartType(kind.ChartType);
+    return {kind.Name,
+            std::move(chart),
+            {
+                "chart:{type:\"pie\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0,options3d:" +
+                    std::string(kind.ThreeD ? "{enabled: true, alpha: 0, beta: 10, depth: 50}" : "{enabled: false}") +
+                    "}",
+                "plotOptions:{series: {turboThreshold: 0},pie:{showInLegend : true,allowPointSelect: true" +
+                    std::string(kind.Donut ? ",innerSize: \"50%\"" : "") + (kind.ThreeD ? ",depth : 35" : "") + "}}",
+                "exporting:{allowHTML:true}",
+                Credits,
+                "colors:[ \"#DB001B\"]",
+                Title,
+                Subtitle,
+                Legend + "}",
+                "series: [{index :0,\r\ncolorByPoint: true,\r\nname:\"Yes\",\r\ntype:\"pie\",\r\n"
+                "data: [{name: \"A\",\r\ny:3, zorvexImage:\"\"},{name: \"B\",\r\ny:0, zorvexImage:\"\", "
+                "dataLabels:{enabled:false}}],\r\n"
+                "dataLabels:{enabled : true,\r\nallowOverlap: true,\r\nstyle: " +
+                    Style + ",\r\nformat : \"{y:.1f}\"},\r\nzIndex:1,\r\n" + Tooltip +
+                    "function () {return \"<span style=\\\"color:\" + this.color + \"\\\">\\u25CF</span>\" +"
+                    "this.series.name + \": \" + Highcharts.numberFormat(this.y,  1 ) + \"\";}}}]",
+            }};
+}
+
 // Points (chart type 29): a scatter series of two points and its regression line, which writes
 // no labels, ignores the mouse, draws no markers and has its own colour and width.
 TKindCase PointsCase() {
@@ -510,6 +554,16 @@ TEST(ChartScript, EachFurtherKindWritesItsFixedOptions) {
                                                                    {13, "100 % stacked bars", true, false},
                                                                    {14, "3D 100 % stacked bars", true, true}}) {
         cases.push_back(FullStackCase(kind));
+    }
+    for (const TPieKind& kind : std::vector<TPieKind>{{20, "pie", false, false},
+                                                       {21, "3D pie", false, true},
+                                                       {22, "pie", false, false},
+                                                       {23, "3D pie", false, true},
+                                                       {24, "donut", true, false},
+                                                       {25, "3D donut", true, true},
+                                                       {26, "donut", true, false},
+                                                       {27, "3D donut", true, true}}) {
+        cases.push_back(PieCase(kind));
     }
     cases.push_back(PointsCase());
     for (const TKindCase& c : cases) {
