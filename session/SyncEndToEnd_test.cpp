@@ -173,8 +173,9 @@ json ExpectServerHoldsClient(TSurveyServerDouble& server, TClient& client) {
                 const std::string key = IntToStr(campaign.Settings.ID) + "-" + IntToStr(statuses.StatusAt(s)->GetID());
                 SCOPED_TRACE(key);
                 EXPECT_TRUE(held.contains(key));
-                if (held.contains(key))
+                if (held.contains(key)) {
                     EXPECT_EQ(held[key]["hex"], BinaryHex(*statuses.StatusAt(s)));
+                }
             }
         }
         EXPECT_EQ(held.size(), clientCount);

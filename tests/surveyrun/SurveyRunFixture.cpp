@@ -186,6 +186,11 @@ std::unique_ptr<TSurvey> BuildSurveyRunSurvey() {
     campaign->Settings.ID = 3;
     campaign->Settings.Name = "Field run";
     survey->Campaigns().Add("3", campaign);
+    // The ids above were given by hand: the counters start past them, so that the items the upgrade
+    // adds (the standard address-book and derived-data questions) take ids of their own.
+    survey->MQ = 1000;
+    survey->MA = 10000;
+    survey->MT = 10000;
     bool olderThan423 = false;
     survey->UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
     return survey;
