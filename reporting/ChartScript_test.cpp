@@ -477,6 +477,60 @@ TKindCase PieCase(const TPieKind& kind) {
             }};
 }
 
+// Radar charts (chart types 33 to 35): polar, both axes without a line, the category axis with grid
+// lines and ticks on the categories, the value grid drawn as a polygon; no colour by point, and
+// only radar lines without markers switch markers off in the series.
+struct TRadarKind {
+    int ChartType;
+    std::string Name;
+    std::string TypeName;
+    std::string SeriesMarker;
+};
+
+TKindCase RadarCase(const TRadarKind& kind) {
+    auto chart = std::make_unique<TChartZorvexPolar>();
+    chart->Palette = 20;
+    chart->Footer->Visible = false;
+    chart->AddCategory("A", "");
+    chart->AddCategory("B", "");
+    auto series = std::make_unique<TSeriePolar>();
+    series->Init("1", "Yes", 3);
+    series->AddValue("3", "", "A");
+    series->AddValue("0", "", "B");
+    chart->AddSeries(std::move(series));
+    chart->SetChartType(kind.ChartType);
+    const std::string tooltip =
+        "function () {if((this.category !=\"\") && (this.series.name !=\"\")){if(this.series.chart.series.length "
+        "==1){return " +
+        Dot + "+this.category+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}else{return " + Dot +
+        "+this.series.name+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}}else{if(this.series.name ==\"\"){return " +
+        Dot + "+this.category+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}else{return " + Dot +
+        "+this.series.name+\": \"+Highcharts.numberFormat(this.y,1)+\"\";}}}";
+    return {kind.Name,
+            std::move(chart),
+            {
+                "chart:{type:\"" + kind.TypeName +
+                    "\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0,polar: true}",
+                "plotOptions:{series: {turboThreshold: 0}," + kind.TypeName + ":{}}",
+                "exporting:{allowHTML:true}",
+                Credits,
+                "colors:[ \"#DB001B\"]",
+                Title,
+                Subtitle,
+                Legend + "}",
+                "\"xAxis\":{gridLineWidth:1,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,\r\nstyle : " +
+                    Style + "},\r\nlineWidth:0,\r\ncategories:[\"A\",\r\n\"B\"],\r\ntickmarkPlacement: \"on\"}",
+                "\"yAxis\":{gridLineWidth:1,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,\r\nstyle : " +
+                    Style + "},\r\nlineWidth:0,\r\ngridLineInterpolation: \"polygon\"}",
+                "series: [{index :0,\r\nname:\"Yes\",\r\ntype:\"" + kind.TypeName +
+                    "\",\r\ndata:[{y:3, zorvexImage:\"\"},\r\n{y:0, zorvexImage:\"\", dataLabels:{enabled:false}}],\r\n"
+                    "dataLabels:{enabled : true,\r\ninside : false,\r\nallowOverlap: true,\r\nstyle: " +
+                    Style +
+                    ",\r\nformatter : function(){return Highcharts.numberFormat(this.y,1)+\"\";}},\r\n" +
+                    kind.SeriesMarker + "zIndex:1,\r\n" + Tooltip + tooltip + "},\r\npointPlacement: \"on\"}]",
+            }};
+}
+
 // Points (chart type 29): a scatter series of two points and its regression line, which writes
 // no labels, ignores the mouse, draws no markers and has its own colour and width.
 TKindCase PointsCase() {
@@ -564,6 +618,11 @@ TEST(ChartScript, EachFurtherKindWritesItsFixedOptions) {
                                                        {26, "donut", true, false},
                                                        {27, "3D donut", true, true}}) {
         cases.push_back(PieCase(kind));
+    }
+    for (const TRadarKind& kind : std::vector<TRadarKind>{{33, "radar lines", "line", "marker:{enabled : false},\r\n"},
+                                                           {34, "radar lines with markers", "line", ""},
+                                                           {35, "radar area", "area", ""}}) {
+        cases.push_back(RadarCase(kind));
     }
     cases.push_back(PointsCase());
     for (const TKindCase& c : cases) {
