@@ -531,6 +531,42 @@ TKindCase RadarCase(const TRadarKind& kind) {
             }};
 }
 
+// Gauges (chart types 36 to 39) without series: no colours, subtitle or legend; the gauge axis
+// with the type's range and bands; the pane and the tooltip switched off after the series.
+struct TGaugeKind {
+    int ChartType;
+    std::string Min;
+    std::string Max;
+    std::string Bands;
+};
+
+TKindCase GaugeCase(const TGaugeKind& kind) {
+    auto chart = std::make_unique<TChartZorvexGauge>(kind.ChartType);
+    chart->Footer->Visible = false;
+    chart->SetChartType(kind.ChartType);
+    return {"gauge " + std::to_string(kind.ChartType),
+            std::move(chart),
+            {
+                "chart:{type:\"solidgauge\",backgroundColor:null,borderColor:\"#000000\",borderWidth:0}",
+                "plotOptions:{series: {turboThreshold: 0},solidgauge:{dataLabels:{y:-10,borderWidth:0}}}",
+                "exporting:{allowHTML:true}",
+                Credits,
+                Title,
+                "\"yAxis\":{gridLineWidth:0,gridLineColor:\"#CECECE\",\r\nlabels:{enabled : true,\r\nstyle : "
+                "{color :\"#000000\",\r\nfontWeight :\"normal\",\r\nfontStyle :\"normal\",\r\n"
+                "textDecoration : \"none\",\r\nfontFamily :\"" +
+                    Family + "\",\r\nfontSize :\"17px\",\r\ntextOutline:\"0px\"},\r\ny:17},\r\nlineWidth:0,\r\nmin :" +
+                    kind.Min + ",\r\nmax :" + kind.Max + ",\r\ndataClasses : [" + kind.Bands +
+                    "],\r\nminorTickInterval: null,\r\ntickWidth : 0,\r\ntickPositions: [" + kind.Min + "," +
+                    kind.Max + "]}",
+                "series: []",
+                "pane:{center:[\"50%\",\"85%\"],size:\"100%\",startAngle:-90,endAngle:90,background:{"
+                "backgroundColor:(Highcharts.theme&&Highcharts.theme.background2)||\"#EEE\",innerRadius:\"60%\","
+                "outerRadius:\"100%\",shape:\"arc\"}}",
+                "tooltip: {enabled: false}",
+            }};
+}
+
 // Points (chart type 29): a scatter series of two points and its regression line, which writes
 // no labels, ignores the mouse, draws no markers and has its own colour and width.
 TKindCase PointsCase() {
@@ -623,6 +659,18 @@ TEST(ChartScript, EachFurtherKindWritesItsFixedOptions) {
                                                            {34, "radar lines with markers", "line", ""},
                                                            {35, "radar area", "area", ""}}) {
         cases.push_back(RadarCase(kind));
+    }
+    for (const TGaugeKind& kind : std::vector<TGaugeKind>{
+             {36, "-100", "100",
+              "{color:'#E55145', from:-100,to : -20},{color:'#EA8166', from:-20,to : 0},"
+              "{color:'#5B9BD5', from:0,to : 20},{color:'#4472C4', from:20,to : 100}"},
+             {38, "0", "10",
+              "{color:'#E55145', from:0,to : 3},{color:'#EA8166', from:3,to : 5},{color:'#A6A6A6', from:5,to : 7},"
+              "{color:'#98C96B', from:7,to : 9},{color:'#66B442', from:9,to : 10}"},
+             {39, "1", "5",
+              "{color:'#66C96B', from:1,to : 2},{color:'#98C96B', from:2,to : 3},{color:'#EA8166', from:3,to : 4},"
+              "{color:'#E55145', from:4,to : 5}"}}) {
+        cases.push_back(GaugeCase(kind));
     }
     cases.push_back(PointsCase());
     for (const TKindCase& c : cases) {
