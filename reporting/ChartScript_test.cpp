@@ -633,6 +633,7 @@ TEST(ChartScript, EachFurtherKindWritesItsFixedOptions) {
                                                              {3, "3D columns", false, true, false},
                                                              {4, "3D stacked columns", false, true, true},
                                                              {6, "horizontal bars", true, false, false},
+                                                             {7, "stacked horizontal bars", true, false, true},
                                                              {8, "3D horizontal bars", true, true, false},
                                                              {9, "3D stacked horizontal bars", true, true, true},
                                                              {31, "bubbles as columns", false, false, false}}) {
@@ -664,6 +665,9 @@ TEST(ChartScript, EachFurtherKindWritesItsFixedOptions) {
              {36, "-100", "100",
               "{color:'#E55145', from:-100,to : -20},{color:'#EA8166', from:-20,to : 0},"
               "{color:'#5B9BD5', from:0,to : 20},{color:'#4472C4', from:20,to : 100}"},
+             {37, "0", "100",
+              "{color:'#E55145', from:0,to : 30},{color:'#EA8166', from:30,to : 50},{color:'#A6A6A6', from:50,to : 70},"
+              "{color:'#98C96B', from:70,to : 90},{color:'#66B442', from:90,to : 100}"},
              {38, "0", "10",
               "{color:'#E55145', from:0,to : 3},{color:'#EA8166', from:3,to : 5},{color:'#A6A6A6', from:5,to : 7},"
               "{color:'#98C96B', from:7,to : 9},{color:'#66B442', from:9,to : 10}"},
