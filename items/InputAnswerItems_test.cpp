@@ -141,7 +141,7 @@ TEST(InputAnswerItemsTest, TheComboOfAComboQuestionAndItsSelect2Rules) {
               "<script type=\"text/javascript\">\r\n$(document).ready(function() {\r\n"
               "  $('#Id_11_4').select2({ width: '100%', placeholder: \"\", data : [], sorter : function(data) { "
               "return data; } });\r\n"
-              "$('#Id_11_4').on('select2:open', function(e) { $('.select2-search__field').prop('focus', false); });\r\n"
+              "$('#Id_11_4').on('select2:open', function(e) { $('.select2-search__field').prop('focus', function() {}); });\r\n"
               "if(document.documentMode==9 || document.documentMode==10){ $('#Id_11_4').fireOnDisable(); }\r\n"
               "\r\n});\r\n</script>\r\n</div></div>\r\n",
               combo.GetHtml(true, false, 0));

@@ -25,12 +25,15 @@ std::string Select2SorterScript(int kind) {
     }
 }
 
+// The open handler keeps the list's search field from taking the focus (no on-screen keyboard on
+// tablets) by giving it a focus method that does nothing; a non-function there sends jQuery's
+// focus trigger into endless recursion.
 std::string Select2InitScript(std::string_view selector, std::string_view data, std::string_view placeholder,
                               int sorterKind) {
     const std::string s(selector);
     return "$('" + s + "').select2({ width: '100%', placeholder: \"" + std::string(placeholder) + "\", data : " +
            std::string(data) + ", sorter : " + Select2SorterScript(sorterKind) + " });\r\n$('" + s +
-           "').on('select2:open', function(e) { $('.select2-search__field').prop('focus', false); });\r\n"
+           "').on('select2:open', function(e) { $('.select2-search__field').prop('focus', function() {}); });\r\n"
            "if(document.documentMode==9 || document.documentMode==10){ $('" +
            s + "').fireOnDisable(); }\r\n";
 }

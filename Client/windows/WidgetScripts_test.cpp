@@ -69,7 +69,7 @@ TEST(WidgetScripts, ComboQuestionScript) {
               "{\"id\":603,\"text\":\"<#MLText IDML=6030 ForJSON=Yes >\"}], sorter : " +
                   Ascending +
                   " });\r\n"
-                  "$('#Id_6_601').on('select2:open', function(e) { $('.select2-search__field').prop('focus', false); });\r\n"
+                  "$('#Id_6_601').on('select2:open', function(e) { $('.select2-search__field').prop('focus', function() {}); });\r\n"
                   "if(document.documentMode==9 || document.documentMode==10){ $('#Id_6_601').fireOnDisable(); }\r\n"
                   "$('#Id_6_601').on('change', function (e) {\r\n  RefreshFields($('#Id_6_601'));\r\n\r\n});\r\n"
                   "$('#Id_6_601').val('<#selected IDQuestion=6>').trigger('change.select2');\r\n"

@@ -122,12 +122,10 @@ def answer_rotation_page(browser, page):
         option = WebDriverWait(browser.driver, 10).until(lambda d: [
             o for o in d.find_elements(By.CSS_SELECTOR, ".select2-results__option") if o.text == 'Sky "blue"'])
         option[0].click()
-        # The list's open handler overwrites the search field's focus method (".prop('focus',
-        # false)"), which jQuery 3.6 answers with a stack overflow; the choice itself works. Only
-        # that error is let through.
-        known = "Maximum call stack size exceeded"
+        # Opening the list and choosing in it logs no error (the open handler once sent jQuery's
+        # focus trigger into endless recursion).
         errors = [e for e in browser.read_console() if e.get("level") == "SEVERE"]
-        browser.expect(all(known in e.get("message", "") for e in errors), "console errors: %r" % errors)
+        browser.expect(not errors, "console errors: %r" % errors)
         browser.console.clear()
         browser.expect_equal(value(browser, "Id_6_601"), "603", "the list's value after the widget's choice")
 
