@@ -212,6 +212,8 @@ public:
     bool ProxyHttp11 = false;
 
 private:
+    void SendStatusReferencesInBatches(TObjectCollection& entries,
+                                       const std::function<void(const TLogRespondentStatusCollection&)>& send);
 
     TProgressReset progressReset_;
     TProgressAdvance progressAdvance_;

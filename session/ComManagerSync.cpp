@@ -316,49 +316,27 @@ void TComManager::PostUploadedFileGroup(int32_t ua, int32_t survey, const std::s
 }
 
 void TComManager::SetCanView(int32_t ua, int32_t survey, bool decrementCredit, TObjectCollection& entries) {
-    const auto send = [&](const TLogRespondentStatusCollection& batch) {
+    SendStatusReferencesInBatches(entries, [&](const TLogRespondentStatusCollection& batch) {
         TSOAPSecureManager::SetCanView(ua, survey, batch, decrementCredit);
-    };
+    });
+}
+
+void TComManager::SetCanUse(int32_t ua, int32_t survey, TObjectCollection& entries) {
+    SendStatusReferencesInBatches(entries, [&](const TLogRespondentStatusCollection& batch) {
+        TSOAPSecureManager::SetCanUse(ua, survey, batch);
+    });
+}
+
+// The entries (lists of status log entries keyed by campaign) sent LogBatchSize at a time, without
+// their status copies.
+void TComManager::SendStatusReferencesInBatches(
+    TObjectCollection& entries, const std::function<void(const TLogRespondentStatusCollection&)>& send) {
     int sent = 0;
     TLogRespondentStatusCollection batch;
     const auto flush = [&](bool restart) {
         StepProgress(1);
         try {
             send(batch);
-        } catch (...) {
-            batch.ClearEntries(true, false, false);
-            throw;
-        }
-        batch.ClearEntries(true, false, false);
-        batch.Clear();
-        if (restart)
-            ResetProgress(-1, std::string());
-    };
-    for (int c = 0; c < entries.Count(); ++c) {
-        auto* list = dynamic_cast<TObjectCollection*>(entries.ObjectAt(c));
-        if (list == nullptr)
-            continue;
-        for (int i = 0; i < list->Count(); ++i) {
-            auto* entry = dynamic_cast<TLogRespondentStatus*>(list->ObjectAt(i));
-            if (entry == nullptr)
-                continue;
-            entry->Status.reset();
-            ListOf(batch, entries.KeyAt(c)).Add(list->KeyAt(i), entry);
-            if (++sent % LogBatchSize == 0)
-                flush(true);
-        }
-    }
-    if (batch.GetEntryCount() > 0)
-        flush(false);
-}
-
-void TComManager::SetCanUse(int32_t ua, int32_t survey, TObjectCollection& entries) {
-    int sent = 0;
-    TLogRespondentStatusCollection batch;
-    const auto flush = [&](bool restart) {
-        StepProgress(1);
-        try {
-            TSOAPSecureManager::SetCanUse(ua, survey, batch);
         } catch (...) {
             batch.ClearEntries(true, false, false);
             throw;
