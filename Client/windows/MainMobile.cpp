@@ -7,6 +7,7 @@
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Client/windows/MessageBox.h"
 #include "Commun/LogUtil.h"
+#include "Commun/ObjectCollection.h"
 #include "Commun/ResourceTexts.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
@@ -167,6 +168,7 @@ std::vector<TSurveyCampaignEntry> FillSurveyCampaignCombo(const TUserAccountBack
                 continue;
             if (onlyUsable && campaign->Settings.Type == ctWebForm)
                 continue;
+            campaign->SetSurvey(&survey);
             TSurveyCampaignEntry entry;
             entry.Text = survey.Name + " - " + campaign->Settings.Name + " (Ids : " + std::to_string(survey.ID) +
                          "-" + std::to_string(id) + ")";
@@ -277,7 +279,12 @@ void TMainMobile::SelectCampaign(int index) {
     }
     rowCount_ = 0;
     selectedRows_.clear();
-    columns_ = StatusListColumns();
+    dataViewAnswers_.reset();
+    dataViewQuestions_.reset();
+    if (useDataViews_ && campaign->Survey() != nullptr)
+        SetupDataViewListColumns(columns_, *campaign->Survey(), *campaign, dataViewAnswers_, dataViewQuestions_);
+    else
+        columns_ = StatusListColumns();
     shownCampaign_ = campaign;
     RefreshList(campaign, false);
 }
@@ -324,12 +331,34 @@ TRespondentStatus* TMainMobile::StatusAt(int index) const {
 TListRow TMainMobile::RowData(int index) const {
     TListRow row;
     try {
-        if (TRespondentStatus* status = StatusAt(index))
-            FillStatusListItem(*SelectedCampaign(), *status, row);
+        if (TRespondentStatus* status = StatusAt(index)) {
+            if (dataViewAnswers_ != nullptr && dataViewQuestions_ != nullptr)
+                FillDataViewListItem(*SelectedCampaign(), *status, row, *dataViewAnswers_, *dataViewQuestions_);
+            else
+                FillStatusListItem(*SelectedCampaign(), *status, row);
+        }
     } catch (const std::exception&) {
         // A row that cannot be filled keeps what it had.
     }
     return row;
+}
+
+void TMainMobile::ColumnClick(int column) {
+    TCampaign* campaign = SelectedCampaign();
+    if (campaign == nullptr)
+        return;
+    TObjectCollection none;
+    TObjectCollection& statuses =
+        campaign->RespondentStatuses() != nullptr ? *campaign->RespondentStatuses() : none;
+    // The statuses are the ones a request of the local server may be reading.
+    std::unique_lock<std::mutex> guard;
+    if (engine_ != nullptr)
+        guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
+    if (dataViewAnswers_ != nullptr && campaign->Survey() != nullptr)
+        SortDataViewListByColumn(columns_, column, *campaign, statuses, *campaign->Survey(), StatusListSortState());
+    else
+        SortStatusListByColumn(columns_, column, *campaign, statuses, StatusListSortState());
+    ++revision_;
 }
 
 void TMainMobile::SetSelectedRows(std::vector<int> rows) {

@@ -18,6 +18,7 @@ namespace oxbrow {
 
 class TCampaign;
 class TLocalHTMLEngine;
+class TObjectCollection;
 class TOxbrowInfo;
 class TRespondent;
 class TRespondentStatus;
@@ -154,7 +155,9 @@ public:
     // The ids of the selected survey and campaign (-1, -1 without selection).
     void SelectedSurveyAndCampaign(int32_t& surveyID, int32_t& campaignID) const;
     void ForgetShownCampaign() { shownCampaign_ = nullptr; }
+    // The campaigns shown next are laid out by their data view (the account's DV flag).
     void SetUseDataViews(bool use) { useDataViews_ = use; }
+    bool UseDataViews() const { return useDataViews_; }
 
     const std::vector<TSurveyCampaignEntry>& CampaignEntries() const { return campaigns_; }
     int SelectedCampaignIndex() const { return campaignIndex_; }
@@ -172,6 +175,9 @@ public:
     int RowCount() const { return rowCount_; }
     // The row of an index; an index out of range, or any error while filling, gives an empty row.
     TListRow RowData(int index) const;
+    // A click on a column header: with a campaign selected its statuses are sorted by the column
+    // (the clicked column gets the header image) and the list is drawn again.
+    void ColumnClick(int column);
     void SetSelectedRows(std::vector<int> rows);
     const std::vector<int>& SelectedRows() const { return selectedRows_; }
     // Bumped whenever the lists change, so that a view knows when to read them again.
@@ -232,6 +238,9 @@ private:
     int campaignIndex_ = -1;
     TCampaign* shownCampaign_ = nullptr;
     std::vector<TListColumn> columns_;
+    // The question and answer items of the shown campaign's survey, for its data-view columns.
+    std::unique_ptr<TObjectCollection> dataViewAnswers_;
+    std::unique_ptr<TObjectCollection> dataViewQuestions_;
     int rowCount_ = 0;
     std::vector<int> selectedRows_;
     uint64_t revision_ = 0;

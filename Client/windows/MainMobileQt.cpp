@@ -193,6 +193,11 @@ public:
             main_.SetSelectedRows(std::move(rows));
         });
         connect(list_, &QTableView::doubleClicked, this, [this] { Run(maEditRespondentStatus); });
+        list_->horizontalHeader()->setSectionsClickable(true);
+        connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+            main_.ColumnClick(column);
+            Reload();
+        });
 
         connect(&idle_, &QTimer::timeout, this, [this] { IdleUpdate(); });
         idle_.start(200);
@@ -213,8 +218,17 @@ public:
         campaigns_->setCurrentIndex(main_.SelectedCampaignIndex());
         model_->Reset();
         const auto& columns = main_.Columns();
-        for (size_t c = 0; c < columns.size(); ++c)
+        QHeaderView* header = list_->horizontalHeader();
+        header->setSortIndicatorShown(false);
+        for (size_t c = 0; c < columns.size(); ++c) {
             list_->setColumnWidth(static_cast<int>(c), columns[c].Width);
+            // Header image 2 marks a descending sort, 3 an ascending one.
+            if (columns[c].ImageIndex == 2 || columns[c].ImageIndex == 3) {
+                header->setSortIndicator(static_cast<int>(c),
+                                         columns[c].ImageIndex == 3 ? Qt::AscendingOrder : Qt::DescendingOrder);
+                header->setSortIndicatorShown(true);
+            }
+        }
         list_->clearSelection();
         for (int row : main_.SelectedRows()) {
             list_->selectionModel()->select(model_->index(row, 0),

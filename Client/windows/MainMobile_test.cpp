@@ -13,6 +13,9 @@
 #include "Commun/CodePage.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
+#include "respondents/DataView.h"
+#include "respondents/FieldView.h"
+#include "respondents/LogRespondentStatus.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/UserAccount.h"
@@ -299,6 +302,120 @@ TEST_F(MainMobileTest, ClosingWhileDisconnectedNeverAsksAboutUnsentAnswers) {
     main_->FormClose();
     ASSERT_EQ(messages_.texts.size(), 1u);
     EXPECT_EQ(messages_.texts[0].substr(0, 46), "Some answers are not synched with your mobile.");
+}
+
+// Three statuses whose order differs for every column of the status list: X (Clark, not invited,
+// answered, one reminder, a pending change), Y (Adams, invited on the 5th, not answered, none),
+// Z (Brown, invited on the 2nd, partly answered, two reminders).
+class MainMobileSortTest : public MainMobileTest {
+protected:
+    void SetUp() override {
+        MainMobileTest::SetUp();
+        StatusListSortState() = TStatusListSort();
+        TCampaignStatuses& statuses = *nominative_->RespondentStatuses();
+        statuses.Clear();
+        struct TPerson {
+            int32_t ID;
+            const char* Surname;
+            const char* InvitationDate;
+            bool Answered;
+            const char* AnswerDate;
+            int Reminders;
+        };
+        for (const TPerson& p : {TPerson{21, "Clark", "", true, "202403010900", 1},
+                                 TPerson{22, "Adams", "202401050800", false, "", 0},
+                                 TPerson{23, "Brown", "202401020800", false, "202404010900", 2}}) {
+            respondents_.push_back(std::make_unique<TRespondent>());
+            respondents_.back()->ID = p.ID;
+            respondents_.back()->Surname = p.Surname;
+            auto status = std::make_shared<TRespondentStatus>(p.ID, respondents_.back().get(), -1, 0);
+            status->Invited = *p.InvitationDate != '\0';
+            status->InvitationDate = p.InvitationDate;
+            status->HasAnswered = p.Answered;
+            status->AnswerDate = p.AnswerDate;
+            status->ReminderCount = p.Reminders;
+            statuses.AddStatus(status->GetIDText(), status);
+        }
+        nominative_->AddLogEntry("21", TLogRespondentStatus::CreateEntry(-1, 21, 3, lsmUpdate, statuses.FindStatus("21")));
+    }
+    // The first letter of each row's surname, top to bottom.
+    std::string Order() const {
+        std::string order;
+        for (int i = 0; i < main_->RowCount(); ++i)
+            order += main_->RowData(i).Status->Respondent().Surname == "Clark"   ? 'X'
+                     : main_->RowData(i).Status->Respondent().Surname == "Adams" ? 'Y'
+                                                                                   : 'Z';
+        return order;
+    }
+    std::vector<std::unique_ptr<TRespondent>> respondents_;
+};
+
+TEST_F(MainMobileSortTest, EachColumnSortsByTheFieldItShows) {
+    main_->SelectCampaign(0);
+    ASSERT_EQ(Order(), "XYZ");
+    const struct {
+        int Column;
+        const char* Ascending;
+    } cases[] = {
+        {1, "ZYX"}, // "Is Invited": the invited first, earlier invitations first
+        {2, "XZY"}, // "Invitation Date"
+        {3, "XYZ"}, // "Has Responded": answered, then no answer date, then partly
+        {4, "YXZ"}, // "Answer Date"
+        {5, "ZXY"}, // "Reminders": more reminders first
+        {0, "YZX"}, // "First Name Surname"
+        {6, "YZX"}, // "To be synchronized": the pending change last (the order stays otherwise)
+    };
+    int previous = -1;
+    for (const auto& c : cases) {
+        const uint64_t revision = main_->Revision();
+        main_->ColumnClick(c.Column);
+        EXPECT_EQ(Order(), c.Ascending) << "column " << c.Column;
+        EXPECT_GT(main_->Revision(), revision);
+        EXPECT_EQ(main_->Columns()[size_t(c.Column)].ImageIndex, 3) << c.Column;
+        if (previous >= 0) {
+            EXPECT_EQ(main_->Columns()[size_t(previous)].ImageIndex, -1) << previous;
+        }
+        previous = c.Column;
+    }
+    // The same column again: descending, with the other image.
+    main_->ColumnClick(5);
+    main_->ColumnClick(5);
+    EXPECT_EQ(Order(), "YXZ");
+    EXPECT_EQ(main_->Columns()[5].ImageIndex, 2);
+
+    // Without a campaign nothing is sorted.
+    main_->SelectCampaign(-1);
+    main_->ColumnClick(1);
+    EXPECT_EQ(StatusListSortState().LastColumn, 5);
+}
+
+TEST_F(MainMobileSortTest, AnAccountWithDataViewsShowsAndSortsTheCampaignsDataView) {
+    auto name = std::make_unique<TFieldView>(fvtRespondent, 0, 0, 0);
+    name->Width = 77;
+    nominative_->DataView().Displayed.Add("0", name.release());
+    main_->SetUseDataViews(true);
+    main_->SelectCampaign(0);
+    ASSERT_EQ(main_->Columns().size(), 2u);
+    EXPECT_EQ(main_->Columns()[0].Width, 77);
+    EXPECT_EQ(main_->Columns()[1].Caption, "To be synchronized");
+    const TListRow row = main_->RowData(0); // X: a pending change
+    EXPECT_EQ(row.Caption, "Clark");
+    EXPECT_EQ(row.SubItems, std::vector<std::string>{"Yes"});
+
+    main_->ColumnClick(1); // past the data view: the pending change last
+    EXPECT_EQ(Order(), "YZX");
+    main_->ColumnClick(0); // the column's field: the name
+    EXPECT_EQ(Order(), "YZX");
+    EXPECT_EQ(main_->Columns()[0].ImageIndex, 3);
+    main_->ColumnClick(0);
+    EXPECT_EQ(Order(), "XZY");
+    EXPECT_EQ(main_->Columns()[0].ImageIndex, 2);
+
+    // Without data views the campaign gets the status columns again.
+    main_->SetUseDataViews(false);
+    main_->SelectCampaign(0);
+    EXPECT_EQ(main_->Columns().size(), 7u);
+    EXPECT_EQ(main_->RowData(0).SubItems.size(), 6u);
 }
 
 } // namespace

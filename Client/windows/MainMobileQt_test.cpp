@@ -1,0 +1,98 @@
+// The main window drawn with Qt over a store with one account: a click on a column header of the
+// status list sorts the rows and marks the column.
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "Client/windows/ConnectionProbe.h"
+#include "Client/windows/MainMobile.h"
+#include "Client/windows/QtViews.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/UserAccount.h"
+#include "session/OxbrowInfo.h"
+#include "session/UserAccountBackup.h"
+#include "survey/Survey.h"
+
+namespace oxbrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MainWindowQt, HeaderClickSortsTheStatusListAndShowsTheDirection) {
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_mainqt_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string folder = dir.string() + "/";
+    StatusListSortState() = TStatusListSort();
+
+    auto account = std::make_unique<TUserAccount>();
+    account->Settings.I = 7;
+    account->Settings.R = 7;
+    account->Settings.L = "alice";
+    auto backup = TUserAccountBackup::CreateForAccount(folder, std::move(account));
+    auto survey = std::make_unique<TSurvey>();
+    survey->ID = 12;
+    survey->Name = "Customers";
+    auto* campaign = new TCampaign();
+    campaign->Settings.ID = 3;
+    campaign->Settings.Name = "Spring";
+    survey->Campaigns().Add("3", campaign);
+    auto surveyBackup = TSurveyBackup::CreateForSurvey(folder, std::move(survey), backup->Account());
+    surveyBackup->LoadRespondentStatuses("key");
+    std::vector<std::unique_ptr<TRespondent>> people;
+    for (const char* surname : {"Clark", "Adams", "Brown"}) {
+        people.push_back(std::make_unique<TRespondent>());
+        people.back()->Surname = surname;
+        auto status = std::make_shared<TRespondentStatus>(int32_t(people.size()), people.back().get(), -1, 0);
+        campaign->RespondentStatuses()->AddStatus(status->GetIDText(), status);
+    }
+    backup->SurveyBackups.Add("12", surveyBackup.release());
+
+    {
+        TMainMobile main(folder, {});
+        main.FormCreate();
+        main.ClientInfo().Accounts.Add("7", new TUAInfo(folder, std::move(backup)));
+        main.FillAccountList();
+        main.SelectAccount(0);
+        std::unique_ptr<QMainWindow> window(CreateQtMainWindow(main, nullptr));
+        window->show();
+        auto* list = window->findChild<QTableView*>(QStringLiteral("LVRespondentStatus"));
+        ASSERT_NE(list, nullptr);
+        const auto names = [list] {
+            std::string shown;
+            for (int r = 0; r < list->model()->rowCount(); ++r)
+                shown += list->model()->index(r, 0).data().toString().toStdString().substr(0, 1);
+            return shown;
+        };
+        EXPECT_EQ(names(), "CAB");
+        QHeaderView* header = list->horizontalHeader();
+        EXPECT_FALSE(header->isSortIndicatorShown());
+
+        emit header->sectionClicked(6); // no pending change anywhere: the order stays
+        EXPECT_EQ(header->sortIndicatorSection(), 6);
+        emit header->sectionClicked(0);
+        EXPECT_EQ(names(), "ABC");
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), 0);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        emit header->sectionClicked(0);
+        EXPECT_EQ(names(), "CBA");
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        window->close();
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
+} // namespace oxbrow
