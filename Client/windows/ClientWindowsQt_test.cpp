@@ -22,8 +22,10 @@
 #include "Client/windows/SelectRespondent.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Respondent.h"
+#include "session/SingleSignOn.h"
 #include "tests/support/FakeConnectionOperations.h"
 #include "tests/support/ScriptedMessages.h"
+#include "tests/support/SurveyServerDouble.h"
 
 namespace oxbrow {
 namespace {
@@ -134,6 +136,42 @@ TEST(ClientWindowsQt, RespondentChooserSortsByHeaderAndReturnsTheSelection) {
     EXPECT_EQ(shown, (std::vector<std::string>{"Anna", "Max", "Zoe"}));
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0]->FirstName, "Zoe");
+}
+
+// The identity provider's page (served by the survey-server double) posts its assertion as soon as
+// it loads: the dialog takes the post over, sends it itself and ends with the session cookie.
+TEST(ClientWindowsQt, LoginDialogTakesOverTheAssertionPostOfTheBrowser) {
+    test::TSurveyServerDouble server("K7Q2M9X4B8N3V6C1Z5L0P2R8T4Y6W9A3");
+    test::TScriptedMessages messages;
+    auto view = CreateQtPasswordDlgView();
+    auto recoveryView = CreateQtPasswordRecoveryView();
+    THeadlessConnectionView connectionView;
+    TConnectionForm connection(connectionView);
+    TPasswordDlg dialog(*view, connection, *recoveryView);
+    TSSOWebServiceCollec services;
+    auto campus = std::make_unique<TSSOWebService>();
+    campus->WSN = "Campus";
+    campus->AUTH = 1;
+    campus->LOGPG = server.BaseURL() + "/idp/login";
+    services.Add("Campus", campus.release());
+    dialog.SetServices(&services);
+    // Ends the dialog should the hand-over never come.
+    QTimer::singleShot(30000, qApp, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("PasswordDlg") && widget->isVisible())
+                static_cast<QDialog*>(widget)->reject();
+    });
+    EXPECT_EQ(dialog.Execute("https://server/soap", false), 1);
+    EXPECT_EQ(dialog.ChosenService(), "Campus");
+    EXPECT_EQ(dialog.SSOUser(), "_shibsession_7361");
+    EXPECT_EQ(dialog.SSOToken(), "TOKEN-UEFC");
+    EXPECT_TRUE(messages.shownMessages.empty());
+    // The page was fetched by the browser; the assertion was posted once, by the dialog.
+    const std::string calls = server.Calls();
+    EXPECT_NE(calls.find("GET /idp/login"), std::string::npos) << calls;
+    const size_t post = calls.find("POST /Shibboleth.sso/SAML2/POST");
+    ASSERT_NE(post, std::string::npos) << calls;
+    EXPECT_EQ(calls.find("POST /Shibboleth.sso/SAML2/POST", post + 1), std::string::npos) << calls;
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // The login dialog drawn with Qt widgets; single-sign-on services that sign in through a browser
 // show their pages in an embedded web view. The post of a SAML assertion is not let through: a
 // script in each page hands the form's fields over, and the dialog posts them itself.
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,9 +29,12 @@ namespace oxbrow {
 
 namespace {
 
-constexpr const char* HandOverScheme = "oxbrow-saml";
+// The console message that hands a post over: the marker, a blank, then {"url": .., "body": ..}.
+constexpr const char* HandOverMarker = "oxbrow-saml-post";
 
-// Hands over every form posted to a ".../SAML2/POST" address as "oxbrow-saml:post?url=..&body=..".
+// Every form posted to a ".../SAML2/POST" address is not sent: its address and its fields, encoded
+// as the browser would send them, are handed over as a console message (the web view gives no
+// post data with a navigation).
 constexpr const char* HandOverScript = R"JS(
 (function () {
   function samlTarget(form) {
@@ -36,8 +43,7 @@ constexpr const char* HandOverScript = R"JS(
   }
   function handOver(form) {
     var body = new URLSearchParams(new FormData(form)).toString();
-    window.location.href = 'oxbrow-saml:post?url=' + encodeURIComponent(form.action) +
-                           '&body=' + encodeURIComponent(body);
+    console.info('oxbrow-saml-post ' + JSON.stringify({url: form.action, body: body}));
   }
   var submit = HTMLFormElement.prototype.submit;
   HTMLFormElement.prototype.submit = function () {
@@ -52,25 +58,39 @@ constexpr const char* HandOverScript = R"JS(
 
 class TLoginPage : public QWebEnginePage {
 public:
-    TLoginPage(QWebEngineProfile* profile, QObject* parent, TPasswordDlg& dialog)
-        : QWebEnginePage(profile, parent), dialog_(dialog) {}
+    TLoginPage(QWebEngineProfile* profile, QObject* parent, TPasswordDlg& dialog, std::function<void()> handled)
+        : QWebEnginePage(profile, parent), dialog_(dialog), handled_(std::move(handled)) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
         TBrowserNavigation navigation;
-        if (url.scheme() == QLatin1String(HandOverScheme)) {
-            const QUrlQuery query(url);
-            navigation.URL = query.queryItemValue(QStringLiteral("url"), QUrl::FullyDecoded).toStdString();
-            navigation.PostData = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).toStdString();
-            navigation.Headers = {"Content-Type: application/x-www-form-urlencoded"};
-        } else {
-            navigation.URL = url.toString().toStdString();
-        }
-        return !dialog_.BeforeNavigate(navigation) && url.scheme() != QLatin1String(HandOverScheme);
+        navigation.URL = url.toString().toStdString();
+        const bool cancelled = dialog_.BeforeNavigate(navigation);
+        if (cancelled)
+            QTimer::singleShot(0, this, handled_);
+        return !cancelled;
+    }
+
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                  const QString&) override {
+        const QString marker = QString::fromLatin1(HandOverMarker) + QLatin1Char(' ');
+        if (!message.startsWith(marker))
+            return;
+        const QJsonObject post = QJsonDocument::fromJson(message.mid(marker.size()).toUtf8()).object();
+        TBrowserNavigation navigation;
+        navigation.URL = post.value(QStringLiteral("url")).toString().toStdString();
+        navigation.PostData = post.value(QStringLiteral("body")).toString().toStdString();
+        navigation.Headers = {"Content-Type: application/x-www-form-urlencoded"};
+        // Posted (and any message shown) once the web engine's call has returned.
+        QTimer::singleShot(0, this, [this, navigation] {
+            dialog_.BeforeNavigate(navigation);
+            handled_();
+        });
     }
 
 private:
     TPasswordDlg& dialog_;
+    std::function<void()> handled_;
 };
 
 class TQtPasswordDlgView final : public IPasswordDlgView {
@@ -106,7 +126,7 @@ public:
         profile_->scripts()->insert(script);
         browser_ = new QWebEngineView(&dialog);
         browser_->setObjectName(QStringLiteral("AuthenticationBrowser"));
-        browser_->setPage(new TLoginPage(profile_, browser_, form));
+        browser_->setPage(new TLoginPage(profile_, browser_, form, [this, &form] { CloseWhenDone(form); }));
         browser_->setVisible(false);
         layout->addWidget(browser_, 1);
 

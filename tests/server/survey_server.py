@@ -880,8 +880,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def plain_page(self, method, body):
         """Pages for plain HTTP requests: "/status/<n>" answers status n with the body
         "status <n>", "/stall/<ms>" answers after that many milliseconds, "/echo" answers the
-        request's body, ".../SAML2/POST" sets a session cookie for a posted SAMLResponse, anything else "hello" CR LF "world". Each request is logged with its
-        Cookie header."""
+        request's body, ".../SAML2/POST" sets a session cookie for a posted SAMLResponse,
+        "/idp/login" is an identity provider's page whose script posts an assertion to
+        "/Shibboleth.sso/SAML2/POST" as soon as it loads, anything else "hello" CR LF "world".
+        Each request is logged with its Cookie header."""
         state = self.server.state
         with self.server.lock:
             state.calls.append([method + " " + self.path, self.headers.get("Cookie", "")])
@@ -894,6 +896,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_raw(200, "OK", [("Content-Type", "text/plain")], b"late")
         elif self.path == "/echo":
             self.send_raw(200, "OK", [("Content-Type", "text/plain")], body)
+        elif self.path == "/idp/login":
+            page = (b'<!DOCTYPE html><html><head><title>Sign in</title></head>'
+                    b'<body onload="document.forms[0].submit()">'
+                    b'<form method="post" action="/Shibboleth.sso/SAML2/POST">'
+                    b'<input type="hidden" name="RelayState" value="ss:mem:1">'
+                    b'<input type="hidden" name="SAMLResponse" value="PHNhbWxwOlJlc3BvbnNlPklkUEFC">'
+                    b'<noscript><button type="submit">Continue</button></noscript>'
+                    b'</form></body></html>')
+            self.send_raw(200, "OK", [("Content-Type", "text/html; charset=utf-8")], page)
         elif self.path.upper().endswith("/SAML2/POST"):
             # A single-sign-on service provider: a posted SAMLResponse is answered with its
             # session cookie and a redirect; anything else is refused without a cookie.
