@@ -7,13 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "Commun/Documents.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
+#include "items/ImageContainers.h"
+#include "items/ItemSupport.h"
+#include "styling/LogicAttributes.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/SurveyLogic.h"
 #include "tests/support/FakeConditionModel.h"
-#include "tests/support/FakeLogicPages.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestPages.h"
 
 namespace oxbrow {
 namespace {
@@ -28,11 +33,11 @@ struct TCheckedSurvey {
 
     // A question page in the branch's then-list (else-list) with buttons by letters: P previous,
     // N next, C close, R print.
-    TFakeLogicPageItem& Page(TSurveyLogicBranch& branch, int32_t id, const std::string& buttons,
+    TPageItem& Page(TSurveyLogicBranch& branch, int32_t id, const std::string& buttons,
                              bool inElseList = false) {
         return Node<TSurveyLogicPage>(branch, id, buttons, inElseList);
     }
-    TFakeLogicPageItem& Navigation(TSurveyLogicBranch& branch, int32_t id, const std::string& buttons,
+    TPageItem& Navigation(TSurveyLogicBranch& branch, int32_t id, const std::string& buttons,
                                    bool inElseList = false) {
         return Node<TSurveyLogicNavigationPage>(branch, id, buttons, inElseList);
     }
@@ -63,8 +68,8 @@ struct TCheckedSurvey {
         return dynamic_cast<const TSurveyLogicError&>(*errors.ObjectAt(position));
     }
 
-    TFakeLogicPageMakerScope pages;
     TFakeConditionModel model;
+    TDocumentContainer document; // of the document links
     TSurveyLogicBranch root;
     TObjectCollection errors{1};
     TStringList lastPages;
@@ -76,13 +81,13 @@ struct TCheckedSurvey {
 
 private:
     template <class T>
-    TFakeLogicPageItem& Node(TSurveyLogicBranch& branch, int32_t id, const std::string& buttons,
+    TPageItem& Node(TSurveyLogicBranch& branch, int32_t id, const std::string& buttons,
                              bool inElseList) {
         auto node = std::make_unique<T>();
         node->ID = id;
-        auto& page = dynamic_cast<TFakeLogicPageItem&>(*node->PageItem());
+        auto& page = dynamic_cast<TPageItem&>(*node->PageItem());
         for (const char button : buttons) {
-            page.AddButton(static_cast<int32_t>(std::string("PNCR").find(button)));
+            AddPageButton(TopOf(page), static_cast<int32_t>(std::string("PNCR").find(button)));
         }
         LastNode = node.get();
         (inElseList ? branch.ElseList() : branch.ThenList()).Add(IntToStr(id), node.get());
@@ -100,8 +105,13 @@ TAnswerBoolExpression* AnswerOf(int32_t questionID, int32_t answerID) {
 }
 
 TDrawingItem& WithAction(TDrawingItem& question, int32_t action) {
-    AddFakeAttribute<TFakeAnswerActionAttribute>(question).Action = action;
+    PutAnswerAction(question, action);
     return question;
+}
+
+// A question of the page's top container.
+TDrawingItem& QuestionOn(TPageItem& page, int32_t id) {
+    return AddPageQuestion(TopOf(page), id);
 }
 
 // The item and node the first finding concerns (a null node: not checked).
@@ -161,12 +171,12 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
          true},
         {"previous button on the first page",
          [](TCheckedSurvey& s) {
-             return TFocus{s.Page(s.root, 10, "PC").Top().GetChild(0), s.LastNode};
+             return TFocus{TopOf(s.Page(s.root, 10, "PC")).GetChild(0), s.LastNode};
          },
          {5},
          false},
         {"next button on the last page",
-         [](TCheckedSurvey& s) { return TFocus{s.Page(s.root, 10, "NC").Top().GetChild(0)}; },
+         [](TCheckedSurvey& s) { return TFocus{TopOf(s.Page(s.root, 10, "NC")).GetChild(0)}; },
          {6},
          false},
         {"no close button",
@@ -178,7 +188,7 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
          true},
         {"close button before the end",
          [](TCheckedSurvey& s) {
-             const TDrawingItem* close = s.Page(s.root, 10, "NC").Top().GetChild(1);
+             const TDrawingItem* close = TopOf(s.Page(s.root, 10, "NC")).GetChild(1);
              s.Page(s.root, 11, "PC");
              return TFocus{close};
          },
@@ -186,44 +196,47 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
          true},
         {"invalid display condition",
          [](TCheckedSurvey& s) {
-             TDrawingItem& question = s.Page(s.root, 10, "C").AddQuestion(7);
-             AddFakeAttribute<TFakeConditionAttribute>(question).Filter.Tokens().Add("a", AnswerOf(99, 1));
+             TDrawingItem& question = QuestionOn(s.Page(s.root, 10, "C"), 7);
+             PutCondition(question, AnswerOf(99, 1));
              return TFocus{&question};
          },
          {9},
          false},
         {"inactive invalid display condition",
          [](TCheckedSurvey& s) {
-             TDrawingItem& question = s.Page(s.root, 10, "C").AddQuestion(7);
-             auto& condition = AddFakeAttribute<TFakeConditionAttribute>(question);
-             condition.Filter.Tokens().Add("a", AnswerOf(99, 1));
-             condition.Active = false;
+             TDrawingItem& question = QuestionOn(s.Page(s.root, 10, "C"), 7);
+             PutCondition(question, AnswerOf(99, 1), false);
              return TFocus{};
          },
          {},
          true},
         {"questions of different sizes rotate",
          [](TCheckedSurvey& s) {
-             TFakeLogicPageItem& page = s.Page(s.root, 10, "C");
-             AddFakeAttribute<TFakeRotateAttribute>(page.Top()).SameSizes = false;
+             TPageItem& page = s.Page(s.root, 10, "C");
+             QuestionOn(page, 7).Rect = {0, 0, 200, 50};
+             QuestionOn(page, 8).Rect = {0, 60, 200, 140};
+             PutRotation(TopOf(page), {"7", "8"});
              return TFocus{&page};
          },
          {11},
          false},
         {"answers of different sizes rotate",
          [](TCheckedSurvey& s) {
-             TFakeLogicPageItem& page = s.Page(s.root, 10, "C");
-             AddFakeAttribute<TFakeRotateAttribute>(page.AddQuestion(7)).SameSizes = false;
+             TPageItem& page = s.Page(s.root, 10, "C");
+             TQuestionItem& question = AddPageQuestion(TopOf(page), 7, "TSingleChoiceQuestionItem");
+             AddTestAnswer(question, "TOptionButtonItem", 71, "a").Rect = {0, 0, 100, 20};
+             AddTestAnswer(question, "TOptionButtonItem", 72, "b").Rect = {0, 30, 140, 50};
+             PutRotation(question, {"71", "72"});
              return TFocus{&page};
          },
          {12},
          false},
         {"inactive rotation",
          [](TCheckedSurvey& s) {
-             TFakeLogicPageItem& page = s.Page(s.root, 10, "C");
-             auto& rotation = AddFakeAttribute<TFakeRotateAttribute>(page.Top());
-             rotation.SameSizes = false;
-             rotation.Active = false;
+             TPageItem& page = s.Page(s.root, 10, "C");
+             QuestionOn(page, 7).Rect = {0, 0, 200, 50};
+             QuestionOn(page, 8).Rect = {0, 60, 200, 140};
+             PutRotation(TopOf(page), {"7", "8"}, false);
              return TFocus{};
          },
          {},
@@ -238,8 +251,8 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
         {"progress bar on a navigation page",
          [](TCheckedSurvey& s) {
              s.Page(s.root, 10, "C");
-             TFakeLogicPageItem& navigation = s.Navigation(s.root, 11, "", true);
-             navigation.AddItem("TProgressBarItem");
+             TPageItem& navigation = s.Navigation(s.root, 11, "", true);
+             AddTestItem(TopOf(navigation), "TProgressBarItem", 0, "");
              return TFocus{&navigation};
          },
          {15},
@@ -247,23 +260,22 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
         {"question on a navigation page",
          [](TCheckedSurvey& s) {
              s.Page(s.root, 10, "C");
-             TFakeLogicPageItem& navigation = s.Navigation(s.root, 11, "", true);
-             navigation.AddItem("TQuestionItem");
+             TPageItem& navigation = s.Navigation(s.root, 11, "", true);
+             AddPageQuestion(TopOf(navigation), 7);
              return TFocus{&navigation};
          },
          {16},
          false},
         {"link to a page that is no jump target",
          [](TCheckedSurvey& s) {
-             TDrawingItem& link = s.Page(s.root, 10, "C").AddItem("TFakeLink");
-             AddFakeAttribute<TFakeGotoAttribute>(link, 12);
+             TDrawingItem& link = AddPageLink(TopOf(s.Page(s.root, 10, "C")), 12);
              return TFocus{&link};
          },
          {18},
          false},
         {"link to a jump target",
          [](TCheckedSurvey& s) {
-             AddFakeAttribute<TFakeGotoAttribute>(s.Page(s.root, 10, "C").AddItem("TFakeLink"), 12);
+             AddPageLink(TopOf(s.Page(s.root, 10, "C")), 12);
              s.jumpTargets.Add("12", nullptr);
              return TFocus{};
          },
@@ -271,32 +283,31 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
          true},
         {"link to the page itself",
          [](TCheckedSurvey& s) {
-             TDrawingItem& link = s.Page(s.root, 10, "C").AddItem("TFakeLink");
-             AddFakeAttribute<TFakeGotoAttribute>(link, 10);
+             TDrawingItem& link = AddPageLink(TopOf(s.Page(s.root, 10, "C")), 10);
              return TFocus{&link};
          },
          {19},
          true},
         {"link without target",
          [](TCheckedSurvey& s) {
-             TDrawingItem& link = s.Page(s.root, 10, "C").AddItem("TFakeLink");
-             AddFakeAttribute<TFakeGotoAttribute>(link, -1);
+             TDrawingItem& link = AddPageLink(TopOf(s.Page(s.root, 10, "C")), -1);
              return TFocus{&link};
          },
          {20},
          false},
         {"image conditions on a deleted question",
          [](TCheckedSurvey& s) {
-             TFakeImageContainer& images = s.Page(s.root, 10, "C").AddImageContainer();
-             images.ConditionsValid = false;
+             auto& images = AddImageArea(TopOf(s.Page(s.root, 10, "C")), 3);
+             auto* condition = FindAttr<TMultipleImageConditionAttribute>(*images.GetChild(0),
+                                                                          "TMultipleImageConditionAttribute");
+             condition->GetFilter().Tokens().Add("a", AnswerOf(99, 1));
              return TFocus{&images};
          },
          {21},
          false},
         {"image not set",
          [](TCheckedSurvey& s) {
-             TFakeImageContainer& images = s.Page(s.root, 10, "C").AddImageContainer();
-             images.AllImages = false;
+             auto& images = AddImageArea(TopOf(s.Page(s.root, 10, "C")), -1);
              return TFocus{&images};
          },
          {22},
@@ -312,8 +323,8 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
          true},
         {"upload question not allowed",
          [](TCheckedSurvey& s) {
-             TFakeLogicPageItem& page = s.Page(s.root, 10, "C");
-             page.UploadQuestion = true;
+             TPageItem& page = s.Page(s.root, 10, "C");
+             AddPageQuestion(TopOf(page), 7, "TUploadQuestionItem");
              s.UploadsForbidden = true;
              return TFocus{&page};
          },
@@ -321,16 +332,15 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
          false},
         {"upload question allowed",
          [](TCheckedSurvey& s) {
-             s.Page(s.root, 10, "C").UploadQuestion = true;
+             AddPageQuestion(TopOf(s.Page(s.root, 10, "C")), 7, "TUploadQuestionItem");
              return TFocus{};
          },
          {},
          true},
         {"document link not allowed",
          [](TCheckedSurvey& s) {
-             TFakeLogicPageItem& page = s.Page(s.root, 10, "C");
-             page.DownloadDocument = true;
-             page.DocumentLanguage = "en";
+             TPageItem& page = s.Page(s.root, 10, "C");
+             AddDocumentLink(TopOf(page), "en", s.document);
              s.DocumentsForbidden = true;
              return TFocus{&page};
          },
@@ -338,20 +348,19 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
          false},
         {"document missing in the language",
          [](TCheckedSurvey& s) {
-             TFakeLogicPageItem& page = s.Page(s.root, 10, "C");
-             page.DownloadDocument = true;
-             page.DocumentLanguage = "fr";
+             TPageItem& page = s.Page(s.root, 10, "C");
+             AddDocumentLink(TopOf(page), "fr", s.document);
              return TFocus{&page};
          },
          {26},
          false},
         {"question goes to a next page that does not exist",
-         [](TCheckedSurvey& s) { return TFocus{&WithAction(s.Page(s.root, 10, "C").AddQuestion(7), 1)}; },
+         [](TCheckedSurvey& s) { return TFocus{&WithAction(QuestionOn(s.Page(s.root, 10, "C"), 7), 1)}; },
          {27},
          false},
         {"question ends the survey before the last page",
          [](TCheckedSurvey& s) {
-             TDrawingItem& question = WithAction(s.Page(s.root, 10, "N").AddQuestion(7), 2);
+             TDrawingItem& question = WithAction(QuestionOn(s.Page(s.root, 10, "N"), 7), 2);
              s.Page(s.root, 11, "PC");
              return TFocus{&question};
          },
@@ -359,9 +368,9 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
          true},
         {"question goes to the next page among several",
          [](TCheckedSurvey& s) {
-             TFakeLogicPageItem& page = s.Page(s.root, 10, "");
-             WithAction(page.AddQuestion(7), 1);
-             page.AddQuestion(8);
+             TPageItem& page = s.Page(s.root, 10, "");
+             WithAction(QuestionOn(page, 7), 1);
+             QuestionOn(page, 8);
              s.Page(s.root, 11, "PC");
              return TFocus{};
          },
@@ -369,24 +378,24 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
          true},
         {"question ends the survey among several",
          [](TCheckedSurvey& s) {
-             TFakeLogicPageItem& page = s.Page(s.root, 10, "");
-             page.AddQuestion(7);
-             WithAction(page.AddQuestion(8), 2);
+             TPageItem& page = s.Page(s.root, 10, "");
+             QuestionOn(page, 7);
+             WithAction(QuestionOn(page, 8), 2);
              return TFocus{};
          },
          {30},
          true},
         {"single question ends the survey on the last page",
          [](TCheckedSurvey& s) {
-             WithAction(s.Page(s.root, 10, "").AddQuestion(7), 2);
+             WithAction(QuestionOn(s.Page(s.root, 10, ""), 7), 2);
              return TFocus{};
          },
          {},
          true},
         {"inactive answer action",
          [](TCheckedSurvey& s) {
-             TDrawingItem& question = s.Page(s.root, 10, "C").AddQuestion(7);
-             AddFakeAttribute<TFakeAnswerActionAttribute>(question).Active = false;
+             TDrawingItem& question = QuestionOn(s.Page(s.root, 10, "C"), 7);
+             PutAnswerAction(question, 1, false);
              return TFocus{};
          },
          {},
@@ -411,14 +420,14 @@ TEST(SurveyLogicErrors, EachCheckOnAMinimalSurvey) {
 
 TEST(SurveyLogicErrors, FindingsComeInStepOrderAndEveryButtonCounts) {
     TCheckedSurvey survey;
-    TFakeLogicPageItem& page = survey.Page(survey.root, 10, "PPN");
-    page.AddImageContainer().AllImages = false;
-    WithAction(page.AddQuestion(7), 1);
+    TPageItem& page = survey.Page(survey.root, 10, "PPN");
+    AddImageArea(TopOf(page), -1);
+    WithAction(QuestionOn(page, 7), 1);
     EXPECT_FALSE(survey.Check());
     // 27 (question), 5 twice (buttons), 6 (button), 7, 22 (container).
     EXPECT_EQ(survey.Codes(), (std::vector<int>{27, 5, 5, 6, 7, 22}));
-    EXPECT_EQ(survey.Finding(1).Item, page.Top().GetChild(0));
-    EXPECT_EQ(survey.Finding(2).Item, page.Top().GetChild(1));
+    EXPECT_EQ(survey.Finding(1).Item, TopOf(page).GetChild(0));
+    EXPECT_EQ(survey.Finding(2).Item, TopOf(page).GetChild(1));
 }
 
 TEST(SurveyLogicErrors, FirstAndLastPagesOfEitherList) {
