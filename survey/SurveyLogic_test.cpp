@@ -11,20 +11,23 @@
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ValueStream.h"
+#include "items/PageBlocks.h"
+#include "styling/ImageAttributes.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/RandomRotatePages.h"
 #include "tests/support/FakeConditionModel.h"
-#include "tests/support/FakeLogicPages.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestPages.h"
 
 namespace oxbrow {
 namespace {
 
 using namespace streambytes;
 
-TFakeLogicPageItem& FakePage(const TSurveyLogic* node) {
-    return dynamic_cast<TFakeLogicPageItem&>(*dynamic_cast<const TSurveyLogicPageNode&>(*node).PageItem());
+TPageItem& PageOf(const TSurveyLogic* node) {
+    return dynamic_cast<TPageItem&>(*dynamic_cast<const TSurveyLogicPageNode&>(*node).PageItem());
 }
 
 template <class Node> Node& Add(TObjectCollection& list, int32_t id, const std::string& pageName = "") {
@@ -80,12 +83,28 @@ protected:
         root.RotationGroups().Add("G", group.release());
     }
 
-    // The sample's tag form, with or without the page bodies.
+    // The sample's pages keep their name and the background picture that every read page has: no
+    // other attribute, no top container, an empty rectangle.
+    void MakePagesBare() {
+        for (TSurveyLogic* node : {LogicNodeAt(root.ThenList(), 0), LogicNodeAt(branch->ThenList(), 0),
+                                   LogicNodeAt(branch->ElseList(), 0)}) {
+            TPageItem& page = PageOf(node);
+            page.Attributes().Clear();
+            page.Attributes().AddAttribute(std::make_unique<TBackGroundAttributeImage>());
+            page.ClearChildren();
+            page.Rect = {};
+        }
+    }
+
+    // The sample's tag form (bare pages), with or without the page bodies.
     // clang-format off
     static TBytes SampleBytes(bool withBodies) {
         const auto body = [&](TBytes& out, std::string_view name) {
             if (withBodies) {
-                Str(Str(Str(out, "*"), "1"), name);
+                Raw(out, Strs({"*", "8", "A=-1", "B=0", "C=-1", "D=0", "L=0", std::string(name), "R=0", "T=0",
+                               "$1", "$TBackGroundAttributeImage",
+                               "*", "8", "F=-1", "IC=0", "ID=-1", "IE=0", "IT=0", "RX=-1", "RY=0", "T=85",
+                               "$0"}));
             }
         };
         TBytes out = Strs({"*", "3", "H=0", "I=1", "Q=",                                 // root
@@ -108,13 +127,13 @@ protected:
     }
     // clang-format on
 
-    TFakeLogicPageMakerScope pages;
     TFakeConditionModel model;
     TSurveyLogicBranch root;
     TSurveyLogicBranch* branch = nullptr;
 };
 
 TEST_F(SurveyLogicTest, SaveFormIsTheFixedByteLayout) {
+    MakePagesBare();
     EXPECT_EQ(WrittenEncoded(root), SampleBytes(true));
 
     // The root's light flag passes to every node: no page bodies.
@@ -143,12 +162,13 @@ TEST_F(SurveyLogicTest, ReadsBackThroughTheClassFactory) {
         EXPECT_TRUE(page10->ProgressFlag);
         EXPECT_EQ(page10->QuestionIDs, (TStringList{"5", "6"}));
         // A light page keeps the empty page it was made with; a whole one reads its body.
-        EXPECT_EQ(FakePage(page10).Name, light ? "" : "P10");
+        EXPECT_EQ(PageOf(page10).Name, light ? "" : "P10");
         EXPECT_EQ(loaded.RotationGroups().GroupAt(0)->ShuffledIDs, (TStringList{"11", "10"}));
     }
 }
 
 TEST_F(SurveyLogicTest, DamagedInputIsRefusedAndLeavesTheTreeAsItWas) {
+    MakePagesBare();
     const TBytes sample = SampleBytes(true);
     const TBytes before = WrittenEncoded(root);
 
@@ -241,12 +261,12 @@ TEST_F(SurveyLogicTest, CloneIsDeep) {
     EXPECT_EQ(page10->ID, 10);
     EXPECT_FALSE(page10->ProgressFlag); // H and Q are recomputed, not copied
     EXPECT_TRUE(page10->QuestionIDs.empty());
-    EXPECT_NE(&FakePage(page10), &FakePage(LogicNodeAt(root.ThenList(), 0)));
-    EXPECT_EQ(FakePage(page10).Name, "P10");
+    EXPECT_NE(&PageOf(page10), &PageOf(LogicNodeAt(root.ThenList(), 0)));
+    EXPECT_EQ(PageOf(page10).Name, "P10");
     const auto& nested = dynamic_cast<const TSurveyLogicBranch&>(*LogicNodeAt(clone.ThenList(), 1));
     EXPECT_EQ(nested.Name, "B");
-    EXPECT_EQ(FakePage(LogicNodeAt(nested.ThenList(), 0)).Name, "Nav");
-    EXPECT_EQ(FakePage(LogicNodeAt(nested.ElseList(), 0)).Name, "P22");
+    EXPECT_EQ(PageOf(LogicNodeAt(nested.ThenList(), 0)).Name, "Nav");
+    EXPECT_EQ(PageOf(LogicNodeAt(nested.ElseList(), 0)).Name, "P22");
 
     // A light clone: question pages without page item, the flag on every node.
     root.Light = true;
@@ -258,13 +278,13 @@ TEST_F(SurveyLogicTest, CloneIsDeep) {
     EXPECT_EQ(lightPage->PageItem(), nullptr);
     const auto& lightNested = dynamic_cast<const TSurveyLogicBranch&>(*LogicNodeAt(light.ThenList(), 1));
     EXPECT_TRUE(LogicNodeAt(lightNested.ThenList(), 0)->Light);
-    EXPECT_EQ(FakePage(LogicNodeAt(lightNested.ThenList(), 0)).Name, "Nav");
+    EXPECT_EQ(PageOf(LogicNodeAt(lightNested.ThenList(), 0)).Name, "Nav");
 
     // Made whole again, it still writes a readable stream: the missing pages as empty ones.
     light.Light = false;
     TSurveyLogicBranch reread;
     EXPECT_EQ(LoadEncoded(WrittenEncoded(light), reread), 0);
-    EXPECT_EQ(FakePage(LogicNodeAt(reread.ThenList(), 0)).Name, "");
+    EXPECT_EQ(PageOf(LogicNodeAt(reread.ThenList(), 0)).Name, "");
 }
 
 TEST_F(SurveyLogicTest, PagesAreListedInTreeOrder) {
@@ -278,7 +298,7 @@ TEST_F(SurveyLogicTest, PagesAreListedInTreeOrder) {
         std::unique_ptr<TObjectCollection> nodes = root.GetPages(c.WithNavigation, true);
         EXPECT_EQ(Keys(*items), c.Keys);
         EXPECT_EQ(Keys(*nodes), c.Keys);
-        EXPECT_EQ(items->ObjectAt(0), &FakePage(LogicNodeAt(root.ThenList(), 0)));
+        EXPECT_EQ(items->ObjectAt(0), &PageOf(LogicNodeAt(root.ThenList(), 0)));
         EXPECT_EQ(nodes->ObjectAt(0), LogicNodeAt(root.ThenList(), 0));
 
         TObjectCollection collected;
@@ -313,8 +333,8 @@ TEST_F(SurveyLogicTest, VisiblePagesFollowTheConditions) {
 
 TEST_F(SurveyLogicTest, PageNamesAndPageSearch) {
     auto* page10 = dynamic_cast<TSurveyLogicPage*>(LogicNodeAt(root.ThenList(), 0));
-    const TDrawingItem* item22 = &FakePage(LogicNodeAt(branch->ElseList(), 0));
-    const TDrawingItem* item21 = &FakePage(LogicNodeAt(branch->ThenList(), 0));
+    const TDrawingItem* item22 = &PageOf(LogicNodeAt(branch->ElseList(), 0));
+    const TDrawingItem* item21 = &PageOf(LogicNodeAt(branch->ThenList(), 0));
 
     std::string name;
     root.GetPageName(22, name);
@@ -359,18 +379,19 @@ TEST_F(SurveyLogicTest, ProgressFlagsAndQuestionIDs) {
     root.CountProgressPages(count);
     EXPECT_EQ(count, 1);
 
-    FakePage(page22).ProgressItem = true;
-    FakePage(nav).AddItem("TFakeContainer").AddChild(new TFakeLogicItem("TProgressBarItem")); // not direct
+    AddTestItem(TopOf(PageOf(page22)), "TProgressBarItem", 0, "");
+    // In a picture area: not direct.
+    AddTestItem(AddTestItem(TopOf(PageOf(nav)), "TMultipleImageContainerItem", 0, ""), "TProgressBarItem", 0, "");
     root.UpdateProgressFlag();
     EXPECT_FALSE(page10->ProgressFlag);
     EXPECT_FALSE(nav->ProgressFlag);
     EXPECT_TRUE(page22->ProgressFlag);
-    FakePage(nav).AddItem("TProgressPercentItem");
+    AddTestItem(TopOf(PageOf(nav)), "TProgressPercentItem", 0, "");
     root.UpdateProgressFlag();
     EXPECT_TRUE(nav->ProgressFlag);
 
-    FakePage(page22).AddQuestion(8);
-    FakePage(page22).AddQuestion(7);
+    AddPageQuestion(TopOf(PageOf(page22)), 8);
+    AddPageQuestion(TopOf(PageOf(page22)), 7);
     TStringList ids;
     page22->GetQuestionIDs(ids);
     EXPECT_EQ(ids, (TStringList{"8", "7"}));
