@@ -16,13 +16,14 @@
 #include "Commun/Random.h"
 #include "Commun/RunTimeText.h"
 #include "items/DrawingItem.h"
-#include "respondents/AnswerIntakeViews.h"
 #include "survey/ExpressionContext.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "tests/support/FakeConditionModel.h"
-#include "tests/support/FakeLogicPages.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestPages.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -373,37 +374,21 @@ TEST_F(RandomRotation, ReplaceIdAppendsTheNewId) {
     EXPECT_EQ(rotation.S, (TStringList{"4", "8"}));
 }
 
-// A question whose selectable answers are its children, keyed by their names.
-class TTestRotationQuestion : public TDrawingItem, public IAnswerIntakeQuestionView {
-public:
-    std::string ClassName() const override { return "TTestRotationQuestion"; }
-    std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TTestRotationQuestion>(); }
-    bool IsDateQuestion() const override { return false; }
-    void CollectSelectableAnswers(TObjectCollection& target) const override {
-        for (int i = 0; i < ChildCount(); ++i) {
-            target.Add(GetChild(i)->Name, GetChild(i));
-        }
-    }
-
-    TDrawingItem& AddAnswer(const std::string& id, const TRect& rect) {
-        auto* answer = new TFakeLogicItem("TTestAnswer");
-        answer->Name = id;
-        answer->Rect = rect;
-        AddChild(answer);
-        return *answer;
-    }
-};
+// An option button of the single-choice question; its id is also its name.
+TDrawingItem& AddOption(TQuestionItem& question, int32_t id, const TRect& rect) {
+    TAnswerItem& answer = AddTestAnswer(question, "TOptionButtonItem", id, IntToStr(id));
+    answer.Rect = rect;
+    return answer;
+}
 
 TEST_F(RandomRotation, ShuffleItemsMovesItemsAmongTheRectanglesInTheNewOrder) {
-    TTestRotationQuestion question;
-    std::map<std::string, TRect> before;
+    const auto question = NewTestQuestion(1, "TSingleChoiceQuestionItem");
     for (int i = 0; i < 5; ++i) {
-        const TRect rect{0, i * 20, 100, i * 20 + 10 + i};
-        before[IntToStr(i)] = question.AddAnswer(IntToStr(i), rect).GetAbsoluteRect();
+        AddOption(*question, i, {0, i * 20, 100, i * 20 + 10 + i});
     }
     std::vector<TRect> slots;
     TObjectCollection items(0);
-    question.CollectSelectableAnswers(items);
+    question->CollectSelectableAnswers(items);
     for (int i = 0; i < items.Count(); ++i) {
         slots.push_back(dynamic_cast<TDrawingItem*>(items.ObjectAt(i))->GetAbsoluteRect());
     }
@@ -419,14 +404,15 @@ TEST_F(RandomRotation, ShuffleItemsMovesItemsAmongTheRectanglesInTheNewOrder) {
     }
     std::sort(keys.begin(), keys.end());
     EXPECT_EQ(keys, (std::vector<std::string>{"0", "1", "2", "3", "4"}));
-    EXPECT_EQ(question.ChildCount(), 5); // the children stay where they are
+    EXPECT_EQ(question->ChildCount(), 5); // the children stay where they are
 }
 
 TEST(RandomRotateChildAttribute, CanRotateAnswersDropsIdsThatAreNoLongerAnswers) {
-    TTestRotationQuestion question;
-    question.AddAnswer("10", {0, 0, 50, 20});
-    question.AddAnswer("11", {0, 30, 50, 50});
-    question.AddAnswer("12", {0, 60, 80, 80});
+    const auto owned = NewTestQuestion(1, "TSingleChoiceQuestionItem");
+    TQuestionItem& question = *owned;
+    AddOption(question, 10, {0, 0, 50, 20});
+    AddOption(question, 11, {0, 30, 50, 50});
+    AddOption(question, 12, {0, 60, 80, 80});
 
     TRandomRotateChildAttribute rotation;
     rotation.A = true;
@@ -447,10 +433,11 @@ TEST(RandomRotateChildAttribute, CanRotateAnswersDropsIdsThatAreNoLongerAnswers)
 }
 
 TEST(RandomRotateChildAttribute, CanRotateQuestionsChecksTheQuestionsOfThePage) {
-    TFakeLogicPageItem page;
-    page.AddQuestion(3).Rect = {0, 0, 200, 50};
-    page.AddQuestion(4).Rect = {0, 60, 200, 110};
-    page.AddQuestion(5).Rect = {0, 120, 200, 200};
+    const std::unique_ptr<TPageItem> pageItem = NewTestPage();
+    TPageItem& page = *pageItem;
+    AddPageQuestion(TopOf(page), 3).Rect = {0, 0, 200, 50};
+    AddPageQuestion(TopOf(page), 4).Rect = {0, 60, 200, 110};
+    AddPageQuestion(TopOf(page), 5).Rect = {0, 120, 200, 200};
 
     TRandomRotateChildAttribute rotation;
     rotation.S = {"3", "7", "4"};

@@ -15,12 +15,14 @@
 #include "respondents/RespondentStatus.h"
 #include "respondents/RotationMap.h"
 #include "styling/AttributeList.h"
+#include "styling/LogicAttributes.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/RandomRotatePages.h"
 #include "survey/SurveyLogic.h"
 #include "tests/support/FakeConditionModel.h"
-#include "tests/support/FakeLogicPages.h"
+#include "tests/support/TestPages.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -65,20 +67,6 @@ void ChoosesAnswer5(TFilter& filter) {
     expression->Value = true;
     filter.Tokens().Add("c", expression.release());
 }
-
-// A question item of the survey's table: rendered or not, with an optional display condition.
-class TSeenQuestion : public TDrawingItem {
-public:
-    explicit TSeenQuestion(bool rendered = true) : fRendered(rendered) {}
-    std::string ClassName() const override { return "TSeenQuestion"; }
-    std::unique_ptr<TDrawingItem> Clone() const override {
-        return std::make_unique<TSeenQuestion>(fRendered);
-    }
-    bool IsRendered() const override { return fRendered; }
-
-private:
-    bool fRendered;
-};
 
 class NavigationTest : public ::testing::Test {
 protected:
@@ -307,18 +295,19 @@ TEST_F(NavigationTest, SeenQuestionsFollowThePathUpToTheCurrentPage) {
     page(root.ThenList(), 12, {"103"});
     page(root.ElseList(), 13, {"104"});
     for (int32_t id : {100, 101, 102, 103, 104}) {
-        model.Questions.Add(IntToStr(id), new TSeenQuestion);
+        model.Questions.Add(IntToStr(id), NewTestQuestion(id).release());
     }
-    model.Questions.Add("105", new TSeenQuestion(false)); // not rendered on a page
+    // An address-book question: never rendered on a page.
+    model.Questions.Add("105", NewTestQuestion(105, "TABQuestionItem").release());
     // 101 shows only when its condition holds; an inactive condition counts for nothing.
-    auto* conditional = dynamic_cast<TDrawingItem*>(model.Questions.FindByKey("101"));
-    auto& condition = AddFakeAttribute<TFakeConditionAttribute>(*conditional);
     auto* falseField = new TAdressBookFieldExpression;
     falseField->Operator = coContain;
     falseField->Value = "zz";
-    condition.Filter.Tokens().Add("f", falseField);
-    AddFakeAttribute<TFakeConditionAttribute>(*dynamic_cast<TDrawingItem*>(model.Questions.FindByKey("102")))
-        .Active = false;
+    auto& condition = PutCondition(*dynamic_cast<TDrawingItem*>(model.Questions.FindByKey("101")), falseField);
+    auto* alsoFalse = new TAdressBookFieldExpression;
+    alsoFalse->Operator = coContain;
+    alsoFalse->Value = "zz";
+    PutCondition(*dynamic_cast<TDrawingItem*>(model.Questions.FindByKey("102")), alsoFalse, false);
 
     std::unique_ptr<TObjectCollection> nodes = root.GetPages(false, true);
     const auto seen = [&](bool stop) {
@@ -337,7 +326,7 @@ TEST_F(NavigationTest, SeenQuestionsFollowThePathUpToTheCurrentPage) {
     status.HasAnswered = true; // a completed status is not stopped at its current page
     EXPECT_EQ(seen(true), (TStringList{"100", "102", "103", "105"}));
 
-    condition.Active = false;
+    condition.A = false;
     EXPECT_EQ(seen(true), (TStringList{"100", "101", "102", "103", "105"}));
 
     // A rotated position shows the questions of the page shown there; the output is appended to.

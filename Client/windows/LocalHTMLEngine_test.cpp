@@ -20,7 +20,6 @@
 #include "survey/SurveyCollections.h"
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
-#include "tests/support/FakeLogicPages.h"
 #include "tests/support/RawHttp.h"
 #include "tests/support/TestItemTables.h"
 
@@ -37,9 +36,7 @@ template <class Node> Node& AddNode(TObjectCollection& list, int32_t id) {
 }
 
 TSurveyLogicPage& AddPage(TObjectCollection& list, int32_t id) {
-    auto& node = AddNode<TSurveyLogicPage>(list, id);
-    node.SetPageItem(std::make_unique<TFakeLogicPageItem>());
-    return node;
+    return AddNode<TSurveyLogicPage>(list, id);
 }
 
 // A page form as the page items write it, posting to the step with the tags the server fills.
@@ -51,7 +48,7 @@ std::string PageFile(const std::string& body) {
 
 // A survey of four pages: 10, then 20 only for respondents who chose answer 102 of question 1,
 // then 30 (a numeric question 3 between 0 and 10) and 40 (an upload question 4). The campaign and
-// the status are the window's; the question and answer tables are stubs standing for the items.
+// the status are the window's; the question and answer tables hold factory-made questions.
 class AnswerStepTest : public ::testing::Test {
 protected:
     AnswerStepTest() : status(5) {
