@@ -56,14 +56,6 @@ std::string InputTag(std::string_view type, std::string_view name, std::string_v
            "\" value=\"" + std::string(value) + "\" class=\"" + std::string(cls) + "\"> ";
 }
 
-// A text (code page, or UTF-8 with or without the marker) as UTF-8.
-std::string LinesToUtf8(std::string_view text) {
-    if (HasUTF8Marker(text)) {
-        return MarkedToUTF8(text);
-    }
-    return IsValidUTF8(text) ? std::string(text) : AnsiToUtf8(text);
-}
-
 } // namespace
 
 const char* const DashBoardPlaceholderText =

@@ -1,5 +1,7 @@
 #include "reporting/DashBoardResults.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "Commun/AnsiCoder.h"
@@ -7,8 +9,20 @@
 #include "Commun/PropertyList.h"
 #include "Commun/StringFunctions.h"
 #include "Commun/ThreadTexts.h"
+#include "Commun/RunTimeText.h"
+#include "Commun/Stream.h"
+#include "analysis/AnalysisFilter.h"
 #include "analysis/AnalysisTree.h"
+#include "analysis/CrossTabTrees.h"
 #include "analysis/DynamicCrossTab.h"
+#include "items/AnalysisQuestions.h"
+#include "reporting/ChartModel.h"
+#include "reporting/ChartModelFilling.h"
+#include "reporting/ChartPicture.h"
+#include "reporting/ChartProperty.h"
+#include "reporting/ChartScript.h"
+#include "reporting/DesktopChart.h"
+#include "reporting/DesktopChartFilling.h"
 #include "reporting/Authentication.h"
 #include "reporting/DashBoardDataView.h"
 #include "reporting/DashBoardUtils.h"
@@ -37,7 +51,7 @@ std::string ThemeDefaultGraph(const TDashBoardTree& node) {
     if (theme == nullptr) {
         return {};
     }
-    return "<img src=\"" + EncodeHtmlEntities(theme->Folder + "\\" + ThemePictureFile(*theme, "graphdefault")) + "\">";
+    return "<img src=\"" + EncodeHtmlEntities(LinesToUtf8(theme->Folder + "\\" + ThemePictureFile(*theme, "graphdefault"))) + "\">";
 }
 
 // A part of a two-part element: its own div shell holding the content, its id suffixed.
@@ -170,9 +184,24 @@ void TDBETCD::SetShowTable(bool value) {
 
 std::string TDBETCD::ChartHtml(const TDashRenderArgs& args) const {
     if (!args.ServerMode()) {
-        // Local chart pictures are made by the host's chart export; without one the theme's
-        // picture stands in.
-        return ThemeDefaultGraph(*this);
+        if (!IsDefined()) {
+            return ThemeDefaultGraph(*this);
+        }
+        const std::string name = GetHtmlId() + (GetCrossTab()->HasChartModel() ? ".png" : ".jpg");
+        const std::string path = LocalPictureFolder() + name;
+        if (args.LocalPreview) {
+            std::remove(path.c_str());
+        }
+        if (args.LocalPreview || !std::filesystem::exists(path)) {
+            try {
+                if (const std::unique_ptr<TMemoryStream> picture = ExportChart(-1); picture != nullptr) {
+                    picture->SaveToFile(path);
+                }
+            } catch (const std::exception&) {
+                // The page shows the picture that is there, if any.
+            }
+        }
+        return "<img src=\"" + EncodeHtmlEntities(LinesToUtf8(LocalPictureFolder()) + name) + "\">";
     }
     const TDynCrossTab* crossTab = IsDefined() ? GetCrossTab() : nullptr;
     if (crossTab != nullptr && crossTab->HasChartModel()) {
@@ -217,9 +246,169 @@ std::string TDBETCD::TableHtml(const TDashRenderArgs& args) const {
 std::string TDBETCD::Render(int indent, const TDashRenderArgs& args) const {
     TThreadLanguageSwitch language(LanguageCode());
     std::string html = FrameWithoutStyle(*this, args, ElementFrame(indent, args));
+    TDynCrossTab* computed = nullptr;
+    if (!args.ServerMode() && IsDefined()) {
+        computed = GetCrossTab();
+        ComputeCrossTab(true, nullptr, nullptr);
+    }
+    // The computation's trees and cells go whatever happens while the parts are written.
+    struct TRelease {
+        TDynCrossTab* CrossTab;
+        ~TRelease() {
+            if (CrossTab != nullptr) {
+                CrossTab->ReleaseComputation();
+            }
+        }
+    } release{computed};
     const std::string chart = ShowChart ? PartHtml(*this, indent + 1, args, ChartHtml(args), "Chart") : "";
     const std::string table = ShowTable ? PartHtml(*this, indent + 1, args, TableHtml(args), "DataTable") : "";
     return ReplaceFirst(html, "<#CONTENT>", ArrangeParts(args, ShowChart, ShowTable, Arrangement, chart, table));
+}
+
+void TDBETCD::ComputeCrossTab(bool skipVisitorFilter, const TRespondent* visitor, TModelObject* extraFilter) const {
+    // The analysis filters select without a visitor of their own: nothing in a selection depends
+    // on who is logged in beyond the visitor filter chosen below.
+    (void)visitor;
+    TDynCrossTab* crossTab = GetCrossTab();
+    TDashBoard* dashBoard = GetDashBoard();
+    TSurvey* survey = GetSurvey();
+    if (crossTab == nullptr || dashBoard == nullptr || survey == nullptr) {
+        return;
+    }
+    crossTab->SetSurvey(survey);
+
+    // The filters the cross tab uses, the dashboard's among them while the survey holds it.
+    const std::unique_ptr<TObjectCollection> filterIds = crossTab->CheckFilterIds(survey, dashBoard->AnalysisFilterId);
+    if (dashBoard->AnalysisFilterId != -1 && !filterIds->ContainsKey(std::to_string(dashBoard->AnalysisFilterId))) {
+        dashBoard->AnalysisFilterId = -1;
+    }
+
+    // The questions: the dashboard's, with the cross tab's analysis questions and their answers.
+    TObjectCollection questions(0);
+    TObjectCollection answers(0);
+    if (const TObjectCollection* own = dashBoard->Questions()) {
+        for (int i = 0; i < own->Count(); ++i) {
+            questions.Add(own->KeyAt(i), own->ObjectAt(i));
+        }
+    }
+    if (const TObjectCollection* own = dashBoard->Answers()) {
+        for (int i = 0; i < own->Count(); ++i) {
+            answers.Add(own->KeyAt(i), own->ObjectAt(i));
+        }
+    }
+    TObjectCollection variables(0);
+    crossTab->CollectQuestionItems(variables);
+    for (int i = 0; i < variables.Count(); ++i) {
+        auto* variable = dynamic_cast<TAnalysisQuestionItem*>(variables.ObjectAt(i));
+        if (variable == nullptr) {
+            continue;
+        }
+        for (TDrawingItem* source : variable->LinkedSources()) {
+            if (source != nullptr && IsItemOfClass(source, "TAnalysisQuestionItem")) {
+                survey->ComputeAnalysisItem(*source, &questions, &answers);
+            }
+        }
+        survey->ComputeAnalysisItem(*variable, &questions, &answers);
+    }
+    crossTab->CollectItems(questions, answers);
+    for (int i = 0; i < filterIds->Count(); ++i) {
+        if (auto* filter = dynamic_cast<TAnalysisFilter*>(survey->AnalysisFilters().FindByKey(filterIds->KeyAt(i)))) {
+            filter->SetSurvey(survey);
+            filter->SelectRespondents(&questions, &answers, false, true);
+        }
+    }
+
+    // A stored desktop chart is rebuilt before it is drawn.
+    if (auto* property = dynamic_cast<TChartProperty*>(crossTab->ChartProperty());
+        property != nullptr && property->IsPending() && ShowChart) {
+        property->RestoreCharts();
+    }
+
+    int32_t visitorFilterId = -1;
+    const TAuthentication* access = dashBoard->Access();
+    if (!skipVisitorFilter && access != nullptr && access->LoginRequired && access->FilterByVisitor) {
+        visitorFilterId = access->VisitorFilterId;
+    }
+    TCrossTabSelection selection;
+    selection.FilterId = dashBoard->AnalysisFilterId;
+    selection.Dynamic = true;
+    selection.DynamicFilterId = visitorFilterId;
+    selection.ExtraFilter = extraFilter;
+    crossTab->SelectRespondents(selection);
+    std::string log;
+    crossTab->Compute(log, dashBoard->AnalysisFilterId, dashBoard->Questions(), dashBoard->Answers(), false);
+}
+
+std::unique_ptr<TMemoryStream> TDBETCD::ExportChart(int width) const {
+    TDynCrossTab* crossTab = GetCrossTab();
+    if (crossTab == nullptr) {
+        return nullptr;
+    }
+    const TDashBoard* dashBoard = GetDashBoard();
+    const TLinguisticOptions* options = dashBoard != nullptr ? dashBoard->Options() : nullptr;
+    if (crossTab->HasChartModel()) {
+        if (auto* model = dynamic_cast<TChartZorvexAncestor*>(crossTab->ChartModel())) {
+            if (model->Palette == 99) {
+                SetPalette99Colors(model->OwnColors);
+            } else if (model->Palette == 98) {
+                SetPalette98Colors(model->OwnColors);
+            }
+            UpdateChartModelSeries(*model, crossTab, model->GetChartType(), options);
+        }
+        return nullptr;
+    }
+    auto* property = dynamic_cast<TChartProperty*>(crossTab->ChartProperty());
+    if (property == nullptr) {
+        return nullptr;
+    }
+    if (width == -1 || width > 800) {
+        property->Width = 800;
+        property->Height = 580;
+    } else {
+        property->Width = width;
+        property->Height = static_cast<int32_t>(Round(width * 580.0 / 800.0));
+    }
+    TDesktopChart chart;
+    property->ApplySize(&chart);
+    UpdateColorEachPoint(*crossTab);
+    if (property->Palette == 99) {
+        SetPalette99Colors(property->Colors);
+    } else if (property->Palette == 98) {
+        SetPalette98Colors(property->Colors);
+    }
+    CopyChartFromProperty(chart, crossTab, false);
+    UpdateChartSeries(chart, crossTab, property->ChartType, options);
+    TBytes picture = ChartToJpeg(chart);
+    if (picture.empty()) {
+        return nullptr;
+    }
+    return std::make_unique<TMemoryStream>(std::move(picture));
+}
+
+void TDBETCD::Relink(TStringList& map, bool renewIds, int32_t groupId) {
+    TDBEElement::Relink(map, renewIds, groupId);
+    TSurvey* survey = GetSurvey();
+    TDashBoard* dashBoard = GetDashBoard();
+    auto* node = dynamic_cast<TAnalysisTreeCrossTab*>(FindAnalysisNode(*this, NodeId));
+    if (survey == nullptr || dashBoard == nullptr || node == nullptr) {
+        return;
+    }
+    auto copy = std::make_unique<TAnalysisTreeInteractiveTable>();
+    std::unique_ptr<TDynCrossTab> crossTab = node->CrossTab().Clone();
+    crossTab->Crossed = true;
+    crossTab->SetSurvey(survey);
+    copy->SetCrossTab(std::move(crossTab));
+    copy->IP = groupId != -1 ? groupId : node->IP;
+    copy->ID = survey->NewAnalysisTreeID();
+    copy->CrossTab().RelinkQuestionItems();
+    copy->SetName(node->GetName());
+    const int32_t newId = copy->ID;
+    std::unique_ptr<TAnalysisTree> placed = std::move(copy);
+    if (survey->AnalysisTree().PlaceInDashboardGroup(placed, dashBoard->DashBoardId, dashBoard->Name, *survey) !=
+        nullptr) {
+        map.push_back(std::to_string(newId));
+        NodeId = newId;
+    }
 }
 
 void TDBETCD::SaveToWriter(TAnsiEncodeWriter& writer) const {

@@ -13,6 +13,8 @@ namespace oxbrow {
 
 class TDataView;
 class TDynCrossTab;
+class TMemoryStream;
+class TModelObject;
 class TObjectCollection;
 class TMetaTermObject;
 class TTagCloudParams;
@@ -33,9 +35,23 @@ public:
     std::string GetHtmlStyle(bool flag) const override;
     TStringList GetUsedAddressBookFields() const override;
     void AfterLoad() override;
+    // After a copy into another dashboard: an interactive-table node holding a crossed copy of the
+    // node's cross tab goes into that dashboard's group under a new id (recorded in map), which the
+    // element then names.
+    void Relink(TStringList& map, bool renewIds, int32_t groupId) override;
     std::string Render(int indent, const TDashRenderArgs& args) const override;
     void SaveToWriter(TAnsiEncodeWriter& writer) const override;
     void LoadFromReader(TAnsiDecodeReader& reader) override;
+
+    // Computes the cross tab for display: its questions and filters brought up to date, its
+    // respondents selected through the dashboard's filter, its own filters, the dynamic ones and,
+    // unless skipVisitorFilter, the access settings' visitor filter (extraFilter joins them), then
+    // its cells. Nothing happens without a cross tab or survey.
+    void ComputeCrossTab(bool skipVisitorFilter, const TRespondent* visitor, TModelObject* extraFilter) const;
+    // The desktop chart as a JPEG picture, width (800 when -1 or above 800) by width x 580 / 800,
+    // positioned at 0. nullptr without a cross tab, for a browser chart (whose series are brought up
+    // to date instead) and when no chart drawing is installed.
+    std::unique_ptr<TMemoryStream> ExportChart(int width) const;
 
     void SetShowChart(bool value);
     void SetShowTable(bool value);

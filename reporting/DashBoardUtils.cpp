@@ -333,6 +333,13 @@ std::string ThreadTextUtf8(int number) {
     return WideToUtf8(ThreadText(number));
 }
 
+std::string LinesToUtf8(std::string_view text) {
+    if (HasUTF8Marker(text)) {
+        return MarkedToUTF8(text);
+    }
+    return IsValidUTF8(text) ? std::string(text) : AnsiToUtf8(text);
+}
+
 std::string ModelTextToHtml(std::string_view text) {
     const std::string utf8 = HasUTF8Marker(text) ? MarkedToUTF8(text) : AnsiToUtf8(text);
     return EncodeHtmlEntities(utf8);

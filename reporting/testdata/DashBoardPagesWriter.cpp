@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     FillThreadTexts("en");
     TDashBoardFixture fixture;
+    fixture.AddCrossTab(); // the design view shows its computed table
     const TStringList posted{"DF_15_100_open=\"><script>window.injected=1</script>", "DF_15_100_op_comp=4",
                              "IDP=3", "CuP=3", "DF_20_101_201=on",
                              "TDBEDataView_TDBCContent_17DvPage=1"};

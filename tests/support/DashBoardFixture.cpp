@@ -5,12 +5,17 @@
 
 #include "Commun/ZorvTypes.h"
 #include "analysis/AnalysisTree.h"
+#include "analysis/CrossTabTrees.h"
+#include "analysis/DynamicCrossTab.h"
+#include "items/AnalysisQuestions.h"
 #include "items/AnswerItems.h"
 #include "items/QuestionFamilies.h"
+#include "reporting/ChartProperty.h"
 #include "reporting/DashBoardDataView.h"
 #include "reporting/DashBoardElements.h"
 #include "reporting/DashBoardFilters.h"
 #include "reporting/DashBoardResults.h"
+#include "respondents/AnswerArrays.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/DataView.h"
@@ -122,6 +127,57 @@ TDashBoardFixture::TDashBoardFixture() : Survey(std::make_unique<TSurvey>()) {
 
     DashBoard = MakeFixtureDashBoard();
     DashBoard->SetSurvey(Survey.get());
+}
+
+TDynCrossTab& TDashBoardFixture::AddCrossTab() {
+    auto size = std::make_unique<TSingleChoiceQuestionItem>();
+    size->SetQuestionId(102);
+    size->Name = "Size";
+    int32_t answerId = 203;
+    for (const char* name : {"Small", "Large"}) {
+        auto answer = std::make_unique<TOptionButtonItem>();
+        answer->SetAnswerId(answerId++);
+        answer->Name = name;
+        size->AddChild(answer.release());
+    }
+    TDrawingItem* sizeItem = size.get();
+    Survey->QuestionsNG().Add("102", size.release());
+
+    struct TAnswers {
+        int32_t Colour;
+        int32_t Size;
+    };
+    const TAnswers given[] = {{201, 203}, {201, 204}, {202, 204}, {202, 204}, {201, 0}};
+    auto* campaign = static_cast<TCampaign*>(Survey->Campaigns().FindByKey("9"));
+    for (int id = 1; id <= 5; ++id) {
+        TRespondentStatus& status = *campaign->RespondentStatuses()->FindStatus(std::to_string(id));
+        status.Answers().Add(101, given[id - 1].Colour);
+        status.AnsweredQuestions = {"101"};
+        if (given[id - 1].Size != 0) {
+            status.Answers().Add(102, given[id - 1].Size);
+            status.AnsweredQuestions.push_back("102");
+        }
+    }
+
+    auto node = std::make_unique<TAnalysisTreeCrossTab>();
+    node->ID = 40;
+    TDynCrossTab& crossTab = node->CrossTab();
+    crossTab.SetSurvey(Survey.get());
+    crossTab.UseSurveyFilter = false;
+    crossTab.Name = "Colour by size";
+    crossTab.SetChartProperty(std::make_unique<TChartProperty>());
+    const auto* colour = static_cast<const TDrawingItem*>(Survey->QuestionsNG().FindByKey("101"));
+    for (auto [axis, question] : {std::pair{&crossTab.XAxis(), colour}, {&crossTab.YAxis(), sizeItem}}) {
+        std::unique_ptr<TDrawingItem> variable =
+            TAnalysisQuestionItem::CreateFromQuestion(const_cast<TDrawingItem&>(*question));
+        Survey->AssignNewItemIDs(*variable);
+        auto element = std::make_unique<TDynCrossElement>(std::move(variable));
+        element->Id = crossTab.NextElementId();
+        axis->AddChild(std::move(element));
+    }
+    Survey->AnalysisTree().AddChild(std::move(node));
+    DashBoard->SetSurvey(Survey.get());
+    return crossTab;
 }
 
 TDashBoardFixture::~TDashBoardFixture() {

@@ -9,6 +9,8 @@
 
 namespace oxbrow {
 
+class TDynCrossTab;
+
 // The dashboard alone (no survey): its ids and settings as the fixed bytes of the tests give.
 std::unique_ptr<TDashBoard> MakeFixtureDashBoard();
 
@@ -22,6 +24,12 @@ struct TDashBoardFixture {
     TDashBoardFixture();
     ~TDashBoardFixture();
     TDashBoardFixture(TDashBoardFixture&&) = default;
+
+    // Adds a second choice question (102 "Size": "Small" 203, "Large" 204), the respondents'
+    // answers (1 Red/Small, 2 Red/Large, 3 Blue <b>/Large, 4 Blue <b>/Large, 5 Red and no size)
+    // and the cross-tab node 40 that the cross-tab element names: Colour in rows by Size in
+    // columns, counts, no survey filter, a desktop chart. Gives the node's cross tab.
+    TDynCrossTab& AddCrossTab();
 };
 
 } // namespace oxbrow
