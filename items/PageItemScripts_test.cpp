@@ -78,7 +78,7 @@ TEST(PageItemScriptsTest, RefreshFieldsIsLocalUnlessSomethingOnThePageNeedsTheSe
                               " if (request.readyState == 4){\r\n\t    window.eval(request.responseText);\r\n\t}\r\n}\r\n"
                               "\r\nfunction RefreshFields(itemName) {\r\n"));
     EXPECT_NE(std::string::npos, server.find("  } else {\r\nvar url=\"<#RefreshMergeFieldsURL>\";\r\n"
-                                             "  var tmp_Id_3_7 = '';\r\n"));
+                                             "  var tmp_Id_3_7 = false;"));
     EXPECT_NE(std::string::npos, server.find("     request.open(\"POST\", url, true);\r\n     "
                                              "request.onreadystatechange = UpdatePage;\r\n     "
                                              "request.send(Params);\r\n   }\r\n}// -->\r\n"));
@@ -122,14 +122,14 @@ TEST(PageItemScriptsTest, FormParametersReadEachControlByItsKind) {
     t.page.CollectAllAnswers(answers);
     ASSERT_EQ(2, answers.Count());
     EXPECT_EQ("7", answers.KeyAt(0));
-    EXPECT_EQ("  var tmp_Id_3_7 = '';\r\n  if (document.getElementById('Id_3_7') != null) { tmp_Id_3_7 = "
-              "String(document.getElementById('Id_3_7').checked); }\r\n"
-              "  var tmp_Id_3_9 = '';\r\n  if (document.getElementById('Id_3_9') != null) { tmp_Id_3_9 = "
-              "String(document.getElementById('Id_3_9').value); }\r\n"
-              "  var Params = 'Id_3_7=' + encodeURIComponent(tmp_Id_3_7) + '&' + 'Id_3_9=' + "
-              "encodeURIComponent(tmp_Id_3_9);\r\n",
+    EXPECT_EQ("  var tmp_Id_3_7 = false; if (document.getElementById('Id_3_7') != null) { tmp_Id_3_7 = "
+              "document.getElementById('Id_3_7').checked; }\r\n"
+              "  var tmp_Id_3_9 = ''; if (document.getElementById('Id_3_9') != null) { tmp_Id_3_9 = "
+              "document.getElementById('Id_3_9').value; }\r\n"
+              "\r\n var Params=\"Id_3_7=\" + encodeURIComponent(tmp_Id_3_7)\r\n"
+              "+ \"&Id_3_9=\" + encodeURIComponent(tmp_Id_3_9);\r\n",
               BuildFormParamsScript(answers));
-    EXPECT_EQ("", BuildFormParamsScript(TObjectCollection(0)));
+    EXPECT_EQ("var Params = null;", BuildFormParamsScript(TObjectCollection(0)));
 }
 
 // A text item whose one marked run starts at 0 over the text.

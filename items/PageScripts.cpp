@@ -46,22 +46,39 @@ std::string BuildFormParamsScript(const TObjectCollection& answers) {
         if (answer == nullptr) {
             continue;
         }
-        const std::string id = GetItemElementID(QuestionIdOf(ParentQuestion(*answer)), answer->GetAnswerId());
-        std::string property = "value";
+        const std::string e = GetItemElementID(QuestionIdOf(ParentQuestion(*answer)), answer->GetAnswerId());
+        const std::string element = "document.getElementById('" + e + "')";
+        const std::string variable = "tmp_" + e;
+        // A control missing from the document reads as not chosen (or empty).
         if (IsItemOfClass(answer, "TSingleChoiceAnswerItem") || IsItemOfClass(answer, "TMultipleChoiceAnswerItem")) {
-            property = "checked";
+            reads += "  var " + variable + " = false; if (" + element + " != null) { " + variable + " = " + element +
+                     ".checked; }\r\n";
+        } else if (IsItemOfClass(answer, "TComboBoxForSCCQIItem")) {
+            reads += "  var " + variable + " = -1; if (" + element + " != null && " + element +
+                     ".selectedIndex >= 0) { " + variable + " = " + element + ".options[" + element +
+                     ".selectedIndex].value; }\r\n";
         } else if (IsItemOfClass(answer, "TRatingContainerItem")) {
-            property = "selectedIndex";
+            reads += "  var " + variable + "_tmp = 0; var " + variable + " = ''; if (" + element + " != null) { " +
+                     variable + "_tmp = " + element + ".selectedIndex; if (" + variable + "_tmp < 0) { " + variable +
+                     "_tmp = 0; } if (" + element + ".options.length > 0) { " + variable + " = " + element +
+                     ".options[" + variable + "_tmp].value; } }\r\n";
+        } else if (IsItemOfClass(answer, "TComboBoxItem")) {
+            reads += "  var " + variable + " = ''; if (" + element + " != null && " + element +
+                     ".selectedIndex >= 0) { " + variable + " = " + element + ".options[" + element +
+                     ".selectedIndex].text; }\r\n";
+        } else if (IsItemOfClass(answer, "TTextBoxItem") || IsItemOfClass(answer, "TUploadAnswerItem")) {
+            reads += "  var " + variable + " = ''; if (" + element + " != null) { " + variable + " = " + element +
+                     ".value; }\r\n";
+        } else {
+            continue;
         }
-        reads += "  var tmp_" + id + " = '';\r\n  if (document.getElementById('" + id + "') != null) { tmp_" + id +
-                 " = String(document.getElementById('" + id + "')." + property + "); }\r\n";
-        params += std::string(params.empty() ? "  var Params = " : " + '&' + ") + "'" + id +
-                  "=' + encodeURIComponent(tmp_" + id + ")";
+        params += std::string(params.empty() ? "\"" : "\r\n+ \"&") + e + "=\" + encodeURIComponent(" + variable + ")";
     }
+    // No control to read: nothing to post.
     if (params.empty()) {
-        return {};
+        return "var Params = null;";
     }
-    return reads + params + ";\r\n";
+    return reads + "\r\n var Params=" + params + ";\r\n";
 }
 
 } // namespace oxbrow

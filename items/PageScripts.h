@@ -21,11 +21,12 @@ std::string Select2InitScript(std::string_view selector, std::string_view data, 
 
 class TObjectCollection;
 
-// Reads the current value of the control of every answer item of the collection into a variable
-// "tmp_" + the control's element id (the checked state of option buttons and check boxes, the
-// selected index of rating containers, the value of every other control), then builds the
-// variable Params, the id=value pairs of those controls, URL-encoded and joined by "&". Empty
-// when the collection holds no answer.
+// Declares, for every answer control of the collection, a variable "tmp_" + its element id
+// holding its current value (the checked state of option buttons and check boxes, the chosen
+// option's value of a single-choice list (-1 without one) and of a rating list (its first option
+// without one), the chosen option's text of a free combo box, the value of text boxes and upload
+// fields; other items declare nothing), then the variable Params: "id=" and the URI-encoded value
+// of each, joined by "&". "var Params = null;" when there is no such control.
 std::string BuildFormParamsScript(const TObjectCollection& answers);
 
 } // namespace oxbrow

@@ -274,9 +274,8 @@ void TLocalHTMLEngine::HandleRequest(TServerRequest& request, TServerResponse& r
             fPort.ShowTouchKeyboard();
     } else if (path == "/KBDW") {
         // The on-screen keyboard closes by itself.
-    } else if (path == "/RMF") {
-        response.CacheControl = "no-cache";
-        response.Content = "manageOverlaps();";
+    } else if (path == "/RMF" || path == "/FCQ") {
+        LiveReply(request, response, path == "/FCQ");
     } else if (path == "/HS") {
         response.CacheControl = "no-cache";
         response.Content = ProduceContent(HeaderScript(request), 1);

@@ -111,6 +111,9 @@ public:
 
 private:
     void AnswerStep(TServerRequest& request, TServerResponse& response);
+    // "/RMF" (filter false) and "/FCQ" (filter true): the live replies of the page named by
+    // "IDPage" for the posted control values, read into a copy of the status.
+    void LiveReply(const TServerRequest& request, TServerResponse& response, bool filter);
     // The page's interactive document (UTF-8), its serve-time tags left in.
     std::string RenderPage(TDrawingItem& page, bool rotate);
     // The window's copy of the page named by the request's "IDPage".

@@ -27,17 +27,6 @@ int32_t AnswerIDOf(const TDrawingItem* item) {
     return view != nullptr ? view->GetAnswerId() : 0;
 }
 
-// The first selected answer of each level that has answers, in order.
-TIntegerList GetSelectedComboAnswers(const TObjectCollection& levels, TRespondentStatus& status) {
-    TIntegerList chosen;
-    for (int i = 0; i < levels.Count(); ++i) {
-        auto value = GetQuestionValue(status, QuestionIdOf(dynamic_cast<const TDrawingItem*>(levels.ObjectAt(i))), false);
-        if (value != nullptr && value->Values().Count() > 0)
-            chosen.Add(std::stoi(value->Values().KeyAt(0)));
-    }
-    return chosen;
-}
-
 // The JSON of the options, with the writer option set for the conversion only.
 std::string OptionsJson(const TOptionsDTO& options) {
     SetJsonWriterOption(true);
@@ -53,6 +42,16 @@ std::string OptionsJson(const TOptionsDTO& options) {
 }
 
 } // namespace
+
+TIntegerList GetSelectedComboAnswers(const TObjectCollection& levels, TRespondentStatus& status) {
+    TIntegerList chosen;
+    for (int i = 0; i < levels.Count(); ++i) {
+        auto value = GetQuestionValue(status, QuestionIdOf(dynamic_cast<const TDrawingItem*>(levels.ObjectAt(i))), false);
+        if (value != nullptr && value->Values().Count() > 0)
+            chosen.Add(std::stoi(value->Values().KeyAt(0)));
+    }
+    return chosen;
+}
 
 std::string GetXMLHttpRequestScript() {
     return "<!--\r\n"

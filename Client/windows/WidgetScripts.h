@@ -9,7 +9,12 @@
 namespace oxbrow {
 
 class TDrawingItem;
+class TIntegerList;
+class TObjectCollection;
 class TRespondentStatus;
+
+// For each level in order that has answers in the status, its first chosen answer id.
+TIntegerList GetSelectedComboAnswers(const TObjectCollection& levels, TRespondentStatus& status);
 
 // The JavaScript function CreateXMLHttpRequest: XMLHttpRequest, else the two ActiveX objects,
 // else an alert and null. Ends with "} // -->".

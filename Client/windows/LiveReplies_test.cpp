@@ -1,0 +1,259 @@
+#include "Client/windows/LiveReplies.h"
+
+#include <gtest/gtest.h>
+
+#include "Commun/Exception.h"
+#include "Commun/ObjectCollection.h"
+#include "items/AnswerItems.h"
+#include "items/CascadingItems.h"
+#include "items/CascadingQuestion.h"
+#include "items/ImageContainers.h"
+#include "items/InputAnswerItems.h"
+#include "items/ItemSupport.h"
+#include "items/LaterQuestions.h"
+#include "items/PageItem.h"
+#include "items/QuestionFamilies.h"
+#include "items/RatingItems.h"
+#include "items/TextItem.h"
+#include "items/TopContainer.h"
+#include "items/UploadItems.h"
+#include "respondents/AnswerIntake.h"
+#include "respondents/FieldView.h"
+#include "respondents/RespondentStatus.h"
+#include "styling/CascadingOptionsJson.h"
+#include "respondents/AnswerValues.h"
+#include "styling/IdListAttributes.h"
+#include "styling/HtmlFragments.h"
+#include "styling/ImageAttributes.h"
+#include "styling/LogicAttributes.h"
+#include "styling/PageSettingAttributes.h"
+#include "styling/TextAttributes.h"
+#include "styling/ValidationAttributes.h"
+#include "survey/Expressions.h"
+#include "survey/Filter.h"
+#include "tests/support/FakeItemPage.h"
+#include "tests/support/TestQuestions.h"
+
+namespace oxbrow {
+namespace {
+
+// The item's attribute of the class, added when it has none.
+template <class T> T& Attr(TDrawingItem& item, const char* key) {
+    if (auto* found = FindAttr<T>(item, key))
+        return *found;
+    return AddNewAttribute<T>(item);
+}
+
+// A condition that holds when the answer is chosen.
+void AddAnswerCondition(TDrawingItem& item, int32_t questionID, int32_t answerID) {
+    auto& condition = Attr<TQuestionConditionAttribute>(item, "TQuestionConditionAttribute");
+    condition.A = true;
+    auto expression = std::make_unique<TAnswerBoolExpression>();
+    expression->SetQuestionID(questionID);
+    expression->SetAnswerID(answerID);
+    expression->Value = true;
+    condition.GetFilter().Tokens().Add("c", expression.release());
+}
+
+// A page with: question 3 (options 7 and 8), question 5 (text box 9) shown when 7 is chosen,
+// a text showing question 5's answer, a number question 4 (box 41), a star rating 6 (scores 61..63
+// of values 1..3 in container 60), a free combo 10 (101), a combo list 11 (111), a check-box
+// question 12 (121) and an upload question 13 (131).
+struct TReplyPage {
+    TReplyPage() {
+        page = TPageItem::CreateForFormat(1, false);
+        TDrawingItem& top = *page->TopContainer();
+        auto& q3 = Add(top, 3, "TSingleChoiceQuestionItem");
+        AddItemTo(q3, std::make_unique<TOptionButtonItem>()).SetAnswerId(7);
+        AddItemTo(q3, std::make_unique<TOptionButtonItem>()).SetAnswerId(8);
+        auto& q5 = Add(top, 5, "TOpenQuestionItem");
+        AddItemTo(q5, std::make_unique<TTextBoxItem>()).SetAnswerId(9);
+        AddAnswerCondition(q5, 3, 7);
+        text = &AddItemTo(top, std::make_unique<TTextItem>(), {20, 300, 220, 340});
+        auto& merge = Attr<TMergeFieldAttribute>(*text, "TMergeFieldAttribute");
+        merge.A = true;
+        auto& column = dynamic_cast<TFieldView&>(merge.FieldView());
+        column.Type = fvtQuestion;
+        column.QuestionID = 5;
+        auto& q4 = Add(top, 4, "TOpenNumericQuestionItem");
+        auto& box = AddItemTo(q4, std::make_unique<TTextBoxItem>());
+        box.SetAnswerId(41);
+        Attr<TInputTextAttribute>(box, "TInputTextAttribute").SetInputType(TInputTextAttribute::InputNumeric);
+        auto& q6 = Add(top, 6, "TStarRatingQuestionItem");
+        AddItemTo(q6, std::make_unique<TStarsContainerItem>()).SetAnswerId(60);
+        for (int i = 1; i <= 3; ++i) {
+            auto& score = AddItemTo(q6, std::make_unique<TStarAnswerItem>());
+            score.SetAnswerId(60 + i);
+            score.Value = i;
+        }
+        auto& q10 = Add(top, 10, "TOpenQuestionItem");
+        AddItemTo(q10, std::make_unique<TComboBoxItem>()).SetAnswerId(101);
+        auto& q11 = Add(top, 11, "TSingleChoiceComboQuestionItem");
+        AddItemTo(q11, std::make_unique<TComboBoxForSCCQIItem>()).SetAnswerId(111);
+        AddItemTo(q11, std::make_unique<TNonVisibleComboOptionItem>()).SetAnswerId(112);
+        auto& q12 = Add(top, 12, "TMultipleChoiceQuestionItem");
+        AddItemTo(q12, std::make_unique<TCheckBoxItem>()).SetAnswerId(121);
+        auto& q13 = Add(top, 13, "TUploadQuestionItem");
+        AddItemTo(q13, std::make_unique<TUploadAnswerItem>()).SetAnswerId(131);
+        TPageItem::CollectQuestions(*page, questions, false);
+        page->CollectAllAnswers(answers);
+    }
+    TQuestionItem& Add(TDrawingItem& parent, int32_t id, const char* className) {
+        return AddItemTo(parent, NewTestQuestion(id, className), {10, 10 + id * 20, 300, 25 + id * 20});
+    }
+    TAnswerTables Tables() { return TAnswerTables{questions, answers, nullptr, nullptr, nullptr}; }
+
+    std::unique_ptr<TPageItem> page;
+    TTextItem* text = nullptr;
+    TObjectCollection questions{0};
+    TObjectCollection answers{0};
+};
+
+TEST(LiveReplies, ReadsThePostedControlValues) {
+    EXPECT_EQ(ReadPostedFieldValues("&Id_1_2=a%20b+c&TQuestionItem=1&Id_3_4=caf%C3%A9%3D%26&&Id_5_6="),
+              (TStringList{"Id_1_2=a b c", "Id_3_4=caf\xC3\xA9=&", "Id_5_6="}));
+    EXPECT_EQ(ReadPostedFieldValues(""), TStringList{});
+    for (const char* bad : {"&Id_1_2=%2", "&Id_1_2=%zz1", "&Id_1_2=50%"})
+        EXPECT_THROW(ReadPostedFieldValues(bad), EConvertError) << bad;
+}
+
+TEST(LiveReplies, AppliesEachKindOfControl) {
+    TReplyPage t;
+    TAnswerTables tables = t.Tables();
+    TRespondentStatus status(1);
+    SetAnswer(status, 12, 121);
+    SetOpenAnswer(status, 13, 131, "\x07old.txt");
+    ApplyPostedFieldValues(status,
+                           {"Id_3_7=true", "Id_3_8=false", "Id_12_121=FALSE", "Id_4_41=3,5", "Id_6_60=2",
+                            "Id_10_101=a &lt; b", "Id_11_111=-1", "Id_13_131=C:/fakepath/report.pdf"},
+                           tables);
+    EXPECT_TRUE(IsAnswerSelected(status, 7));
+    EXPECT_FALSE(IsAnswerSelected(status, 8));
+    EXPECT_FALSE(IsAnswerSelected(status, 121)) << "FALSE clears the check box";
+    EXPECT_EQ(GetOpenAnswer(status, 41), "\x07" "3.5");
+    EXPECT_TRUE(IsAnswerSelected(status, 62));
+    EXPECT_EQ(GetOpenAnswer(status, 101), "\x07" "a < b");
+    EXPECT_EQ(GetQuestionValue(status, 11, false), nullptr) << "-1: no option chosen";
+    EXPECT_EQ(GetOpenAnswer(status, 131), "\x07" "report.pdf");
+
+    // A score no rating answer has, an empty list and an empty file name change nothing more.
+    ApplyPostedFieldValues(status, {"Id_6_60=9", "Id_11_111=112", "Id_13_131="}, tables);
+    EXPECT_FALSE(IsAnswerSelected(status, 62));
+    EXPECT_TRUE(IsAnswerSelected(status, 112));
+    EXPECT_EQ(GetOpenAnswer(status, 131), "\x07" "report.pdf");
+}
+
+TEST(LiveReplies, RefreshReplySetsMergeFieldsAndSwitchesDependentQuestions) {
+    TReplyPage t;
+    TAnswerTables tables = t.Tables();
+    TRespondentStatus status(1);
+    TRect inside = t.text->GetAbsoluteRectInsideBorder();
+    const std::string field = GetMergeFieldElementID(inside.Left, inside.Top, TMergeFieldIds{fvtQuestion, 0, 5, 0});
+    EXPECT_EQ(BuildRefreshFieldsReply(*t.page, status, {"Id_3_7=true", "Id_5_9=a<b \"c\""}, nullptr, "", "http://h/",
+                                      tables),
+              "tmp = document.getElementById(\"" + field +
+                  "\"); if(tmp != null ){  tmp.innerHTML = \"a&lt;b &quot;c&quot;\"};\r\n"
+                  "try{ tmp = document.getElementById(\"qid5q\"); tmp.className = tmp.className.replace(\"QCF_5\", "
+                  "\"QCA_\"); } catch(e){}\r\n"
+                  "tmp = document.getElementById(\"Id_5_9\"); if(tmp != null ){ tmp.disabled = false; }\r\n"
+                  "manageOverlaps();");
+    // Answer 8 instead: question 5 is switched off and the field shows its (empty) answer.
+    TRespondentStatus other(2);
+    EXPECT_EQ(BuildRefreshFieldsReply(*t.page, other, {"Id_3_8=true"}, nullptr, "", "http://h/", tables),
+              "tmp = document.getElementById(\"" + field +
+                  "\"); if(tmp != null ){  tmp.innerHTML = \"\"};\r\n"
+                  "try{ tmp = document.getElementById(\"qid5q\"); tmp.className = tmp.className.replace(\"QCA_\", "
+                  "\"QCF_5\"); } catch(e){}\r\n"
+                  "tmp = document.getElementById(\"Id_5_9\"); if(tmp != null ){ tmp.disabled = true; }\r\n"
+                  "manageOverlaps();");
+
+    // A page without merge field, dependent question or picture area.
+    auto empty = TPageItem::CreateForFormat(1, false);
+    EXPECT_EQ(BuildRefreshFieldsReply(*empty, other, {}, nullptr, "", "http://h/", tables), "manageOverlaps();");
+    EXPECT_EQ(BuildMultipleImagesScript(*empty, other, "<#Transparent>", "http://h/", tables), "");
+}
+
+TEST(LiveReplies, MultipleImagesFollowTheAnswers) {
+    TReplyPage t;
+    TAnswerTables tables = t.Tables();
+    auto& container = AddItemTo(*t.page->TopContainer(), std::make_unique<TMultipleImageContainerItem>(),
+                                {400, 10, 600, 110});
+    container.ImageNumber = 4;
+    auto addImage = [&](int32_t picture, int32_t width, int32_t height, bool fallback, int32_t answer) {
+        auto& image = AddItemTo(container, std::make_unique<TMultipleImageItem>());
+        auto& attribute = Attr<TImageAttribute>(image, "TImageAttribute");
+        attribute.ImageId = picture;
+        attribute.Width = width;
+        attribute.Height = height;
+        auto* condition = FindAttr<TMultipleImageConditionAttribute>(image, "TMultipleImageConditionAttribute");
+        condition->DI = fallback;
+        if (answer != 0) {
+            auto expression = std::make_unique<TAnswerBoolExpression>();
+            expression->SetQuestionID(3);
+            expression->SetAnswerID(answer);
+            expression->Value = true;
+            condition->GetFilter().Tokens().Add("c", expression.release());
+        }
+    };
+    TRespondentStatus status(1);
+    const std::string none = "document.getElementById('MultipleImage4').src = '<#Transparent>'; "
+                             "document.getElementById('MultipleImage4').style.width = '10px'; "
+                             "document.getElementById('MultipleImage4').style.height = '10px'; ";
+    EXPECT_EQ(BuildMultipleImagesScript(*t.page, status, "<#Transparent>", "http://h/", tables), none);
+
+    addImage(71, 50, 500, false, 7); // narrower than the area, taller
+    addImage(72, 80, 40, true, 0);   // the default
+    TRect inside = container.GetAbsoluteRectInsideBorder();
+    const std::string height = std::to_string(inside.Bottom - inside.Top);
+    SetAnswer(status, 3, 7);
+    EXPECT_EQ(BuildMultipleImagesScript(*t.page, status, "<#Transparent>", "http://h/", tables),
+              "document.getElementById('MultipleImage4').src = 'http://h/IM?ID=71'; "
+              "document.getElementById('MultipleImage4').style.width = '100%'; "
+              "document.getElementById('MultipleImage4').style.maxWidth = '50px'; "
+              "document.getElementById('MultipleImage4').style.maxHeight = '" + height + "px'; "
+              "document.getElementById('MultipleImage4').style.height = 'auto'; ");
+    TRespondentStatus other(2);
+    EXPECT_EQ(ChooseMultipleImage(container, other, tables), container.GetChild(1));
+}
+
+TEST(LiveReplies, FiltersTheNextCascadingLevel) {
+    TCascadingDropdownsQuestionItem question;
+    auto& container = AddItemTo(question, std::make_unique<TComboContainerItem>(1));
+    question.Attributes().AddAttribute(std::make_unique<TCascadingQuestionAttribute>());
+    TObjectCollection questions(0), answers(0);
+    auto addLevel = [&](int32_t id, int32_t list, const char* name) -> TDrawingItem& {
+        auto& level = AddItemTo(container, std::make_unique<TSingleChoiceCascadingComboQuestionItem>());
+        level.SetQuestionId(id);
+        level.Name = name;
+        auto& box = AddItemTo(level, std::make_unique<TComboBoxForSCCQIItem>());
+        box.SetAnswerId(list);
+        answers.Add(std::to_string(list), &box);
+        AddItemTo(level, std::make_unique<TNonVisibleComboOptionItem>()).SetAnswerId(list + 1);
+        return level;
+    };
+    auto& first = addLevel(1, 11, "Country");
+    addLevel(2, 21, "Region");
+    auto& third = addLevel(3, 31, "Town");
+    TAnswerTables tables{questions, answers, nullptr, nullptr, nullptr};
+    TRespondentStatus status(1);
+
+    auto json = [](const TCascadingQuestionResultDTO& result) {
+        SetJsonWriterOption(true);
+        std::string text = ObjectToJsonText(&result);
+        SetJsonWriterOption(false);
+        return text;
+    };
+    EXPECT_EQ(json(*FilterCascadingQuestion(status, {}, third, tables)),
+              "{\"success\":false,\"errorInfo\":\"No next sibling found\",\"questionsOptions\":[]}");
+    EXPECT_EQ(json(*FilterCascadingQuestion(status, {"Id_1_11=12"}, first, tables)),
+              "{\"success\":true,\"errorInfo\":\"\",\"questionsOptions\":["
+              "{\"tagIDQuestion\":\"Id_2_21\",\"placeholder\":\"Region\",\"options\":[]},"
+              "{\"tagIDQuestion\":\"Id_3_31\",\"placeholder\":\"Town\",\"options\":[]}]}");
+    EXPECT_TRUE(IsAnswerSelected(status, 12)) << "the posted choice is read into the copy";
+    TSingleChoiceCascadingComboQuestionItem stray;
+    stray.SetQuestionId(9);
+    EXPECT_THROW(FilterCascadingQuestion(status, {}, stray, tables), Exception);
+}
+
+} // namespace
+} // namespace oxbrow
