@@ -18,7 +18,8 @@
 #include "survey/Survey.h"
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
-#include "tests/support/FakeLogicPages.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestPages.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -50,13 +51,12 @@ void PutText(TDrawingItem& item, int32_t id, const std::string& name) {
     text->ID = id;
     SetText(text->HtmlText(), name + " html");
     SetText(text->PlainText(), name + " raw");
-    item.Attributes().AddAttribute(std::move(text));
+    PutTestAttribute(item, std::move(text));
 }
 
-TDrawingItem& AddItem(TDrawingItem& parent, const std::string& className = "TTextItem") {
-    auto* item = new TFakeLogicItem(className);
-    parent.AddChild(item);
-    return *item;
+// A text block, whose texts the test puts.
+TDrawingItem& AddItem(TDrawingItem& parent) {
+    return AddTestItem(parent, "TTextItem", 0, "");
 }
 
 void FillTwoLanguages(TSurveyLanguages& languages) {
@@ -89,9 +89,10 @@ TEST(MultilingualRepositoryTest, TextLookupsRawFormattedAndFallback) {
 }
 
 TEST(MultilingualRepositoryTest, ItemTextsDepthFirstInAttributeOrderWithDocumentsAfterChildren) {
-    TFakeLogicPageItem page;
+    const std::unique_ptr<TPageItem> pageItem = NewTestPage();
+    TPageItem& page = *pageItem;
     PutText(page, 10, "page");
-    TDrawingItem& question = AddItem(page.Top(), "TQuestionItem");
+    TDrawingItem& question = AddPageQuestion(TopOf(page), 1);
     // Attributes in another order than the one the texts are taken in.
     auto placeholder = std::make_unique<TPlaceHolderTextAttribute>();
     placeholder->X = 19;
@@ -125,8 +126,8 @@ TEST(MultilingualRepositoryTest, ItemTextsDepthFirstInAttributeOrderWithDocument
     document->DocumentId = 40;
     question.Attributes().AddAttribute(std::move(document));
     PutText(question, 11, "question");
-    PutText(AddItem(question, "TOptionButtonItem"), 30, "answer");
-    PutText(AddItem(page.Top()), 11, "again"); // the same id on another item: added again
+    PutText(AddTestAnswer(question, "TOptionButtonItem", 30, "a"), 30, "answer");
+    PutText(AddItem(TopOf(page)), 11, "again"); // the same id on another item: added again
 
     TMultilingualRepository repository;
     AddItemTexts(repository, page);
@@ -145,14 +146,14 @@ TEST(MultilingualRepositoryTest, ItemTextsDepthFirstInAttributeOrderWithDocument
     EXPECT_EQ(repository.GetText(10, "1", true, "1"), TStringList{"page html"});
 
     // A deep item chain is walked without recursion.
-    TFakeLogicPageItem deep;
-    TDrawingItem* last = &deep.Top();
+    const std::unique_ptr<TPageItem> deep = NewTestPage();
+    TDrawingItem* last = &TopOf(*deep);
     for (int i = 0; i < 200000; ++i) {
-        last = &AddItem(*last);
+        last = &AddPageQuestion(*last, i); // a bare question: no attribute, no text
     }
     PutText(*last, 7, "deepest");
     TMultilingualRepository deepRepository;
-    AddItemTexts(deepRepository, deep);
+    AddItemTexts(deepRepository, *deep);
     EXPECT_EQ(Keys(deepRepository.Texts()), (std::vector<std::string>{"7", "RAW_7"}));
 }
 
@@ -162,18 +163,18 @@ TEST(MultilingualRepositoryTest, TheSurveyGathersItsPagesNavigationPagesAndTempl
     survey.AddLanguage(2, "en", nullptr, "English");
     survey.Languages().DefaultKey = "9"; // names no language: repaired to the first
     TSurveyLogicBranch& root = survey.LogicTree();
-    auto page = std::make_unique<TFakeLogicPageItem>();
+    std::unique_ptr<TDrawingItem> page = NewTestPage();
     PutText(*page, 1, "first");
     const TDrawingItem* firstPage = page.get();
     auto first = std::make_unique<TSurveyLogicPage>(std::move(page));
     first->ID = 100;
     root.ThenList().Add("100", first.release());
-    auto navigationPage = std::make_unique<TFakeLogicPageItem>(true);
-    PutText(navigationPage->Top(), 2, "navigation");
+    std::unique_ptr<TDrawingItem> navigationPage = NewTestPage(true);
+    PutText(TopOf(*navigationPage), 2, "navigation");
     auto navigation = std::make_unique<TSurveyLogicNavigationPage>(std::move(navigationPage));
     navigation->ID = 101;
     root.ThenList().Add("101", navigation.release());
-    auto templatePage = std::make_unique<TFakeLogicPageItem>();
+    auto templatePage = TTemplatePageItem::CreateForFormat(0);
     PutText(*templatePage, 3, "template");
     survey.TemplatePages().Add("0", templatePage.release());
 

@@ -8,6 +8,8 @@
 #include "Commun/Documents.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
+#include "items/TextItem.h"
+#include "items/TopContainer.h"
 #include "reporting/ReportVisitors.h"
 #include "reporting/Reports.h"
 #include "respondents/Respondent.h"
@@ -18,7 +20,9 @@
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
 #include "survey/SurveyLogic.h"
-#include "tests/support/FakeLogicPages.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestPages.h"
+#include "tests/support/TestQuestions.h"
 #include "tests/support/PictureBytes.h"
 #include "tests/support/StreamBytes.h"
 
@@ -76,17 +80,15 @@ TEST(SurveyImagesTest, DuplicatesGoFromTheHighestPositionAndUnusedDocumentsAreLi
 }
 
 TEST(SurveyImagesTest, AttributesAreLinkedToTheirContainersAndUnusedImagesGo) {
-    TFakeLogicPageMakerScope pages;
     TSurvey survey;
     TImageContainer& used = AddImage(survey, 900, "image/png");
     AddImage(survey, 901, "image/png");
     auto page = std::make_unique<TSurveyLogicPage>();
     page->ID = 10;
-    auto& item = dynamic_cast<TFakeLogicPageItem&>(*page->PageItem()).AddItem("TFakeLogicItem");
+    TDrawingItem& item = AddTestItem(TopOf(*page->PageItem()), "TImageItem", 0, "");
     auto attribute = std::make_unique<TImageAttribute>();
     attribute->ImageId = 900;
-    TImageAttribute& held = *attribute;
-    item.Attributes().AddAttribute(std::move(attribute));
+    TImageAttribute& held = PutTestAttribute(item, std::move(attribute));
     auto missing = std::make_unique<TFlashAttribute>();
     missing->ImageId = 5;
     TFlashAttribute& flash = *missing;
@@ -168,7 +170,8 @@ TEST(SurveyVisitorLogTest, LogSaveForm) {
 }
 
 TEST(PagesToPublishTest, FingerprintFollowsThePageAndTheText) {
-    TFakeLogicPageItem page;
+    const std::unique_ptr<TPageItem> pageItem = NewTestPage();
+    TPageItem& page = *pageItem;
     page.Name = "P1";
     TPageTORepublish entry;
     entry.Page = &page;
@@ -206,20 +209,19 @@ namespace oxbrow {
 namespace {
 
 TEST(SurveyQueriesTest, PageQuestionsComeTopThenLeftAndPagesInLogicOrder) {
-    TFakeLogicPageMakerScope pages;
     TSurvey survey;
     for (int32_t pageId : {10, 20}) {
         auto page = std::make_unique<TSurveyLogicPage>();
         page->ID = pageId;
-        auto& item = dynamic_cast<TFakeLogicPageItem&>(*page->PageItem());
+        TDrawingItem& item = *page->PageItem();
         item.Rect = {0, 0, 500, 500};
-        item.Top().Rect = {0, 0, 500, 500};
-        item.AddQuestion(pageId + 1).Rect = {50, 40, 100, 60};
-        item.AddQuestion(pageId + 2).Rect = {10, 40, 40, 60};
-        item.AddQuestion(pageId + 3).Rect = {0, 5, 40, 20};
+        TopOf(item).Rect = {0, 0, 500, 500};
+        AddPageQuestion(TopOf(item), pageId + 1).Rect = {50, 40, 100, 60};
+        AddPageQuestion(TopOf(item), pageId + 2).Rect = {10, 40, 40, 60};
+        AddPageQuestion(TopOf(item), pageId + 3).Rect = {0, 5, 40, 20};
         survey.LogicTree().ThenList().Add(IntToStr(pageId), page.release());
     }
-    survey.QuestionsNG().Add("99", new TFakeLogicItem("TQuestionItem"));
+    survey.QuestionsNG().Add("99", NewTestQuestion(99).release());
     TSurvey::TQuestionSources sources;
     sources.Pages = true;
     sources.NG = true;
@@ -232,17 +234,11 @@ TEST(SurveyQueriesTest, PageQuestionsComeTopThenLeftAndPagesInLogicOrder) {
 }
 
 TEST(SurveyQueriesTest, InvisibleItemsComeFirstAndBySiblingPosition) {
-    class THidden : public TFakeLogicItem {
-    public:
-        bool IsVisible() const override { return false; }
-    };
-    TFakeLogicItem root;
-    auto* visible = new TFakeLogicItem;
-    auto* hidden1 = new THidden;
-    auto* hidden2 = new THidden;
-    root.AddChild(visible);
-    root.AddChild(hidden1);
-    root.AddChild(hidden2);
+    // Pictures that are stored with the page but never shown.
+    TTopContainerItem root;
+    TDrawingItem* visible = &AddTestItem(root, "TTextItem", 0, "");
+    TDrawingItem* hidden1 = &AddTestItem(root, "TNonVisibleImageItem", 0, "");
+    TDrawingItem* hidden2 = &AddTestItem(root, "TNonVisibleImageItem", 0, "");
     EXPECT_EQ(TSurvey::CompareDrawingItemPosition(*hidden1, *visible), -1);
     EXPECT_EQ(TSurvey::CompareDrawingItemPosition(*visible, *hidden1), 1);
     EXPECT_EQ(TSurvey::CompareDrawingItemPosition(*hidden2, *hidden1), 1);
@@ -282,21 +278,22 @@ TEST(SurveyQueriesTest, SortedAnswersComeTopThenLeft) {
 }
 
 TEST(SurveyQueriesTest, LayoutsArePreparedForEverySurveyLanguageUnlessPagesAreSkipped) {
-    class TRecorder : public TFakeLogicItem {
+    // A text block that records the languages it is prepared in.
+    class TRecorder : public TTextItem {
     public:
         void PrepareTree(TCanvas*, std::string_view language, std::string_view fallback, bool forEmail,
                          bool) override {
             Calls.push_back(std::string(language) + "/" + std::string(fallback) + (forEmail ? "/mail" : ""));
         }
+        std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TRecorder>(); }
         std::vector<std::string> Calls;
     };
-    TFakeLogicPageMakerScope pages;
     TSurvey survey;
     survey.AddLanguage(1, "en", nullptr, "English");
     survey.AddLanguage(2, "fr", nullptr, "French");
     auto page = std::make_unique<TSurveyLogicPage>();
     auto* recorder = new TRecorder;
-    dynamic_cast<TFakeLogicPageItem&>(*page->PageItem()).Top().AddChild(recorder);
+    TopOf(*page->PageItem()).AddChild(recorder);
     survey.LogicTree().ThenList().Add("10", page.release());
     survey.UpdateItemLayouts(nullptr, true);
     EXPECT_TRUE(recorder->Calls.empty());

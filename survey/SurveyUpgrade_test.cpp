@@ -25,7 +25,9 @@
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
 #include "tests/support/FakeCrossTabModel.h"
-#include "tests/support/FakeLogicPages.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestPages.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -36,7 +38,7 @@ protected:
     TDrawingItem& AddPageItem(TSurvey& survey, const std::string& className) {
         auto page = std::make_unique<TSurveyLogicPage>();
         page->ID = 10 + survey.LogicTree().ThenList().Count();
-        TDrawingItem& item = dynamic_cast<TFakeLogicPageItem&>(*page->PageItem()).AddItem(className);
+        TDrawingItem& item = AddTestItem(TopOf(*page->PageItem()), className, 0, "");
         const std::string key = std::to_string(page->ID);
         survey.LogicTree().ThenList().Add(key, page.release());
         return item;
@@ -45,8 +47,6 @@ protected:
     static void Upgrade(TSurvey& survey, bool group3, bool& older) {
         survey.UpgradeToCurrentModel("en", "First", older, group3, nullptr, nullptr, nullptr, nullptr, false, "https://b");
     }
-
-    TFakeLogicPageMakerScope pages;
 };
 
 TEST_F(SurveyUpgradeTest, StepsActOnlyBelowTheirVersionAndTheVersionIsStamped) {
@@ -55,6 +55,8 @@ TEST_F(SurveyUpgradeTest, StepsActOnlyBelowTheirVersionAndTheVersionIsStamped) {
         survey.Version = version;
         survey.AddLanguage(survey.NewLanguageID(), "en", nullptr, "English");
         TDrawingItem& question = AddPageItem(survey, "TSingleChoiceQuestionItem");
+        // As stored before questions had a rotation.
+        question.Attributes().Delete(question.Attributes().IndexOf("TRandomRotateChildAttribute"));
         bool older = true;
         Upgrade(survey, false, older);
         EXPECT_FALSE(older);
@@ -89,7 +91,7 @@ TEST_F(SurveyUpgradeTest, TheThirdGroupReportsDocumentsOlderThan423AndClearsFilt
 
 TEST_F(SurveyUpgradeTest, ProgressTotalCountsTheFirstFiltersTablesAndViews) {
     TSurvey survey;
-    survey.QuestionsNG().Add("1", new TFakeLogicItem("TQuestionItem"));
+    survey.QuestionsNG().Add("1", NewTestQuestion(1).release());
     EXPECT_EQ(survey.UpgradeProgressTotal(), 2 + 20); // NG counted twice, as the upgrade steps it
     TAnalysisFilter& first = survey.CreateAnalysisFilter("first");
     first.CrossTabs().Add("1", new TCrossTab);
@@ -105,8 +107,7 @@ TEST_F(SurveyUpgradeTest, ADocumentWithoutLanguageGetsOneAndItsTextsUnderItsKey)
     TDrawingItem& item = AddPageItem(survey, "TTextItem");
     auto text = std::make_unique<TTextAttribute>();
     text->T = {"Hello"};
-    TTextAttribute& held = *text;
-    item.Attributes().AddAttribute(std::move(text));
+    TTextAttribute& held = PutTestAttribute(item, std::move(text));
     survey.InitDefaultLanguage("de");
     ASSERT_EQ(survey.Languages().Languages().Count(), 1);
     const TSurveyLanguage& language = survey.Languages().LanguageAt(0);

@@ -21,7 +21,8 @@
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
 #include "survey/SurveyViews.h"
-#include "tests/support/FakeLogicPages.h"
+#include "tests/support/TestPages.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -205,7 +206,7 @@ TEST(SurveyTest, DestroyingFreesEveryOwnedChild) {
         ++added;
         survey.SetAnswerCodeTable(std::move(table));
         survey.AddLanguage(1, "fr", nullptr, "French");
-        survey.LogicTree().ThenList().Add("10", new TSurveyLogicPage(std::make_unique<TFakeLogicPageItem>()));
+        survey.LogicTree().ThenList().Add("10", new TSurveyLogicPage(NewTestPage()));
     }
     EXPECT_EQ(destroyed, added);
 }
@@ -366,12 +367,12 @@ TEST(SurveyTest, AllRespondentStatusesInCampaignOrder) {
 
 TEST(SurveyTest, DiffDataQuestionByKind) {
     TSurvey survey;
-    auto* positive = new TFakeLogicItem("TDiffDataQuestionItem");
-    auto* negative = new TFakeLogicItem("TDiffDataQuestionItem");
+    auto* positive = NewTestQuestion(40, "TDiffDataQuestionItem").release();
+    auto* negative = NewTestQuestion(41, "TDiffDataQuestionItem").release();
     survey.DiffDataItems().Add("4", positive);
     survey.DiffDataItems().Add("-3", negative);
     survey.DiffDataItems().Add("5", nullptr);
-    survey.DiffDataItems().Add("6", new TFakeLogicItem("TABQuestionItem"));
+    survey.DiffDataItems().Add("6", NewTestQuestion(42, "TABQuestionItem").release());
 
     struct TCase {
         int8_t Kind;
@@ -393,26 +394,26 @@ TEST(SurveyTest, CountQuestionItemsTakesQuestionPagesAndTheThreeQuestionCollecti
     TSurvey survey;
     EXPECT_EQ(survey.CountQuestionItems(), 0);
 
-    auto page = std::make_unique<TFakeLogicPageItem>();
-    page->AddQuestion(1);
-    page->AddQuestion(2);
+    auto page = NewTestPage();
+    AddPageQuestion(TopOf(*page), 1);
+    AddPageQuestion(TopOf(*page), 2);
     survey.LogicTree().ThenList().Add("10", new TSurveyLogicPage(std::move(page)));
     auto branch = std::make_unique<TSurveyLogicBranch>();
-    auto inner = std::make_unique<TFakeLogicPageItem>();
-    inner->AddQuestion(3);
+    auto inner = NewTestPage();
+    AddPageQuestion(TopOf(*inner), 3);
     branch->ElseList().Add("12", new TSurveyLogicPage(std::move(inner)));
     survey.LogicTree().ThenList().Add("11", branch.release());
     // Navigation pages are not counted.
-    auto navigation = std::make_unique<TFakeLogicPageItem>(true);
-    navigation->AddQuestion(4);
+    auto navigation = NewTestPage(true);
+    AddPageQuestion(TopOf(*navigation), 4);
     survey.LogicTree().ThenList().Add("13", new TSurveyLogicNavigationPage(std::move(navigation)));
 
-    survey.QuestionsNG().Add("20", new TFakeLogicItem("TComputedNumericQuestionItem"));
-    survey.QuestionsUP().Add("21", new TFakeLogicItem("TURLParamQuestionItem"));
-    survey.QuestionsCV().Add("22", new TFakeLogicItem("TComputedVariableQuestionItem"));
-    survey.QuestionsCV().Add("23", new TFakeLogicItem("TComputedVariableQuestionItem"));
+    survey.QuestionsNG().Add("20", NewTestQuestion(20, "TComputedNumericQuestionItem").release());
+    survey.QuestionsUP().Add("21", NewTestQuestion(21, "TURLParamQuestionItem").release());
+    survey.QuestionsCV().Add("22", NewTestQuestion(22, "TComputedVariableQuestionItem").release());
+    survey.QuestionsCV().Add("23", NewTestQuestion(23, "TComputedVariableQuestionItem").release());
     // Collections the count leaves out.
-    survey.ComputedItems().Add("24", new TFakeLogicItem("TComputedNumericQuestionItem"));
+    survey.ComputedItems().Add("24", NewTestQuestion(24, "TComputedNumericQuestionItem").release());
 
     EXPECT_EQ(survey.CountQuestionItems(), 3 + 4);
 }
@@ -421,7 +422,8 @@ TEST(SurveyTest, CountQuestionItemsTakesQuestionPagesAndTheThreeQuestionCollecti
 
 TEST(QuestionCollecTest, ClearKeepsDerivedCascadingCombosAliveAndRemovesThem) {
     int destroyed = 0;
-    TFakeLogicItem combo("TSingleChoiceCascadingComboQuestionItem");
+    const auto owned = NewTestQuestion(2, "TSingleChoiceCascadingComboQuestionItem");
+    TQuestionItem& combo = *owned;
     {
         TQuestionCollec questions;
         questions.Add("1", new TCountedObject(&destroyed));
@@ -452,7 +454,8 @@ TEST(QuestionCollecTest, NonOwningClearFreesNothing) {
 
 TEST(QuestionCollecTest, DeleteSparesTheComboButFreesOtherQuestions) {
     int destroyed = 0;
-    TFakeLogicItem combo("TSingleChoiceCascadingComboQuestionItem");
+    const auto owned = NewTestQuestion(1, "TSingleChoiceCascadingComboQuestionItem");
+    TQuestionItem& combo = *owned;
     TQuestionCollec questions;
     questions.Add("1", &combo);
     questions.Add("2", new TCountedObject(&destroyed));
