@@ -16,7 +16,9 @@
 #include "analysis/AnalysisFilter.h"
 #include "analysis/AnalysisTree.h"
 #include "analysis/DynamicCrossTab.h"
+#include "items/CascadingQuestion.h"
 #include "items/ItemFactory.h"
+#include "items/PageItem.h"
 #include "reporting/Authentication.h"
 #include "reporting/Reports.h"
 #include "respondents/Quotas.h"
@@ -34,86 +36,17 @@
 #include "survey/SurveyLogic.h"
 #include "survey/SurveyViews.h"
 #include "tests/support/FakeCrossTabModel.h"
-#include "tests/support/FakeLogicPages.h"
-#include "tests/support/ScopedModelClasses.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
 
 using namespace streambytes;
 
-// ---- Items of the survey's collections ----
-
-// A question item; its tag form is a property list {IQ} followed by the item base.
-class TSurveyTestQuestion : public TDrawingItem, public IConditionQuestionItem {
-public:
-    explicit TSurveyTestQuestion(int32_t id = 0) : ID(id) {}
-    std::string ClassName() const override { return "TQuestionItem"; }
-    std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TSurveyTestQuestion>(ID); }
-    int32_t GetQuestionID() const override { return ID; }
-    bool HasNumericValue() const override { return false; }
-    bool IsComputedVariable() const override { return false; }
-    bool HasAnswer(std::string_view) const override { return false; }
-    void SaveToWriter(TAnsiEncodeWriter& writer) const override {
-        TPropertyList properties;
-        properties.SetInteger("IQ", ID);
-        properties.SaveToWriter(writer);
-        TDrawingItem::SaveToWriter(writer);
-    }
-    void LoadFromReader(TAnsiDecodeReader& reader) override {
-        TPropertyList properties;
-        properties.LoadFromReader(reader);
-        ID = properties.GetInteger("IQ", 0);
-        TDrawingItem::LoadFromReader(reader);
-    }
-
-    int32_t ID;
-};
-
-// A combo question derived by a cascading question, which holds it as a child.
-class TSurveyTestCombo : public TSurveyTestQuestion {
-public:
-    using TSurveyTestQuestion::TSurveyTestQuestion;
-    std::string ClassName() const override { return "TSingleChoiceCascadingComboQuestionItem"; }
-    std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TSurveyTestCombo>(ID); }
-};
-
-class TSurveyTestCascading : public TSurveyTestQuestion, public ICascadingDropdownsView {
-public:
-    using TSurveyTestQuestion::TSurveyTestQuestion;
-    std::string ClassName() const override { return "TCascadingDropdownsQuestionItem"; }
-    void GetSubQuestions(TObjectCollection& target) const override {
-        for (int i = 0; i < ChildCount(); ++i) {
-            if (auto* combo = dynamic_cast<TSurveyTestCombo*>(GetChild(i))) {
-                target.Add(IntToStr(combo->ID), combo);
-            }
-        }
-    }
-};
-
-const TItemKindRegistrar registerSurveyTestKinds{
-    {"TSingleChoiceCascadingComboQuestionItem", IsItemOf<TSurveyTestCombo>},
-};
-
-std::unique_ptr<TDrawingItem> NewTestTemplatePage(int32_t) {
-    return std::make_unique<TFakeLogicItem>("TSurveyTestTemplatePage");
-}
-
-const TSurveyPartMakers testMakers{NewTestTemplatePage, nullptr, nullptr};
-
 class SurveyStreamTest : public ::testing::Test {
 protected:
-    // The doubles stand under item factory names while a test runs.
-    const TScopedModelClasses fItemDoubles{
-        {"TQuestionItem", NewModelObject<TSurveyTestQuestion>},
-        {"TSingleChoiceCascadingComboQuestionItem", NewModelObject<TSurveyTestCombo>},
-        {"TCascadingDropdownsQuestionItem", NewModelObject<TSurveyTestCascading>},
-    };
-
-    void SetUp() override { previousMakers = SetSurveyPartMakers(&testMakers); }
-    void TearDown() override { SetSurveyPartMakers(previousMakers); }
-
     // A survey with every section it can hold here.
     static std::unique_ptr<TSurvey> Fixture() {
         auto survey = std::make_unique<TSurvey>();
@@ -162,7 +95,7 @@ protected:
         root.RotationGroups().Add("G", group.release());
 
         // Template pages, campaigns, images.
-        auto templatePage = std::make_unique<TFakeLogicItem>("TSurveyTestTemplatePage");
+        auto templatePage = TTemplatePageItem::CreateForFormat(2);
         templatePage->D = 3;
         templatePage->Name = "T3";
         s.TemplatePages().Add("3", templatePage.release());
@@ -174,15 +107,17 @@ protected:
         s.Images().Add("900", image.release());
 
         // Question collections, one of them with a cascading question and its three combos.
-        s.QuestionsNG().Add("41", new TSurveyTestQuestion(41));
-        auto cascading = std::make_unique<TSurveyTestCascading>(42);
-        for (int32_t id : {43, 44, 45}) {
-            cascading->AddChild(new TSurveyTestCombo(id));
+        s.QuestionsNG().Add("41", NewTestQuestion(41).release());
+        auto cascading = std::make_unique<TCascadingDropdownsQuestionItem>(false, 3, 0);
+        cascading->SetQuestionId(42);
+        const std::unique_ptr<TObjectCollection> levels = cascading->GetSubQuestions();
+        for (int i = 0; i < levels->Count(); ++i) {
+            dynamic_cast<TQuestionItem&>(*levels->ObjectAt(i)).SetQuestionId(43 + i);
         }
-        TSurveyTestCascading& held = *cascading;
+        TCascadingDropdownsQuestionItem& held = *cascading;
         s.QuestionsUP().Add("42", cascading.release());
         held.GetSubQuestions(s.QuestionsUP());
-        s.QuestionsCV().Add("46", new TSurveyTestQuestion(46));
+        s.QuestionsCV().Add("46", NewTestQuestion(46, "TComputedVariableQuestionItem").release());
 
         // A report with a dynamic filter.
         auto report = std::make_unique<THTMLReport>();
@@ -198,21 +133,21 @@ protected:
         s.Reports().Add("4", word.release());
 
         // Items of each list.
-        s.AnalysisItems().Add("60", new TSurveyTestQuestion(60));
+        s.AnalysisItems().Add("60", NewTestQuestion(60, "TAnalysisQuestionItem").release());
         for (uint8_t field : {0, 1}) {
-            auto item = std::make_unique<TSurveyTestQuestion>(70 + field);
+            auto item = NewTestQuestion(70 + field, "TABQuestionItem");
             auto attribute = std::make_unique<TABFieldAttribute>();
             attribute->AB = field;
-            item->Attributes().AddAttribute(std::move(attribute));
+            PutTestAttribute(*item, std::move(attribute));
             s.AddressBookItems().Add(IntToStr(field), item.release());
         }
-        auto diff = std::make_unique<TSurveyTestQuestion>(80);
+        auto diff = NewTestQuestion(80, "TDiffDataQuestionItem");
         auto kind = std::make_unique<TDDAttribute>();
         kind->DD = 11;
-        diff->Attributes().AddAttribute(std::move(kind));
+        PutTestAttribute(*diff, std::move(kind));
         s.DiffDataItems().Add("11", diff.release());
-        s.RecodedItems().Add("81", new TSurveyTestQuestion(81));
-        s.ComputedItems().Add("82", new TSurveyTestQuestion(82));
+        s.RecodedItems().Add("81", NewTestQuestion(81, "TRecodedQuestionItem").release());
+        s.ComputedItems().Add("82", NewTestQuestion(82, "TComputedNumericQuestionItem").release());
 
         // Analysis filters, the second one current.
         TAnalysisFilter& women = s.CreateAnalysisFilter("Women");
@@ -251,8 +186,6 @@ protected:
 
     static TBytes Saved(const TSurvey& survey) { return WrittenEncoded(survey); }
 
-    const TSurveyPartMakers* previousMakers = nullptr;
-    TFakeLogicPageMakerScope pages;
     TFakeCrossTabPartsScope crossTabParts;
 };
 
@@ -328,9 +261,10 @@ TEST_F(SurveyStreamTest, QuestionCollectionCountsTheDerivedCombos) {
     ASSERT_GE(written.size(), expected.size());
     EXPECT_EQ(TBytes(written.begin(), written.begin() + static_cast<long>(expected.size())), expected);
 
-    // The older layout: a coded count and coded triples.
-    TBytes old = Strs({"*", "1", "B=-1", "$1", "$46", "$TQuestionItem", "*", "1", "IQ=46"});
-    Raw(old, WrittenEncoded(TFakeLogicItem("TFakeLogicItem")));
+    // The older layout: a coded count and coded triples (a bare question: its keys, then the item
+    // base without attribute or child).
+    const TBytes old = Strs({"*", "1", "B=-1", "$1", "$46", "$TQuestionItem", "*", "2", "DT=0", "IQ=46",
+                             "*", "8", "A=-1", "B=0", "C=-1", "D=0", "L=0", "N=", "R=0", "T=0", "$0", "$0"});
     TQuestionCollec read(1);
     EXPECT_EQ(LoadEncoded(old, read), 0);
     EXPECT_EQ(Keys(read), (std::vector<std::string>{"46"}));
