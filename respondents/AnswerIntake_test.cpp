@@ -11,8 +11,8 @@
 #include "Commun/LinguisticOptions.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
+#include "items/CascadingQuestion.h"
 #include "items/DrawingItem.h"
-#include "items/ItemFactoryViews.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/AnswerIntakeViews.h"
 #include "respondents/AnswerValues.h"
@@ -21,80 +21,22 @@
 #include "styling/IdListAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "survey/ExpressionContext.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
 
-// ---------------------------------------------------------------------------------- fakes
+// ---------------------------------------------------------------------------------- items
 
-class TIntakeAnswer : public TDrawingItem, public IAnswerIdView {
-public:
-    TIntakeAnswer(int32_t id, std::string className) : fID(id), fClassName(std::move(className)) {}
-    std::string ClassName() const override { return fClassName; }
-    std::unique_ptr<TDrawingItem> Clone() const override {
-        return std::make_unique<TIntakeAnswer>(fID, fClassName);
-    }
-    int32_t GetAnswerId() const override { return fID; }
+// An answer of the stored class (an open text box unless told) added to the question.
+TAnswerItem& AddAnswer(TDrawingItem& question, int32_t id, std::string_view className = "TTextBoxItem") {
+    return AddTestAnswer(question, className, id, "");
+}
 
-private:
-    int32_t fID;
-    std::string fClassName;
-};
-
-class TIntakeQuestion : public TDrawingItem,
-                        public IConditionQuestionItem,
-                        public IAnswerIntakeQuestionView,
-                        public ICascadingComboQuestionView,
-                        public ICascadingLastLevelView {
-public:
-    TIntakeQuestion(int32_t id, std::string className) : fID(id), fClassName(std::move(className)) {}
-    std::string ClassName() const override { return fClassName; }
-    std::unique_ptr<TDrawingItem> Clone() const override {
-        return std::make_unique<TIntakeQuestion>(fID, fClassName);
-    }
-
-    int32_t GetQuestionID() const override { return fID; }
-    bool HasNumericValue() const override { return false; }
-    bool IsComputedVariable() const override { return false; }
-    bool HasAnswer(std::string_view) const override { return false; }
-
-    bool IsDateQuestion() const override { return DateQuestion; }
-    void CollectSelectableAnswers(TObjectCollection& target) const override {
-        for (int i = 0; i < ChildCount(); ++i) {
-            if (const auto* answer = dynamic_cast<const TIntakeAnswer*>(GetChild(i))) {
-                target.Add(IntToStr(answer->GetAnswerId()), GetChild(i));
-            }
-        }
-    }
-    const TDrawingItem* GetCascadingQuestion() const override { return Container; }
-    const TDrawingItem* GetLastSubQuestion() const override { return LastSubQuestion; }
-
-    TIntakeAnswer& AddAnswer(int32_t id, const std::string& className = "TTextBoxItem") {
-        auto answer = std::make_unique<TIntakeAnswer>(id, className);
-        AddChild(answer.get());
-        return *answer.release();
-    }
-
-    bool DateQuestion = false;
-    const TDrawingItem* Container = nullptr;
-    const TDrawingItem* LastSubQuestion = nullptr;
-
-private:
-    int32_t fID;
-    std::string fClassName;
-};
-
-const TItemKindRegistrar intakeKinds{
-    {"TQuestionItem", IsItemOf<TIntakeQuestion>},
-    {"TAnswerItem", IsItemOf<TIntakeAnswer>},
-};
-
-// Adds a new attribute of the class to the item and gives it.
+// Puts a new attribute of the class on the item, in place of the one of the class it has.
 template <class T> T& AddAttribute(TDrawingItem& item) {
-    auto attribute = std::make_unique<T>();
-    T& added = *attribute;
-    item.Attributes().AddAttribute(std::move(attribute));
-    return added;
+    return PutTestAttribute(item, std::make_unique<T>());
 }
 
 TQuestionMustAnswerAttribute& AddMustAnswer(TDrawingItem& item) {
@@ -292,9 +234,10 @@ TEST(AnswerIntake, OpenAnswerChecksNumbersAndDates) {
     // clang-format on
     int row = 0;
     for (const Case& c : cases) {
-        TIntakeQuestion question(7, "TOpenQuestionItem");
-        question.DateQuestion = c.DateQuestion;
-        TIntakeAnswer& answer = question.AddAnswer(70);
+        const auto questionItem =
+            NewTestQuestion(7, c.DateQuestion ? "TOpenDateQuestionItem" : "TOpenQuestionItem");
+        TQuestionItem& question = *questionItem;
+        TAnswerItem& answer = AddAnswer(question, 70);
         auto& input = AddAttribute<TInputTextAttribute>(answer);
         input.I = static_cast<uint8_t>(c.Type);
         input.IN = c.IN;
@@ -324,8 +267,9 @@ TEST(AnswerIntake, OpenAnswerChecksNumbersAndDates) {
 }
 
 TEST(AnswerIntake, OpenAnswerRaisesForBoundsAndFormatsThatDoNotRead) {
-    TIntakeQuestion question(7, "TOpenQuestionItem");
-    TIntakeAnswer& answer = question.AddAnswer(70);
+    const auto questionItem = NewTestQuestion(7, "TOpenQuestionItem");
+    TQuestionItem& question = *questionItem;
+    TAnswerItem& answer = AddAnswer(question, 70);
     auto& input = AddAttribute<TInputTextAttribute>(answer);
     TAnswerCheckResult result;
     TAnswerValue value(1, "3");
@@ -345,7 +289,7 @@ TEST(AnswerIntake, OpenAnswerRaisesForBoundsAndFormatsThatDoNotRead) {
     }
 
     // Without input settings every answer passes.
-    TIntakeAnswer& plain = question.AddAnswer(71);
+    TAnswerItem& plain = AddAnswer(question, 71);
     value.T = "anything";
     EXPECT_TRUE(ValidateOpenAnswer(value, plain, nullptr, result));
     EXPECT_EQ(result.Anchor, "A71");
@@ -355,7 +299,7 @@ TEST(AnswerIntake, OpenAnswerRaisesForBoundsAndFormatsThatDoNotRead) {
 
 class QuestionCheckTest : public ::testing::Test {
 protected:
-    bool Check(TIntakeQuestion& q, std::initializer_list<TEntry> entries) {
+    bool Check(TQuestionItem& q, std::initializer_list<TEntry> entries) {
         value = ValueOf(entries);
         return ValidateQuestion(*value, q, pageQuestions, nullptr, result);
     }
@@ -371,9 +315,10 @@ protected:
 };
 
 TEST_F(QuestionCheckTest, AnswersAreCheckedFirstThenTheRules) {
-    TIntakeQuestion q(5, "TMultipleChoiceQuestionItem");
-    q.AddAnswer(51, "TMultipleChoiceAnswerItem");
-    auto& numeric = AddAttribute<TInputTextAttribute>(q.AddAnswer(52));
+    const auto qItem = NewTestQuestion(5, "TMultipleChoiceQuestionItem");
+    TQuestionItem& q = *qItem;
+    AddAnswer(q, 51, "TCheckBoxItem");
+    auto& numeric = AddAttribute<TInputTextAttribute>(AddAnswer(q, 52));
     numeric.I = TInputTextAttribute::InputNumeric;
     numeric.FN = "not a number";
     numeric.IFN = 2;
@@ -395,34 +340,40 @@ TEST_F(QuestionCheckTest, AnswersAreCheckedFirstThenTheRules) {
 }
 
 TEST_F(QuestionCheckTest, MustAnswerIsSkippedForGroupsAndRankedQuestions) {
-    TIntakeQuestion group(6, "TGroupQuestionItem");
+    const auto groupItem = NewTestQuestion(6, "TGroupQuestionItem");
+    TQuestionItem& group = *groupItem;
     AddMustAnswer(group);
     EXPECT_TRUE(Check(group, {}));
 
-    TIntakeQuestion ranked(7, "TSingleChoiceQuestionItem");
-    ranked.AddAnswer(71);
+    const auto rankedItem = NewTestQuestion(7, "TSingleChoiceQuestionItem");
+    TQuestionItem& ranked = *rankedItem;
+    AddAnswer(ranked, 71);
     auto& rule = AddMustAnswer(ranked);
     rule.M = false;
     EXPECT_TRUE(Check(ranked, {}));
     rule.M = true;
     EXPECT_FALSE(Check(ranked, {}));
 
-    TIntakeQuestion rank(8, "TRankQuestionItem");
+    const auto rankItem = NewTestQuestion(8, "TRankQuestionItem");
+    TQuestionItem& rank = *rankItem;
     AddIdList<TQuestionIDListAttribute>(rank, {"7"});
     pageQuestions.Add("8", &rank);
     EXPECT_TRUE(Check(ranked, {}));
 }
 
 TEST_F(QuestionCheckTest, TheLastCascadingLevelTakesTheContainersRule) {
-    TIntakeQuestion container(30, "TCascadingDropdownsQuestionItem");
+    // Two levels in the container's combo container.
+    TCascadingDropdownsQuestionItem container(false, 2, 0);
+    container.SetQuestionId(30);
     AddMustAnswer(container);
-    TIntakeQuestion first(31, "TSingleChoiceCascadingComboQuestionItem");
-    TIntakeQuestion last(32, "TSingleChoiceCascadingComboQuestionItem");
-    first.AddAnswer(310);
-    last.AddAnswer(320);
-    first.Container = &container;
-    last.Container = &container;
-    container.LastSubQuestion = &last;
+    const std::unique_ptr<TObjectCollection> levels = container.GetSubQuestions();
+    ASSERT_EQ(levels->Count(), 2);
+    auto& first = dynamic_cast<TQuestionItem&>(*levels->ObjectAt(0));
+    auto& last = dynamic_cast<TQuestionItem&>(*levels->ObjectAt(1));
+    first.SetQuestionId(31);
+    last.SetQuestionId(32);
+    AddAnswer(first, 310, "TOptionButtonItem");
+    AddAnswer(last, 320, "TOptionButtonItem");
 
     EXPECT_TRUE(Check(first, {}));
     EXPECT_FALSE(Check(last, {}));
@@ -431,9 +382,10 @@ TEST_F(QuestionCheckTest, TheLastCascadingLevelTakesTheContainersRule) {
 }
 
 TEST_F(QuestionCheckTest, NumberOfChoicesAndMandatoryFields) {
-    TIntakeQuestion q(5, "TMultipleChoiceQuestionItem");
+    const auto qItem = NewTestQuestion(5, "TMultipleChoiceQuestionItem");
+    TQuestionItem& q = *qItem;
     for (int32_t id : {51, 52, 53}) {
-        q.AddAnswer(id, "TMultipleChoiceAnswerItem");
+        AddAnswer(q, id, "TCheckBoxItem");
     }
     auto& choices = AddAttribute<TQuestionNbChoiceAttribute>(q);
     choices.A = "2";
@@ -466,16 +418,18 @@ TEST_F(QuestionCheckTest, NumberOfChoicesAndMandatoryFields) {
     EXPECT_TRUE(Check(q, {{52, 1, ""}}));
 
     // A group question has neither rule.
-    TIntakeQuestion group(6, "TGroupQuestionItem");
-    group.AddAnswer(61);
+    const auto groupItem = NewTestQuestion(6, "TGroupQuestionItem");
+    TQuestionItem& group = *groupItem;
+    AddAnswer(group, 61);
     AddAttribute<TQuestionNbChoiceAttribute>(group).I = "1";
     AddAttribute<TQuestionMandatoryFieldsAttribute>(group).Ids().Add("61", nullptr);
     EXPECT_TRUE(Check(group, {}));
 }
 
 TEST_F(QuestionCheckTest, UploadsMustHaveAnAcceptedFileType) {
-    TIntakeQuestion upload(9, "TUploadQuestionItem");
-    upload.AddAnswer(90, "TUploadAnswerItem");
+    const auto uploadItem = NewTestQuestion(9, "TUploadQuestionItem");
+    TQuestionItem& upload = *uploadItem;
+    AddAnswer(upload, 90, "TUploadAnswerItem");
     auto& types = AddAttribute<TQuestionFileTypeAttribute>(upload);
     types.C = true;
     types.E = {"*.pdf", "*.DOC", "*.tar gz"};
@@ -496,10 +450,11 @@ TEST_F(QuestionCheckTest, UploadsMustHaveAnAcceptedFileType) {
 
 TEST(AnswerIntake, RankingNeedsExactlyOneLinkedAnswerPerRankedItem) {
     // Rank question 40 ranks items 41 and 42; each is linked to the answers of one rank level.
-    TIntakeQuestion rank(40, "TRankQuestionItem");
+    const auto rankItem = NewTestQuestion(40, "TRankQuestionItem");
+    TQuestionItem& rank = *rankItem;
     auto& mustAnswer = AddMustAnswer(rank);
-    AddIdList<TAnswerIDListAttribute>(rank.AddAnswer(41, "TOptionButtonItem"), {"411", "412"});
-    AddIdList<TAnswerIDListAttribute>(rank.AddAnswer(42, "TOptionButtonItem"), {"421", "422"});
+    AddIdList<TAnswerIDListAttribute>(AddAnswer(rank, 41, "TOptionButtonItem"), {"411", "412"});
+    AddIdList<TAnswerIDListAttribute>(AddAnswer(rank, 42, "TOptionButtonItem"), {"421", "422"});
 
     TRespondentStatus status;
     SetAnswer(status, 401, 411);
@@ -524,9 +479,10 @@ TEST(AnswerIntake, RankingNeedsExactlyOneLinkedAnswerPerRankedItem) {
     EXPECT_TRUE(ValidateRanking(rank, *values, result));
 
     // A drag-and-drop rank question reads the drag-and-drop lists; B must be exactly 1.
-    TIntakeQuestion dnd(50, "TDnDRankQuestionItem");
+    const auto dndItem = NewTestQuestion(50, "TDnDRankQuestionItem");
+    TQuestionItem& dnd = *dndItem;
     AddMustAnswer(dnd);
-    TIntakeAnswer& item = dnd.AddAnswer(51, "TDnDRankOptionButtonItem");
+    TAnswerItem& item = AddAnswer(dnd, 51, "TDnDRankOptionButtonItem");
     AddIdList<TAnswerIDListAttribute>(item, {"511"});
     AddIdList<TDnDRankAnswerIDListAttribute>(item, {"512"});
     TObjectCollection dndValues(1);

@@ -34,11 +34,11 @@ struct TCheckedSurvey {
     // A question page in the branch's then-list (else-list) with buttons by letters: P previous,
     // N next, C close, R print.
     TPageItem& Page(TSurveyLogicBranch& branch, int32_t id, const std::string& buttons,
-                             bool inElseList = false) {
+                    bool inElseList = false) {
         return Node<TSurveyLogicPage>(branch, id, buttons, inElseList);
     }
     TPageItem& Navigation(TSurveyLogicBranch& branch, int32_t id, const std::string& buttons,
-                                   bool inElseList = false) {
+                          bool inElseList = false) {
         return Node<TSurveyLogicNavigationPage>(branch, id, buttons, inElseList);
     }
     // A branch with an always-true condition.
@@ -81,8 +81,7 @@ struct TCheckedSurvey {
 
 private:
     template <class T>
-    TPageItem& Node(TSurveyLogicBranch& branch, int32_t id, const std::string& buttons,
-                             bool inElseList) {
+    TPageItem& Node(TSurveyLogicBranch& branch, int32_t id, const std::string& buttons, bool inElseList) {
         auto node = std::make_unique<T>();
         node->ID = id;
         auto& page = dynamic_cast<TPageItem&>(*node->PageItem());
