@@ -123,6 +123,7 @@ public:
     void SetRebuildPages(bool rebuild) override { run_.Main->SetRebuildPages(rebuild); }
     void SetUseDataViews(bool use) override { run_.Main->SetUseDataViews(use); }
     void ForgetShownCampaign() override { run_.Main->ForgetShownCampaign(); }
+    void ReleaseSurveys() override { run_.Main->RefreshLists(nullptr, -1, -1); }
     void SetMigrationPending(bool pending) override { run_.Main->SetMigrationPending(pending); }
     void SetLiveUpdateRunning(bool running) override { run_.Main->SetLiveUpdateRunning(running); }
     void CloseMainWindow() override {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "Client/windows/ConnectionProbe.h"
+#include "Client/windows/MainMobile.h"
 #include "Client/windows/MessageBox.h"
 
 namespace oxbrow {
@@ -78,7 +79,7 @@ QWebEngineView* Browser() { return FindWidget<QWebEngineView>(QStringLiteral("Em
 
 class TScriptPlayer : public QObject {
 public:
-    explicit TScriptPlayer(std::vector<std::string> lines) : lines_(std::move(lines)) {
+    TScriptPlayer(std::vector<std::string> lines, TMainMobile& main) : lines_(std::move(lines)), main_(main) {
         connect(&timer_, &QTimer::timeout, this, [this] { Step(); });
         timer_.start(50);
     }
@@ -130,6 +131,19 @@ private:
         } else if (verb == "wait-file") {
             const std::string file = rest;
             waitUntil_ = [file] { return std::ifstream(file).good(); };
+        } else if (verb == "wait-done") {
+            // Every click and action started so far has returned (with the windows it opened).
+            waitUntil_ = [this] { return pressing_ == 0; };
+        } else if (verb == "wait-rows") {
+            // The list shows at least that many rows.
+            const int rows = std::stoi(argument);
+            waitUntil_ = [name, rows] {
+                auto* table = FindWidget<QTableView>(name);
+                return table != nullptr && table->model()->rowCount() >= rows;
+            };
+        } else if (verb == "autosave") {
+            // What the auto-save timer does when it fires.
+            main_.AutoSave();
         } else if (verb == "wait-widget") {
             waitUntil_ = [name] { return FindWidget<QWidget>(name) != nullptr; };
         } else if (verb == "combo") {
@@ -156,20 +170,26 @@ private:
             // player goes on inside the modal loop.
             QAbstractButton* button = verb == "click" ? FindWidget<QAbstractButton>(name) : nullptr;
             QAction* action = nullptr;
+            // The main window's actions first: the survey window has actions of the same names.
             if (verb == "action")
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (action == nullptr)
-                        action = top->findChild<QAction*>(name);
+                if (QWidget* main = FindWidget<QWidget>(QStringLiteral("MainMobile")))
+                    action = main->findChild<QAction*>(name);
             if (button == nullptr && action == nullptr)
                 Fail("nothing to press: " + name.toStdString());
-            if (action != nullptr && !action->isEnabled())
-                Fail("disabled: " + name.toStdString());
-            QTimer::singleShot(0, this, [button, action] {
-                if (button != nullptr)
-                    button->click();
-                else
-                    action->trigger();
-            });
+            // An action is pressed once the window's idle update has enabled it.
+            waitUntil_ = [this, button, action] {
+                if (action != nullptr && !action->isEnabled())
+                    return false;
+                ++pressing_;
+                QTimer::singleShot(0, this, [this, button, action] {
+                    if (button != nullptr)
+                        button->click();
+                    else
+                        action->trigger();
+                    --pressing_;
+                });
+                return true;
+            };
         } else if (verb == "wait-page") {
             // The browser's text holds the words.
             const QString words = QString::fromStdString(rest);
@@ -266,7 +286,9 @@ private:
     }
 
     std::vector<std::string> lines_;
+    TMainMobile& main_;
     size_t next_ = 0;
+    int pressing_ = 0;
     QTimer timer_;
     std::function<bool()> waitUntil_;
     int waitTicks_ = 0;
@@ -283,7 +305,7 @@ void StartUiScriptMessages() {
     SetMessageBoxPort(&messages);
 }
 
-void StartUiScript(QMainWindow& mainWindow, TMainMobile&, TSurveyWindow&) {
+void StartUiScript(QMainWindow& mainWindow, TMainMobile& main, TSurveyWindow&) {
     const char* file = ScriptFile();
     if (file == nullptr)
         return;
@@ -291,8 +313,8 @@ void StartUiScript(QMainWindow& mainWindow, TMainMobile&, TSurveyWindow&) {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    new TScriptPlayer(std::move(lines));
-    (void)mainWindow;
+    // Freed with the main window.
+    (new TScriptPlayer(std::move(lines), main))->setParent(&mainWindow);
     Say("script started");
 }
 

@@ -174,6 +174,7 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
 
     LoadLinkedAccounts(backup);
 
+    host_.ReleaseSurveys();
     backup.SurveyBackups.Clear();
     for (int i = 0; i < active.SurveyHeaders.Count(); ++i) {
         auto* header = dynamic_cast<TSurveyHeader*>(active.SurveyHeaders.ObjectAt(i));

@@ -64,6 +64,9 @@ public:
     virtual void SetRebuildPages(bool rebuild) = 0;
     virtual void SetUseDataViews(bool use) = 0;
     virtual void ForgetShownCampaign() = 0;
+    // The account's surveys are about to be freed and downloaded again: the window lets go of
+    // every survey, campaign and status it shows (the command refills its lists afterwards).
+    virtual void ReleaseSurveys() {}
     virtual void SetMigrationPending(bool pending) = 0;
     virtual void SetLiveUpdateRunning(bool running) = 0;
     virtual void CloseMainWindow() = 0;

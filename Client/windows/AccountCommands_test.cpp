@@ -110,6 +110,11 @@ public:
     void SetRebuildPages(bool rebuild) override { rebuildPages = rebuild; }
     void SetUseDataViews(bool use) override { dataViews = use; }
     void ForgetShownCampaign() override {}
+    void ReleaseSurveys() override {
+        // How many surveys the selected account still holds when the window is told.
+        auto* backup = selected != nullptr ? dynamic_cast<TUserAccountBackup*>(selected->AccountBackup.get()) : nullptr;
+        log.push_back("release " + std::to_string(backup != nullptr ? backup->SurveyBackups.Count() : 0));
+    }
     void SetMigrationPending(bool pending) override { migration = pending; }
     void SetLiveUpdateRunning(bool) override {}
     void CloseMainWindow() override { log.push_back("close window"); }
@@ -274,7 +279,7 @@ TEST_F(AccountCommandsTest, ConnectionLoadsANewAccountWithItsSurveysAndStatuses)
     EXPECT_EQ(survey.StatusBackup().IR, 55);
     auto& campaign = dynamic_cast<TCampaign&>(*survey.Survey().Campaigns().ObjectAt(0));
     EXPECT_NE(campaign.RespondentStatuses(), nullptr);
-    EXPECT_EQ(host_->log, (std::vector<std::string>{"select alice", "refresh alice -1 -1"}));
+    EXPECT_EQ(host_->log, (std::vector<std::string>{"release 0", "select alice", "refresh alice -1 -1"}));
     EXPECT_TRUE(host_->dataViews);
     EXPECT_TRUE(fs::exists(data_ + "NEW-UA7.srz"));
     EXPECT_EQ(commits_, 1);
@@ -288,6 +293,16 @@ TEST_F(AccountCommandsTest, ConnectionLoadsANewAccountWithItsSurveysAndStatuses)
                                                           "user.alice\n\rDelete this user to perform this operation."});
     EXPECT_EQ(server_.log, (std::vector<std::string>{"login alice", "retrieve book alice", "close"}));
     EXPECT_EQ(host_->info.Accounts.Count(), 1);
+}
+
+TEST_F(AccountCommandsTest, SynchronisationTellsTheWindowBeforeTheShownSurveysAreFreed) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    host_->selected = &dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    host_->log.clear();
+    loginView_.typing = {{"alice", "pw"}};
+    EXPECT_TRUE(commands_->SynchronizeAccount());
+    EXPECT_EQ(host_->log, (std::vector<std::string>{"release 1", "refresh alice 12 3"}));
 }
 
 TEST_F(AccountCommandsTest, SynchronisationStopsBeforeLoginWhenTheUpdaterStarted) {

@@ -12,12 +12,13 @@ SIGNING_KEY = "client-test-key"
 class SurveyServer:
     """tests/server/survey_server.py on a port of its own, stopped at the end."""
 
-    def __init__(self, source_dir):
+    def __init__(self, source_dir, with_fixtures=False):
         self.script = os.path.join(source_dir, "tests", "server", "survey_server.py")
+        self.options = ["--fixtures", os.path.join(source_dir, "tests", "server", "fixtures")] if with_fixtures else []
 
     def __enter__(self):
         env = dict(os.environ, SURVEY_SERVER_KEY=SIGNING_KEY)
-        self.process = subprocess.Popen(["/usr/bin/python3", self.script], stdout=subprocess.PIPE,
+        self.process = subprocess.Popen(["/usr/bin/python3", self.script] + self.options, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, text=True, env=env)
         first = self.process.stdout.readline().split()
         assert first and first[0] == "PORT", first
@@ -114,7 +115,24 @@ def client_env(client, script_file):
         "QT_QPA_PLATFORM": "xcb",
         "DISPLAY": client.display.display,
     })
+    # The web engine frees one of its own objects through a base of another size when a page that
+    # has loaded content goes away (inside the library, not in the client).
+    options = [o for o in env.get("ASAN_OPTIONS", "").split(":") if o]
+    env["ASAN_OPTIONS"] = ":".join(options + ["new_delete_type_mismatch=0"])
+    env.update(keep_gl_driver(client.program_file))
     return env
+
+
+def keep_gl_driver(program):
+    """Under the leak checker, the software GL driver is loaded at start so that it is never
+    unloaded: its blocks left at exit are then traced to it (and suppressed by name) instead of to
+    an unknown module."""
+    driver = "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"
+    linked = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    runtime = [line.split("=>")[1].split()[0] for line in linked.splitlines() if "libasan.so" in line]
+    if not runtime or not os.path.exists(driver):
+        return {}
+    return {"LD_PRELOAD": runtime[0] + ":" + driver}
 
 
 def write_script(client, steps):

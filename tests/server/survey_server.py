@@ -30,7 +30,8 @@ The service answers POSTs to the SOAP path. A second path, /control, takes JSON 
                                survey, id, text}) and uploaded "files" ({account, survey,
                                campaign, status, item, hex, meta, piece}: GetUploadedFile answers
                                at most `piece` bytes a call when piece is above 0) and
-                               "address_books" ({account, text})
+                               "address_books" ({account, text}) and "accounts" (as in the
+                               fixture: {id, login, password, trans, text})
     {"state": true}            answers the stored objects' keys (no change)
 A FAULT: {"op": NAME or "*", "kind": KIND, "times": N, ...} with KIND one of
     "delay"      wait "ms" milliseconds before answering (the reply itself is normal)
@@ -943,6 +944,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                                  f["item"])] = f
                 for b in seed.get("address_books", []):
                     state.address_books[b["account"]] = b["text"]
+                for a in seed.get("accounts", []):
+                    state.accounts[int(a["id"])] = dict(a)
+                    state.trans[int(a["id"])] = int(a.get("trans", 1000))
             if command.get("clear_faults"):
                 state.faults = []
             if command.get("forget_calls"):

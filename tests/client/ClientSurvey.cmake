@@ -1,0 +1,11 @@
+# The client program end to end: logged in through its windows, synchronised with the
+# survey-server double, a respondent's survey answered in its survey window, killed and started
+# again (tests/client/client_survey_test.py). The seeder writes the office's side to the double.
+add_executable(client_survey_seeder tests/client/client_survey_seeder.cpp ${OXBROW_SURVEY_RUN_FIXTURE})
+target_link_libraries(client_survey_seeder PRIVATE oxbrow_core)
+add_test(NAME client_survey
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/client/client_survey_test.py
+          --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR} --program $<TARGET_FILE:oxbrow>
+          --seeder $<TARGET_FILE:client_survey_seeder>)
+set_tests_properties(client_survey PROPERTIES TIMEOUT 600 LABELS client
+  ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")

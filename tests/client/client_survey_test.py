@@ -1,0 +1,136 @@
+#!/usr/bin/python3
+"""The real client program end to end, under a virtual display, against the survey-server double.
+
+The seeder (client_survey_seeder.cpp) gives the double a collector account "field" with survey 12
+(two pages: 10, then 30 with "finish"), campaign 3 and respondent status 1 of respondent Adeyemi.
+
+First start: "Connection" logs in through the login dialog and loads the account; "Surveys and
+Answers" synchronises (login dialog again); the status is opened in the survey window ("Modify"),
+page 10 is answered in Qt WebEngine and page 30 is reached; the auto-save runs; the program is
+killed (SIGKILL) there. Screenshots of both windows go to build/test/artefacts/.
+
+Second start: the status opens again at page 30 (nothing committed was lost), page 30 is answered
+and finished (an empty page, since the window shows the contact's other answers) and the window is
+closed; "Surveys and Answers" sends the answers. The double
+then holds the status with the answers of both pages, finished.
+"""
+import argparse
+import json
+import os
+import signal
+import subprocess
+import urllib.request
+
+from client_harness import ClientFolder, SurveyServer, start_client, wait_for_line
+
+PASSWORD = "Field-Pw-4471"
+OPEN_TEXT = "Rex & Co"
+
+
+def control(server, command):
+    request = urllib.request.Request("http://127.0.0.1:%d/control" % server.port, data=json.dumps(command).encode(),
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=30) as reply:
+        return json.loads(reply.read())
+
+
+def login_steps(login=None):
+    steps = ["wait-widget PasswordDlg"]
+    if login is not None:
+        steps.append("text EdLogin " + login)
+    return steps + ["text EdPassword " + PASSWORD, "click BtnOK"]
+
+
+def finish(process, timeout):
+    out, err = process.communicate(timeout=timeout)
+    return out, err
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source-dir", required=True)
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--seeder", required=True)
+    args = parser.parse_args()
+    artefacts = os.path.join(args.build_dir, "artefacts")
+    os.makedirs(artefacts, exist_ok=True)
+    main_png = os.path.join(artefacts, "client-survey-main-window.png")
+    survey_png = os.path.join(artefacts, "client-survey-window.png")
+
+    with SurveyServer(args.source_dir, with_fixtures=True) as server, ClientFolder(args.build_dir, args.program, server) as client:
+        seed = subprocess.run([args.seeder, server.service_url(), "client-test-key", client.root],
+                              capture_output=True, text=True)
+        assert seed.returncode == 0, seed.stderr
+        control(server, json.loads(seed.stdout))
+
+        first = start_client(client, [
+            "wait-widget VirtKeybForm",
+            "click BtnOK",
+            "wait-connected",
+            "action TALoadNewAccountInfo",
+            *login_steps("field"),
+            "wait-done",
+            "wait-rows LVRespondentStatus 1",
+            "wait-connected",
+            "action TASynchronizeAllAccount",
+            *login_steps(),
+            "wait-done",
+            "wait-rows LVRespondentStatus 1",
+            "print-rows LVRespondentStatus",
+            f"screenshot main {main_png}",
+            "select LVRespondentStatus 0",
+            "action TAEditRespondentStatus",
+            "wait-element #Id_1_102",
+            "wait-page Do you keep a pet?",
+            f"screenshot survey {survey_png}",
+            "js document.getElementById('Id_1_102').click();"
+            f" document.getElementById('Id_2_201').value = '{OPEN_TEXT}';"
+            " document.getElementById('Id_3_301').value = '3';"
+            " document.getElementsByName('TButtonItemX1')[0].click();",
+            "wait-element #Id_5_502",
+            "wait-page What do you like?",
+            "autosave",
+            "print saved on the second page",
+            "kill",
+        ])
+        out, err = finish(first, 300)
+        assert first.returncode == -signal.SIGKILL, (first.returncode, out, err[-5000:])
+        assert "saved on the second page" in out, (out, err[-5000:])
+        assert "row: Adeyemi Ada" in out, out
+
+        second = start_client(client, [
+            "wait-rows LVRespondentStatus 1",
+            "select LVRespondentStatus 0",
+            "action TAEditRespondentStatus",
+            "wait-element #Id_5_502",
+            "js document.getElementById('Id_5_502').click();"
+            " document.getElementsByName('TButtonItemX2')[0].click();",
+            # With the contact's other answers below, a finish leaves an empty page: the user closes.
+            "wait-element-gone #Id_5_502",
+            "click BtnClose",
+            "wait-done",
+            "wait-connected",
+            "action TASynchronizeAllAccount",
+            *login_steps(),
+            "wait-done",
+            "print-rows LVRespondentStatus",
+            "print synchronised again",
+            "quit",
+        ])
+        out, err = finish(second, 300)
+        assert second.returncode == 0, (second.returncode, out, err[-5000:])
+        assert "synchronised again" in out, out
+
+        holdings = control(server, {"holdings": True})["holdings"]
+        status = holdings["statuses"]["7-12"]["3-1"]
+        assert sorted(map(tuple, status["answers"])) == [(1, 102), (2, 201), (3, 301), (5, 502)], status
+        # Open texts travel marked as UTF-8 (a leading character 7).
+        assert sorted(map(tuple, status["open"])) == [(201, "\x07" + OPEN_TEXT), (301, "\x073")], status
+        for name in (main_png, survey_png):
+            assert os.path.getsize(name) > 1000, name
+    print("client survey test passed")
+
+
+if __name__ == "__main__":
+    main()
