@@ -40,6 +40,30 @@ TBytes ReadToEnd(TStream& stream, int64_t blockSize) {
     }
 }
 
+// The rest of an open file: one block of the size it has now, then whatever was added meanwhile
+// (no buffer grown and cleared block by block for a file whose size is known).
+TBytes ReadFileToEnd(TFileStream& file) {
+    const int64_t size = file.GetSize() - file.Position();
+    TBytes bytes(static_cast<size_t>(std::max<int64_t>(size, 0)));
+    size_t used = 0;
+    while (used < bytes.size()) {
+        const int64_t n = file.Read(bytes.data() + used, static_cast<int64_t>(bytes.size() - used));
+        if (n <= 0) {
+            bytes.resize(used);
+            return bytes;
+        }
+        used += static_cast<size_t>(n);
+    }
+    uint8_t block[4096];
+    for (;;) {
+        const int64_t n = file.Read(block, sizeof block);
+        if (n <= 0) {
+            return bytes;
+        }
+        bytes.insert(bytes.end(), block, block + n);
+    }
+}
+
 void Pause(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -66,7 +90,7 @@ void SaveBytesToFile(std::span<const uint8_t> bytes, const std::string& path) {
 
 TBytes LoadFileToBytes(const std::string& path, bool readOnly) {
     TFileStream file(path, readOnly ? TFileMode::fmOpenRead : TFileMode::fmOpenReadWrite);
-    return ReadToEnd(file, FileBlockSize);
+    return ReadFileToEnd(file);
 }
 
 TBytes CompressBytes(std::span<const uint8_t> bytes) {
@@ -183,7 +207,7 @@ std::string ReadTextFile(const std::string& path) {
             return std::string();
         }
     }
-    const TBytes bytes = ReadToEnd(*file, FileBlockSize);
+    const TBytes bytes = ReadFileToEnd(*file);
     return std::string(bytes.begin(), bytes.end());
 }
 

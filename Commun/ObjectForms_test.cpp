@@ -213,7 +213,15 @@ TEST_F(ObjectFiles, TextAndByteFiles) {
     std::ofstream(Path("empty.bin")).close();
     EXPECT_TRUE(LoadFileToBytes(Path("empty.bin"), true).empty());
     EXPECT_THROW(LoadFileToBytes(Path("none.bin"), true), EStreamError);
-    EXPECT_EQ(3u, FileCount());
+    // Longer than any read block; and a file whose size says nothing of its text.
+    std::string large(200001, 'a');
+    for (size_t i = 0; i < large.size(); i += 997)
+        large[i] = static_cast<char>('0' + i % 10);
+    WriteTextFile(large, Path("large.txt"));
+    EXPECT_EQ(large, ReadTextFile(Path("large.txt")));
+    EXPECT_EQ(TBytes(large.begin(), large.end()), LoadFileToBytes(Path("large.txt"), true));
+    EXPECT_NE(ReadTextFile("/proc/self/status").find("Name:"), std::string::npos);
+    EXPECT_EQ(4u, FileCount());
 }
 
 TEST(BytesAndFiles, HexadecimalText) {

@@ -3,7 +3,8 @@
 // taken in, checked and stored, and the page is served again with its tags filled) for 10 s over 32
 // connections; then nginx serves the same page, as the server wrote it, as a static file on another
 // loopback port under the same load. Counters: requests per second and 99th-percentile latency of
-// both, and the ratio of the two p99 latencies. Needs wrk and nginx (Debian nginx-light).
+// both, the ratio of the two p99 latencies, and the requests wrk gave up on after 2 s (their
+// latency is in no percentile). Needs wrk and nginx (Debian nginx-light).
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "Client/windows/LocalHTMLEngine.h"
+#include "Commun/ObjectCollection.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/RespondentStatus.h"
@@ -34,6 +36,7 @@ struct TLoadResult {
     double RequestsPerSecond = 0;
     double P99Ms = 0;
     long Failures = 0;
+    long Timeouts = 0; // requests left unanswered for 2 s (a connection the server did not take up)
     std::string Error;
 };
 
@@ -77,6 +80,9 @@ TLoadResult RunWrk(const std::string& url, const std::string& script) {
     result.P99Ms = ToMs(after("99%"));
     std::string failed = after("Non-2xx or 3xx responses:");
     result.Failures = failed.empty() ? 0 : std::atol(failed.c_str());
+    std::string errors = after("Socket errors:");
+    if (auto at = errors.find("timeout "); at != std::string::npos)
+        result.Timeouts = std::atol(errors.c_str() + at + 8);
     if (result.RequestsPerSecond <= 0 || result.P99Ms <= 0)
         result.Error = "no figures in the wrk report: " + report;
     return result;
@@ -187,8 +193,44 @@ void BM_AnswerStepBesideNginx(benchmark::State& state) {
     state.counters["nginx_rps"] = nginx.RequestsPerSecond;
     state.counters["nginx_p99_ms"] = nginx.P99Ms;
     state.counters["p99_ratio"] = server.P99Ms / nginx.P99Ms;
+    state.counters["step_timeouts"] = static_cast<double>(server.Timeouts);
+    state.counters["nginx_timeouts"] = static_cast<double>(nginx.Timeouts);
 }
 BENCHMARK(BM_AnswerStepBesideNginx)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One answer step handled in the process, without HTTP: the time a request holds the server's lock.
+void BM_AnswerStepUnderLock(benchmark::State& state) {
+    char pattern[] = "/tmp/oxbrow-bench-XXXXXX";
+    const fs::path root = mkdtemp(pattern);
+    std::unique_ptr<TSurvey> survey = BuildSurveyRunSurvey();
+    auto& campaign = dynamic_cast<TCampaign&>(*survey->Campaigns().FindByKey("3"));
+    campaign.SetRespondentStatuses(new TCampaignStatuses(), true);
+    auto status = std::make_shared<TRespondentStatus>(5);
+    campaign.RespondentStatuses()->AddStatus(status->GetIDText(), status);
+    TLocalHTMLEngine engine;
+    engine.StartServer(root.string() + "/", "", 20000 + getpid() % 20000);
+    engine.OpenSurvey(7, *survey, campaign, *status, true, false, -1);
+    TObjectCollection uploads(1);
+    TServerRequest request;
+    request.Method = "POST";
+    request.Document = "/HE";
+    request.QueryText = "P=10&D=now";
+    request.Params = {"P=10", "D=now", "TQuestionItemX1=1", "TSingleChoiceAnswerItemX1_=102", "TQuestionItemX2=2",
+                      "TTextBoxItemX2_201=Rex", "TQuestionItemX3=3", "TTextBoxItemX3_301=5"};
+    request.UserAgent = "wrk";
+    request.Uploads = &uploads;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        TServerResponse response;
+        std::lock_guard<std::mutex> guard(engine.Server().Lock());
+        engine.HandleRequest(request, response);
+        bytes += response.Content.size();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    engine.StopServer();
+    fs::remove_all(root);
+}
+BENCHMARK(BM_AnswerStepUnderLock)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace oxbrow

@@ -1,5 +1,7 @@
 #include "Client/windows/LocalHTMLEngine.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "Client/windows/AnswerStep.h"
@@ -148,6 +150,7 @@ void TLocalHTMLEngine::PreparePages(TSurvey& survey) {
     for (const auto& entry : fs::directory_iterator(fState.TempFolder, error))
         if (entry.is_regular_file())
             fs::remove(entry.path());
+    fPageFiles.clear();
     fState.Pages = std::make_unique<TObjectCollection>(1);
     fState.Survey = &survey;
     auto pages = survey.LogicTree().GetPages(false, false);
@@ -450,21 +453,41 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
     }
 
     fState.PageAddress = PageURL(next);
-    std::string pageFile = fState.TempFolder + std::to_string(next) + ".htm";
-    std::string document;
-    if (std::filesystem::exists(pageFile)) {
-        document = ReadTextFile(pageFile);
-    } else {
+    std::string rendered;
+    const std::string* document = PageFileText(fState.TempFolder + std::to_string(next) + ".htm");
+    if (document == nullptr) {
         auto* page = fState.Pages != nullptr ? dynamic_cast<TDrawingItem*>(fState.Pages->FindByKey(std::to_string(next)))
                                              : nullptr;
         if (page == nullptr)
             throw Exception("Page not found: " + std::to_string(next));
-        document = RenderPage(*page, true);
+        rendered = RenderPage(*page, true);
+        document = &rendered;
     }
     fState.OldBrowser = IsOldBrowser(request.UserAgent);
     if (fPort.RefreshStatusList)
         fPort.RefreshStatusList();
-    response.Content = ProduceContent(document, 3);
+    response.Content = ProduceContent(*document, 3);
+}
+
+const std::string* TLocalHTMLEngine::PageFileText(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        fPageFiles.erase(path);
+        return nullptr;
+    }
+    TPageFile& file = fPageFiles[path];
+    if (file.Device == info.st_dev && file.Inode == info.st_ino && file.Size == info.st_size &&
+        file.ModifiedSeconds == info.st_mtim.tv_sec && file.ModifiedNanoseconds == info.st_mtim.tv_nsec)
+        return &file.Text;
+    file.Text = ReadTextFile(path);
+    // Kept only when the whole file as it was found came in; otherwise it is read again next time.
+    bool whole = static_cast<int64_t>(file.Text.size()) == info.st_size;
+    file.Device = info.st_dev;
+    file.Inode = info.st_ino;
+    file.Size = whole ? info.st_size : -1;
+    file.ModifiedSeconds = info.st_mtim.tv_sec;
+    file.ModifiedNanoseconds = info.st_mtim.tv_nsec;
+    return &file.Text;
 }
 
 std::string TLocalHTMLEngine::ProduceContent(std::string_view text, int passes) {

@@ -8,6 +8,7 @@
 // status): ForgetStatus under the lock leaves no request with a status that is about to be freed.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -116,6 +117,9 @@ private:
     void LiveReply(const TServerRequest& request, TServerResponse& response, bool filter);
     // The page's interactive document (UTF-8), its serve-time tags left in.
     std::string RenderPage(TDrawingItem& page, bool rotate);
+    // The text of a page rendered in advance into the temporary folder; null when the file does
+    // not exist. Read once and kept while the file stays the same one.
+    const std::string* PageFileText(const std::string& path);
     // The window's copy of the page named by the request's "IDPage".
     TPageItem& RequestedPage(const TServerRequest& request);
     // "/HS": the request function, then the page's cascading, page, refresh-fields and hint scripts.
@@ -131,6 +135,13 @@ private:
     std::string fScriptResourceFile;
     std::string fUserAgent;
     std::unique_ptr<TLocalServer> fServer;
+    // Page files as last read, by path: the text and the identity of the file it came from.
+    struct TPageFile {
+        uint64_t Device = 0, Inode = 0;
+        int64_t Size = -1, ModifiedSeconds = 0, ModifiedNanoseconds = 0;
+        std::string Text;
+    };
+    std::map<std::string, TPageFile> fPageFiles;
 };
 
 } // namespace oxbrow

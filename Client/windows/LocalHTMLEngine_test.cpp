@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "Client/windows/AnswerStep.h"
 #include "Commun/BytesAndFiles.h"
 #include "Commun/ObjectCollection.h"
+#include "Commun/StringFunctions.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/Campaign.h"
@@ -242,6 +245,25 @@ TEST_F(AnswerStepTest, SkipsTheBranchAndResumesAtTheStoredPage) {
     EXPECT_EQ(last.Status, 200);
     EXPECT_NE(last.Body.find("p=40"), std::string::npos) << last.Body;
     EXPECT_EQ(status.CurrentPage, 40);
+}
+
+TEST_F(AnswerStepTest, ServesThePageFileAsItIsNow) {
+    EXPECT_NE(Get("/HE?P=10&D=now").Body.find("value=\"101\">"), std::string::npos);
+    // Rewritten in place with the same length and a new time: the new text.
+    auto time = fs::last_write_time(Page(10));
+    std::string text = ReadTextFile(Page(10));
+    std::string changed = StringReplaceAll(text, "value=\"101\"", "value=\"109\"");
+    ASSERT_EQ(changed.size(), text.size());
+    std::ofstream(Page(10), std::ios::binary | std::ios::trunc) << changed;
+    fs::last_write_time(Page(10), time + std::chrono::seconds(1));
+    auto rewritten = Get("/HE?P=10&D=now");
+    EXPECT_NE(rewritten.Body.find("value=\"109\">"), std::string::npos) << rewritten.Body;
+    EXPECT_EQ(rewritten.Body.find("value=\"101\">"), std::string::npos);
+    // Removed: the page is rendered from the window's copy.
+    fs::remove(Page(10));
+    auto rendered = Get("/HE?P=10&D=now");
+    EXPECT_EQ(rendered.Status, 200);
+    EXPECT_EQ(rendered.Body.find("value=\"109\">"), std::string::npos) << rendered.Body;
 }
 
 TEST_F(AnswerStepTest, FailsBadRequestsWithoutStoringAnything) {

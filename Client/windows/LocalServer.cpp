@@ -259,6 +259,13 @@ void TLocalServer::TImpl::Configure(httplib::Server& server) {
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
     });
     server.set_keep_alive_max_count(1000);
+    // A reply goes out in two writes (head, then body): without this the body waits for the
+    // browser's delayed acknowledgement of the head, some 40 ms on every request.
+    server.set_tcp_nodelay(true);
+    // A kept-alive connection holds its thread between requests: enough threads for every
+    // connection the browser and its views keep open (a browser keeps at most six per server),
+    // so that none waits for another to close.
+    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         return Refused(request, response) ? httplib::Server::HandlerResponse::Handled
                                           : httplib::Server::HandlerResponse::Unhandled;
