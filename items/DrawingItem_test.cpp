@@ -14,10 +14,14 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/Stream.h"
 #include "Commun/ValueStream.h"
+#include "items/InputAnswerItems.h"
+#include "items/PageItem.h"
+#include "items/QuestionItem.h"
 #include "styling/AttributeList.h"
 #include "styling/AttributeViews.h"
 #include "styling/Canvas.h"
 #include "tests/support/ScopedModelClasses.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -159,27 +163,6 @@ public:
     }
 };
 
-class TTestQuestionItem : public TTestBoxItem {
-public:
-    std::string ClassName() const override { return "TTestQuestionItem"; }
-};
-class TTestPageItem : public TTestBoxItem {
-public:
-    std::string ClassName() const override { return "TTestPageItem"; }
-};
-class TTestTextBoxItem : public TTestBoxItem {
-public:
-    std::string ClassName() const override { return "TTestTextBoxItem"; }
-};
-class TTestOpenDateItem : public TTestQuestionItem {
-public:
-    std::string ClassName() const override { return "TTestOpenDateItem"; }
-};
-class TTestGroupItem : public TTestQuestionItem {
-public:
-    std::string ClassName() const override { return "TTestGroupItem"; }
-};
-
 const TModelClassRegistrar registerTestAttributes{
     {"TTestTagAttribute", NewModelObject<TTestTagAttribute>},
     {"TTestLinkAttribute", NewModelObject<TTestLinkAttribute>},
@@ -194,20 +177,14 @@ class DrawingItemStreamTest : public ::testing::Test {
     };
 };
 
-// The doubles stand in for the classes the base asks about.
-const TItemKindRegistrar registerTestKinds{
-    {"TQuestionItem", IsItemOf<TTestQuestionItem>},
-    {"TContainerItem", IsItemOf<TTestQuestionItem>},
-    {"TPageItem", IsItemOf<TTestPageItem>},
-    {"TTextBoxItem", IsItemOf<TTestTextBoxItem>},
-    {"TOpenDateQuestionItem", IsItemOf<TTestOpenDateItem>},
-    {"TGroupQuestionItem", IsItemOf<TTestGroupItem>},
-};
-
 // ---- Helpers ----
 
+// Puts the attribute under the key, in place of the one the item has there.
 template <class T> T* Put(TDrawingItem& item, const std::string& key, std::unique_ptr<T> attribute) {
     T* raw = attribute.get();
+    if (const int at = item.Attributes().IndexOf(key); at >= 0) {
+        item.Attributes().Delete(at);
+    }
     item.Attributes().Add(key, attribute.release());
     return raw;
 }
@@ -532,7 +509,7 @@ TEST_F(DrawingItemStreamTest, TreesNestedPastTheLimitAreRefusedAndDeepTreesFreed
 // ---- Tree ----
 
 TEST(DrawingItemTreeTest, InsertExtractRemoveAndAncestors) {
-    TTestPageItem page;
+    TPageItem page;
     TTestBoxItem* container = AddBox(page, {});
     TTestBoxItem* a = AddBox(*container, {}, "a");
     AddBox(*container, {}, "b");
@@ -694,7 +671,7 @@ TEST(DrawingItemGeometryTest, EdgesOnAParentQuestionsBorderMoveInside) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestQuestionItem question;
+        TQuestionItem question;
         question.Rect = {0, 0, 200, 100};
         Put(question, "TBorderAttribute", std::make_unique<TTestBorderAttribute>(c.Border));
         TTestBoxItem* child = AddBox(question, c.Child);
@@ -709,7 +686,7 @@ TEST(DrawingItemGeometryTest, EdgesOnAParentQuestionsBorderMoveInside) {
     Put(box, "TBorderAttribute",
         std::make_unique<TTestBorderAttribute>(TBorderSides{true, true, true, true, 2}));
     EXPECT_EQ((TRect{0, 0, 50, 20}), AddBox(box, {0, 0, 50, 20})->GetAbsoluteRectInsideBorder());
-    TTestQuestionItem bare;
+    TQuestionItem bare;
     bare.Rect = {0, 0, 200, 100};
     EXPECT_EQ((TRect{0, 0, 50, 20}), AddBox(bare, {0, 0, 50, 20})->GetAbsoluteRectInsideBorder());
 }
@@ -717,7 +694,7 @@ TEST(DrawingItemGeometryTest, EdgesOnAParentQuestionsBorderMoveInside) {
 TEST(DrawingItemGeometryTest, SwitchingAnchoredModeKeepsEveryAbsoluteEdge) {
     TTestBoxItem root;
     root.Rect = {100, 50, 500, 350};
-    TTestQuestionItem* question = AddBox<TTestQuestionItem>(root, {20, 60, 40, 30});
+    TQuestionItem* question = AddBox<TQuestionItem>(root, {20, 60, 40, 30});
     Anchor(*question, {true, true, false, true});
     Put(*question, "TBorderAttribute",
         std::make_unique<TTestBorderAttribute>(TBorderSides{true, true, true, true, 2}));
@@ -814,7 +791,7 @@ TEST(DrawingItemPaintTest, DesignFrameUnlessAFullBorderOrABackgroundShowsTheItem
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        TTestQuestionItem question;
+        TQuestionItem question;
         question.Rect = {0, 0, 200, 100};
         Put(question, "TBorderAttribute",
             std::make_unique<TTestBorderAttribute>(TBorderSides{true, true, true, true, 2}));
@@ -871,25 +848,27 @@ TEST(DrawingItemPaintTest, PaintPaintsTheVisibleChildrenItemThenOverlay) {
 TEST(DrawingItemQueryTest, StyleKindAndSingleChildTests) {
     TTestBoxItem box;
     EXPECT_EQ(-1, box.GetStyleKind());
-    TTestOpenDateItem date;
-    TTestTextBoxItem* dateBox = AddBox<TTestTextBoxItem>(date, {});
+    const std::unique_ptr<TQuestionItem> dateQuestion = NewTestQuestion(1, "TOpenDateQuestionItem");
+    TQuestionItem& date = *dateQuestion;
+    TTextBoxItem* dateBox = AddBox<TTextBoxItem>(date, {});
     EXPECT_EQ(2, dateBox->GetStyleKind());
     EXPECT_EQ(7, date.GetStyleKind()); // a container (questions included)
-    TTestTextBoxItem* plainBox = AddBox<TTestTextBoxItem>(box, {});
+    TTextBoxItem* plainBox = AddBox<TTextBoxItem>(box, {});
     EXPECT_EQ(8, plainBox->GetStyleKind());
 
     TTestBoxItem* other = AddBox(box, {});
     EXPECT_TRUE(box.HasSingleTextBox(other)); // the child's own class is not looked at
     EXPECT_FALSE(box.HasSingleTextBox(dateBox)) << "not a child";
-    AddBox<TTestTextBoxItem>(box, {});
+    AddBox<TTextBoxItem>(box, {});
     EXPECT_FALSE(box.HasSingleTextBox(plainBox)) << "two text boxes";
 }
 
 TEST(DrawingItemQueryTest, GroupLookups) {
-    TTestPageItem page;
+    TPageItem page;
     TTestBoxItem* container = AddBox(page, {});
-    AddBox<TTestQuestionItem>(*container, {});
-    TTestGroupItem* group = AddBox<TTestGroupItem>(*container, {});
+    AddBox<TQuestionItem>(*container, {});
+    TQuestionItem* group = NewTestQuestion(0, "TGroupQuestionItem").release();
+    container->AddChild(group);
     Put(*group, "TQuestionIDListAttribute", std::make_unique<TTestIdListAttribute>(TStringList{"5", "12"}));
 
     EXPECT_EQ(group, TDrawingItem::FindGroupQuestionFor(&page, 12, true, false));
