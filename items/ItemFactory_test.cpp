@@ -14,9 +14,12 @@
 #include "items/DrawingItem.h"
 #include "items/EmailQuestionLink.h"
 #include "items/ItemFactoryViews.h"
+#include "items/TextItem.h"
 #include "styling/AttributeList.h"
 #include "styling/ImageAttributes.h"
 #include "survey/ExpressionContext.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -73,35 +76,6 @@ public:
     std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TTestFactoryItem>(); }
 };
 
-class TTestAnchorQuestion : public TTestFactoryItem, public IConditionQuestionItem {
-public:
-    explicit TTestAnchorQuestion(int32_t id) : fId(id) {}
-    std::string ClassName() const override { return "TTestAnchorQuestion"; }
-    int32_t GetQuestionID() const override { return fId; }
-    bool HasNumericValue() const override { return false; }
-    bool IsComputedVariable() const override { return false; }
-    bool HasAnswer(std::string_view) const override { return false; }
-
-private:
-    int32_t fId;
-};
-
-class TTestAnchorAnswer : public TTestFactoryItem, public IAnswerIdView {
-public:
-    explicit TTestAnchorAnswer(int32_t id) : fId(id) {}
-    std::string ClassName() const override { return "TTestAnchorAnswer"; }
-    int32_t GetAnswerId() const override { return fId; }
-
-private:
-    int32_t fId;
-};
-
-// The doubles stand in for the classes the helpers ask about.
-const TItemKindRegistrar registerFactoryTestKinds{
-    {"TQuestionItem", IsItemOf<TTestAnchorQuestion>},
-    {"TAnswerItem", IsItemOf<TTestAnchorAnswer>},
-};
-
 template <class T = TTestFactoryItem, class... Args> T* AddItem(TDrawingItem& parent, Args&&... args) {
     auto* child = new T(std::forward<Args>(args)...);
     parent.AddChild(child);
@@ -156,9 +130,12 @@ TEST(ItemFactoryTest, TheRegistrarRefusesNamesOutsideTheTable) {
 // ---- Anchor names ----
 
 TEST(ItemFactoryTest, AnchorNamesOfQuestionsAndAnswers) {
-    EXPECT_EQ("Q5", GetAnchorName(TTestAnchorQuestion(5)));
-    EXPECT_EQ("A17", GetAnchorName(TTestAnchorAnswer(17)));
-    EXPECT_EQ("A-3", GetAnchorName(TTestAnchorAnswer(-3)));
+    const std::unique_ptr<TQuestionItem> question = NewTestQuestion(5, "TSingleChoiceQuestionItem");
+    EXPECT_EQ("Q5", GetAnchorName(*question));
+    EXPECT_EQ("A17", GetAnchorName(AddTestAnswer(*question, "TOptionButtonItem", 17, "")));
+    EXPECT_EQ("A-3", GetAnchorName(AddTestAnswer(*question, "TOptionButtonItem", -3, "")));
+    EXPECT_EQ("Invalid Param in DrawingItem.GetAnchorName",
+              ErrorOf([] { GetAnchorName(TTextItem()); }));
     EXPECT_EQ("Invalid Param in DrawingItem.GetAnchorName",
               ErrorOf([] { GetAnchorName(TTestFactoryItem()); }));
 }
