@@ -23,6 +23,7 @@
 #include "respondents/DataView.h"
 #include "respondents/FieldView.h"
 #include "respondents/RespondentStatus.h"
+#include "respondents/StatusValueViews.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
 
@@ -134,7 +135,7 @@ void RenameElementDataView(const TDashBoardTree& element, int32_t nodeId, TDataV
     }
 }
 
-void RelinkDataViewNode(const TDashBoardTree& element, int32_t& nodeId, TStringList& map) {
+void RelinkDataViewNode(const TDashBoardTree& element, int32_t& nodeId, TStringList& map, int32_t groupId) {
     TSurvey* survey = element.GetSurvey();
     TDashBoard* dashBoard = element.GetDashBoard();
     auto* node = dynamic_cast<TAnalysisTreeDataView*>(FindAnalysisNode(element, nodeId));
@@ -143,6 +144,9 @@ void RelinkDataViewNode(const TDashBoardTree& element, int32_t& nodeId, TStringL
     }
     std::unique_ptr<TAnalysisTree> copy = node->Clone();
     copy->ID = survey->NewAnalysisTreeID();
+    if (groupId != -1) {
+        copy->IP = groupId;
+    }
     copy->SetName(node->GetName());
     const int32_t newId = copy->ID;
     if (survey->AnalysisTree().PlaceInDashboardGroup(copy, dashBoard->DashBoardId, dashBoard->Name, *survey) !=
@@ -150,6 +154,17 @@ void RelinkDataViewNode(const TDashBoardTree& element, int32_t& nodeId, TStringL
         map.push_back(std::to_string(newId));
         nodeId = newId;
     }
+}
+
+std::string ShownPersonalDataQuestionIds(const TDataView& view, const TObjectCollection& questions) {
+    TStringList personal;
+    for (int i = 0; i < questions.Count(); ++i) {
+        const auto* question = dynamic_cast<const IFieldViewQuestionView*>(questions.ObjectAt(i));
+        if (question != nullptr && question->GetDataType() != 0) {
+            personal.push_back(questions.KeyAt(i));
+        }
+    }
+    return GetCommaText(view.GetUsedQuestionIDs(personal));
 }
 
 void HandOwnDataViewToNode(const TDashBoardTree& element, int32_t nodeId, std::unique_ptr<TDataView>& own) {
@@ -236,7 +251,7 @@ TStringList TDBEDataView::GetUsedAddressBookFields() const {
 
 void TDBEDataView::Relink(TStringList& map, bool renewIds, int32_t groupId) {
     TDBEElement::Relink(map, renewIds, groupId);
-    RelinkDataViewNode(*this, NodeId, map);
+    RelinkDataViewNode(*this, NodeId, map, groupId);
 }
 
 void TDBEDataView::AfterLoad() {
@@ -321,7 +336,8 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
     if (!preview) {
         const std::string loginText = login != nullptr && login->size() > 1 ? *login : std::string();
         TLogUtil::LogPersonalDataAction(std::to_string(survey->IDUA), std::to_string(survey->ID), loginText,
-                                        clientAddress, std::to_string(Id) + "(TBDE)", "", showPersonalData, 0, "");
+                                        clientAddress, std::to_string(Id) + "(TBDE)",
+                                        ShownPersonalDataQuestionIds(*view, *questions), showPersonalData, 0, "");
         page = PostedInteger(FindPostedValue(htmlId + "DvPage", requestValues), 0);
         if (page < 0) {
             page = 0;

@@ -24,11 +24,15 @@ TAnalysisTree* FindAnalysisNode(const TDashBoardTree& element, int32_t nodeId);
 TDataView* ElementDataView(const TDashBoardTree& element, int32_t nodeId, TDataView* own);
 void RenameElementDataView(const TDashBoardTree& element, int32_t nodeId, TDataView* own, const std::string& name);
 // After a copy into another dashboard: the node is copied into that dashboard's group under a new id,
-// which is recorded in `map` and becomes the element's node id.
-void RelinkDataViewNode(const TDashBoardTree& element, int32_t& nodeId, TStringList& map);
+// which is recorded in `map` and becomes the element's node id; the copy takes groupId as its group
+// (IP) unless that is -1.
+void RelinkDataViewNode(const TDashBoardTree& element, int32_t& nodeId, TStringList& map, int32_t groupId);
 // After reading: an own data view read with the element moves to its node.
 void HandOwnDataViewToNode(const TDashBoardTree& element, int32_t nodeId, std::unique_ptr<TDataView>& own);
 bool DataViewShowsPersonalData(const TDashBoardTree& element, const TDataView* view);
+// The ids of the personal-data questions among `questions` that a displayed column of the view
+// reads, each once in column order, as comma-delimited text (the personal-data log's "DP").
+std::string ShownPersonalDataQuestionIds(const TDataView& view, const TObjectCollection& questions);
 
 // Lines longer than `length` bytes cut into pieces of at most `length` bytes joined by CR LF, never
 // inside a UTF-8 character.

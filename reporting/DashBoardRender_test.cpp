@@ -6,7 +6,11 @@
 #include "analysis/CrossTabCells.h"
 #include "analysis/DynamicCrossTab.h"
 #include "reporting/Authentication.h"
+#include "items/QuestionItem.h"
+#include "respondents/DataView.h"
+#include "respondents/FieldView.h"
 #include "respondents/Respondent.h"
+#include "survey/SurveyCollections.h"
 #include "reporting/DashBoard.h"
 #include "reporting/DashBoardDataView.h"
 #include "reporting/DashBoardElements.h"
@@ -251,6 +255,23 @@ TEST(DashBoardLongLinesTest, CutsAtCharacterBoundaries) {
     // "é" is two bytes: a cut that would split it moves before it.
     EXPECT_EQ(CutLongLinesUtf8("ab\xC3\xA9" "cd", 3), "ab\r\n\xC3\xA9" "c\r\nd");
     EXPECT_EQ(CutLongLinesUtf8("ab", 3), "ab");
+}
+
+// The personal-data log names the personal-data questions the data view shows, each once.
+TEST_F(DashBoardRenderTest, PersonalDataQuestionsTheDataViewShows) {
+    TDataView* view = DataView().GetDataView();
+    ASSERT_NE(view, nullptr);
+    const TObjectCollection& questions = *fixture.DashBoard->Questions();
+    EXPECT_EQ(ShownPersonalDataQuestionIds(*view, questions), "");
+    static_cast<TQuestionItem*>(questions.FindByKey("100"))->SetDataType(1);
+    static_cast<TQuestionItem*>(questions.FindByKey("101"))->SetDataType(1);
+    for (int32_t id : {101, 100, 101}) {
+        view->AddDefinition(std::make_unique<TFieldView>(fvtQuestion, 0, id, 0));
+    }
+    view->BuildDataViewToDisplay(fixture.Survey.get(), &questions, fixture.DashBoard->Answers(), false);
+    EXPECT_EQ(ShownPersonalDataQuestionIds(*view, questions), "101,100");
+    static_cast<TQuestionItem*>(questions.FindByKey("101"))->SetDataType(0);
+    EXPECT_EQ(ShownPersonalDataQuestionIds(*view, questions), "100");
 }
 
 } // namespace

@@ -629,7 +629,7 @@ TDashBoardTree* TDBEDownloadDataview::FindById(int32_t id) {
 
 void TDBEDownloadDataview::Relink(TStringList& map, bool renewIds, int32_t groupId) {
     TDBEElement::Relink(map, renewIds, groupId);
-    RelinkDataViewNode(*this, NodeId, map);
+    RelinkDataViewNode(*this, NodeId, map, groupId);
 }
 
 void TDBEDownloadDataview::AfterLoad() {

@@ -430,14 +430,16 @@ std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, co
                 }
                 const int group = static_cast<int>(std::max(y, x)) + 1;
                 if (bivariate != nullptr && bivariate->IsSignificant()) {
-                    const double residual = bivariate->Residuals.Get(static_cast<int>(y), static_cast<int>(x));
+                    // The test's matrices count from 1: cell (y, x) is entry (y + 1, x + 1).
+                    const double residual =
+                        bivariate->Residuals.Get(static_cast<int>(y) + 1, static_cast<int>(x) + 1);
                     if (residual > bivariate->CriticalResidual) {
                         text += ColorMark(bivariate->HigherColor);
                     } else if (residual < -bivariate->CriticalResidual) {
                         text += ColorMark(bivariate->LowerColor);
                     }
                 }
-                if (anova != nullptr && anova->IsSignificant() && group < anova->Deviations.Count()) {
+                if (anova != nullptr && anova->IsSignificant() && group <= anova->Deviations.Count()) {
                     const double deviation = anova->Deviations.Get(group);
                     if (deviation > 0) {
                         text += ColorMark(anova->HigherColor);
@@ -445,7 +447,7 @@ std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, co
                         text += ColorMark(anova->LowerColor);
                     }
                 }
-                if (univariate != nullptr && univariate->IsSignificant() && group < univariate->Residuals.Count()) {
+                if (univariate != nullptr && univariate->IsSignificant() && group <= univariate->Residuals.Count()) {
                     const double residual = univariate->Residuals.Get(group);
                     if (residual > univariate->CriticalResidual) {
                         text += ColorMark(univariate->HigherColor);
@@ -473,7 +475,7 @@ std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, co
             for (int x = 0; x < leaves; ++x) {
                 const int row = headers + 1 + x;
                 std::string count = Format(TableValue(results.SecondTable, row0, x), *crossTab, options);
-                if (univariate != nullptr && univariate->IsSignificant() && x + 1 < univariate->Residuals.Count()) {
+                if (univariate != nullptr && univariate->IsSignificant() && x + 1 <= univariate->Residuals.Count()) {
                     const double residual = univariate->Residuals.Get(x + 1);
                     if (residual > univariate->CriticalResidual) {
                         count += ColorMark(univariate->HigherColor);

@@ -10,6 +10,7 @@
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabCells.h"
 #include "analysis/DynamicCrossTab.h"
+#include "analysis/StatisticalTests.h"
 #include "reporting/ReportTables.h"
 
 namespace oxbrow {
@@ -104,6 +105,46 @@ TEST_F(ReportTablesBuilderTest, CrossedTableAndStates) {
     EXPECT_EQ(static_cast<TStringObject*>(error->ObjectAt(1))->UTF8Text(),
               "To display the data please reduce the number of responses by using analysis filters");
     EXPECT_EQ(BuildCrossTabTables(nullptr, nullptr, nullptr, false, headers, labels, true), nullptr);
+}
+
+// A frequency table whose last answer lies far above a uniform spread (counts 5, 5, 20: residuals
+// -1.58, -1.58 and 3.16 against 1.96): the last count is coloured, and the test's sentence follows
+// (chi-square 15 for 2 degrees of freedom, an alpha error of 0.0553 % rounded to 2 decimals).
+TEST_F(ReportTablesBuilderTest, UniformityTestMarksTheLastAnswerToo) {
+    auto& results = crossTab.Results();
+    crossTab.Crossed = false;
+    crossTab.Decimals = 1;
+    crossTab.PopulationLabel = "N=#POPSIZE#";
+    crossTab.Population = 30;
+    Head(results.XHeads, 0, 0, "A");
+    Head(results.XHeads, 1, 0, "B");
+    Head(results.XHeads, 2, 0, "C");
+    results.Grid.push_back({});
+    results.SecondTable = {{5, 5, 20}, {16.7, 16.7, 66.7}};
+    auto test = std::make_unique<TUnivariateChi2Test>();
+    test->Active = true;
+    test->Observed.SetCount(3);
+    test->Observed.Set(1, 5);
+    test->Observed.Set(2, 5);
+    test->Observed.Set(3, 20);
+    test->Compute();
+    ASSERT_TRUE(test->IsSignificant());
+    crossTab.Tests().Add("TUnivariateChi2Test", test.release());
+    crossTab.State = 3;
+    EXPECT_EQ(Html(false),
+              "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" class=\"table_data\">\r\n" + Row +
+                  Cell("Labels") + Cell("Number of answers") + Cell("Percentages") + RowEnd + Row + Cell("A") +
+                  Cell("5", true) + Cell("16.7 %", true) + RowEnd + Row + Cell("B") + Cell("5", true) +
+                  Cell("16.7 %", true) + RowEnd + Row + Cell("C") +
+                  "       <td width=\"33%\" class=\" numericCell\" style=\"background-color:#CCE8FF\">&nbsp;20 </td>\r\n" +
+                  Cell("66.7 %", true) + RowEnd + "</table>\r\n" + "<div class=\"\"> N=30<br /><br /></div>" +
+                  "<div class=\"\"> The data distribution is not uniform.<br />"
+                  "It differs significantly from a uniform distribution at the 95% threshold.<br />"
+                  "The chi-square score is 15 for a degree of freedom of 2. The probability of committing the alpha "
+                  "error is 0.06%.<br />"
+                  "Pearson residuals make it possible to highlight cells with values that are significantly "
+                  "<b><font color=\"#CCE8FF\">higher</font></b> or <b><font color=\"#FFDF9D\">lower</font></b> "
+                  "than expected values.<br /><br /></div>");
 }
 
 } // namespace

@@ -2,9 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
+#include "Commun/ObjectForms.h"
 #include "analysis/AnalysisTree.h"
+#include "Commun/ThreadTexts.h"
+#include "reporting/DashBoardResults.h"
+#include "respondents/AnswerArrays.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/TermObjectArray.h"
+#include "tests/support/DashBoardFixture.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -96,6 +108,113 @@ TEST(TagCloudParamsTest, FrequencyTableNodesCarryTheirOwnSettings) {
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, settings);
     EXPECT_EQ(copied->MaxTerms, 12);
+}
+
+} // namespace
+} // namespace oxbrow
+
+namespace oxbrow {
+namespace {
+
+struct TTerm {
+    const char* Text;
+    int Count;
+    const char* WordClass;
+};
+
+// The stream form of an open text's terms, each with occurrence lists as long as its count.
+std::string TermsText(const char* language, std::initializer_list<TTerm> terms) {
+    const std::string n = std::to_string(terms.size());
+    std::string text = std::string("*,1,LANG=$") + language + "," + n;
+    for (const TTerm& term : terms) {
+        text += std::string(",$") + term.Text;
+    }
+    text += "," + n;
+    for (const TTerm& term : terms) {
+        text += "," + std::to_string(term.Count);
+    }
+    text += "," + n;
+    for (const TTerm& term : terms) {
+        text += std::string(",$") + term.WordClass;
+    }
+    for (int list = 0; list < 2; ++list) {
+        for (const TTerm& term : terms) {
+            text += "," + std::to_string(term.Count);
+            for (int i = 0; i < term.Count; ++i) {
+                text += "," + std::to_string(i + 1);
+            }
+        }
+    }
+    return text;
+}
+
+class TagCloudTermsTest : public ::testing::Test {
+protected:
+    // A status whose open answer to question 100 carries the terms.
+    void Answer(const std::string& terms) {
+        auto status = std::make_shared<TRespondentStatus>(static_cast<int32_t>(statuses.size()) + 1);
+        auto array = std::make_unique<TTermObjectArray>();
+        EncodedObjectFromText(terms, *array, 4096);
+        status->OpenTexts().SetTextAndTerms(100, "text", std::move(array));
+        collection.Add(status->GetIDText(), status.get());
+        statuses.push_back(status);
+    }
+    std::vector<std::pair<std::string, int32_t>> Terms(const TTagCloudParams* settings) {
+        const std::unique_ptr<TMetaTermObject> terms = BuildTagCloudTerms(collection, 100, settings);
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (int i = 0; i < terms->GetCount(); ++i) {
+            out.emplace_back(terms->GetTermAt(i), terms->GetCountAt(i));
+        }
+        return out;
+    }
+
+    std::vector<std::shared_ptr<TRespondentStatus>> statuses;
+    TObjectCollection collection{0};
+};
+
+using TTermCounts = std::vector<std::pair<std::string, int32_t>>;
+
+TEST_F(TagCloudTermsTest, MergesFiltersSortsAndCutsTheRespondentsTerms) {
+    Answer(TermsText("fr", {{"chat", 2, "Noun"}, {"vite", 5, "Adverb"}, {"manger", 1, "Verb"}, {"grand", 1, "Adjective"}}));
+    Answer(TermsText("fr", {{"chat", 1, "Noun"}, {"manger", 1, "Verb"}}));
+    Answer(TermsText("de", {{"Katze", 4, "Noun"}}));
+
+    // Without settings nothing is filtered or cut.
+    EXPECT_EQ(Terms(nullptr), (TTermCounts{{"vite", 5}, {"Katze", 4}, {"chat", 3}, {"manger", 2}, {"grand", 1}}));
+    // New settings drop the adverbs and take every language.
+    TTagCloudParams settings;
+    EXPECT_EQ(Terms(&settings), (TTermCounts{{"Katze", 4}, {"chat", 3}, {"manger", 2}, {"grand", 1}}));
+    // Only the listed languages; then at most two terms.
+    settings.AllLanguages = false;
+    EXPECT_EQ(Terms(&settings), (TTermCounts{{"chat", 3}, {"manger", 2}, {"grand", 1}}));
+    settings.SetMaxTerms(2);
+    EXPECT_EQ(Terms(&settings), (TTermCounts{{"chat", 3}, {"manger", 2}}));
+}
+
+// The dashboard's tag-cloud element over the fixture campaign: its term table in the design view.
+TEST(TagCloudElementTest, DesignViewListsTheTermsOfTheRespondents) {
+    TThreadLanguageSwitch english("en");
+    TDashBoardFixture fixture;
+    auto* campaign = static_cast<TCampaign*>(fixture.Survey->Campaigns().FindByKey("9"));
+    const std::string answers[] = {TermsText("fr", {{"prix", 2, "Noun"}, {"vite", 3, "Adverb"}}),
+                                   TermsText("fr", {{"prix", 1, "Noun"}, {"<rouge>", 1, "Adjective"}})};
+    for (int id = 1; id <= 2; ++id) {
+        auto array = std::make_unique<TTermObjectArray>();
+        EncodedObjectFromText(answers[id - 1], *array, 4096);
+        campaign->RespondentStatuses()->FindStatus(std::to_string(id))->OpenTexts().SetTextAndTerms(100, "text",
+                                                                                                   std::move(array));
+    }
+    auto* cloud = static_cast<TDBETagCloud*>(fixture.DashBoard->FindById(18));
+    cloud->QuestionId = 100;
+    TDashRenderArgs design;
+    design.DesignMode = true;
+    const std::string html = cloud->Render(0, design);
+    EXPECT_NE(html.find("<table class=\"table_tagcloud\">"
+                        "<tr class=\"\"><td class=\"\">prix</td><td class=\"numericCell\">3</td></tr>\r\n"
+                        "<tr class=\"\"><td class=\"\">&lt;rouge&gt;</td><td class=\"numericCell\">1</td></tr>\r\n"
+                        "</table>"),
+              std::string::npos)
+        << html;
 }
 
 } // namespace

@@ -12,12 +12,16 @@
 #include "analysis/AnalysisTree.h"
 #include "analysis/CrossTabCells.h"
 #include "analysis/DynamicCrossTab.h"
+#include "analysis/CrossTabTrees.h"
+#include "analysis/StatisticalTests.h"
 #include "reporting/ChartModel.h"
 #include "reporting/ChartPicture.h"
 #include "reporting/ChartProperty.h"
+#include "reporting/ChartScript.h"
 #include "reporting/DashBoardResults.h"
 #include "reporting/DashBoardUtils.h"
 #include "reporting/DesktopChart.h"
+#include "respondents/AnswerArrays.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/RespondentStatus.h"
@@ -185,8 +189,19 @@ TEST_F(DashBoardCrossTabTest, ExportedPicturesTakeTheAskedWidth) {
 TEST_F(DashBoardCrossTabTest, NoPictureWithoutACrossTabADesktopChartOrAChartDrawing) {
     EXPECT_EQ(element->ExportChart(400), nullptr); // no drawing installed
     TRecordingPainter painter;
-    crossTab->SetChartModel(std::make_unique<TChartZorvexCommon>());
+    // A browser chart: no picture, but its series follow the computed rows and palette 99 takes
+    // the chart's own colours.
+    auto model = std::make_unique<TChartZorvexCommon>();
+    TChartZorvexCommon& browserChart = *model;
+    browserChart.Palette = 99;
+    browserChart.OwnColors = {0x0000AA, 0x00BB00};
+    crossTab->SetChartModel(std::move(model));
+    const TColorArray saved = GetRuntimePaletteColors(99);
+    element->ComputeCrossTab(true, nullptr, nullptr);
     EXPECT_EQ(element->ExportChart(400), nullptr);
+    EXPECT_EQ(browserChart.Series.size(), 3u);
+    EXPECT_EQ(GetRuntimePaletteColors(99), (TColorArray{0x0000AA, 0x00BB00}));
+    SetPalette99Colors(saved);
     element->NodeId = 999;
     EXPECT_EQ(element->ExportChart(400), nullptr);
     EXPECT_EQ(painter.Calls, 0);
@@ -223,6 +238,95 @@ TEST_F(DashBoardCrossTabTest, CopyPutsACrossedInteractiveTableIntoTheDashboardsG
     EXPECT_EQ(second->IP, 12);
     EXPECT_EQ(second->ParentNode(), group);
     EXPECT_EQ(second->GetName(), "Colour(1)");
+}
+
+// The data-view and download elements copy their data-view node the same way, the copy taking the
+// given group.
+TEST_F(DashBoardCrossTabTest, CopyOfADataViewNodeTakesTheGivenGroup) {
+    auto* node = fixture.Survey->AnalysisTree().FindNodeById(50);
+    node->IP = 4;
+    for (int32_t elementId : {17, 19}) {
+        TDashBoardTree* copied = fixture.DashBoard->FindById(elementId);
+        TStringList map;
+        copied->Relink(map, false, elementId == 17 ? 8 : -1);
+        ASSERT_EQ(map.size(), 1u) << elementId;
+        TAnalysisTree* copy = fixture.Survey->AnalysisTree().FindNodeById(std::stoi(map[0]));
+        ASSERT_NE(dynamic_cast<TAnalysisTreeDataView*>(copy), nullptr) << elementId;
+        EXPECT_EQ(copy->IP, elementId == 17 ? 8 : 4) << elementId;
+        EXPECT_EQ(static_cast<TAnalysisTreeGroup*>(copy->ParentNode())->DashboardID, fixture.DashBoard->DashBoardId);
+    }
+}
+
+// The fixture campaign grown to 50 respondents answering both questions: Red/Small 20,
+// Red/Large 5, Blue/Small 5, Blue/Large 20, with the dependence test on and no "No Answers"
+// rows or columns.
+class DashBoardReportTableTest : public DashBoardCrossTabTest {
+protected:
+    void SetUp() override {
+        DashBoardCrossTabTest::SetUp();
+        auto* campaign = static_cast<TCampaign*>(fixture.Survey->Campaigns().FindByKey("9"));
+        TCampaignStatuses& statuses = *campaign->RespondentStatuses();
+        TRespondentStatus& fifth = *statuses.FindStatus("5");
+        fifth.Answers().Add(102, 203);
+        fifth.AnsweredQuestions.push_back("102");
+        // Given so far: Red/Small 2, Red/Large 1, Blue/Large 2.
+        struct TMore {
+            int32_t Colour;
+            int32_t Size;
+            int Count;
+        };
+        int32_t id = 6;
+        for (const TMore& more : {TMore{201, 203, 18}, {201, 204, 4}, {202, 203, 5}, {202, 204, 18}}) {
+            for (int i = 0; i < more.Count; ++i, ++id) {
+                auto status = std::make_shared<TRespondentStatus>(id);
+                status->CampaignID = 9;
+                status->Answers().Add(101, more.Colour);
+                status->Answers().Add(102, more.Size);
+                status->AnsweredQuestions = {"101", "102"};
+                statuses.AddStatus(std::to_string(id), status);
+            }
+        }
+        for (TDynCrossTree* axis : {static_cast<TDynCrossTree*>(&crossTab->XAxis()), static_cast<TDynCrossTree*>(&crossTab->YAxis())}) {
+            static_cast<TDynCrossElement*>(axis->ChildAt(0))->ExcludeNoAnswer = true;
+        }
+        crossTab->Decimals = 2;
+        std::unique_ptr<TStatisticalTest> test = CreateStatisticalTest("TBivariateChi2Test");
+        test->Active = true;
+        crossTab->Tests().Add("TBivariateChi2Test", test.release());
+    }
+};
+
+// The element's table in the design view: the counts coloured by their Pearson residuals (2.12
+// beyond 1.96 either way), the population and the test's sentence with its two coloured words
+// (chi-square 18 for 1 degree of freedom, an alpha error of 0.0022 % shown with 2 decimals).
+TEST_F(DashBoardReportTableTest, DesignViewTableOfTheComputedCrossTab) {
+    element->ComputeCrossTab(true, nullptr, nullptr);
+    TDashRenderArgs design;
+    design.DesignMode = true;
+    const std::string cell = "       <td width=\"33%\" class=\"";
+    const std::string higher = " numericCell\" style=\"background-color:#CCE8FF\">&nbsp;";
+    const std::string lower = " numericCell\" style=\"background-color:#FFDF9D\">&nbsp;";
+    const std::string expected =
+        "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" class=\"table_data\">\r\n"
+        "   <tr class=\"\">\r\n" +
+        cell + "\">&nbsp;</td>\r\n" + cell + "\">&nbsp;Small</td>\r\n" + cell + "\">&nbsp;Large</td>\r\n" +
+        "   </tr>\r\n"
+        "   <tr class=\"\">\r\n" +
+        cell + "\">&nbsp;Red</td>\r\n" + cell + higher + "20 </td>\r\n" + cell + lower + "5 </td>\r\n" +
+        "   </tr>\r\n"
+        "   <tr class=\"\">\r\n" +
+        cell + "\">&nbsp;Blue &lt;b&gt;</td>\r\n" + cell + lower + "5 </td>\r\n" + cell + higher + "20 </td>\r\n" +
+        "   </tr>\r\n"
+        "</table>\r\n"
+        "<div class=\"\"> Population: 50<br /><br /></div>"
+        "<div class=\"\"> Dependence between the two variables is significant:<br />"
+        "The dependence hypothesis is accepted at a threshold of 95%.<br />"
+        "The chi-square score is 18 for a degree of freedom of 1. The probability of committing the alpha error "
+        "is 0%.<br />"
+        "Pearson residuals make it possible to highlight cells with values that are significantly "
+        "<b><font color=\"#CCE8FF\">higher</font></b> or <b><font color=\"#FFDF9D\">lower</font></b> than "
+        "expected values.<br /><br /></div>";
+    EXPECT_EQ(element->TableHtml(design), expected);
 }
 
 } // namespace
