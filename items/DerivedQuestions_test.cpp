@@ -19,6 +19,7 @@
 #include "styling/AnalysisAttributes.h"
 #include "styling/PageSettingAttributes.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -153,16 +154,6 @@ TEST(DerivedDataQuestionsTest, AddressBookQuestionNamesAndItsLabelFlag) {
 
 // ---- Analysis and recoded questions ----
 
-// A source question of the capabilities given.
-class TSourceQuestion : public TQuestionItem {
-public:
-    bool Numeric = false;
-    bool Open = false;
-    bool IsNumeric() const override { return Numeric; }
-    bool IsOpen() const override { return Open; }
-    bool HasSingleValue() const override { return true; }
-};
-
 TAnswerItem& AddAnswerTo(TDrawingItem& question, std::unique_ptr<TAnswerItem> answer, int32_t id, TRect rect = {}) {
     answer->SetAnswerId(id);
     answer->Rect = rect;
@@ -210,16 +201,14 @@ TEST(AnalysisQuestionsTest, MergingAndUnmergingAnswers) {
 }
 
 TEST(AnalysisQuestionsTest, CapabilitiesFollowTheLinkedSources) {
-    TSourceQuestion numeric;
-    numeric.Numeric = true;
-    numeric.Open = true;
+    const auto numeric = NewTestQuestion(3, "TOpenNumericQuestionItem");
     TAnalysisQuestionItem question;
     // Without a linked source.
     question.Sources.Add("3", nullptr);
     EXPECT_FALSE(question.HasTextValue());
     EXPECT_FALSE(question.IsNumeric());
     question.Sources.Clear();
-    question.Sources.Add("3", &numeric);
+    question.Sources.Add("3", numeric.get());
     EXPECT_TRUE(question.IsNumeric());
     EXPECT_TRUE(question.IsOpen());
     EXPECT_FALSE(question.SupportsFieldViewType(9));
@@ -228,17 +217,17 @@ TEST(AnalysisQuestionsTest, CapabilitiesFollowTheLinkedSources) {
     EXPECT_TRUE(question.SupportsFieldViewType(9));
     EXPECT_FALSE(question.IsOpen()); // numeric classes
     EXPECT_TRUE(question.HasSingleValue());
-    TSourceQuestion other;
-    question.Sources.Add("4", &other);
+    const auto other = NewTestQuestion(4, "TSingleChoiceQuestionItem");
+    question.Sources.Add("4", other.get());
     EXPECT_FALSE(question.IsNumeric());
     EXPECT_TRUE(question.HasTextValue());
     EXPECT_FALSE(question.HasSingleValue());
 }
 
 TEST(AnalysisQuestionsTest, ColumnOfAnswersUpToSixtyFourAnswers) {
-    TSourceQuestion closed;
+    const auto closed = NewTestQuestion(3, "TSingleChoiceQuestionItem");
     TAnalysisQuestionItem question;
-    question.Sources.Add("3", &closed);
+    question.Sources.Add("3", closed.get());
     for (int i = 0; i < 64; ++i) {
         AddAnalysisAnswer(question, 100 + i, "1");
     }
@@ -247,15 +236,14 @@ TEST(AnalysisQuestionsTest, ColumnOfAnswersUpToSixtyFourAnswers) {
     EXPECT_FALSE(question.SupportsFieldViewType(8));
     // An open source cannot fill it whatever the count.
     TAnalysisQuestionItem overOpen;
-    TSourceQuestion open;
-    open.Open = true;
-    overOpen.Sources.Add("5", &open);
+    const auto open = NewTestQuestion(5, "TOpenQuestionItem");
+    overOpen.Sources.Add("5", open.get());
     EXPECT_FALSE(overOpen.SupportsFieldViewType(8));
 }
 
 TEST(AnalysisQuestionsTest, OrderingLikeTheSource) {
-    TSourceQuestion source;
-    source.SetQuestionId(9);
+    const auto sourceItem = NewTestQuestion(9, "TSingleChoiceQuestionItem");
+    TQuestionItem& source = *sourceItem;
     // Page order: 3 above 1 above 2.
     AddAnswerTo(source, std::make_unique<TOptionButtonItem>(), 1, {0, 20, 100, 30});
     AddAnswerTo(source, std::make_unique<TOptionButtonItem>(), 2, {0, 40, 100, 50});
@@ -271,7 +259,8 @@ TEST(AnalysisQuestionsTest, OrderingLikeTheSource) {
     EXPECT_EQ("12", dynamic_cast<TAnswerItem&>(*question.GetChild(2)).GetAnswerIdText());
 
     // A source of 64 answers leaves the order as it is.
-    TSourceQuestion big;
+    const auto bigItem = NewTestQuestion(10, "TSingleChoiceQuestionItem");
+    TQuestionItem& big = *bigItem;
     for (int i = 0; i < 64; ++i) {
         AddAnswerTo(big, std::make_unique<TOptionButtonItem>(), 64 - i, {0, i * 10, 100, i * 10 + 5});
     }
