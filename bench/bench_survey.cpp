@@ -1,5 +1,5 @@
-// Saving and loading a survey document of 200 pages of 10 questions each (every question with a
-// text attribute and four answers) in the tag form. The bytes-per-second figure is the size of
+// Saving and loading a survey document of 200 pages of 10 single-choice questions each (every
+// question with a text and four option buttons) in the tag form. The bytes-per-second figure is the size of
 // the document stream.
 #include <benchmark/benchmark.h>
 
@@ -13,10 +13,10 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/Stream.h"
 #include "Commun/ValueStream.h"
-#include "items/DrawingItem.h"
+#include "items/AnswerItems.h"
+#include "items/QuestionFamilies.h"
 #include "styling/AttributeList.h"
 #include "styling/TextAttributes.h"
-#include "survey/LogicPageViews.h"
 #include "survey/Survey.h"
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
@@ -30,36 +30,19 @@ constexpr int QuestionsPerPage = 10;
 constexpr int AnswersPerQuestion = 4;
 constexpr int BufferSize = 65536;
 
-// Plain items: the base tag form (name, rectangle, attributes, children).
-class TBenchItem : public TDrawingItem {
-public:
-    std::string ClassName() const override { return "TBenchItem"; }
-    std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TBenchItem>(); }
-};
-
-class TBenchPage : public TDrawingItem {
-public:
-    std::string ClassName() const override { return "TBenchPage"; }
-    std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TBenchPage>(); }
-};
-
-const TModelClassRegistrar registerBenchItems{{"TBenchItem", NewModelObject<TBenchItem>},
-                                              {"TBenchPage", NewModelObject<TBenchPage>}};
-
-std::unique_ptr<TDrawingItem> NewBenchPage(int32_t, bool) {
-    auto page = std::make_unique<TBenchPage>();
-    page->AddChild(new TBenchItem);
-    return page;
-}
-
-TBenchItem* NewTextItem(TSurvey& survey, const std::string& name, const std::string& text) {
-    auto* item = new TBenchItem;
+// A question or answer with its name, rectangle and a text of the two languages in place of the
+// text attribute its class comes with.
+template <class T> T* NewTextItem(TSurvey& survey, const std::string& name, const std::string& text) {
+    auto* item = new T;
     item->Name = name;
     item->Rect = {10, 20, 300, 60};
     auto attribute = std::make_unique<TTextAttribute>();
     attribute->ID = survey.NewTextID();
     attribute->PlainText().mSetStringList("1", {text});
     attribute->PlainText().mSetStringList("2", {text + " (en)"});
+    if (const int at = item->Attributes().IndexOf("TTextAttribute"); at >= 0) {
+        item->Attributes().Delete(at);
+    }
     item->Attributes().AddAttribute(std::move(attribute));
     return item;
 }
@@ -74,10 +57,13 @@ std::unique_ptr<TSurvey> MakeSurvey() {
         node->ID = 100 + p;
         TDrawingItem& top = *node->PageItem()->GetChild(0);
         for (int q = 0; q < QuestionsPerPage; ++q) {
-            TBenchItem* question =
-                NewTextItem(*survey, "Q" + IntToStr(p * QuestionsPerPage + q), "Quelle est votre r\xE9ponse ?");
+            auto* question = NewTextItem<TSingleChoiceQuestionItem>(
+                *survey, "Q" + IntToStr(p * QuestionsPerPage + q), "Quelle est votre r\xE9ponse ?");
+            question->SetQuestionId(survey->NewQuestionID());
             for (int a = 0; a < AnswersPerQuestion; ++a) {
-                question->AddChild(NewTextItem(*survey, "A" + IntToStr(a), "R\xE9ponse " + IntToStr(a)));
+                auto* answer = NewTextItem<TOptionButtonItem>(*survey, "A" + IntToStr(a), "R\xE9ponse " + IntToStr(a));
+                answer->SetAnswerId(survey->NewAnswerID());
+                question->AddChild(answer);
             }
             top.AddChild(question);
         }
@@ -99,7 +85,6 @@ TBytes Save(const TSurvey& survey) {
 }
 
 void BM_SurveySave(benchmark::State& state) {
-    const TLogicPageItemMaker previous = SetLogicPageItemMaker(NewBenchPage);
     const std::unique_ptr<TSurvey> survey = MakeSurvey();
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -108,12 +93,10 @@ void BM_SurveySave(benchmark::State& state) {
         benchmark::DoNotOptimize(saved.data());
     }
     state.SetBytesProcessed(bytes);
-    SetLogicPageItemMaker(previous);
 }
 BENCHMARK(BM_SurveySave)->Unit(benchmark::kMillisecond);
 
 void BM_SurveyLoad(benchmark::State& state) {
-    const TLogicPageItemMaker previous = SetLogicPageItemMaker(NewBenchPage);
     const TBytes saved = Save(*MakeSurvey());
     int64_t bytes = 0;
     for (auto _ : state) {
@@ -128,7 +111,6 @@ void BM_SurveyLoad(benchmark::State& state) {
         benchmark::DoNotOptimize(survey.MT);
     }
     state.SetBytesProcessed(bytes);
-    SetLogicPageItemMaker(previous);
 }
 BENCHMARK(BM_SurveyLoad)->Unit(benchmark::kMillisecond);
 
