@@ -509,6 +509,7 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
         };
         if (!mapped.LookedUp) {
             const IUnfoldQuestionView* unfold = mapped.Unfold;
+            const bool dateInput = unfold != nullptr && unfold->IsDateQuestion();
             bool firstSelected = true;
             for (int i = 0; i < pairs.Count(); ++i) {
                 const auto [pairQuestion, answerId] = pairs.GetPair(i);
@@ -532,12 +533,24 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
                     break;
                 }
                 case mkOpenText:
-                    reachByText(status.OpenTexts().GetText(answerId));
+                    // A date input stores a compact date; its categories name it in the display form.
+                    if (dateInput) {
+                        reachByText(CompactToDisplay(Trim(status.OpenTexts().GetText(answerId))));
+                    } else {
+                        reachByText(status.OpenTexts().GetText(answerId));
+                    }
                     break;
                 case mkValueRange: {
-                    // A text that is no number is skipped; it does not end the computation.
+                    // A text that is no number (no date, for a date input) is skipped; it does not
+                    // end the computation.
+                    const std::string& text = status.OpenTexts().GetText(answerId);
                     double value = 0;
-                    if (TryStrToFloat(MarkedToUTF8(status.OpenTexts().GetText(answerId)), value)) {
+                    if (dateInput) {
+                        value = CompactToDateTime(Trim(text));
+                        if (value != 0) {
+                            placeByValue(value);
+                        }
+                    } else if (TryStrToFloat(MarkedToUTF8(text), value)) {
                         placeByValue(value);
                     }
                     break;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Commun/Exception.h"
+#include "Commun/GlobalConst.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
@@ -20,6 +21,7 @@
 #include "styling/AnalysisAttributes.h"
 #include "styling/ImageAttributes.h"
 #include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/TestItemTables.h"
 
 namespace oxbrow {
 namespace {
@@ -323,6 +325,59 @@ TEST(UnfoldedTrees, ResultAnswersOfAnOpenVariableAndTheirGroups) {
     ASSERT_NE(entries[2]->OwnedItem, nullptr);
     EXPECT_EQ(entries[2]->AnswerItem, entries[2]->OwnedItem.get());
     EXPECT_TRUE(IsItemOfClass(entries[2]->AnswerItem, "TAnalysisAnswerResultItem"));
+}
+
+TEST(UnfoldedTrees, DateInputsAreReadAsDatesFromTheirStoredForm) {
+    // A date input stores a compact date: its open-text categories are named in the display form,
+    // its classes hold date values; a text that is no date is skipped.
+    TTestItemTables items;
+    TQuestionItem& date = items.AddQuestion("TOpenDateQuestionItem", 5, "When");
+    TAnswerItem& box = AddTestAnswer(date, "TTextBoxItem", 51, "");
+    TAnswerItem& ides = AddTestAnswer(date, "TTextBoxItem", 52, "15/03/2024 09:05:00");
+    TAnswerItem& junk = AddTestAnswer(date, "TTextBoxItem", 53, std::string("\x07") + "_Junk_" + "\x07");
+    items.IndexAnswers();
+    ASSERT_TRUE(date.IsDateQuestion());
+    const auto answering = [](int32_t id, std::string_view text) {
+        auto status = std::make_unique<TRespondentStatus>(id);
+        status->Answers().Add(5, 51);
+        status->OpenTexts().SetText(51, text);
+        return status;
+    };
+    auto ides2024 = answering(1, "202403150905");
+    auto other = answering(2, "202403160905");
+    auto unreadable = answering(3, "soon");
+    std::vector<TRespondentStatus*> statuses{ides2024.get(), other.get(), unreadable.get()};
+
+    TMappedNode byText(date, {&ides, &junk}, items.Answers, false, true);
+    ASSERT_EQ(byText.Question.Mapped()[0]->Kind, mkOpenText);
+    for (TRespondentStatus* status : statuses) {
+        MapRespondentAnswers(*status, byText.Question, false, nullptr, nullptr);
+    }
+    EXPECT_EQ(KeysOf(byText.Answers[0]->Respondents.get()), (TKeys{{1, -1}}));
+    EXPECT_EQ(KeysOf(byText.Answers[1]->Respondents.get()), (TKeys{{2, -1}, {3, -1}}));
+
+    // Classes: [15/03/2024, 16/03/2024) and [16/03/2024, 17/03/2024), as date values.
+    TQuestionUfTree byRange;
+    MapQuestionItems(date, false, true, false, false, byRange);
+    ASSERT_EQ(byRange.Mapped()[0]->Kind, mkValueRange);
+    std::vector<TUnFolderTree*> classes;
+    const double day = CompactToDateTime("202403150000");
+    for (int i = 0; i < 2; ++i) {
+        TUnFolderTree* node = byRange.Add(std::make_unique<TAnswerUfTree>());
+        node->EnsureRespondents();
+        TMappedAI entry{&box, node, "day", {}};
+        entry.HasBounds = true;
+        entry.LowerBound = day + i;
+        entry.UpperBound = day + i + 1;
+        byRange.Mapped()[0]->Add("", std::move(entry));
+        classes.push_back(node);
+    }
+    for (TRespondentStatus* status : statuses) {
+        MapRespondentAnswers(*status, byRange, false, nullptr, nullptr);
+    }
+    EXPECT_EQ(KeysOf(classes[0]->Respondents.get()), (TKeys{{1, -1}}));
+    EXPECT_EQ(KeysOf(classes[1]->Respondents.get()), (TKeys{{2, -1}}));
+    EXPECT_EQ(KeysOf(byRange.Unanswered.get()), (TKeys{{3, -1}}));
 }
 
 } // namespace
