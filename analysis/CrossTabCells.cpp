@@ -444,8 +444,10 @@ std::unique_ptr<TCampaignRSArray> MergeAscendingSets(const std::vector<const TCa
     campaigns.erase(std::unique(campaigns.begin(), campaigns.end()), campaigns.end());
     auto result = std::make_unique<TCampaignRSArray>(10, false, false);
     struct THead {
-        const TObjectArray* Statuses;
+        const int32_t* Keys;
+        TModelObject* const* Objects;
         int Position;
+        int Count;
     };
     std::vector<THead> heads;
     for (const int32_t campaign : campaigns) {
@@ -455,32 +457,34 @@ std::unique_ptr<TCampaignRSArray> MergeAscendingSets(const std::vector<const TCa
             for (int c = 0; c < index.Count(); ++c) {
                 const auto* statuses = static_cast<const TObjectArray*>(index.GetObject(c));
                 if (index.GetKey(c) == campaign && statuses->Count() > 0) {
-                    heads.push_back({statuses, 0});
+                    heads.push_back({statuses->KeyData(), statuses->ObjectData(), 0, statuses->Count()});
                 }
             }
         }
         int room = 0;
         for (const THead& head : heads) {
-            room += head.Statuses->Count();
+            room += head.Count;
         }
         result->Reserve(campaign, room);
         bool hasLast = false;
         int32_t last = 0;
         while (!heads.empty()) {
             size_t best = 0;
+            int32_t key = heads[0].Keys[heads[0].Position];
             for (size_t h = 1; h < heads.size(); ++h) {
-                if (heads[h].Statuses->GetKey(heads[h].Position) < heads[best].Statuses->GetKey(heads[best].Position)) {
+                const int32_t candidate = heads[h].Keys[heads[h].Position];
+                if (candidate < key) {
                     best = h;
+                    key = candidate;
                 }
             }
             THead& head = heads[best];
-            const int32_t key = head.Statuses->GetKey(head.Position);
             if (!hasLast || key != last) {
-                result->Add(campaign, key, false, head.Statuses->GetObject(head.Position));
+                result->Add(campaign, key, false, head.Objects[head.Position]);
                 hasLast = true;
                 last = key;
             }
-            if (++head.Position == head.Statuses->Count()) {
+            if (++head.Position == head.Count) {
                 heads.erase(heads.begin() + static_cast<std::ptrdiff_t>(best));
             }
         }
@@ -559,21 +563,26 @@ std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaign
         }
         const auto* sa = static_cast<const TObjectArray*>(ia.GetObject(pa));
         const auto* sb = static_cast<const TObjectArray*>(ib.GetObject(pb));
-        const TObjectArray* from = smaller == a ? sa : sb;
+        const int32_t* ka = sa->KeyData();
+        const int32_t* kb = sb->KeyData();
+        TModelObject* const* from = smaller == a ? sa->ObjectData() : sb->ObjectData();
+        const bool fromA = smaller == a;
+        const int na = sa->Count();
+        const int nb = sb->Count();
         int i = 0;
         int j = 0;
-        while (i < sa->Count() && j < sb->Count()) {
-            const int32_t ka = sa->GetKey(i);
-            const int32_t kb = sb->GetKey(j);
-            if (ka < kb) {
-                ++i;
-            } else if (kb < ka) {
-                ++j;
-            } else {
-                result->Add(ca, ka, false, from->GetObject(from == sa ? i : j));
+        // The walk steps without branching on which side is behind; matches are the rare case.
+        while (i < na && j < nb) {
+            const int32_t x = ka[i];
+            const int32_t y = kb[j];
+            if (x == y) {
+                result->Add(ca, x, false, from[fromA ? i : j]);
                 ++i;
                 ++j;
+                continue;
             }
+            i += static_cast<int>(x < y);
+            j += static_cast<int>(y < x);
         }
         ++pa;
         ++pb;

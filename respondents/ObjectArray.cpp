@@ -20,14 +20,15 @@ constexpr int kCampaignIndexGrowth = 10;
 // ================================================================================ TObjectArray
 
 TObjectArray::TObjectArray(int initialCapacity, int growthStep, bool ownsObjects, bool sorted)
-    : fOwnsObjects(ownsObjects), fSorted(sorted), fGrowthStep(std::max(growthStep, 1)) {
-    const size_t capacity = static_cast<size_t>(std::max(initialCapacity, 0) + fGrowthStep);
-    fKeys.assign(capacity, 0);
-    fObjects.assign(capacity, nullptr);
-}
+    : fCapacity(std::max(initialCapacity, 0) + std::max(growthStep, 1)), fOwnsObjects(ownsObjects), fSorted(sorted),
+      fGrowthStep(std::max(growthStep, 1)) {}
 
 TObjectArray::~TObjectArray() {
-    Clear();
+    if (fOwnsObjects) {
+        for (TModelObject* object : fObjects) {
+            delete object;
+        }
+    }
 }
 
 std::string TObjectArray::ClassName() const {
@@ -35,18 +36,22 @@ std::string TObjectArray::ClassName() const {
 }
 
 void TObjectArray::InsertAt(int position, int32_t key, TModelObject* object) {
-    idarray::OpenSlot(fKeys, position, fCount);
-    idarray::OpenSlot(fObjects, position, fCount);
-    fKeys[position] = key;
-    fObjects[position] = object;
+    if (position == fCount) {
+        fAscending = fAscending && (fCount == 0 || key > fKeys.back());
+        fKeys.push_back(key);
+        fObjects.push_back(object);
+    } else {
+        fAscending = fAscending && key < fKeys[static_cast<size_t>(position)] &&
+                     (position == 0 || fKeys[static_cast<size_t>(position - 1)] < key);
+        fKeys.insert(fKeys.begin() + position, key);
+        fObjects.insert(fObjects.begin() + position, object);
+    }
     ++fCount;
 }
 
 bool TObjectArray::Add(int32_t key, TModelObject* object, bool unique) {
-    if (fCount + 1 >= Capacity()) {
-        const size_t capacity = fKeys.size() + static_cast<size_t>(fGrowthStep);
-        fKeys.resize(capacity, 0);
-        fObjects.resize(capacity, nullptr);
+    if (fCount + 1 >= fCapacity) {
+        fCapacity += fGrowthStep;
     }
     int position = fCount;
     if (fSorted && (fCount == 0 || key > fKeys[static_cast<size_t>(fCount - 1)])) {
@@ -54,6 +59,12 @@ bool TObjectArray::Add(int32_t key, TModelObject* object, bool unique) {
     } else if (fSorted) {
         if (idarray::BinarySearch(fKeys, fCount, key, position) && unique) {
             return false;
+        }
+    } else if (unique && fAscending && (fCount == 0 || key > fKeys[static_cast<size_t>(fCount - 1)])) {
+        // Keys standing in ascending order hold none above the last; the lookup the test below
+        // makes would have sorted a large array, which leaves its order as it is.
+        if (fCount > idarray::kAutoSortLimit) {
+            fSorted = true;
         }
     } else {
         if (unique && Contains(key)) {
@@ -80,24 +91,31 @@ void TObjectArray::AddAll(const TObjectArray& other, bool unique) {
         // steps those additions would have taken.
         const int added = other.fCount;
         const int count = fCount + added;
-        if (added > 0 && count >= Capacity()) {
-            const int steps = (count - Capacity()) / fGrowthStep + 1;
-            const size_t capacity = fKeys.size() + static_cast<size_t>(steps) * static_cast<size_t>(fGrowthStep);
-            fKeys.resize(capacity, 0);
-            fObjects.resize(capacity, nullptr);
+        if (added > 0 && count >= fCapacity) {
+            const int steps = (count - fCapacity) / fGrowthStep + 1;
+            fCapacity += steps * fGrowthStep;
         }
-        // Through indexes, so that an array can be added to itself.
-        for (int i = 0; i < added; ++i) {
-            fKeys[static_cast<size_t>(fCount + i)] = other.fKeys[static_cast<size_t>(i)];
-            fObjects[static_cast<size_t>(fCount + i)] = other.fObjects[static_cast<size_t>(i)];
+        if (added > 0) {
+            fAscending = fAscending && other.fAscending && (fCount == 0 || other.fKeys.front() > fKeys.back());
+            if (&other == this) {
+                fKeys.reserve(static_cast<size_t>(count));
+                fObjects.reserve(static_cast<size_t>(count));
+                for (int i = 0; i < added; ++i) {
+                    fKeys.push_back(fKeys[static_cast<size_t>(i)]);
+                    fObjects.push_back(fObjects[static_cast<size_t>(i)]);
+                }
+            } else {
+                fKeys.insert(fKeys.end(), other.fKeys.begin(), other.fKeys.end());
+                fObjects.insert(fObjects.end(), other.fObjects.begin(), other.fObjects.end());
+            }
         }
         fCount = count;
         SetSorted(wasSorted);
         return;
     }
     // Taken before adding, so that an array can be added to itself.
-    const std::vector<int32_t> keys(other.fKeys.begin(), other.fKeys.begin() + other.fCount);
-    const std::vector<TModelObject*> objects(other.fObjects.begin(), other.fObjects.begin() + other.fCount);
+    const std::vector<int32_t> keys(other.fKeys.begin(), other.fKeys.end());
+    const std::vector<TModelObject*> objects(other.fObjects.begin(), other.fObjects.end());
     for (size_t i = 0; i < keys.size(); ++i) {
         Add(keys[i], objects[i], unique);
     }
@@ -149,15 +167,11 @@ void TObjectArray::DeleteAt(int position) {
         return;
     }
     TModelObject* removed = fObjects[position];
-    idarray::CloseSlot(fKeys, position, fCount);
-    idarray::CloseSlot(fObjects, position, fCount);
+    fKeys.erase(fKeys.begin() + position);
+    fObjects.erase(fObjects.begin() + position);
     --fCount;
-    fKeys[fCount] = 0;
-    fObjects[fCount] = nullptr;
-    if (fCount * 4 < Capacity()) {
-        const size_t half = static_cast<size_t>(Capacity() / 2);
-        fKeys.resize(half);
-        fObjects.resize(half);
+    if (fCount * 4 < fCapacity) {
+        fCapacity /= 2;
     }
     if (fOwnsObjects) {
         delete removed;
@@ -169,16 +183,19 @@ void TObjectArray::Delete(int32_t key) {
 }
 
 void TObjectArray::Clear() {
-    const int count = fCount;
+    std::vector<TModelObject*> objects;
+    objects.swap(fObjects);
+    fKeys.clear();
     fCount = 0;
-    for (int i = 0; i < count; ++i) {
-        TModelObject* object = fObjects[i];
-        fKeys[i] = 0;
-        fObjects[i] = nullptr;
-        if (fOwnsObjects) {
+    fAscending = true;
+    if (fOwnsObjects) {
+        for (TModelObject* object : objects) {
             delete object;
         }
     }
+    // The room is kept.
+    objects.clear();
+    fObjects.swap(objects);
 }
 
 void TObjectArray::Sort() {
@@ -187,6 +204,7 @@ void TObjectArray::Sort() {
     }
     fSorted = true;
     if (fCount > 1) {
+        fAscending = false;
         auto swapObjects = [this](int i, int j) { std::swap(fObjects[i], fObjects[j]); };
         idarray::QuickSortKeys(fKeys, 0, fCount - 1, swapObjects);
     }

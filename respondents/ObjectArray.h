@@ -3,9 +3,10 @@
 // fast over many thousands of entries; TCampaignRSArray is a set of respondent statuses grouped
 // by campaign id.
 //
-// A TObjectArray keeps parallel arrays of keys and objects with a count of entries in use;
-// free slots hold key 0 and no object and are never searched. Sorted, keys ascend and lookups
-// are binary searches that return the first equal key the halving meets; unsorted, entries
+// A TObjectArray keeps parallel arrays of keys and objects, and a capacity that grows by its
+// step whenever an addition would leave no free slot (the memory follows the entries). Sorted,
+// keys ascend and lookups are binary searches that return the first equal key the halving
+// meets; unsorted, entries
 // stand in insertion order and lookups return the lowest position. An unsorted array of more
 // than 2000 entries is sorted at its next lookup and stays sorted. Owning, the array frees
 // every object it drops (it must then not hold one object twice).
@@ -28,7 +29,7 @@ public:
     std::string ClassName() const override;
 
     int Count() const { return fCount; }
-    int Capacity() const { return static_cast<int>(fKeys.size()); }
+    int Capacity() const { return fCapacity; }
     bool Sorted() const { return fSorted; }
     bool OwnsObjects() const { return fOwnsObjects; }
 
@@ -51,6 +52,9 @@ public:
     TModelObject* GetObject(int position) const {
         return position >= 0 && position < fCount ? fObjects[static_cast<size_t>(position)] : nullptr;
     }
+    // The keys and objects in use, Count() of each, for walks over whole arrays.
+    const int32_t* KeyData() const { return fKeys.data(); }
+    TModelObject* const* ObjectData() const { return fObjects.data(); }
     // -1 outside the range
     int32_t GetKey(int position) const {
         return position >= 0 && position < fCount ? fKeys[static_cast<size_t>(position)] : -1;
@@ -78,9 +82,13 @@ public:
 private:
     void InsertAt(int position, int32_t key, TModelObject* object);
 
+    // Exactly the entries in use; the capacity is kept as a count (memory grows as needed).
     std::vector<int32_t> fKeys;
     std::vector<TModelObject*> fObjects;
     int fCount = 0;
+    int fCapacity;
+    // The keys stand in strictly ascending order (known without a look at them).
+    bool fAscending = true;
     bool fOwnsObjects;
     bool fSorted;
     int fGrowthStep;

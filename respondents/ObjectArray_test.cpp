@@ -60,6 +60,33 @@ TEST(TObjectArray, CapacityGrowthAndShrink) {
     }
 }
 
+TEST(TObjectArray, UniqueAdditionsInAscendingOrderBehaveAsTheLookupWould) {
+    // Small: a held key is refused, other additions append.
+    TObjectArray small(10, 10, false, false);
+    for (int32_t key : {1, 2, 3}) {
+        EXPECT_TRUE(small.Add(key, nullptr, true));
+    }
+    EXPECT_FALSE(small.Add(2, nullptr, true));
+    EXPECT_TRUE(small.Add(1, nullptr, false));
+    EXPECT_TRUE(small.Add(0, nullptr, true));
+    EXPECT_FALSE(small.Add(3, nullptr, true));
+    EXPECT_EQ(KeysOf(small), (std::vector<int32_t>{1, 2, 3, 1, 0}));
+    EXPECT_FALSE(small.Sorted());
+    // Past 2000 entries the array turns sorted, as its lookup sorts it; later additions find
+    // their place.
+    TObjectArray large(10, 10, false, false);
+    for (int32_t key = 1; key <= 2002; ++key) {
+        large.Add(key * 2, nullptr, true);
+    }
+    EXPECT_TRUE(large.Sorted());
+    EXPECT_FALSE(large.Add(10, nullptr, true));
+    EXPECT_TRUE(large.Add(0, nullptr, false));
+    EXPECT_TRUE(large.Add(7, nullptr, true));
+    EXPECT_EQ(large.GetKey(0), 0);
+    EXPECT_EQ(large.GetKey(4), 7);
+    EXPECT_EQ(large.Count(), 2004);
+}
+
 TEST(TObjectArray, UnsortedRepeatedKeysAndDistinctCount) {
     TTracked a, b, c;
     TObjectArray array(10, 100, false, false);
