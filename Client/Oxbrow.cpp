@@ -3,6 +3,7 @@
 // the connection probe and the auto-save, and the message loop.
 #include <QApplication>
 #include <QMainWindow>
+#include <QProcess>
 #include <QTimer>
 
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "Client/windows/ConfigFile.h"
 #include "Client/windows/ConnectionProbe.h"
 #include "Client/windows/KeyboardSelect.h"
+#include "Client/windows/LiveUpdate.h"
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Client/windows/MainMobile.h"
 #include "Client/windows/MessageBox.h"
@@ -38,6 +40,7 @@
 #include "session/OxbrowInfo.h"
 #include "session/SoapTransport.h"
 #include "session/UserAccountBackup.h"
+#include "session/WebResources.h"
 #include "session/ZorvSynaUtil.h"
 #include "updater/InstanceLock.h"
 #include "updater/PosixPorts.h"
@@ -74,6 +77,34 @@ public:
     void TerminateApplication() override { std::exit(1); }
 };
 
+// The web resources' bundle lists and bundles through the connection window's actions.
+class TConnectionWebResources final : public IWebResourceSource {
+public:
+    explicit TConnectionWebResources(TConnectionForm& connection) : connection_(connection) {}
+    TStringList HashList(int kind) override {
+        std::unique_ptr<TStringList> list = kind == 1   ? connection_.GetFontsHashList()
+                                            : kind == 2 ? connection_.GetStarsHashList()
+                                            : kind == 3 ? connection_.GetSelect2HashList()
+                                                        : nullptr;
+        return list ? *list : TStringList();
+    }
+    std::unique_ptr<TFileCollec> Download(int kind, const std::string& name) override {
+        switch (kind) {
+        case 1:
+            return connection_.DownloadFontFiles(name);
+        case 2:
+            return connection_.DownloadStarsFiles(name);
+        case 3:
+            return connection_.DownloadSelect2Files(name);
+        default:
+            return nullptr;
+        }
+    }
+
+private:
+    TConnectionForm& connection_;
+};
+
 // Everything the run holds, created in the program's order and freed in the reverse one.
 struct TClientRun {
     TClientFolders Folders;
@@ -97,6 +128,8 @@ struct TClientRun {
     std::unique_ptr<IPromptServerURLView> PromptView;
     std::unique_ptr<IAccountCommandsHost> Host;
     std::unique_ptr<TAccountCommands> Commands;
+    TLiveUpdateContext LiveUpdate;
+    std::string ChosenLanguage; // the interface-language choice of this run (three letters)
     TConnectionProbe Probe;
     QTimer ProbeTimer;
     QTimer AutoSaveTimer;
@@ -192,6 +225,36 @@ TMainWindowCommands MainCommands(TClientRun& run) {
     return commands;
 }
 
+// What the live update works with: the updater is the one installed beside the program, and the
+// system's TLS libraries are used (the program carries no copies of its own).
+TLiveUpdateContext LiveUpdateContext(TClientRun& run, const std::string& userData) {
+    TLiveUpdateContext context;
+    context.ProgramFile = run.Folders.ProgramFile;
+    context.ProgramFolder = run.Folders.ProgramFolder;
+    context.DownloadFolder = (userData.empty() ? run.Folders.DataFolder : userData) + "/";
+    context.ProgramFilesFolder = "/usr/";
+    context.StartProcess = [](const std::string& program, const std::vector<std::string>& arguments,
+                              std::string& error) {
+        QStringList list;
+        for (const std::string& argument : arguments)
+            list << QString::fromStdString(argument);
+        QProcess process;
+        process.setProgram(QString::fromStdString(program));
+        process.setArguments(list);
+        if (process.startDetached())
+            return true;
+        error = process.errorString().toStdString();
+        return false;
+    };
+    context.StoredLanguage = [&run] { return run.ChosenLanguage; };
+    context.StoreLanguage = [&run](const std::string& language) { run.ChosenLanguage = language; };
+    context.CurrentLanguage = [&run] { return run.ChosenLanguage; };
+    context.CloseMainWindow = [&run] {
+        QTimer::singleShot(0, run.MainWindow, [&run] { run.MainWindow->close(); });
+    };
+    return context;
+}
+
 // The deferred start-up step; false when the program is to end.
 bool DeferredStart(TClientRun& run) {
     if (!std::filesystem::exists(run.Folders.ConfigFile)) {
@@ -231,6 +294,26 @@ bool DeferredStart(TClientRun& run) {
             setup.SetProbeAllowed = [](bool allowed) { SetProbeAllowed(allowed); };
             setup.Commit = [&run] { CommitNewFiles(run.Folders.BackupFolder); };
             setup.DisableLiveUpdate = run.Configuration.LiveUpdateDisabled;
+            run.LiveUpdate.ServerURL = run.Configuration.ServerURL;
+            run.LiveUpdate.BlockSize = run.Configuration.LiveUpdateBlockSize;
+            run.LiveUpdate.NoAdminRights = NoAdminRights();
+            setup.RefreshSSLLibraries = [&run](int) {
+                return RefreshSSLLibraries(run.Folders.InstanceName, run.LiveUpdate);
+            };
+            setup.CheckUserGuide = [&run] {
+                std::string fingerprint, path;
+                DownloadHelpFile(fingerprint, path, UserGuidePrefix, ConnectionDownload(*run.Connection),
+                                 LiveUpdateUserGuideKind, run.LiveUpdate);
+            };
+            setup.CheckProgram = [&run](int mode) {
+                return CheckAndLaunchLiveUpdate(mode, LiveUpdateProgramKind, run.Folders.InstanceName,
+                                                ConnectionDownload(*run.Connection), run.LiveUpdate);
+            };
+            setup.SyncWebResources = [&run] {
+                TConnectionWebResources source(*run.Connection);
+                for (int kind : {1, 2, 3})
+                    SyncWebResources(kind, run.Folders.TempFolder, source);
+            };
             run.Host = std::make_unique<TMainWindowHost>(run);
             run.Commands = std::make_unique<TAccountCommands>(*run.Host, connection, *run.Login,
                                                               *run.EditPasswordView, std::move(setup));
@@ -276,6 +359,8 @@ int RunClient(int argc, char** argv) {
         return 1;
     }
     CreateWorkFolders(run.Folders);
+    run.LiveUpdate = LiveUpdateContext(run, userData);
+    RefreshUpdater(run.LiveUpdate);
     ConfigureLogging(run.Folders.ConfigFile, run.Folders.LogFile);
     Randomize();
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));

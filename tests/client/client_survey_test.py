@@ -98,6 +98,8 @@ def main():
         assert first.returncode == -signal.SIGKILL, (first.returncode, out, err[-5000:])
         assert "saved on the second page" in out, (out, err[-5000:])
         assert "row: Adeyemi Ada" in out, out
+        # The double is reached over http: the first command's live-update check refuses to ask.
+        assert out.count("message: The live update was not checked") == 1, out
 
         second = start_client(client, [
             "wait-rows LVRespondentStatus 1",
@@ -127,6 +129,10 @@ def main():
         assert sorted(map(tuple, status["answers"])) == [(1, 102), (2, 201), (3, 301), (5, 502)], status
         # Open texts travel marked as UTF-8 (a leading character 7).
         assert sorted(map(tuple, status["open"])) == [(201, "\x07" + OPEN_TEXT), (301, "\x073")], status
+        # The synchronisation brought the double's web resources (one font bundle) to the pages' folder.
+        fonts = os.path.join(client.data_folder(), "tmp", "fonts")
+        held = sorted(os.path.relpath(os.path.join(d, f), fonts) for d, _, files in os.walk(fonts) for f in files)
+        assert held == ["b1/css/a.css", "b1/hash.txt"], held
         for name in (main_png, survey_png):
             assert os.path.getsize(name) > 1000, name
     print("client survey test passed")
