@@ -11,9 +11,9 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/ValueStream.h"
 #include "items/DrawingItem.h"
+#include "items/PageBlocks.h"
 #include "items/SliderItems.h"
 #include "styling/AttributeList.h"
-#include "tests/support/ScopedModelClasses.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -45,46 +45,19 @@ public:
     int32_t Value = 0;
 };
 
-class TTestStreamBoxItem : public TDrawingItem {
-public:
-    std::string ClassName() const override { return "TEmptyItem"; }
-    std::unique_ptr<TDrawingItem> Clone() const override {
-        auto clone = std::make_unique<TTestStreamBoxItem>();
-        Assign(*clone);
-        return clone;
-    }
-};
-
-// Reads one string after its base part and fails when it is "bad".
-class TTestStreamFussyItem : public TTestStreamBoxItem {
-public:
-    std::string ClassName() const override { return "TFlashItem"; }
-    void LoadFromReader(TAnsiDecodeReader& reader) override {
-        TDrawingItem::LoadFromReader(reader);
-        Check(reader.ReadCodedString());
-    }
-    void ReadBinary(TP_UTF8Reader& reader) override {
-        TDrawingItem::ReadBinary(reader);
-        Check(reader.ReadString());
-    }
-    static void Check(const std::string& text) {
-        if (text == "bad") {
-            throw EConvertError("'bad' is not a valid integer value");
-        }
-    }
-};
-
 const TModelClassRegistrar registerStreamDoubles{
     {"TTestStreamAttribute", NewModelObject<TTestStreamAttribute>},
 };
 
-// The doubles stand under item factory names while a test runs.
-class ItemStreamsTest : public ::testing::Test {
-    const TScopedModelClasses fDoubles{
-        {"TEmptyItem", NewModelObject<TTestStreamBoxItem>},
-        {"TFlashItem", NewModelObject<TTestStreamFussyItem>},
-    };
-};
+class ItemStreamsTest : public ::testing::Test {};
+
+// An empty block without the attributes its constructor gives it.
+TEmptyItem* AddBareBox(TDrawingItem& parent) {
+    auto* box = new TEmptyItem;
+    box->Attributes().Clear();
+    parent.AddChild(box);
+    return box;
+}
 
 // ---- The sample tree ----
 
@@ -99,7 +72,8 @@ template <class T> T* AddItem(TDrawingItem& parent, TRect rect, std::string name
 // "Page" (0, 0, 400, 300), D 1, attribute V 3, holding the answer "A" 17 at (10, 20, 100, 40) and
 // an unnamed empty box that holds the answer -5.
 std::unique_ptr<TDrawingItem> SampleTree() {
-    auto page = std::make_unique<TTestStreamBoxItem>();
+    auto page = std::make_unique<TEmptyItem>();
+    page->Attributes().Clear();
     page->Name = "Page";
     page->Rect = {0, 0, 400, 300};
     page->D = 1;
@@ -109,7 +83,7 @@ std::unique_ptr<TDrawingItem> SampleTree() {
     auto* answer = AddItem<TSliderAnswerItem>(*page, {10, 20, 100, 40}, "A");
     answer->Attributes().Clear();
     answer->SetAnswerId(17);
-    auto* box = AddItem<TTestStreamBoxItem>(*page, {}, "");
+    auto* box = AddBareBox(*page);
     answer = AddItem<TSliderAnswerItem>(*box, {}, "");
     answer->Attributes().Clear();
     answer->SetAnswerId(-5);
@@ -260,9 +234,9 @@ TEST_F(ItemStreamsTest, TruncatedOrBrokenInputIsRefusedAndNothingIsHandedBack) {
     for (const Case& c :
          {Case{Strs({"$TNoSuchItem", "*", "0"}),
                "Invalid pClassName in DrawingItem.CreateDrawingItem : TNoSuchItem"},
-          Case{Strs({"$tteststreamboxitem", "*", "0"}),
-               "Invalid pClassName in DrawingItem.CreateDrawingItem : tteststreamboxitem"},
-          Case{Strs({"$TFlashItem", "*", "0", "$bad"}), "'bad' is not a valid integer value"}}) {
+          Case{Strs({"$temptyitem", "*", "0"}),
+               "Invalid pClassName in DrawingItem.CreateDrawingItem : temptyitem"},
+          Case{Strs({"$TFlashItem", "*", "1", "L=bad"}), "'bad' is not a valid integer value"}}) {
         std::unique_ptr<TDrawingItem> item;
         try {
             ReadTags(c.Bytes, [&](TAnsiDecodeReader& reader) { item = LoadItemWithClassName(reader); });
@@ -272,23 +246,25 @@ TEST_F(ItemStreamsTest, TruncatedOrBrokenInputIsRefusedAndNothingIsHandedBack) {
         }
         EXPECT_EQ(nullptr, item);
     }
+    // A text where the left edge's number should be.
     TBytes fussy;
     Str(fussy, "TFlashItem");
     Str(fussy, "");
-    Ints(fussy, {0, 0, 0, 0, 0, 0, 0});
+    Int(fussy, 0);
     Str(fussy, "bad");
+    Ints(fussy, {0, 0, 0, 0, 0});
     std::unique_ptr<TDrawingItem> item;
     EXPECT_THROW(ReadValues(fussy, [&](TP_UTF8Reader& reader) { item = ReadItemWithClassName(reader); }),
-                 EConvertError);
+                 EReadError);
     EXPECT_EQ(nullptr, item);
 }
 
 TEST_F(ItemStreamsTest, ANewItemOfAGivenClassReadsItselfAndSkipsAFailingChild) {
     // A child whose own read fails is dropped; its siblings are read.
     // clang-format off
-    const TBytes tags = Strs({"*", "1", "C=-1", "$3",
-                              "$TFlashItem", "*", "0", "$bad",
-                              "$TFlashItem", "*", "1", "N=$kept", "$good",
+    const TBytes tags = Strs({"*", "2", "A=-1", "C=-1", "$0", "$3",
+                              "$TFlashItem", "*", "1", "L=bad",
+                              "$TFlashItem", "*", "2", "A=-1", "N=$kept", "$0",
                               "$TSliderAnswerItem", "*", "1", "IA=4", "*", "1", "A=-1", "$0"});
     // clang-format on
     std::unique_ptr<TDrawingItem> item;
