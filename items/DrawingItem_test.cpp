@@ -15,6 +15,7 @@
 #include "Commun/Stream.h"
 #include "Commun/ValueStream.h"
 #include "items/InputAnswerItems.h"
+#include "items/PageBlocks.h"
 #include "items/PageItem.h"
 #include "items/QuestionItem.h"
 #include "styling/AttributeList.h"
@@ -114,9 +115,10 @@ public:
 
 // ---- Test items ----
 
+// A plain item that logs its painting: a class of its own, never stored.
 class TTestBoxItem : public TDrawingItem {
 public:
-    std::string ClassName() const override { return "TEmptyItem"; }
+    std::string ClassName() const override { return "TTestBoxItem"; }
     std::unique_ptr<TDrawingItem> Clone() const override {
         auto clone = std::make_unique<TTestBoxItem>();
         Assign(*clone);
@@ -140,16 +142,6 @@ public:
     std::vector<std::string>* Log = nullptr;
 };
 
-// A class whose constructor makes an attribute and a child, as concrete items do.
-class TTestDefaultsItem : public TTestBoxItem {
-public:
-    TTestDefaultsItem() {
-        Attributes().AddAttribute(std::make_unique<TTestTagAttribute>());
-        AddChild(new TTestBoxItem);
-    }
-    std::string ClassName() const override { return "TGotoItem"; }
-};
-
 // Reads one string and fails when it is "bad".
 class TTestFussyItem : public TTestBoxItem {
 public:
@@ -171,8 +163,6 @@ const TModelClassRegistrar registerTestAttributes{
 // The doubles stand under item factory names while a stream test runs.
 class DrawingItemStreamTest : public ::testing::Test {
     const TScopedModelClasses fDoubles{
-        {"TEmptyItem", NewModelObject<TTestBoxItem>},
-        {"TGotoItem", NewModelObject<TTestDefaultsItem>},
         {"TCurrentPageItem", NewModelObject<TTestFussyItem>},
     };
 };
@@ -262,7 +252,8 @@ void LoadBinary(const TBytes& bytes, IBinarySerializable& object) {
 // "Box" at (10, 20, 110, 70), D 5, a tag attribute 7 and a link "x", and one empty child at
 // (1, 2, 3, 4).
 std::unique_ptr<TDrawingItem> StreamSample() {
-    auto item = std::make_unique<TTestBoxItem>();
+    auto item = std::make_unique<TEmptyItem>();
+    item->Attributes().Clear();
     item->Name = "Box";
     item->Rect = {10, 20, 110, 70};
     item->D = 5;
@@ -273,7 +264,10 @@ std::unique_ptr<TDrawingItem> StreamSample() {
     auto link = std::make_unique<TTestLinkAttribute>();
     link->Url = "x";
     item->Attributes().AddAttribute(std::move(link));
-    AddBox(*item, {1, 2, 3, 4});
+    auto child = std::make_unique<TEmptyItem>();
+    child->Attributes().Clear();
+    child->Rect = {1, 2, 3, 4};
+    item->AddChild(child.release());
     return item;
 }
 
@@ -344,21 +338,26 @@ TEST_F(DrawingItemStreamTest, BothFormsMatchFixedBytesAndReadBackThroughTheFacto
 }
 
 TEST_F(DrawingItemStreamTest, TagRecordWithoutAAndCKeepsWhatTheConstructorMade) {
-    TTestDefaultsItem item;
+    // A go-to button comes with the attributes of its constructor; a child is added.
+    TGotoItem item;
+    AddBox(item, {});
+    const int madeAttributes = item.Attributes().Count();
+    ASSERT_GT(madeAttributes, 0);
     item.D = 9;
     item.Rect = {3, 3, 3, 3};
     LoadTags(Strs({"*", "2", "L=5", "N=$n"}), item);
     EXPECT_EQ("n", item.Name);
     EXPECT_EQ((TRect{5, 0, 0, 0}), item.Rect); // absent edges and D read as 0
     EXPECT_EQ(0, item.D);
-    EXPECT_EQ(1, item.Attributes().Count());
+    EXPECT_EQ(madeAttributes, item.Attributes().Count());
     EXPECT_EQ(1, item.ChildCount());
 
     // With A and C the stored ones replace them; the fixed-order form always replaces them.
     LoadTags(Strs({"*", "2", "A=-1", "C=-1", "$0", "$0"}), item);
     EXPECT_EQ(0, item.Attributes().Count());
     EXPECT_EQ(0, item.ChildCount());
-    TTestDefaultsItem binary;
+    TGotoItem binary;
+    AddBox(binary, {});
     LoadBinary(TBytes{6, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0}, binary);
     EXPECT_EQ(0, binary.Attributes().Count());
     EXPECT_EQ(0, binary.ChildCount());
@@ -559,7 +558,7 @@ TEST(DrawingItemTreeTest, AssignCopiesSettingsAndClonesAttributesButNoChildren) 
     EXPECT_EQ(0, target.ChildCount());
 
     std::unique_ptr<TDrawingItem> clone = source.Clone();
-    EXPECT_EQ("TEmptyItem", clone->ClassName());
+    EXPECT_EQ("TTestBoxItem", clone->ClassName());
     EXPECT_EQ(1, clone->Attributes().Count());
 }
 
