@@ -643,8 +643,11 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
 
 namespace {
 
+// The item's picture attribute when it holds a picture: every answer carries the attribute, most
+// with no picture in it (image id -1), and those count as having none.
 const TImageAttribute* ImageAttributeOf(const TDrawingItem& item) {
-    return dynamic_cast<const TImageAttribute*>(item.Attributes().FindAttribute("TImageAttribute"));
+    const auto* image = dynamic_cast<const TImageAttribute*>(item.Attributes().FindAttribute("TImageAttribute"));
+    return image != nullptr && image->ImageId != -1 ? image : nullptr;
 }
 
 // The picture of a grouped source answer, for an analysis answer without its own.

@@ -14,6 +14,7 @@
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabCells.h"
 #include "items/AnalysisItems.h"
+#include "items/AnalysisQuestions.h"
 #include "items/DerivedDataQuestions.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/ObjectArray.h"
@@ -21,6 +22,7 @@
 #include "styling/AnalysisAttributes.h"
 #include "styling/ImageAttributes.h"
 #include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/TestQuestions.h"
 #include "tests/support/TestItemTables.h"
 
 namespace oxbrow {
@@ -31,7 +33,7 @@ void GivePicture(TDrawingItem& item, int32_t imageId) {
     image->ImageId = imageId;
     image->RealWidth = 10;
     image->RealHeight = 20;
-    item.Attributes().AddAttribute(std::move(image));
+    PutTestAttribute(item, std::move(image));
 }
 
 std::string Picture(int32_t imageId) {
@@ -39,16 +41,34 @@ std::string Picture(int32_t imageId) {
 }
 
 // A source question whose answers have the ids given; answers with a picture id above 0 get it.
-std::unique_ptr<TFakeSourceQuestion> Source(int32_t id, const std::vector<std::pair<int32_t, int32_t>>& answers) {
-    auto question = std::make_unique<TFakeSourceQuestion>(id);
+std::unique_ptr<TQuestionItem> Source(int32_t id, const std::vector<std::pair<int32_t, int32_t>>& answers) {
+    auto question = NewTestQuestion(id);
     for (const auto& [answerId, imageId] : answers) {
-        auto answer = std::make_unique<TFakeAnswerItem>(answerId);
+        TAnswerItem& answer = AddTestAnswer(*question, "TOptionButtonItem", answerId, "");
         if (imageId > 0) {
-            GivePicture(*answer, imageId);
+            GivePicture(answer, imageId);
         }
-        question->AddChild(answer.release());
     }
     return question;
+}
+
+void LinkSources(TAnalysisQuestionItem& variable, const std::vector<TDrawingItem*>& sources);
+
+// An analysis variable over the sources (linked as the survey links them after a read).
+std::unique_ptr<TAnalysisQuestionItem> Variable(int32_t id, std::string_view name,
+                                                const std::vector<TDrawingItem*>& sources) {
+    auto variable = std::make_unique<TAnalysisQuestionItem>();
+    variable->SetQuestionId(id);
+    variable->SetName(name);
+    LinkSources(*variable, sources);
+    return variable;
+}
+
+void LinkSources(TAnalysisQuestionItem& variable, const std::vector<TDrawingItem*>& sources) {
+    variable.Sources.Clear();
+    for (TDrawingItem* source : sources) {
+        variable.Sources.Add(IntToStr(QuestionIdOf(source)), source);
+    }
 }
 
 class TPlainItem : public TDrawingItem {
@@ -67,16 +87,16 @@ TEST(UnfoldedTrees, PicturesOfQuestionsAnswersAndTheAnswersAnAnalysisAnswerGroup
     auto skipped = Source(1, many);
     auto noPicture = Source(2, {{3, 7}, {4, 0}});
     auto found = Source(3, {{3, 8}, {5, 6}, {4, 9}});
-    TFakeAnalysisQuestion variable(10, "V");
-    variable.Sources = {skipped.get(), noPicture.get(), found.get()};
-    TFakeAnswerItem& grouped = variable.AddAnswer(100, "grouped");
+    auto owned = Variable(10, "V", {skipped.get(), noPicture.get(), found.get()});
+    TAnalysisQuestionItem& variable = *owned;
+    TAnswerItem& grouped = AddTestAnswer(variable, "TAnalysisAnswerItem", 100, "grouped");
     auto group = std::make_unique<TAnalysisAnswerGroupAttribute>();
     group->OA = {"3", "4"};
-    grouped.Attributes().AddAttribute(std::move(group));
-    TFakeAnswerItem& own = variable.AddAnswer(101, "own");
+    PutTestAttribute(grouped, std::move(group));
+    TAnswerItem& own = AddTestAnswer(variable, "TAnalysisAnswerItem", 101, "own");
     GivePicture(own, 2);
-    own.Attributes().AddAttribute(std::make_unique<TAnalysisAnswerGroupAttribute>());
-    TFakeAnswerItem& plain = variable.AddAnswer(102, "plain");
+    PutTestAttribute(own, std::make_unique<TAnalysisAnswerGroupAttribute>());
+    TAnswerItem& plain = AddTestAnswer(variable, "TAnalysisAnswerItem", 102, "plain");
 
     EXPECT_EQ(GetItemImageSource(grouped), Picture(9));
     EXPECT_EQ(GetItemImageSource(own), Picture(2));
@@ -86,7 +106,7 @@ TEST(UnfoldedTrees, PicturesOfQuestionsAnswersAndTheAnswersAnAnalysisAnswerGroup
     EXPECT_EQ(GetItemImageSource(variable), Picture(4));
 
     // Only the first source yielding a picture counts.
-    variable.Sources = {noPicture.get(), skipped.get()};
+    LinkSources(variable, {noPicture.get(), skipped.get()});
     EXPECT_EQ(GetItemImageSource(grouped), "");
 
     TPlainItem other;
@@ -173,7 +193,7 @@ protected:
         // "No" group the answers of all three.
         for (int32_t q = 1; q <= 3; ++q) {
             sources.push_back(Source(q, {{q * 10 + 1, 0}, {q * 10 + 2, 0}}));
-            variable.Sources.push_back(sources.back().get());
+            variable->Sources.Add(IntToStr(q), sources.back().get());
             for (int i = 0; i < 2; ++i) {
                 sources.back()->GetChild(i)->SetName(i == 0 ? "Yes" : "No");
                 table.Add(IntToStr(q * 10 + 1 + i), sources.back()->GetChild(i));
@@ -186,12 +206,12 @@ protected:
             group->OA = {IntToStr(10 + first), IntToStr(20 + first), IntToStr(30 + first)};
             answer->Attributes().AddAttribute(std::move(group));
             answers.push_back(answer.get());
-            variable.AddChild(answer.release());
+            variable->AddChild(answer.release());
         }
     }
 
-    std::vector<std::unique_ptr<TFakeSourceQuestion>> sources;
-    TFakeAnalysisQuestion variable{10, "V"};
+    std::vector<std::unique_ptr<TQuestionItem>> sources;
+    std::unique_ptr<TAnalysisQuestionItem> variable = Variable(10, "V", {});
     std::vector<TDrawingItem*> answers;
     TObjectCollection table{0};
 };
@@ -205,7 +225,7 @@ TEST_F(PerSourceQuestionCounting, EachSourceQuestionCountsAndAnsweredNowhereGoes
     two.Answers().Add(1, 11);
     two.Answers().Add(3, 31);
 
-    TMappedNode transposed(variable, answers, table, true);
+    TMappedNode transposed(*variable, answers, table, true);
     std::string text;
     EXPECT_TRUE(MapRespondentAnswers(one, transposed.Question, false, nullptr, nullptr, &text));
     EXPECT_EQ(text, "Yes\nNo");
@@ -218,7 +238,7 @@ TEST_F(PerSourceQuestionCounting, EachSourceQuestionCountsAndAnsweredNowhereGoes
     EXPECT_EQ(transposed.Answers[0]->SourceQuestionIds, (std::vector<int32_t>{1, 2, 3}));
 
     // Not transposed: each respondent once per node, and nobody is unanswered.
-    TMappedNode plain(variable, answers, table, false);
+    TMappedNode plain(*variable, answers, table, false);
     MapRespondentAnswers(one, plain.Question, false, nullptr, nullptr);
     MapRespondentAnswers(two, plain.Question, false, nullptr, nullptr);
     EXPECT_EQ(KeysOf(plain.Answers[0]->Respondents.get()), (TKeys{{1, -1}, {2, -1}}));
@@ -265,8 +285,7 @@ TEST(UnfoldedTrees, StatusFieldsFindTheirNodeByCampaignIdOrByText) {
     // A yes/no field by its text; an unknown text reaches the junk category.
     auto answered = TDiffDataQuestionItem::CreateForKind(5);
     answered->SetQuestionId(502);
-    auto junk = std::make_unique<TFakeAnswerItem>(0, std::string("\x07") + "_Junk_" + "\x07");
-    answered->AddChild(junk.release());
+    AddTestAnswer(*answered, "TOptionButtonItem", 0, std::string("\x07") + "_Junk_" + "\x07");
     TMappedNode byText(*answered, {answered->GetChild(0), answered->GetChild(1), answered->GetChild(2)}, table,
                        false);
     survey.Texts = {{1, answered->GetChild(0)->GetName()}, {2, answered->GetChild(1)->GetName()}, {3, "Maybe"}};
@@ -283,8 +302,8 @@ TEST(UnfoldedTrees, ResultAnswersOfAnOpenVariableAndTheirGroups) {
     // The variable over an open question lists Paris and a group of Lyon and Nice among its
     // result answers.
     auto open = Source(5, {{51, 0}});
-    TFakeAnalysisQuestion variable(10, "City");
-    variable.Sources = {open.get()};
+    auto owned = Variable(10, "City", {open.get()});
+    TAnalysisQuestionItem& variable = *owned;
     TObjectCollection table(0);
     std::vector<TDrawingItem*> shown;
     for (const auto& [id, name] : {std::pair{601, "Paris"}, std::pair{602, "Lyon"}, std::pair{603, "Nice"}}) {
