@@ -1,7 +1,7 @@
 // The office's side of the client's survey run (tests/client/client_survey_test.py), written to
 // the survey-server test double:
-// - through the service, logged in as the root account alice (7): respondent 101 "Adeyemi" and,
-//   in campaign 3 of survey 12, respondent status 1 for him, not started;
+// - through the service, logged in as the root account alice (7): respondent 101 "Adeyemi",
+//   in campaign 3 of survey 12 respondent status 1 for him, not started, and the survey's picture;
 // - printed as the double's /control command (JSON) for the test to send: survey 12 (the
 //   survey-run fixture reduced to two pages: page 10, then, for "No", page 30 with "finish"), its
 //   campaign 3, the collector account "field" (40, root 7) that may use that campaign, and the
@@ -55,7 +55,7 @@ std::string AccountText() {
     return EncodedObjectToText(account, 1024);
 }
 
-void PostRespondentAndStatus(const std::string& service, const std::string& folder) {
+void PostOfficeSide(const std::string& service, const std::string& folder, TSurvey& survey) {
     TComManager office(service, nullptr, false, "NumBackUp", folder + "/office.ini");
     TSOAPSecureManager::TLoginOutcome outcome;
     if (!office.LoginUserAccount("alice", "Zq7-Secret-Pw", outcome, {0, 1}, false, "", ""))
@@ -82,6 +82,7 @@ void PostRespondentAndStatus(const std::string& service, const std::string& fold
     log.Add(std::to_string(CampaignID), list);
     std::vector<int32_t> noCampaigns, noStatuses;
     office.PostLogRespondentStatus(Root, SurveyID, log, 1, false, noCampaigns, noStatuses, false);
+    office.PostMissingImages(Root, survey); // the buttons' picture
 }
 
 } // namespace
@@ -93,8 +94,6 @@ int main(int argc, char** argv) {
     }
     try {
         SetSigningKey(argv[2]);
-        PostRespondentAndStatus(argv[1], argv[3]);
-
         std::unique_ptr<TSurvey> survey = BuildSurveyRunSurvey();
         survey->LogicTree().RotationGroups().Clear();
         survey->LogicTree().ThenList().Remove("40");
@@ -102,6 +101,7 @@ int main(int argc, char** argv) {
         auto* campaign = dynamic_cast<TCampaign*>(survey->Campaigns().FindByKey(std::to_string(CampaignID)));
         if (campaign == nullptr)
             throw Exception("the fixture has no campaign 3");
+        PostOfficeSide(argv[1], argv[3], *survey);
         TAllowedCampaigns allowed;
         allowed.AddCampaign(SurveyID, CampaignID, campaign->Settings.Name);
 
