@@ -15,6 +15,8 @@
 #include "respondents/TermObjectArray.h"
 #include "styling/AnalysisAttributes.h"
 #include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -163,18 +165,19 @@ public:
 };
 
 TEST(Category, RefreshClassifiesEachAnswerWithACategoryThroughTheAttributes) {
-    TFakeClassificationQuestion question(40, "Q");
+    std::unique_ptr<TQuestionItem> owned = NewTestQuestion(40, "TClassificationQuestionItem");
+    TQuestionItem& question = *owned;
+    question.SetName("Q");
     auto questionSources = std::make_unique<TQuestionClassificationAttribute>();
     questionSources->SI = {"7"};
-    question.Attributes().AddAttribute(std::move(questionSources));
+    PutTestAttribute(question, std::move(questionSources));
     for (const auto& [id, row] : {std::pair<int32_t, const char*>{41, "price"}, {42, "late$delivery"}}) {
-        auto answer = std::make_unique<TFakeAnswerItem>(id);
+        TAnswerItem& answer = AddTestAnswer(question, "TClassificationAnswerItem", id, "");
         auto classification = std::make_unique<TAnswerClassificationAttribute>();
         dynamic_cast<TCategory&>(classification->Category()).AddRow(row);
-        answer->Attributes().AddAttribute(std::move(classification));
-        question.AddChild(answer.release());
+        PutTestAttribute(answer, std::move(classification));
     }
-    question.AddChild(new TFakeAnswerItem(43)); // no category: left alone
+    AddTestAnswer(question, "TClassificationAnswerItem", 43, ""); // its category has no row
 
     auto first = StatusWith(1, {{7, {"late", "delivery"}}});
     auto second = StatusWith(2, {{7, {"price"}}, {9, {"late", "delivery"}}});
@@ -185,7 +188,9 @@ TEST(Category, RefreshClassifiesEachAnswerWithACategoryThroughTheAttributes) {
     EXPECT_EQ(first->NumericValues().GetValue(42), 1);
     EXPECT_EQ(second->NumericValues().GetValue(41), 1);
     EXPECT_EQ(second->NumericValues().GetValue(42), 0);
-    EXPECT_FALSE(first->NumericValues().Contains(43));
+    // An empty category scores everybody 0.
+    EXPECT_TRUE(second->NumericValues().Contains(43));
+    EXPECT_EQ(second->NumericValues().GetValue(43), 0);
 
     // The attribute reaches the same classification through the installed engine.
     TObjectCollection collection(0);

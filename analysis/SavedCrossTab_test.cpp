@@ -12,6 +12,7 @@
 #include "respondents/RespondentStatus.h"
 #include "tests/support/FakeCrossTabModel.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -128,7 +129,9 @@ TEST(SavedCrossTabTest, LinkingGathersDistinctFieldValuesAndTakesKindFourLikeKin
         survey.Statuses.push_back(std::move(status));
     }
     TObjectCollection questions(0);
-    TFakeSourceQuestion question(12, "Age");
+    std::unique_ptr<TQuestionItem> age = NewTestQuestion(12);
+    age->SetName("Age");
+    TQuestionItem& question = *age;
     questions.Add("12", &question);
 
     TCrossTab crossTab;
