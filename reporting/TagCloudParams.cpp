@@ -1,6 +1,7 @@
 #include "reporting/TagCloudParams.h"
 
 #include "Commun/ObjectCollection.h"
+#include "respondents/AnswerArrays.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusValues.h"
 #include "respondents/TermObjectArray.h"
@@ -198,8 +199,17 @@ std::unique_ptr<TMetaTermObject> BuildTagCloudTerms(const TObjectCollection& sta
                                                     const TTagCloudParams* settings) {
     auto terms = std::make_unique<TMetaTermObject>();
     for (int i = 0; i < statuses.Count(); ++i) {
-        if (const auto* status = dynamic_cast<const TRespondentStatus*>(statuses.ObjectAt(i))) {
-            terms->Merge(GetAnswerTerms(*status, questionId, settings));
+        const auto* status = dynamic_cast<const TRespondentStatus*>(statuses.ObjectAt(i));
+        if (status == nullptr) {
+            continue;
+        }
+        // The open texts are kept by answer id: the respondent's answers to the question name them.
+        const TQuestionAnswerValues& answers = status->Answers();
+        for (int p = 0; p < answers.Count(); ++p) {
+            const auto [question, answer] = answers.GetPair(p);
+            if (question == questionId) {
+                terms->Merge(GetAnswerTerms(*status, answer, settings));
+            }
         }
     }
     terms->SortByCount();

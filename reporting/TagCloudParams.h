@@ -72,9 +72,9 @@ public:
     std::unique_ptr<TTagCloudPalette> Palette;
 };
 
-// The terms of the question's open answers over the statuses (TRespondentStatus), filtered by the
-// settings when given, equal terms' counts added, largest count first; with settings, at most
-// their maximum number of terms.
+// The terms of the question's open answers over the statuses (TRespondentStatus): the open texts of
+// the answers each status holds for the question, filtered by the settings when given, equal terms'
+// counts added, largest count first; with settings, at most their maximum number of terms.
 std::unique_ptr<TMetaTermObject> BuildTagCloudTerms(const TObjectCollection& statuses, int32_t questionId,
                                                     const TTagCloudParams* settings);
 

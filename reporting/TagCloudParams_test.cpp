@@ -150,12 +150,17 @@ std::string TermsText(const char* language, std::initializer_list<TTerm> terms) 
 
 class TagCloudTermsTest : public ::testing::Test {
 protected:
-    // A status whose open answer to question 100 carries the terms.
+    // A status whose open answer 500 to question 100 carries the terms; the same terms under an
+    // answer to another question are not counted.
     void Answer(const std::string& terms) {
         auto status = std::make_shared<TRespondentStatus>(static_cast<int32_t>(statuses.size()) + 1);
-        auto array = std::make_unique<TTermObjectArray>();
-        EncodedObjectFromText(terms, *array, 4096);
-        status->OpenTexts().SetTextAndTerms(100, "text", std::move(array));
+        for (int32_t answer : {500, 600}) {
+            auto array = std::make_unique<TTermObjectArray>();
+            EncodedObjectFromText(terms, *array, 4096);
+            status->OpenTexts().SetTextAndTerms(answer, "text", std::move(array));
+        }
+        status->Answers().Add(100, 500);
+        status->Answers().Add(101, 600);
         collection.Add(status->GetIDText(), status.get());
         statuses.push_back(status);
     }
@@ -201,8 +206,9 @@ TEST(TagCloudElementTest, DesignViewListsTheTermsOfTheRespondents) {
     for (int id = 1; id <= 2; ++id) {
         auto array = std::make_unique<TTermObjectArray>();
         EncodedObjectFromText(answers[id - 1], *array, 4096);
-        campaign->RespondentStatuses()->FindStatus(std::to_string(id))->OpenTexts().SetTextAndTerms(100, "text",
-                                                                                                   std::move(array));
+        TRespondentStatus& status = *campaign->RespondentStatuses()->FindStatus(std::to_string(id));
+        status.OpenTexts().SetTextAndTerms(500, "text", std::move(array));
+        status.Answers().Add(100, 500);
     }
     auto* cloud = static_cast<TDBETagCloud*>(fixture.DashBoard->FindById(18));
     cloud->QuestionId = 100;
