@@ -553,19 +553,8 @@ std::string TLocalHTMLEngine::PageTag(const TPageTag& tag) {
         return fState.BaseAddress + "FCQ?IDPage=" + page + "&IDQuestionSender=";
     if (name == "MobileCSSURL" || name == "DesktopCSSURL")
         return fState.BaseAddress + "SFCSS?IDPage=" + page + (name == "MobileCSSURL" ? "&Mobile=1" : "&Mobile=0");
-    if (name == "RadioImage" || name == "CheckboxImage") {
-        bool radio = name == "RadioImage";
-        int32_t answerID = tag.IntParam("ID");
-        TDrawingItem* answer = FindItem(fState.Answers.get(), answerID);
-        if (answer != nullptr && answer->Attributes().FindAttribute("TWeb2AppearanceAttribute") != nullptr) {
-            // Read through the attribute's stored flag "B".
-        }
-        bool selected = IsAnswerSelected(TagStatus(), answerID);
-        return fState.BaseAddress + "IM?ID=" + (radio ? (selected ? "cr.png" : "ur.png") : (selected ? "ccb.png" : "ucb.png"));
-    }
-    if (name == "MultipleImage")
-        return "<img border=\"0\" id=\"MultipleImage" + tag.Param("ID") +
-               "\" src=\"<#Transparent>\" width=\"10\" height=\"10\">";
+    if (std::string widget; WidgetTag(tag, widget))
+        return widget;
     if (name == "TagDocumentChangeTarget")
         return fState.HasPrintButton ? "<#PrintUndo> " : "";
     if (name == "DateFormatJS") {

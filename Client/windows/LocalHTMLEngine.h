@@ -127,6 +127,8 @@ private:
     void ServeFile(const std::string& relativePath, const char* contentType, TServerResponse& response);
     void ServePicture(const TServerRequest& request, TServerResponse& response);
     std::string SharedPageTag(const TPageTag& tag);
+    // The widget tags (LocalHTMLEngineTags.cpp): false for a tag that is none of them.
+    bool WidgetTag(const TPageTag& tag, std::string& result);
     const TLinguisticOptions* RespondentOptions() const;
     TRespondentStatus& TagStatus() const;
 
