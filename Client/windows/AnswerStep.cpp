@@ -12,7 +12,11 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
 #include "items/DrawingItem.h"
+#include "items/ImageChoiceQuestions.h"
+#include "items/InputAnswerItems.h"
 #include "items/ItemFactoryViews.h"
+#include "items/LaterQuestions.h"
+#include "items/QuestionFamilies.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/AnswerIntakeViews.h"
 #include "respondents/AnswerValues.h"
@@ -74,7 +78,7 @@ TQuestionConditionAttribute* EnabledCondition(const TDrawingItem& item) {
 bool IsUploadQuestion(const TDrawingItem* question) { return IsItemOfClass(question, "TUploadQuestionItem"); }
 
 // Which of the answer fields a line is.
-enum TFieldKind { fkOther, fkQuestion, fkChoice, fkTextBox, fkFreeCombo };
+enum TFieldKind { fkOther, fkQuestion, fkChoice, fkTextBox, fkFreeCombo, fkRating };
 
 TFieldKind KindOfField(std::string_view name, std::string_view value) {
     if (Contains(name, "TQuestionItem"))
@@ -87,6 +91,8 @@ TFieldKind KindOfField(std::string_view name, std::string_view value) {
         return fkTextBox;
     if (Contains(name, "TComboBoxItem"))
         return fkFreeCombo;
+    if (Contains(name, "TStarsContainerItem") || Contains(name, "TDigitalContainerItem"))
+        return fkRating;
     return fkOther;
 }
 
@@ -100,6 +106,16 @@ void StoreField(TRespondentStatus& target, std::string_view line, const TAnswerT
     int32_t questionID = QuestionIDOfName(name);
     if (kind == fkChoice) {
         SetAnswer(target, questionID, StrToInt(value));
+        return;
+    }
+    if (kind == fkRating) {
+        // A score that is no integer, or that no rating answer has, chooses nothing.
+        int32_t score = 0;
+        const auto* rating = dynamic_cast<const TRatingQuestionItemBase*>(FindItem(tables.Questions, questionID));
+        if (rating == nullptr || !TryStrToInt(Trim(value), score))
+            return;
+        if (const auto* answer = dynamic_cast<const IAnswerIdView*>(rating->FindRatingAnswer(std::to_string(score), true)))
+            SetAnswer(target, questionID, answer->GetAnswerId());
         return;
     }
     int32_t answerID = AnswerIDOfName(name);
@@ -150,6 +166,66 @@ void StoreUploads(TRespondentStatus& target, const TObjectCollection& uploads,
             files.Delete(position);
         files.Add(questionKey, file->Clone().release());
         SetOpenAnswer(target, questionID, AnswerIDOfName(key), file->Name);
+    }
+}
+
+// The value of the first line of that name; empty when there is none.
+std::string PostedValueOf(const TStringList& params, std::string_view name) {
+    for (const auto& line : params)
+        if (FieldName(line) == name)
+            return ReadPostedValue(line);
+    return {};
+}
+
+// URL-parameter, rating and single-choice picture questions, from their own fields wherever the
+// page holds them: a URL parameter becomes the hidden text's answer; a rating or a picture choice
+// posted as an answer id of the question becomes its only answer.
+void StoreHiddenAndPictureQuestions(TRespondentStatus& status, const TStringList& params, const TAnswerTables& tables) {
+    for (int i = 0; i < tables.Questions.Count(); ++i) {
+        auto* question = dynamic_cast<TDrawingItem*>(tables.Questions.ObjectAt(i));
+        const int32_t questionID = question != nullptr ? QuestionIDOf(*question) : 0;
+        const auto* urlParam = dynamic_cast<const TURLParamQuestionItem*>(question);
+        const auto* rating = dynamic_cast<const TRatingQuestionItemBase*>(question);
+        const TAnswerItem* hidden = nullptr;
+        std::string field;
+        if (urlParam != nullptr) {
+            hidden = urlParam->GetNonVisibleTextItem();
+            if (hidden == nullptr)
+                continue;
+            field = hidden->GetControlName();
+        } else if (rating != nullptr) {
+            const auto* container = dynamic_cast<const TAnswerItem*>(rating->GetRatingContainer());
+            if (container == nullptr)
+                continue;
+            field = container->GetControlName();
+        } else if (dynamic_cast<const TSingleChoiceImageQuestionItem*>(question) != nullptr) {
+            field = "TSingleChoiceAnswerItemX" + std::to_string(questionID) + "_";
+        } else {
+            continue;
+        }
+        std::string value = PostedValueOf(params, field);
+        if (Trim(value).empty())
+            continue;
+        if (urlParam != nullptr) {
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            if (IsValidUTF8(value))
+                value = MarkUTF8(value);
+            SetOpenAnswer(status, questionID, hidden->GetAnswerId(), value);
+            continue;
+        }
+        int32_t answerID = 0;
+        if (!TryStrToInt(value, answerID))
+            continue;
+        auto* intake = dynamic_cast<const IAnswerIntakeQuestionView*>(question);
+        TObjectCollection answers(0);
+        if (intake != nullptr)
+            intake->CollectSelectableAnswers(answers);
+        if (!answers.ContainsKey(std::to_string(answerID)))
+            continue;
+        SetAnswer(status, questionID, answerID);
+        ClearQuestion(status, questionID);
+        SetAnswer(status, questionID, answerID);
     }
 }
 
@@ -253,6 +329,7 @@ TStringList StorePostedAnswers(TRespondentStatus& status, const TStringList& par
         StoreField(status, line, tables);
     }
     StoreUploads(status, uploads, hidden);
+    StoreHiddenAndPictureQuestions(status, params, tables);
 
     for (const auto& id : posted) {
         TDrawingItem* question = FindItem(tables.Questions, StrToInt(id));
