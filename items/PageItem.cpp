@@ -668,6 +668,11 @@ void TPageItem::LoadFromReader(TAnsiDecodeReader& reader) {
 
 // ---- Rendering for a respondent ----
 
+std::unique_ptr<TCSSStyleEngine> TPageItem::SwapStyleEngine(std::unique_ptr<TCSSStyleEngine> engine) {
+    fStyleEngine.swap(engine);
+    return engine;
+}
+
 std::string RenderPageForRespondent(TPageItem& page, const TPageRenderRequest& request) {
     if (request.Rotate) {
         page.ApplyRandomRotation();

@@ -44,6 +44,9 @@ public:
 
     TCSSStyleEngine& GetStyleEngine() override { return *fStyleEngine; }
     const TCSSStyleEngine& StyleEngine() const { return *fStyleEngine; }
+    // Puts the engine in place of the page's own (so that several pages fill one sheet) and gives
+    // back the one it held.
+    std::unique_ptr<TCSSStyleEngine> SwapStyleEngine(std::unique_ptr<TCSSStyleEngine> engine);
     // Child 0, or nullptr on a page without child.
     TDrawingItem* TopContainer() const;
 

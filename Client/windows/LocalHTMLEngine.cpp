@@ -277,6 +277,8 @@ void TLocalHTMLEngine::HandleRequest(TServerRequest& request, TServerResponse& r
             fPort.ShowTouchKeyboard();
     } else if (path == "/KBDW") {
         // The on-screen keyboard closes by itself.
+    } else if (path == "/P") {
+        PrintDocument(request, response);
     } else if (path == "/RMF" || path == "/FCQ") {
         LiveReply(request, response, path == "/FCQ");
     } else if (path == "/HS") {

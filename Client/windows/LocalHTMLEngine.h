@@ -115,6 +115,9 @@ private:
     // "/RMF" (filter false) and "/FCQ" (filter true): the live replies of the page named by
     // "IDPage" for the posted control values, read into a copy of the status.
     void LiveReply(const TServerRequest& request, TServerResponse& response, bool filter);
+    // "/P": the pages of the respondent's path up to the one asked for, in print form, as one
+    // document written to "print.htm" and served from it.
+    void PrintDocument(const TServerRequest& request, TServerResponse& response);
     // The page's interactive document (UTF-8), its serve-time tags left in.
     std::string RenderPage(TDrawingItem& page, bool rotate);
     // The text of a page rendered in advance into the temporary folder; null when the file does

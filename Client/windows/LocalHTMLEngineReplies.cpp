@@ -1,5 +1,5 @@
 // The survey window's live page replies: "/RMF" (the refresh script) and "/FCQ" (the options of
-// the next levels of a cascading drop-down question).
+// the next levels of a cascading drop-down question); and "/P", the printable document.
 #include <memory>
 
 #include "Client/windows/LiveReplies.h"
@@ -8,7 +8,13 @@
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
+#include "Commun/BytesAndFiles.h"
+#include "Commun/CodePage.h"
 #include "items/PageItem.h"
+#include "respondents/StatusExpressionContext.h"
+#include "styling/CssStyleEngine.h"
+#include "styling/HtmlScriptsUtil.h"
+#include "survey/SurveyLogic.h"
 #include "respondents/RespondentStatus.h"
 #include "styling/CascadingOptionsJson.h"
 #include "survey/Survey.h"
@@ -68,6 +74,105 @@ void TLocalHTMLEngine::LiveReply(const TServerRequest& request, TServerResponse&
                 BuildMultipleImagesScript(page, copy, "<#Transparent>", fState.BaseAddress, tables);
     }
     response.Content = OneLine(ProduceContent(WrapLongLines(reply), 1));
+}
+
+void TLocalHTMLEngine::PrintDocument(const TServerRequest& request, TServerResponse& response) {
+    if (fState.Survey == nullptr || fState.Status == nullptr)
+        throw Exception("No survey is open");
+    response.CacheControl = "no-cache";
+    const std::string& query = request.QueryText;
+    auto p = query.find("P=");
+    auto d = p == std::string::npos ? std::string::npos : query.find("&D", p);
+    if (d == std::string::npos)
+        throw EConvertError("'" + query + "' is not a valid page address");
+    const int32_t last = StrToInt(query.substr(p + 2, d - p - 2));
+
+    TSurvey& survey = *fState.Survey;
+    TRespondentStatus& status = *fState.Status;
+    fState.RequestCopy = status.Clone();
+    struct TCopyRelease {
+        std::unique_ptr<TRespondentStatus>& copy;
+        ~TCopyRelease() { copy.reset(); }
+    } release{fState.RequestCopy};
+    TRespondentStatus& copy = *fState.RequestCopy;
+    TAnswerTables tables{*fState.Questions, *fState.Answers, fState.Campaign, fState.LogicRoot, nullptr};
+    fState.LanguageKey = GetRespondentLanguageKey(survey.Languages(), &copy, tables);
+    auto& languages = survey.Languages();
+    const std::string language = languages.GetLanguageCode(fState.LanguageKey);
+    const std::string fallback = languages.GetLanguageCode(languages.GetDefaultLanguageKey());
+
+    auto templates = survey.LogicTree().GetPages(false, false);
+    TObjectCollection path(0);
+    TRespondentStatusContext context(fState.Campaign, &copy, *fState.Questions, *fState.Answers);
+    fState.LogicRoot->CollectVisiblePages(path, context);
+
+    auto shared = std::make_unique<TCSSStyleEngine>();
+    std::string script = "<script type=\"text/javascript\">\r\nfunction initDnd() {\r\n";
+    std::string pages, localTag, ratingTag, select2Tags;
+    int number = 0;
+    for (int i = 0; i < path.Count(); ++i) {
+        std::string id = path.KeyAt(i);
+        // The page the respondent was shown in the place of a rotated one.
+        auto& shownFrom = copy.RotationTemplatePages;
+        if (!copy.RotationShownPages.empty())
+            for (size_t at = 0; at < shownFrom.size() && at < copy.RotationShownPages.size(); ++at)
+                if (shownFrom[at] == id) {
+                    id = copy.RotationShownPages[at];
+                    break;
+                }
+        const int32_t pageID = StrToIntDef(id, 0);
+        if (pageID < 1)
+            continue;
+        auto* source = dynamic_cast<TDrawingItem*>(templates->FindByKey(std::to_string(pageID)));
+        std::unique_ptr<TDrawingItem> clone = source != nullptr ? source->Clone() : nullptr;
+        auto* page = dynamic_cast<TPageItem*>(clone.get());
+        if (page == nullptr)
+            continue;
+        TSurvey::LinkItemImages(survey.Images(), *page);
+        page->SwapStyleEngine(std::move(shared));
+        page->PrepareTree(nullptr, language, fallback, false, false);
+        std::string html;
+        page->GetHtml(false, survey.Title, survey.Responsive, false, 1, 0, 0, html);
+        shared = page->SwapStyleEngine(std::make_unique<TCSSStyleEngine>());
+        ++number;
+        pages += StringReplaceAll(AnsiToUtf8(html), "<#CurrentPageForPrinting>", std::to_string(number));
+        const bool isLast = pageID == last || i == path.Count() - 1;
+        if (!isLast)
+            pages += "<div class=\"pb\">&nbsp;</div>";
+        script += GetDnDCallTags(*page);
+        if (localTag.empty())
+            localTag = page->GetLocalScriptTag(true);
+        if (ratingTag.empty())
+            page->GetRatingScriptTag(true, false, ratingTag);
+        if (select2Tags.empty())
+            select2Tags = TPageItem::GetSelect2Tags(false);
+        if (pageID == last)
+            break;
+    }
+    std::string jquery;
+    if (!ratingTag.empty() || !select2Tags.empty())
+        TPageItem::GetJQueryScriptTag(false, jquery);
+    pages = ProduceContent(pages, 2);
+    script = ProduceContent(script, 1) + "};</script>\r\n";
+
+    const char* const crlf = "\r\n";
+    std::string document =
+        std::string("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
+                    "\"http://www.w3.org/TR/html4/loose.dtd\">") +
+        crlf + "<html>" + crlf + "<head>" + crlf + "<title>" + MarkedToUTF8(survey.Title) + "</title>" + crlf +
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">" + crlf +
+        "<style type=\"text/css\">" + crlf + "div.pb {page-break-after: always;}" + crlf +
+        shared->GetStyleSheet(true, false) + crlf + "</style>" + crlf + jquery + crlf + localTag + crlf + ratingTag +
+        crlf + select2Tags + crlf + BuildManageOverlapsScript(false, 0) + crlf + "<script type=\"text/javascript\">" +
+        crlf + GetShowHideElementsScript() + GetShowHideElementsContentScript() + GetIDFromDropAreaScript() +
+        "  var dndeffects=[];" + crlf + "</script>" + crlf + "</head>" + crlf +
+        "<body onLoad=\"document.getElementById('waitArea').style.display='none'; "
+        "document.getElementById('printedPage').style.display='block'; initDnd(); manageOverlaps();\">" +
+        crlf + "<div id=\"waitArea\" style=\"width:100%; height:500px;\"><center><img src=\"<#Timer>\"></center></div>" +
+        crlf + "<div id=\"printedPage\" style=\"text-align:center; display:none;\">" + crlf + pages + crlf + "</div>" +
+        crlf + script + "</body>" + crlf + "</html>" + crlf;
+    WriteTextFile(document, fState.TempFolder + "print.htm");
+    response.Content = ProduceContent(ReadTextFile(fState.TempFolder + "print.htm"), 1);
 }
 
 } // namespace oxbrow
