@@ -356,11 +356,11 @@ bool ValidatePostedAnswers(const TStringList& posted, const TAnswerTables& table
             if (!pageQuestions.ContainsKey(id))
                 pageQuestions.Add(id, question);
     for (int i = 0; i < tables.Questions.Count(); ++i) {
-        auto* question = dynamic_cast<TDrawingItem*>(tables.Questions.ObjectAt(i));
-        if (question == nullptr)
-            continue;
         const std::string& key = tables.Questions.KeyAt(i);
         if (std::find(posted.begin(), posted.end(), key) == posted.end())
+            continue;
+        auto* question = dynamic_cast<TDrawingItem*>(tables.Questions.ObjectAt(i));
+        if (question == nullptr)
             continue;
         int32_t questionID = QuestionIDOf(*question);
         bool valid = true;

@@ -515,7 +515,7 @@ const TLinguisticOptions* TLocalHTMLEngine::RespondentOptions() const {
 }
 
 std::string TLocalHTMLEngine::PageTag(const TPageTag& tag) {
-    const std::string& name = tag.Name;
+    std::string_view name = tag.Name;
     std::string page = fState.Status != nullptr ? std::to_string(fState.Status->CurrentPage) : "-1";
     static const struct {
         const char* tag;
@@ -569,7 +569,7 @@ std::string TLocalHTMLEngine::PageTag(const TPageTag& tag) {
 }
 
 std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
-    const std::string& name = tag.Name;
+    std::string_view name = tag.Name;
     TRespondentStatus& status = TagStatus();
     const TLinguisticOptions* options = RespondentOptions();
     TSurvey* survey = fState.Survey;
