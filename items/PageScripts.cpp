@@ -15,11 +15,11 @@ std::string WrapDocumentReadyScript(std::string_view code) {
 std::string Select2SorterScript(int kind) {
     switch (kind) {
     case 1:
-        return "function(data) { return data.sort(function(a, b) { var x = a.text.toLowerCase(), y = "
-               "b.text.toLowerCase(); return x < y ? -1 : (x > y ? 1 : 0); }); }";
+        return "function(data) {   return data.sort(function (a, b) { return a.text.toLowerCase() < "
+               "b.text.toLowerCase() ? -1 : a.text.toLowerCase() > b.text.toLowerCase() ? 1 : 0; });}";
     case 2:
-        return "function(data) { return data.sort(function(a, b) { var x = a.text.toLowerCase(), y = "
-               "b.text.toLowerCase(); return x < y ? 1 : (x > y ? -1 : 0); }); }";
+        return "function(data) {   return data.sort(function (a, b) { return a.text.toLowerCase() > "
+               "b.text.toLowerCase() ? -1 : a.text.toLowerCase() < b.text.toLowerCase() ? 1 : 0; });}";
     default:
         return "function(data) { return data; }";
     }

@@ -6,6 +6,7 @@
 #include "items/CascadingItems.h"
 #include "items/CascadingQuestion.h"
 #include "items/PageItem.h"
+#include "items/PageScripts.h"
 #include "items/InputAnswerItems.h"
 #include "items/ItemSupport.h"
 #include "items/QuestionFamilies.h"
@@ -19,8 +20,8 @@
 namespace oxbrow {
 namespace {
 
-const std::string Ascending = "function(data) { return data.sort(function(a, b) { var x = a.text.toLowerCase(), y = "
-                              "b.text.toLowerCase(); return x < y ? -1 : (x > y ? 1 : 0); }); }";
+const std::string Ascending = "function(data) {   return data.sort(function (a, b) { return a.text.toLowerCase() < "
+                              "b.text.toLowerCase() ? -1 : a.text.toLowerCase() > b.text.toLowerCase() ? 1 : 0; });}";
 
 // A combo question: its list and one hidden option per text id.
 template <class Question> Question& AddCombo(TDrawingItem& parent, int32_t id, int32_t list,
@@ -47,6 +48,12 @@ TEST(WidgetScripts, FixedTexts) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(EscapeJSONString(c.text), c.escaped) << c.text;
+    EXPECT_EQ(Select2SorterScript(1), Ascending);
+    EXPECT_EQ(Select2SorterScript(2),
+              "function(data) {   return data.sort(function (a, b) { return a.text.toLowerCase() > "
+              "b.text.toLowerCase() ? -1 : a.text.toLowerCase() < b.text.toLowerCase() ? 1 : 0; });}");
+    for (int kind : {0, 3})
+        EXPECT_EQ(Select2SorterScript(kind), "function(data) { return data; }");
     EXPECT_EQ(Select2SetValueScript("#Id_1_2", "7"), "$('#Id_1_2').val('7').trigger('change.select2');\r\n");
     EXPECT_EQ(Select2OnChangeScript("#Id_1_2", ""), "");
     EXPECT_EQ(Select2OnChangeScript("#Id_1_2", "  go();"), "$('#Id_1_2').on('change', function (e) {\r\n  go();\r\n});\r\n");
