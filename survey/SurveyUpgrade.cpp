@@ -1,5 +1,6 @@
 // The survey model upgrade: the driver, its three step groups and the steps it runs.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@
 #include "items/AnswerItems.h"
 #include "items/QuestionItem.h"
 #include "items/DerivedDataItems.h"
+#include "Commun/StringFunctions.h"
+#include "styling/FormattedText.h"
+#include "styling/RawAttributes.h"
 #include "reporting/Reports.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignMessages.h"
@@ -117,6 +121,8 @@ std::vector<TDrawingItem*> Trees(TSurveyLogicBranch& logic, const TObjectCollect
     }
     return roots;
 }
+
+void ConvertTextsToFormattedText(const std::vector<TDrawingItem*>& trees, const std::string& defaultKey);
 
 } // namespace
 
@@ -226,6 +232,10 @@ void TSurvey::RunUpgradeGroup1(std::string_view languageCode, std::string_view f
                 AddWhenMissing(item, "TmultipleExclusiveChoiceQuestionAttribute");
             }
         });
+    }
+    if (Version < 720) {
+        ConvertTextsToFormattedText(Trees(*fLogicTree, *fTemplatePages, campaigns, {true, true, false, false}),
+                                    fLanguages->DefaultKey);
     }
     step();
     MoveReportFiltersToAnalysisFilters(640);
@@ -496,6 +506,85 @@ void TSurvey::AddDynamicRubrics() {
         }
     }
 }
+
+namespace {
+
+// The paragraph alignment of the last horizontal switch set (left, centre, right, justify), or
+// none when no switch is set.
+std::optional<uint8_t> ParagraphAlignmentOf(const TAlignmentAttribute& alignment) {
+    std::optional<uint8_t> result;
+    if (alignment.Left) {
+        result = paLeft;
+    }
+    if (alignment.Center) {
+        result = paCenter;
+    }
+    if (alignment.Right) {
+        result = paRight;
+    }
+    if (alignment.Justify) {
+        result = paJustify;
+    }
+    return result;
+}
+
+// The lines without the blanks and line breaks that end them.
+TStringList TrimmedTrailingLines(TStringList lines) {
+    while (!lines.empty() && IsBlank(lines.back())) {
+        lines.pop_back();
+    }
+    if (!lines.empty()) {
+        lines.back() = TrimRightText(lines.back());
+    }
+    return lines;
+}
+
+// Each text attribute of the trees (or a hint's inner one) takes its paragraph alignment from the
+// item's (or the hint's) alignment, loses the trailing blanks and line breaks of its plain lines and
+// has its formatted text rebuilt from them, with its HTML lines as the older lines; the item then
+// prepares its text again for each language of the HTML lines (the default one when there is none).
+void ConvertTextsToFormattedText(const std::vector<TDrawingItem*>& trees, const std::string& defaultKey) {
+    WalkItems(trees, [&](TDrawingItem& item) {
+        TAttributeList& attributes = item.Attributes();
+        auto* text = dynamic_cast<TTextAttributeBase*>(attributes.FindAttribute("TTextAttribute"));
+        TAlignmentAttribute* alignment = nullptr;
+        if (text != nullptr) {
+            alignment = dynamic_cast<TAlignmentAttribute*>(attributes.FindAttribute("TAlignmentAttribute"));
+        } else if (auto* hint = dynamic_cast<THintAttribute*>(attributes.FindAttribute("THintAttribute"))) {
+            text = dynamic_cast<TTextAttributeBase*>(&hint->Text());
+            alignment = &hint->Alignment();
+            // A hint set both to the left and centred is justified.
+            if (alignment->Left && alignment->Center) {
+                alignment->Left = alignment->Center = alignment->Right = false;
+                alignment->Justify = true;
+            }
+        }
+        if (text == nullptr) {
+            return;
+        }
+        if (alignment != nullptr) {
+            if (const std::optional<uint8_t> paragraph = ParagraphAlignmentOf(*alignment)) {
+                text->ParagraphDefaults().Alignment = *paragraph;
+                text->ParagraphDefaults().SetMask |= AttributeBit(pabAlignment);
+            }
+        }
+        TMultiLingualText& plain = text->PlainText();
+        for (const std::string& language : plain.Languages()) {
+            plain.mSetStringList(language, TrimmedTrailingLines(plain.mGetStringList(language)));
+        }
+        text->FormattedText().LoadFromMultiLingualText(plain, &text->HtmlText(), &text->ParagraphDefaults(),
+                                                       &text->CharacterDefaults());
+        const TStringList languages = text->HtmlText().Languages();
+        if (languages.empty()) {
+            item.PrepareText(false, false, defaultKey, defaultKey);
+        }
+        for (const std::string& language : languages) {
+            item.PrepareText(false, false, language, defaultKey);
+        }
+    });
+}
+
+} // namespace
 
 void TSurvey::MoveReportFiltersToAnalysisFilters(int32_t version) {
     if (Version >= version) {

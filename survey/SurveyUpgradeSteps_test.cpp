@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Commun/Multilangues.h"
+#include "Commun/ObjectCollection.h"
+#include "styling/AttributeList.h"
+#include "styling/FormattedText.h"
+#include "styling/LayoutAttributes.h"
+#include "styling/RawAttributes.h"
+#include "styling/TextAttributes.h"
+#include "survey/Survey.h"
+#include "survey/SurveyLanguages.h"
+#include "survey/SurveyLogic.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestPages.h"
+
+namespace oxbrow {
+namespace {
+
+// A survey at the version, with language key "1", whose one page holds an item of the class.
+TDrawingItem& AddPageItem(TSurvey& survey, const std::string& className) {
+    auto page = std::make_unique<TSurveyLogicPage>();
+    page->ID = 10 + survey.LogicTree().ThenList().Count();
+    TDrawingItem& item = AddTestItem(TopOf(*page->PageItem()), className, 0, "");
+    const std::string key = std::to_string(page->ID);
+    survey.LogicTree().ThenList().Add(key, page.release());
+    return item;
+}
+
+void Upgrade(TSurvey& survey) {
+    bool older = false;
+    survey.UpgradeToCurrentModel("en", "First", older, false, nullptr, nullptr, nullptr, nullptr, false, "");
+}
+
+TAlignmentAttribute& AlignmentOf(TDrawingItem& item) {
+    auto* found = dynamic_cast<TAlignmentAttribute*>(item.Attributes().FindAttribute("TAlignmentAttribute"));
+    return found != nullptr ? *found : PutTestAttribute(item, std::make_unique<TAlignmentAttribute>());
+}
+
+TTextAttributeBase& TextOf(TDrawingItem& item) {
+    auto* found = dynamic_cast<TTextAttributeBase*>(item.Attributes().FindAttribute("TTextAttribute"));
+    return found != nullptr ? *found : PutTestAttribute(item, std::make_unique<TTextAttribute>());
+}
+
+void SetSwitches(TAlignmentAttribute& alignment, bool left, bool center, bool right, bool justify) {
+    alignment.Left = left;
+    alignment.Center = center;
+    alignment.Right = right;
+    alignment.Justify = justify;
+}
+
+TEST(SurveyUpgradeStepsTest, TextsBelow720BecomeFormattedTextsWithTheirAlignment) {
+    for (const int32_t version : {700, 720}) {
+        TSurvey survey;
+        survey.Version = version;
+        survey.AddLanguage(survey.NewLanguageID(), "en", nullptr, "English");
+        survey.Languages().DefaultKey = "1";
+        TDrawingItem& item = AddPageItem(survey, "TTextItem");
+        SetSwitches(AlignmentOf(item), false, true, false, false);
+        TTextAttributeBase& text = TextOf(item);
+        text.PlainText().mSetStringList("1", {"Hello  ", "world \t", "", "  "});
+        text.HtmlText().mSetStringList("1", {"old"});
+        text.ParagraphDefaults().Alignment = paLeft;
+
+        Upgrade(survey);
+        if (version == 720) {
+            EXPECT_EQ(text.PlainText().mGetStringList("1"), (TStringList{"Hello  ", "world \t", "", "  "}));
+            EXPECT_EQ(text.FormattedText().FindText("1"), nullptr);
+            EXPECT_EQ(text.HtmlText().mGetStringList("1"), TStringList{"old"});
+            continue;
+        }
+        EXPECT_EQ(text.PlainText().mGetStringList("1"), (TStringList{"Hello  ", "world"}));
+        EXPECT_EQ(text.ParagraphDefaults().Alignment, paCenter);
+        const TFormattedText* formatted = text.FormattedText().FindText("1");
+        ASSERT_NE(formatted, nullptr);
+        EXPECT_EQ(formatted->Text, u"Hello  \r\nworld");
+        // The HTML is made again from the formatted text, centred.
+        const TStringList& html = text.HtmlText().mGetStringList("1");
+        ASSERT_FALSE(html.empty());
+        EXPECT_NE(html.front().find("text-align: center;"), std::string::npos) << html.front();
+        EXPECT_NE(html.front().find(">Hello  </span>"), std::string::npos) << html.front();
+    }
+}
+
+TEST(SurveyUpgradeStepsTest, TheLastSwitchSetGivesTheParagraphAlignment) {
+    struct TCase {
+        bool Left, Center, Right, Justify;
+        uint8_t Expected;
+    };
+    for (const TCase& c : {TCase{true, false, false, false, paLeft}, TCase{false, true, false, false, paCenter},
+                           TCase{false, false, true, false, paRight}, TCase{true, false, true, false, paRight},
+                           TCase{false, true, false, true, paJustify}, TCase{false, false, false, false, paRight}}) {
+        TSurvey survey;
+        survey.Version = 700;
+        survey.AddLanguage(survey.NewLanguageID(), "en", nullptr, "English");
+        survey.Languages().DefaultKey = "1";
+        TDrawingItem& item = AddPageItem(survey, "TTextItem");
+        SetSwitches(AlignmentOf(item), c.Left, c.Center, c.Right, c.Justify);
+        // An alignment without any switch leaves the text's own setting.
+        TTextAttributeBase& text = TextOf(item);
+        text.ParagraphDefaults().Alignment = paRight;
+        Upgrade(survey);
+        EXPECT_EQ(text.ParagraphDefaults().Alignment, c.Expected) << c.Left << c.Center << c.Right << c.Justify;
+    }
+}
+
+TEST(SurveyUpgradeStepsTest, AHintLeftAndCentredIsJustifiedAndItsInnerTextConverted) {
+    TSurvey survey;
+    survey.Version = 700;
+    survey.AddLanguage(survey.NewLanguageID(), "en", nullptr, "English");
+    survey.Languages().DefaultKey = "1";
+    TDrawingItem& item = AddPageItem(survey, "THintItem");
+    auto* hint = dynamic_cast<THintAttribute*>(item.Attributes().FindAttribute("THintAttribute"));
+    ASSERT_NE(hint, nullptr);
+    SetSwitches(hint->Alignment(), true, true, false, false);
+    auto& text = dynamic_cast<TTextAttributeBase&>(hint->Text());
+    text.PlainText().mSetStringList("1", {"Tip", ""});
+    Upgrade(survey);
+    EXPECT_FALSE(hint->Alignment().Left);
+    EXPECT_FALSE(hint->Alignment().Center);
+    EXPECT_TRUE(hint->Alignment().Justify);
+    EXPECT_EQ(text.ParagraphDefaults().Alignment, paJustify);
+    EXPECT_EQ(text.PlainText().mGetStringList("1"), TStringList{"Tip"});
+    ASSERT_NE(text.FormattedText().FindText("1"), nullptr);
+    // No HTML language yet: the default language's HTML is made.
+    EXPECT_TRUE(text.HtmlText().HasLanguage("1"));
+}
+
+} // namespace
+} // namespace oxbrow
