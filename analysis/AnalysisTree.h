@@ -13,6 +13,7 @@
 // be read (broken data, an unknown class name, nesting deeper than 100) fails the whole read,
 // since what follows it cannot be found again.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -83,6 +84,18 @@ public:
     // by decimal id); true when the node must be removed.
     virtual bool RelinkReferences(const TObjectCollection& questions, const TObjectCollection& files,
                                   bool keepMissing);
+    // Brings the names taken from the survey up to date (questions and answers keyed by decimal
+    // id). Groups pass it on; data views and export nodes have none.
+    virtual void RefreshTexts(const TObjectCollection& questions, const TObjectCollection& answers);
+    // Brings the node in line with the survey's current questions (keyed by decimal id; the node's
+    // own analysis questions and answers are added to them). tick, when set, is called before each
+    // child of a group; position receives where a frequency table's question stands in questions;
+    // with order, the entries the node takes from questions keep their key and lose their object.
+    // withLoginAndPassword goes to the data views rebuilt. True when the node is obsolete; a group
+    // removes and frees such children (and their entries in both collections).
+    virtual bool UpdateFromSurvey(TSurvey& survey, TObjectCollection& questions, bool withLoginAndPassword,
+                                  const std::function<void()>& tick, int& position, bool order,
+                                  TObjectCollection& answers);
     // The group kind that takes this node (1, 2, 3, 4 or 6), or -1 for groups and plain cross tabs.
     virtual int AcceptingKind() const { return -1; }
 
@@ -132,6 +145,13 @@ public:
     // Removes and frees every child that answers true; answers false.
     bool RelinkReferences(const TObjectCollection& questions, const TObjectCollection& files,
                           bool keepMissing) override;
+    void RefreshTexts(const TObjectCollection& questions, const TObjectCollection& answers) override;
+    // Each child in turn; an obsolete child is removed and freed. The frequency-tables group then
+    // orders its children by the positions they reported (children without one last, ties in
+    // their present order). Always false.
+    bool UpdateFromSurvey(TSurvey& survey, TObjectCollection& questions, bool withLoginAndPassword,
+                          const std::function<void()>& tick, int& position, bool order,
+                          TObjectCollection& answers) override;
 
     // Puts the node under the first child of this (root) group that accepts it, at the position
     // (when not -1 and not beyond the receiver's child count) or at the end; gives the receiver.
@@ -181,6 +201,22 @@ public:
     // also re-points its cross tab's group object. True when a source was deleted.
     bool RelinkReferences(const TObjectCollection& questions, const TObjectCollection& files,
                           bool keepMissing) override;
+    // Element names, the chart title and the names of the analysis answers from their sources.
+    void RefreshTexts(const TObjectCollection& questions, const TObjectCollection& answers) override;
+    // Sources checked, analysis answers matched again with the source answers (lost ones removed,
+    // new ones added with new ids), the data view rebuilt, and the cross tab rebuilt from its
+    // source when its questions changed under a transposition or a question group.
+    bool UpdateFromSurvey(TSurvey& survey, TObjectCollection& questions, bool withLoginAndPassword,
+                          const std::function<void()>& tick, int& position, bool order,
+                          TObjectCollection& answers) override;
+    // A frequency table on a question group gets a new cross tab over the group's present members
+    // (settings, chart and table property kept); any other node transposes its other axis again
+    // into its transposed element.
+    void RebuildFromSource(TSurvey& survey);
+    // For a node wrapping a dashboard's cross tab: the sources that are analysis questions are
+    // computed, the node updated, its questions computed; those the collection lacks are added,
+    // with their answers.
+    void CollectQuestions(TSurvey& survey, TObjectCollection& questions, TObjectCollection& answers);
 
     TDynCrossTab& CrossTab() const { return *fCrossTab; }
     void SetCrossTab(std::unique_ptr<TDynCrossTab> crossTab);
@@ -265,6 +301,10 @@ public:
     bool CanEdit() const override { return true; }
     std::unique_ptr<TAnalysisTree> Clone() const override;
     int AcceptingKind() const override { return agkDataViews; }
+    // Columns whose question or answer is gone are dropped, the displayed ones rebuilt; false.
+    bool UpdateFromSurvey(TSurvey& survey, TObjectCollection& questions, bool withLoginAndPassword,
+                          const std::function<void()>& tick, int& position, bool order,
+                          TObjectCollection& answers) override;
 
     TModelObject* DataView() const { return fDataView.get(); }
     void SetDataView(std::unique_ptr<TModelObject> dataView);
@@ -295,6 +335,10 @@ public:
     bool RelinkReferences(const TObjectCollection& questions, const TObjectCollection& files,
                           bool keepMissing) override;
     int AcceptingKind() const override { return agkIndividualAnswerFiles; }
+    // As a data view, on the linked export's data view; false.
+    bool UpdateFromSurvey(TSurvey& survey, TObjectCollection& questions, bool withLoginAndPassword,
+                          const std::function<void()>& tick, int& position, bool order,
+                          TObjectCollection& answers) override;
 
     // The linked export (TIndividualAnswersFile), not owned, or nullptr.
     TModelObject* File() const { return fFile; }

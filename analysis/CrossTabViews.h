@@ -234,6 +234,8 @@ class IChartModelView {
 public:
     virtual std::unique_ptr<TModelObject> CloneChartModel() const = 0;
     virtual void SetTitleText(std::string_view text) = 0;
+    // TC: the title was set by hand and does not follow the cross tab's name.
+    virtual bool HasCustomTitle() const { return false; }
 
 protected:
     ~IChartModelView() = default;

@@ -132,6 +132,14 @@ void TDynCrossTab::SetChartModel(std::unique_ptr<TModelObject> model) {
     fChartProperty.reset();
 }
 
+void TDynCrossTab::SetTableProperty(std::unique_ptr<TModelObject> property) {
+    if (property == nullptr) {
+        throw Exception("A cross tab needs a table property object");
+    }
+    ViewOf<ITablePropertyView>(*property);
+    fTableProperty = std::move(property);
+}
+
 // ---- Save form ----
 
 void TDynCrossTab::SaveToWriter(TAnsiEncodeWriter& writer) const {

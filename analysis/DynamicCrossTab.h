@@ -63,6 +63,8 @@ public:
     void SetChartProperty(std::unique_ptr<TModelObject> property);
     void SetChartModel(std::unique_ptr<TModelObject> model);
     TModelObject& TableProperty() const { return *fTableProperty; }
+    // Replaces the table property; Exception for nullptr or an object without its view.
+    void SetTableProperty(std::unique_ptr<TModelObject> property);
     // The tests, owned, keyed by test class name.
     TObjectCollection& Tests() const { return *fTests; }
 

@@ -43,7 +43,8 @@ public:
     std::unique_ptr<TDrawingItem> Clone() const override;
 };
 
-class TGroupQuestionItem : public TQuestionItem {
+// A cross tab made from the group takes the group's name (IGroupingObjectView).
+class TGroupQuestionItem : public TQuestionItem, public IGroupingObjectView {
 public:
     // The factory's: the question alone.
     TGroupQuestionItem() = default;
@@ -51,6 +52,8 @@ public:
     // rowCount full rows, the rotation and an empty sub-question list.
     TGroupQuestionItem(bool withTitle, int rowCount, bool withChoiceRules);
     std::string ClassName() const override { return "TGroupQuestionItem"; }
+    std::string GetName() const override { return TQuestionItem::GetName(); }
+    void SetName(std::string_view name) override { TQuestionItem::SetName(name); }
 
     bool ShowsBadges() const override { return false; }
     bool IsNumeric() const override { return IsCoded(); }

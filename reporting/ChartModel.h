@@ -45,7 +45,7 @@ public:
 
     int GetSeriesType() const { return SeriesKind; }
     int GetChartType() const { return ChartType; }
-    bool HasCustomTitle() const { return CustomTitle; }
+    bool HasCustomTitle() const override { return CustomTitle; }
     // Replaces the title's lines by the text (code page) and sets its visibility.
     void SetTitle(std::string_view text, bool visible);
     int IndexOfSeries(std::string_view id) const;

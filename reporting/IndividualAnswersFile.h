@@ -12,6 +12,7 @@
 #include "Commun/ModelObject.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/Serializable.h"
+#include "analysis/AnalysisTreeViews.h"
 #include "survey/SurveyViews.h"
 
 namespace oxbrow {
@@ -25,7 +26,10 @@ public:
     std::string Text;     // TT
 };
 
-class TIndividualAnswersFile : public TModelObject, public IEncodedSerializable, public ISurveyPartView {
+class TIndividualAnswersFile : public TModelObject,
+                               public IEncodedSerializable,
+                               public ISurveyPartView,
+                               public IIndividualAnswersFileView {
 public:
     // Id -2 and no default columns: what the survey reads its files into.
     TIndividualAnswersFile();
@@ -44,6 +48,9 @@ public:
 
     int32_t GetPartID() const override { return ID; }
     void SetSurvey(TSurvey*) override {}
+    // The name an analysis-tree node shows for the export.
+    std::string GetName() const override { return Name; }
+    void SetName(std::string_view name) override { Name = std::string(name); }
 
     TDataView& DataView() { return *fDataView; }
     const TDataView& DataView() const { return *fDataView; }
