@@ -314,9 +314,32 @@ public:
     void SetCampaignBaseAddress(int32_t version, std::string_view address);
     // Below 610: languages without options take their key as ISO code, that code's name and new
     // options of its preset (then DL 1); reports without options take a copy of the options given
-    // with the interface language's label language (then DL 1); cross-tab nodes whose table has D
-    // 1 get D -1. The merge-field and campaign data-view conversions come with the field views.
+    // with the interface language's label language (then DL 1); the status-field date columns
+    // (fields 1, 3, 7, 8) of the pages' merge fields and of the campaigns' data views become date
+    // columns on the derived-data items of kinds 2, 7, 8, 5, as do merge fields on an open date
+    // question's text or on the derived-data items of kinds 1, 3, 7, 8; cross-tab nodes whose
+    // table has D 1 get D -1.
     void ConvertStatusFieldViews(int32_t version, const TLinguisticOptions* options);
+    // Below 200: the must-answer, mandatory-fields and number-of-choices messages and the four
+    // input-text messages of the pages that have no text id take one, their text becoming the
+    // default language's line.
+    void MoveAttributeTextsToLanguage(int32_t version);
+    // Below 703: the text and hint attributes of every campaign's three e-mail bodies are numbered
+    // again from the e-mail's counter.
+    void RenumberEmailTexts(int32_t version);
+    // The date questions (input type 2 with a date format) of the question given, or of the pages,
+    // NG, UP and CV, lose their formats; for the whole survey only when all formats are French and
+    // its only language is "fr", all English and it is "en", or ConfirmDateMigration agrees. True
+    // when something was migrated (DatesMigrated is then set).
+    bool MigrateDateQuestions(TDrawingItem* question);
+    // Asked, with the question text, before a whole survey's date questions are migrated against
+    // its language; none: they are not migrated.
+    std::function<bool(const std::string&)> ConfirmDateMigration;
+    // Below 423: the respondent, campaign and status-field columns of the computed variables'
+    // formulas become question columns on the standard items (their tags replaced in the lines);
+    // the quotas' address-book variables become question variables on the address-book item at
+    // position field + 3.
+    void UpgradeFieldReferences(int32_t version);
     // Below 523: the computed results of every analysis filter are cleared.
     void ClearFilterComputedResults(int32_t version);
     // Below 640: every frequency table with a question builds its default data view.

@@ -1,7 +1,9 @@
 // The survey model upgrade: the driver, its three step groups and the steps it runs.
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Commun/Exception.h"
@@ -10,6 +12,7 @@
 #include "Commun/ObjectCollection.h"
 #include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
+#include "Commun/StringFunctions.h"
 #include "Commun/ThreadTexts.h"
 #include "Commun/LinguisticOptions.h"
 #include "analysis/AnalysisFilter.h"
@@ -28,11 +31,16 @@
 #include "reporting/Reports.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignMessages.h"
+#include "respondents/DataView.h"
+#include "respondents/FieldView.h"
+#include "respondents/Quotas.h"
 #include "styling/AttributeList.h"
 #include "styling/LayoutAttributes.h"
+#include "styling/LogicAttributes.h"
 #include "styling/PageSettingAttributes.h"
 #include "styling/TextAttributes.h"
 #include "survey/Filter.h"
+#include "survey/Formula.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
 #include "survey/SurveyLanguages.h"
@@ -44,6 +52,11 @@ namespace {
 
 // The translated text that names a report's converted dynamic filter.
 constexpr const char* DynamicFilterText = "dynamic filter";
+
+// The question asked before date questions whose formats do not fit the survey's language lose
+// them.
+constexpr const char* DateMigrationQuestion =
+    "\"Date\" questions in this survey must be migrated. Migrate them now?";
 
 // Every item of the trees, depth first, each item before its children.
 template <class Visit> void WalkItems(const std::vector<TDrawingItem*>& roots, Visit&& visit) {
@@ -168,6 +181,7 @@ void TSurvey::RunUpgradeGroup1(std::string_view languageCode, std::string_view f
     const TObjectCollection& campaigns = *fCampaigns;
     InitDefaultLanguage(languageCode);
     MoveAnalysisFilters(320);
+    MoveAttributeTextsToLanguage(200);
     if (Version <= 199) {
         WalkItems(Trees(*fLogicTree, *fTemplatePages, campaigns, {false, false, true, false}), [](TDrawingItem& item) {
             if (IsItemOfClass(&item, "TTextItem")) {
@@ -321,7 +335,7 @@ void TSurvey::RunUpgradeGroup2(const std::function<void()>& tick) {
 }
 
 void TSurvey::RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& tick, const TLinguisticOptions* options,
-                               bool, std::string_view campaignBaseAddress) {
+                               bool migrateDates, std::string_view campaignBaseAddress) {
     const auto step = [&] {
         if (tick) {
             tick();
@@ -330,7 +344,8 @@ void TSurvey::RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& 
     CreateStandardItemsIfMissing(512);
     step();
     step(); // the default analysis tree (423)
-    step(); // field references (423)
+    UpgradeFieldReferences(423);
+    step();
     RefreshNumericClasses(504);
     step();
     RenumberDuplicateQuestions(507);
@@ -342,12 +357,16 @@ void TSurvey::RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& 
     step();
     ConvertStatusFieldViews(610, options);
     step();
-    step(); // date questions
+    if (migrateDates) {
+        MigrateDateQuestions(nullptr);
+    }
+    step();
     FlagCustomElementLabels(621);
     step();
     BuildFrequencyTableViews(640);
     step();
-    step(); // e-mail texts
+    RenumberEmailTexts(703);
+    step();
     SetCampaignBaseAddress(550, campaignBaseAddress);
     step();
 }
@@ -382,6 +401,64 @@ void TSurvey::ConvertStatusFieldViews(int32_t version, const TLinguisticOptions*
         own->SetLabelLanguage(presetOf(InterfaceLanguageCode()));
         own->SetLanguagePreset(1);
         report->SetOptions(std::move(own));
+    }
+    // Status-field columns of the dates become date columns on the derived-data items.
+    const std::unique_ptr<TQuestionCollec> surveyQuestions = GetQuestionItems(AllQuestionSources(false));
+    const auto diffDataId = [this](int8_t kind) {
+        const auto* item = dynamic_cast<const TQuestionItem*>(GetDiffDataQuestion(kind));
+        return item != nullptr ? item->GetQuestionId() : 0;
+    };
+    const auto convertStatusColumn = [&](TFieldView& view) {
+        static constexpr std::pair<int32_t, int8_t> DateFields[] = {{1, 2}, {3, 7}, {7, 8}, {8, 5}};
+        if (view.Type != fvtRespondentStatus) {
+            return false;
+        }
+        for (const auto& [field, kind] : DateFields) {
+            if (view.FieldOrderIndex == field) {
+                view.Type = fvtDateValue;
+                view.FieldOrderIndex = 0;
+                view.QuestionID = diffDataId(kind);
+                return true;
+            }
+        }
+        return false;
+    };
+    WalkItems(Trees(*fLogicTree, *fTemplatePages, *fCampaigns, {true, false, false, false}), [&](TDrawingItem& item) {
+        auto* merge = dynamic_cast<TMergeFieldAttribute*>(item.Attributes().FindAttribute("TMergeFieldAttribute"));
+        auto* view = merge != nullptr ? dynamic_cast<TFieldView*>(&merge->FieldView()) : nullptr;
+        if (view == nullptr || convertStatusColumn(*view)) {
+            return;
+        }
+        const auto* question = view->QuestionID != 0
+                                   ? dynamic_cast<const TDrawingItem*>(surveyQuestions->FindByKey(IntToStr(view->QuestionID)))
+                                   : nullptr;
+        if (view->Type == fvtAnswerText && IsItemOfClass(question, "TOpenDateQuestionItem")) {
+            view->Type = fvtDateValue;
+            view->FieldOrderIndex = 0;
+            return;
+        }
+        for (int8_t kind : {1, 3, 7, 8}) {
+            if (view->QuestionID != 0 && view->QuestionID == diffDataId(kind)) {
+                view->Type = fvtDateValue;
+                return;
+            }
+        }
+    });
+    for (int i = 0; i < fCampaigns->Count(); ++i) {
+        auto* campaign = dynamic_cast<TCampaign*>(fCampaigns->ObjectAt(i));
+        if (campaign == nullptr) {
+            continue;
+        }
+        TDataView& view = campaign->DataView();
+        bool changed = false;
+        for (int c = 0; c < view.Definitions.Count(); ++c) {
+            if (auto* column = dynamic_cast<TFieldView*>(view.Definitions.ObjectAt(c))) {
+                changed = convertStatusColumn(*column) || changed;
+            }
+        }
+        if (changed) {
+            view.BuildDataViewToDisplay(this, nullptr, nullptr, false);
+        }
     }
     const std::unique_ptr<TObjectCollection> nodes = CollectAnalysisTreeNodes(false, true, true, true);
     for (int i = 0; i < nodes->Count(); ++i) {
@@ -674,6 +751,196 @@ void TSurvey::NumberComboAnswers(int32_t version) {
             auto* answer = dynamic_cast<TAnswerItem*>(answers->ObjectAt(a));
             if (answer != nullptr && answer->GetAnswerId() == 0) {
                 AssignNewItemIDs(*answer, nullptr, false, nullptr);
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------------------ Later-added steps
+
+void TSurvey::MoveAttributeTextsToLanguage(int32_t version) {
+    if (Version >= version) {
+        return;
+    }
+    const std::string key = fLanguages->DefaultKey;
+    // A message without a text id takes one, and its text becomes the default language's line.
+    const auto move = [&](int32_t& id, const std::string& text, TMultiLingualText& target) {
+        if (id != 0) {
+            return;
+        }
+        id = NewTextID();
+        target.mSetStringList(key, TStringList{text});
+    };
+    WalkItems(Trees(*fLogicTree, *fTemplatePages, *fCampaigns, {}), [&](TDrawingItem& item) {
+        TAttributeList& list = item.Attributes();
+        if (auto* must = dynamic_cast<TQuestionMustAnswerAttribute*>(list.FindAttribute("TQuestionMustAnswerAttribute"))) {
+            move(must->I, must->E, must->Message());
+        }
+        if (auto* fields = dynamic_cast<TQuestionMandatoryFieldsAttribute*>(
+                list.FindAttribute("TQuestionMandatoryFieldsAttribute"))) {
+            move(fields->I, fields->E, fields->Message());
+        }
+        if (auto* count = dynamic_cast<TQuestionNbChoiceAttribute*>(list.FindAttribute("TQuestionNbChoiceAttribute"))) {
+            move(count->D, count->E, count->Message());
+        }
+        if (auto* input = dynamic_cast<TInputTextAttribute*>(list.FindAttribute("TInputTextAttribute"))) {
+            move(input->ICN, input->CN, input->Message(TInputTextAttribute::mkCN));
+            move(input->IFN, input->FN, input->Message(TInputTextAttribute::mkFN));
+            move(input->ICD, input->CD, input->Message(TInputTextAttribute::mkCD));
+            move(input->IFD, input->FD, input->Message(TInputTextAttribute::mkFD));
+        }
+    });
+}
+
+void TSurvey::RenumberEmailTexts(int32_t version) {
+    if (Version >= version) {
+        return;
+    }
+    for (int i = 0; i < fCampaigns->Count(); ++i) {
+        auto* campaign = dynamic_cast<TCampaign*>(fCampaigns->ObjectAt(i));
+        for (int kind = 0; campaign != nullptr && kind < 3; ++kind) {
+            TEMail& mail = campaign->EMail(kind);
+            if (TDrawingItem* body = mail.BodyPage()) {
+                RenumberTextAttributes(mail, *body);
+            }
+        }
+    }
+}
+
+namespace {
+
+// The input-text attributes that make the item a date question (input type 2 with a date format):
+// its own, or, when it has none, those of its children looked into in turn; the children of an
+// open numeric question lose their formats instead.
+void FindDateInputs(TDrawingItem& item, std::vector<TInputTextAttribute*>& found) {
+    if (auto* input = dynamic_cast<TInputTextAttribute*>(item.Attributes().FindAttribute("TInputTextAttribute"))) {
+        if (input->I == TInputTextAttribute::InputDate && !input->F.empty() &&
+            std::find(found.begin(), found.end(), input) == found.end()) {
+            found.push_back(input);
+        }
+        return;
+    }
+    const bool numeric = IsItemOfClass(&item, "TOpenNumericQuestionItem");
+    for (int i = 0; i < item.ChildCount(); ++i) {
+        TDrawingItem& child = *item.GetChild(i);
+        if (numeric) {
+            if (auto* input = dynamic_cast<TInputTextAttribute*>(child.Attributes().FindAttribute("TInputTextAttribute"))) {
+                input->F.clear();
+            }
+        } else {
+            FindDateInputs(child, found);
+        }
+    }
+}
+
+} // namespace
+
+bool TSurvey::MigrateDateQuestions(TDrawingItem* question) {
+    std::vector<TInputTextAttribute*> inputs;
+    if (question != nullptr) {
+        FindDateInputs(*question, inputs);
+    } else {
+        TQuestionSources sources;
+        sources.Pages = sources.NG = sources.UP = sources.CV = true;
+        const std::unique_ptr<TQuestionCollec> questions = GetQuestionItems(sources);
+        for (int i = 0; i < questions->Count(); ++i) {
+            if (auto* item = dynamic_cast<TDrawingItem*>(questions->ObjectAt(i))) {
+                FindDateInputs(*item, inputs);
+            }
+        }
+        if (inputs.empty()) {
+            return false;
+        }
+        const auto all = [&inputs](std::string_view format) {
+            return std::all_of(inputs.begin(), inputs.end(), [format](const TInputTextAttribute* input) {
+                return input->F == format;
+            });
+        };
+        const std::string onlyLanguage =
+            fLanguages->Languages().Count() == 1 ? fLanguages->LanguageAt(0).ISOCode : std::string();
+        const bool matches = (all("jj/mm/aaaa") && onlyLanguage == "fr") || (all("mm/dd/yyyy") && onlyLanguage == "en");
+        if (!matches && !(ConfirmDateMigration && ConfirmDateMigration(DateMigrationQuestion))) {
+            return false;
+        }
+    }
+    if (inputs.empty()) {
+        return false;
+    }
+    for (TInputTextAttribute* input : inputs) {
+        input->F.clear();
+    }
+    DatesMigrated = true;
+    return true;
+}
+
+void TSurvey::UpgradeFieldReferences(int32_t version) {
+    if (Version >= version) {
+        return;
+    }
+    // The formulas of the computed variables name the standard field items instead of the fields.
+    for (int i = 0; i < fQuestionsCV->Count(); ++i) {
+        auto* item = dynamic_cast<TDrawingItem*>(fQuestionsCV->ObjectAt(i));
+        auto* attribute = item != nullptr ? dynamic_cast<TFormulaAttribute*>(
+                                                item->Attributes().FindAttribute("TFormulaAttribute"))
+                                          : nullptr;
+        auto* formula = attribute != nullptr ? dynamic_cast<TFormula*>(&attribute->Formula()) : nullptr;
+        if (formula == nullptr) {
+            continue;
+        }
+        for (int c = 0; c < formula->Columns().Count(); ++c) {
+            auto* column = dynamic_cast<TFieldView*>(formula->Columns().ObjectAt(c));
+            if (column == nullptr ||
+                (column->Type != fvtRespondent && column->Type != fvtCampaign && column->Type != fvtRespondentStatus)) {
+                continue;
+            }
+            const std::string oldTag = MergeFieldTag(*column);
+            const TModelObject* target =
+                column->Type == fvtRespondent ? fAddressBookItems->FindByKey(IntToStr(column->FieldOrderIndex))
+                : column->Type == fvtCampaign ? GetDiffDataQuestion(11)
+                                              : GetDiffDataQuestion(static_cast<int8_t>(column->FieldOrderIndex));
+            const auto* question = dynamic_cast<const TQuestionItem*>(target);
+            column->QuestionID = question != nullptr ? question->GetQuestionId() : 0;
+            column->Type = fvtQuestion;
+            column->FieldOrderIndex = 0;
+            const std::string newTag = MergeFieldTag(*column);
+            for (std::string& line : formula->F) {
+                line = StringReplaceAll(line, oldTag, newTag);
+            }
+        }
+    }
+    // The quota variables on address-book fields become variables on the standard items.
+    const auto addressBookItemAt = [this](int32_t position) -> const TQuestionItem* {
+        return position >= 0 && position < fAddressBookItems->Count()
+                   ? dynamic_cast<const TQuestionItem*>(fAddressBookItems->ObjectAt(position))
+                   : nullptr;
+    };
+    for (int q = 0; q < fQuotas->Count(); ++q) {
+        auto* quota = dynamic_cast<TQuota*>(fQuotas->ObjectAt(q));
+        for (int c = 0; quota != nullptr && c < quota->Criteria().Count(); ++c) {
+            TCriteria& criterion = quota->CriterionAt(c);
+            for (int v = 0; v < criterion.Variables().Count(); ++v) {
+                auto* old = dynamic_cast<TABVariable*>(criterion.Variables().ObjectAt(v));
+                if (old == nullptr) {
+                    continue;
+                }
+                auto fresh = std::make_unique<TQuestionVariable>();
+                fresh->Label = old->Label;
+                fresh->IP = old->IP;
+                fresh->V = 1;
+                const TQuestionItem* field = addressBookItemAt(old->FieldNumber + 3);
+                fresh->QuestionID = field != nullptr ? field->GetQuestionId() : 0;
+                for (int m = 0; m < old->Modalities().Count(); ++m) {
+                    TQuotaModalite& modality = old->ModaliteAt(m);
+                    const TQuestionItem* item = addressBookItemAt(modality.F + 3);
+                    modality.QuestionID = item != nullptr ? item->GetQuestionId() : 0;
+                    const std::unique_ptr<TObjectCollection> answers =
+                        item != nullptr ? item->GetAnswers(false) : std::make_unique<TObjectCollection>(0);
+                    const auto* first = answers->Count() > 0 ? dynamic_cast<const TAnswerItem*>(answers->ObjectAt(0))
+                                                             : nullptr;
+                    modality.AnswerID = first != nullptr ? first->GetAnswerId() : 0;
+                    fresh->AddModalite(modality.Clone());
+                }
+                criterion.Variables().ReplaceAt(v, fresh.release());
             }
         }
     }
