@@ -31,6 +31,7 @@
 #include "Client/windows/PromptServerURL.h"
 #include "Client/windows/QtViews.h"
 #include "Client/windows/SurveyWindow.h"
+#include "Client/windows/WebResourceSync.h"
 #include "Commun/GlobalConst.h"
 #include "Commun/LogUtil.h"
 #include "Commun/Multilangues.h"
@@ -40,7 +41,6 @@
 #include "session/OxbrowInfo.h"
 #include "session/SoapTransport.h"
 #include "session/UserAccountBackup.h"
-#include "session/WebResources.h"
 #include "session/ZorvSynaUtil.h"
 #include "updater/InstanceLock.h"
 #include "updater/PosixPorts.h"
@@ -75,34 +75,6 @@ public:
         return reply;
     }
     void TerminateApplication() override { std::exit(1); }
-};
-
-// The web resources' bundle lists and bundles through the connection window's actions.
-class TConnectionWebResources final : public IWebResourceSource {
-public:
-    explicit TConnectionWebResources(TConnectionForm& connection) : connection_(connection) {}
-    TStringList HashList(int kind) override {
-        std::unique_ptr<TStringList> list = kind == 1   ? connection_.GetFontsHashList()
-                                            : kind == 2 ? connection_.GetStarsHashList()
-                                            : kind == 3 ? connection_.GetSelect2HashList()
-                                                        : nullptr;
-        return list ? *list : TStringList();
-    }
-    std::unique_ptr<TFileCollec> Download(int kind, const std::string& name) override {
-        switch (kind) {
-        case 1:
-            return connection_.DownloadFontFiles(name);
-        case 2:
-            return connection_.DownloadStarsFiles(name);
-        case 3:
-            return connection_.DownloadSelect2Files(name);
-        default:
-            return nullptr;
-        }
-    }
-
-private:
-    TConnectionForm& connection_;
 };
 
 // Everything the run holds, created in the program's order and freed in the reverse one.
@@ -222,6 +194,12 @@ TMainWindowCommands MainCommands(TClientRun& run) {
         return form.Execute(current == -1 ? -1 : 0);
     };
     commands.ShowAbout = [] { ShowQtAboutBox(); };
+    commands.OpenHelp = [&run] {
+        // A newer guide is only asked for once the connection window has its server.
+        OpenHelp(UserGuidePrefix, LiveUpdateUserGuideKind,
+                 run.Operations != nullptr ? ConnectionDownload(*run.Connection) : TLiveUpdateDownload(),
+                 run.LiveUpdate);
+    };
     return commands;
 }
 
@@ -302,18 +280,21 @@ bool DeferredStart(TClientRun& run) {
             };
             setup.CheckUserGuide = [&run] {
                 std::string fingerprint, path;
-                DownloadHelpFile(fingerprint, path, UserGuidePrefix, ConnectionDownload(*run.Connection),
-                                 LiveUpdateUserGuideKind, run.LiveUpdate);
+                try {
+                    DownloadHelpFile(fingerprint, path, UserGuidePrefix, ConnectionDownload(*run.Connection),
+                                     LiveUpdateUserGuideKind, run.LiveUpdate);
+                } catch (const TCFDisconnected&) {
+                    throw;
+                } catch (const std::exception& e) {
+                    // An installed program folder is not writable: the guide is fetched when opened.
+                    RootLog(TLogLevel::Warn, std::string("The user guide was not stored: ") + e.what());
+                }
             };
             setup.CheckProgram = [&run](int mode) {
                 return CheckAndLaunchLiveUpdate(mode, LiveUpdateProgramKind, run.Folders.InstanceName,
                                                 ConnectionDownload(*run.Connection), run.LiveUpdate);
             };
-            setup.SyncWebResources = [&run] {
-                TConnectionWebResources source(*run.Connection);
-                for (int kind : {1, 2, 3})
-                    SyncWebResources(kind, run.Folders.TempFolder, source);
-            };
+            setup.SyncWebResources = [&run] { SyncClientWebResources(*run.Connection, run.Folders.TempFolder); };
             run.Host = std::make_unique<TMainWindowHost>(run);
             run.Commands = std::make_unique<TAccountCommands>(*run.Host, connection, *run.Login,
                                                               *run.EditPasswordView, std::move(setup));

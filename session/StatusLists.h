@@ -24,7 +24,7 @@ inline constexpr const char* StatusPartiallyText = "Partially";
 inline constexpr const char* StatusNotApplicableText = "Not applicable";
 
 struct TListColumn {
-    std::string Caption;
+    std::string Caption; // UTF-8
     int Width = 0;
     int Tag = 0;
     int ImageIndex = -1; // the header image; -1 for none

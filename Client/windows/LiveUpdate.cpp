@@ -1,9 +1,14 @@
 #include "Client/windows/LiveUpdate.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <typeinfo>
 
 #include "Client/windows/MessageBox.h"
 #include "Commun/BytesAndFiles.h"
@@ -61,6 +66,16 @@ void StartUpdater(const TLiveUpdateContext& context, const std::vector<std::stri
 void CloseMainWindow(const TLiveUpdateContext& context) {
     if (context.CloseMainWindow)
         context.CloseMainWindow();
+}
+
+// The class of an error as the user is shown it: its name without namespace.
+std::string ErrorClassName(const std::exception& error) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status),
+                                                std::free);
+    std::string text = status == 0 && name ? name.get() : typeid(error).name();
+    const size_t colons = text.rfind("::");
+    return colons == std::string::npos ? text : text.substr(colons + 2);
 }
 
 bool IsHTTPS(const std::string& url) { return Upper(url.substr(0, 8)) == "HTTPS://"; }
@@ -154,6 +169,29 @@ bool RefreshSSLLibraries(const std::string& semaphoreName, const TLiveUpdateCont
     StartUpdater(context, arguments);
     CloseMainWindow(context);
     return true;
+}
+
+void OpenHelp(const std::string& prefix, int32_t kind, const TLiveUpdateDownload& download,
+              const TLiveUpdateContext& context) {
+    std::string fingerprint, path;
+    const auto showGuide = [&] {
+        std::string error;
+        if (!context.StartProcess || !context.StartProcess(context.HelpViewer, {path}, error))
+            ShowMessageDialog(HelpNotFoundMessage, mtError, mbOKSet);
+    };
+    try {
+        const bool downloaded = DownloadHelpFile(fingerprint, path, prefix, download, kind, context);
+        std::error_code ignored;
+        if (downloaded || fs::is_regular_file(path, ignored))
+            showGuide();
+        else
+            ShowMessageDialog(HelpNotAvailableMessage, mtInformation, mbOKSet);
+    } catch (const TCFDisconnected&) {
+        showGuide();
+    } catch (const std::exception& e) {
+        ShowMessageDialog(std::string(LiveUpdateErrorMessage) + "\n\r" + ErrorClassName(e) + " " + e.what(), mtError,
+                          mbOKSet);
+    }
 }
 
 std::string TwoLetterLanguage(const std::string& threeLetters) {

@@ -49,6 +49,8 @@ struct TLiveUpdateContext {
     std::function<void(const std::string&)> StoreLanguage;
     std::function<std::string()> CurrentLanguage;
     std::function<void()> CloseMainWindow;
+    // The program that shows the user guide, given the guide's path.
+    std::string HelpViewer = "/usr/bin/xdg-open";
 };
 
 // The connection window's live-update action: (kind, two-letter language, fingerprint, block size).
@@ -79,6 +81,13 @@ bool CheckAndLaunchLiveUpdate(int mode, int32_t kind, const std::string& semapho
 // A newer user guide was downloaded and written.
 bool DownloadHelpFile(std::string& fingerprint, std::string& path, const std::string& prefix,
                       const TLiveUpdateDownload& download, int32_t kind, const TLiveUpdateContext& context);
+// Opens the user guide "<program folder><prefix>en.chm" in the help viewer after asking the server
+// for a newer one; without a guide: "Help file not available. Please contact your administrator.".
+// A failed download still opens the guide that is here ("Help file not found" when the viewer cannot
+// be started); any other error shows the live-update error with the error's class and message.
+void OpenHelp(const std::string& prefix, int32_t kind, const TLiveUpdateDownload& download,
+              const TLiveUpdateContext& context);
+
 // The two-letter code of a three-letter language ("en" for none or "EXE").
 std::string TwoLetterLanguage(const std::string& threeLetters);
 

@@ -167,5 +167,46 @@ TEST_F(LiveUpdateClientTest, NoProgramIsAskedForWithoutHttpsAndAFailedDownloadCl
     EXPECT_EQ(closes_, 1);
 }
 
+TEST_F(LiveUpdateClientTest, HelpOpensTheGuideHereOrFetchedAndSaysWhyNot) {
+    const std::string guide = context_.ProgramFolder + "Tessaly-UserGuide-en.chm";
+    const TLiveUpdateDownload disconnected = [](int32_t, const std::string&, const std::string&,
+                                                int32_t) -> TConnectionForm::TLiveUpdateResult { throw TCFDisconnected(); };
+    const TLiveUpdateDownload broken = [](int32_t, const std::string&, const std::string&,
+                                          int32_t) -> TConnectionForm::TLiveUpdateResult { throw Exception("boom"); };
+    bool viewerStarts = true;
+    context_.StartProcess = [&](const std::string& program, const std::vector<std::string>& arguments, std::string&) {
+        started_.push_back(program + " " + arguments.at(0));
+        return viewerStarts;
+    };
+    const struct {
+        const char* Name;
+        bool GuideHere;
+        TLiveUpdateDownload Download;
+        bool ViewerStarts;
+        std::vector<std::string> Messages;
+        bool Started;
+    } cases[] = {
+        {"nothing here or newer", false, Server(false), true, {HelpNotAvailableMessage}, false},
+        {"a newer guide", false, Server(true), true, {}, true},
+        {"download fails, guide here", true, disconnected, true, {}, true},
+        {"download fails, no viewer", true, disconnected, false, {HelpNotFoundMessage}, true},
+        {"other error", true, broken, true, {"Error while performing Live Update :\n\rException boom"}, false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(guide);
+        if (c.GuideHere)
+            std::ofstream(guide) << "old guide";
+        viewerStarts = c.ViewerStarts;
+        started_.clear();
+        messages_.shownMessages.clear();
+        OpenHelp(UserGuidePrefix, LiveUpdateUserGuideKind, c.Download, context_);
+        EXPECT_EQ(messages_.Texts(), c.Messages) << c.Name;
+        EXPECT_EQ(started_, c.Started ? std::vector<std::string>{"/usr/bin/xdg-open " + guide}
+                                      : std::vector<std::string>{})
+            << c.Name;
+    }
+    EXPECT_EQ(asked_.back(), "5 en -- 4096");
+}
+
 } // namespace
 } // namespace oxbrow

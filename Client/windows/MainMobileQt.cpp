@@ -56,7 +56,7 @@ public:
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return {};
         const auto& columns = main_.Columns();
-        return section >= 0 && section < static_cast<int>(columns.size()) ? FromAnsi(columns[section].Caption)
+        return section >= 0 && section < static_cast<int>(columns.size()) ? FromUtf8(columns[section].Caption)
                                                                          : QVariant();
     }
     void Reset() {
