@@ -155,7 +155,7 @@ int CategoryScore(const TCategory& category, const TRespondentStatus& status, co
     for (const std::string& id : sourceQuestionIds) {
         int32_t questionId = 0;
         if (TryStrToInt(id, questionId)) {
-            terms.Merge(GetAnswerTerms(status, questionId, nullptr));
+            terms.Merge(GetQuestionTerms(status, questionId, nullptr));
         }
     }
     if (terms.GetTotalCount() == 0) {

@@ -44,12 +44,15 @@ std::unique_ptr<TTermObjectArray> TermsOf(const std::vector<std::string>& words)
     return terms;
 }
 
-// A status whose open answer to each question id holds the terms given for it.
+// A status that answered each question with one open answer (id: question id × 100 + 1) holding the terms
+// given for it; the open texts are kept by answer id, as statuses keep them.
 std::unique_ptr<TRespondentStatus> StatusWith(int32_t id,
                                               const std::vector<std::pair<int32_t, std::vector<std::string>>>& answers) {
     auto status = std::make_unique<TRespondentStatus>(id);
     for (const auto& [questionId, words] : answers) {
-        status->OpenTexts().SetTextAndTerms(questionId, "text", TermsOf(words));
+        const int32_t answerId = questionId * 100 + 1;
+        status->Answers().Add(questionId, answerId);
+        status->OpenTexts().SetTextAndTerms(answerId, "text", TermsOf(words));
     }
     return status;
 }

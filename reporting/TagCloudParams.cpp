@@ -1,7 +1,6 @@
 #include "reporting/TagCloudParams.h"
 
 #include "Commun/ObjectCollection.h"
-#include "respondents/AnswerArrays.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusValues.h"
 #include "respondents/TermObjectArray.h"
@@ -203,14 +202,7 @@ std::unique_ptr<TMetaTermObject> BuildTagCloudTerms(const TObjectCollection& sta
         if (status == nullptr) {
             continue;
         }
-        // The open texts are kept by answer id: the respondent's answers to the question name them.
-        const TQuestionAnswerValues& answers = status->Answers();
-        for (int p = 0; p < answers.Count(); ++p) {
-            const auto [question, answer] = answers.GetPair(p);
-            if (question == questionId) {
-                terms->Merge(GetAnswerTerms(*status, answer, settings));
-            }
-        }
+        terms->Merge(GetQuestionTerms(*status, questionId, settings));
     }
     terms->SortByCount();
     if (settings != nullptr && settings->MaxTerms >= 0 && terms->GetCount() > settings->MaxTerms) {

@@ -1039,6 +1039,19 @@ std::unique_ptr<TMetaTermObject> GetAnswerTerms(const TRespondentStatus& status,
     return status.OpenTexts().BuildTermWeights(answerID, settings);
 }
 
+std::unique_ptr<TMetaTermObject> GetQuestionTerms(const TRespondentStatus& status, int32_t questionID,
+                                                  const TTagCloudParams* settings) {
+    auto terms = std::make_unique<TMetaTermObject>();
+    const TQuestionAnswerValues& answers = status.Answers();
+    for (int p = 0; p < answers.Count(); ++p) {
+        const auto [question, answer] = answers.GetPair(p);
+        if (question == questionID) {
+            terms->Merge(GetAnswerTerms(status, answer, settings));
+        }
+    }
+    return terms;
+}
+
 std::u16string FormatDateAnswerText(const std::u16string& text, const TAnswerValue& value,
                                     const TDrawingItem& answer) {
     const auto* input = FindAttribute<TInputTextAttribute>(answer, "TInputTextAttribute");

@@ -141,6 +141,10 @@ bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, cons
 // The terms of the answer's open text with their counts, filtered by the settings when given.
 std::unique_ptr<TMetaTermObject> GetAnswerTerms(const TRespondentStatus& status, int32_t answerID,
                                                 const TTagCloudParams* settings);
+// The terms of the respondent's open answers to the question, merged. Open texts are kept by answer id: the
+// answers the status holds for the question name them.
+std::unique_ptr<TMetaTermObject> GetQuestionTerms(const TRespondentStatus& status, int32_t questionID,
+                                                  const TTagCloudParams* settings);
 // The stored date of a date input answer (input type 2) in the short date format; else the text.
 std::u16string FormatDateAnswerText(const std::u16string& text, const TAnswerValue& value,
                                     const TDrawingItem& answer);
