@@ -154,14 +154,20 @@ TStatusListSort& StatusListSortState() {
     return state;
 }
 
-void SortStatusListByColumn(std::vector<TListColumn>& columns, int column, const TCampaign& campaign,
-                            TObjectCollection& statuses, TStatusListSort& state) {
+// A click on a column: the same column again turns the direction, another starts ascending; the arrow
+// moves to the clicked column's header.
+static void AdvanceSortState(std::vector<TListColumn>& columns, int column, TStatusListSort& state) {
     state.Direction = column == state.LastColumn ? -state.Direction : 1;
     if (state.LastColumn >= 0 && state.LastColumn < static_cast<int>(columns.size()))
         columns[static_cast<size_t>(state.LastColumn)].ImageIndex = -1;
     if (column >= 0 && column < static_cast<int>(columns.size()))
         columns[static_cast<size_t>(column)].ImageIndex = state.Direction < 0 ? 2 : 3;
     state.LastColumn = column;
+}
+
+void SortStatusListByColumn(std::vector<TListColumn>& columns, int column, const TCampaign& campaign,
+                            TObjectCollection& statuses, TStatusListSort& state) {
+    AdvanceSortState(columns, column, state);
     if (column == 0) {
         SortRespondentStatuses(statuses, "TRespondent", 0, state.Direction);
     } else if (column >= 1 && column <= 5) {
@@ -214,12 +220,7 @@ void FillDataViewListItem(const TCampaign& campaign, TRespondentStatus& status, 
 
 void SortDataViewListByColumn(std::vector<TListColumn>& columns, int column, const TCampaign& campaign,
                               TObjectCollection& statuses, const TSurvey& survey, TStatusListSort& state) {
-    state.Direction = column == state.LastColumn ? -state.Direction : 1;
-    if (state.LastColumn >= 0 && state.LastColumn < static_cast<int>(columns.size()))
-        columns[static_cast<size_t>(state.LastColumn)].ImageIndex = -1;
-    if (column >= 0 && column < static_cast<int>(columns.size()))
-        columns[static_cast<size_t>(column)].ImageIndex = state.Direction < 0 ? 2 : 3;
-    state.LastColumn = column;
+    AdvanceSortState(columns, column, state);
     const int direction = state.Direction;
     const TDataView& view = campaign.DataView();
     if (column >= view.Displayed.Count()) {

@@ -32,6 +32,12 @@ std::string OneLine(std::string text) {
     return StringReplaceAll(text, "\r", "");
 }
 
+// Drops the request's copy of the status when the reply is built, however it ends.
+struct TRequestCopyRelease {
+    std::unique_ptr<TRespondentStatus>& Copy;
+    ~TRequestCopyRelease() { Copy.reset(); }
+};
+
 } // namespace
 
 void TLocalHTMLEngine::LiveReply(const TServerRequest& request, TServerResponse& response, bool filter) {
@@ -41,10 +47,7 @@ void TLocalHTMLEngine::LiveReply(const TServerRequest& request, TServerResponse&
     TRespondentStatus& status = *fState.Status;
     status.Memoize = false;
     fState.RequestCopy = status.Clone();
-    struct TCopyRelease {
-        std::unique_ptr<TRespondentStatus>& copy;
-        ~TCopyRelease() { copy.reset(); }
-    } release{fState.RequestCopy};
+    const TRequestCopyRelease release{fState.RequestCopy};
     TRespondentStatus& copy = *fState.RequestCopy;
     TPageItem& page = RequestedPage(request);
     TStringList fields = ReadPostedFieldValues(request.FormParams);
@@ -90,10 +93,7 @@ void TLocalHTMLEngine::PrintDocument(const TServerRequest& request, TServerRespo
     TSurvey& survey = *fState.Survey;
     TRespondentStatus& status = *fState.Status;
     fState.RequestCopy = status.Clone();
-    struct TCopyRelease {
-        std::unique_ptr<TRespondentStatus>& copy;
-        ~TCopyRelease() { copy.reset(); }
-    } release{fState.RequestCopy};
+    const TRequestCopyRelease release{fState.RequestCopy};
     TRespondentStatus& copy = *fState.RequestCopy;
     TAnswerTables tables{*fState.Questions, *fState.Answers, fState.Campaign, fState.LogicRoot, nullptr};
     fState.LanguageKey = GetRespondentLanguageKey(survey.Languages(), &copy, tables);
