@@ -91,6 +91,16 @@ std::string CsvSetting(const TPropertyList& properties, std::string_view tag, st
     return properties.HasTag(tag) ? properties.GetString(tag, "") : std::string(fallback);
 }
 
+// An interactive-table node that carries a cross tab it does not own: the node lets go of it
+// when it goes.
+class TCarryingTable final : public TAnalysisTreeInteractiveTable {
+public:
+    explicit TCarryingTable(TDynCrossTab& crossTab) { fCrossTab.reset(&crossTab); }
+    ~TCarryingTable() override { (void)fCrossTab.release(); }
+    TCarryingTable(const TCarryingTable&) = delete;
+    TCarryingTable& operator=(const TCarryingTable&) = delete;
+};
+
 } // namespace
 
 // ---- TDBETCD ----
@@ -284,6 +294,8 @@ void TDBETCD::ComputeCrossTab(bool skipVisitorFilter, const TRespondent* visitor
     }
 
     // The questions: the dashboard's, with the cross tab's analysis questions and their answers.
+    // The dashboard's own lists do not own what they hold: the cross tab's items go into copies
+    // of them, so a private cross tab freed later leaves nothing behind.
     TObjectCollection questions(0);
     TObjectCollection answers(0);
     if (const TObjectCollection* own = dashBoard->Questions()) {
@@ -296,21 +308,12 @@ void TDBETCD::ComputeCrossTab(bool skipVisitorFilter, const TRespondent* visitor
             answers.Add(own->KeyAt(i), own->ObjectAt(i));
         }
     }
-    TObjectCollection variables(0);
-    crossTab->CollectQuestionItems(variables);
-    for (int i = 0; i < variables.Count(); ++i) {
-        auto* variable = dynamic_cast<TAnalysisQuestionItem*>(variables.ObjectAt(i));
-        if (variable == nullptr) {
-            continue;
-        }
-        for (TDrawingItem* source : variable->LinkedSources()) {
-            if (source != nullptr && IsItemOfClass(source, "TAnalysisQuestionItem")) {
-                survey->ComputeAnalysisItem(*source, &questions, &answers);
-            }
-        }
-        survey->ComputeAnalysisItem(*variable, &questions, &answers);
+    // The cross tab's analysis questions follow the survey (answers renamed, added or gone) through
+    // an interactive-table node that carries it for the time of the update.
+    {
+        TCarryingTable node(*crossTab);
+        node.CollectQuestions(*survey, questions, answers);
     }
-    crossTab->CollectItems(questions, answers);
     for (int i = 0; i < filterIds->Count(); ++i) {
         if (auto* filter = dynamic_cast<TAnalysisFilter*>(survey->AnalysisFilters().FindByKey(filterIds->KeyAt(i)))) {
             filter->SetSurvey(survey);
@@ -336,7 +339,7 @@ void TDBETCD::ComputeCrossTab(bool skipVisitorFilter, const TRespondent* visitor
     selection.ExtraFilter = extraFilter;
     crossTab->SelectRespondents(selection);
     std::string log;
-    crossTab->Compute(log, dashBoard->AnalysisFilterId, dashBoard->Questions(), dashBoard->Answers(), false);
+    crossTab->Compute(log, dashBoard->AnalysisFilterId, &questions, &answers, false);
 }
 
 std::unique_ptr<TMemoryStream> TDBETCD::ExportChart(int width) const {

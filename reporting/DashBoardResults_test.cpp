@@ -14,6 +14,8 @@
 #include "analysis/DynamicCrossTab.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/StatisticalTests.h"
+#include "items/AnswerItems.h"
+#include "items/DrawingItem.h"
 #include "reporting/ChartModel.h"
 #include "reporting/ChartPicture.h"
 #include "reporting/ChartProperty.h"
@@ -26,6 +28,7 @@
 #include "respondents/CampaignStatuses.h"
 #include "respondents/RespondentStatus.h"
 #include "styling/PictureCodecs.h"
+#include "survey/SurveyCollections.h"
 #include "tests/support/DashBoardFixture.h"
 
 namespace oxbrow {
@@ -101,6 +104,64 @@ TEST_F(DashBoardCrossTabTest, ComputesTheCellsOfTheSurveysRespondents) {
             EXPECT_EQ(static_cast<double>(values[y][x]), expected[y][x]) << y << "," << x;
         }
     }
+}
+
+// The names of the analysis answers of the cross tab's column question, in order.
+std::vector<std::string> ColumnAnswerNames(const TDynCrossTab& crossTab) {
+    std::vector<std::string> names;
+    const auto* element = dynamic_cast<const TDynCrossElement*>(crossTab.YAxis().ChildAt(0));
+    const TDrawingItem* question = element->QuestionItem();
+    for (int i = 0; i < question->ChildCount(); ++i) {
+        names.push_back(question->GetChild(i)->GetName());
+    }
+    return names;
+}
+
+TEST_F(DashBoardCrossTabTest, ComputingFollowsTheSurveyChangedAfterTheElementWasMade) {
+    element->ComputeCrossTab(true, nullptr, nullptr);
+    EXPECT_EQ(ColumnAnswerNames(*crossTab), (std::vector<std::string>{"Small", "Large"}));
+
+    // Small renamed, Large deleted, Huge added and chosen by respondent 5 (Red); the document is
+    // loaded again with its dashboards.
+    auto* size = static_cast<TDrawingItem*>(fixture.Survey->QuestionsNG().FindByKey("102"));
+    size->GetChild(0)->Name = "Tiny";
+    size->RemoveChild(size->GetChild(1));
+    auto huge = std::make_unique<TOptionButtonItem>();
+    huge->SetAnswerId(205);
+    huge->Name = "Huge";
+    size->AddChild(huge.release());
+    auto* campaign = static_cast<TCampaign*>(fixture.Survey->Campaigns().FindByKey("9"));
+    TRespondentStatus& fifth = *campaign->RespondentStatuses()->FindStatus("5");
+    fifth.Answers().Add(102, 205);
+    fifth.AnsweredQuestions.push_back("102");
+    fixture.DashBoard->SetSurvey(fixture.Survey.get());
+
+    element->ComputeCrossTab(true, nullptr, nullptr);
+    EXPECT_EQ(ColumnAnswerNames(*crossTab), (std::vector<std::string>{"Tiny", "Huge"}));
+    ASSERT_EQ(crossTab->State, 3);
+    // Rows Red, Blue <b>, No Answers; columns Tiny, Huge, No Answers: those who chose Large have no
+    // size any more.
+    const TTCDResultTable& values = crossTab->Results().ValueTable;
+    ASSERT_EQ(values.size(), 3u);
+    const double expected[3][3] = {{1, 0, 0}, {1, 0, 0}, {1, 2, 0}}; // [column][row]
+    for (int y = 0; y < 3; ++y) {
+        ASSERT_EQ(values[y].size(), 3u);
+        for (int x = 0; x < 3; ++x) {
+            EXPECT_EQ(static_cast<double>(values[y][x]), expected[y][x]) << y << "," << x;
+        }
+    }
+    crossTab->ReleaseComputation();
+
+    // The size question deleted: the document drops the node that asked it, and the element
+    // shows the sample table again.
+    fixture.Survey->QuestionsNG().Delete(fixture.Survey->QuestionsNG().IndexOf("102"));
+    fixture.Survey->RelinkQuestionReferences(false);
+    fixture.DashBoard->SetSurvey(fixture.Survey.get());
+    EXPECT_EQ(element->GetCrossTab(), nullptr);
+    element->ComputeCrossTab(true, nullptr, nullptr);
+    TDashRenderArgs design;
+    design.DesignMode = true;
+    EXPECT_TRUE(Contains(element->TableHtml(design), "<td>&nbsp;</td><td>A</td><td>B</td><td>C</td>"));
 }
 
 TEST_F(DashBoardCrossTabTest, SelectsThroughTheDashboardsFilterAndDropsOneTheSurveyLacks) {
