@@ -309,47 +309,6 @@ TFakeCrossTabPartsScope::~TFakeCrossTabPartsScope() {
 
 namespace crosstabbytes {
 
-TBytes Cat(std::initializer_list<TBytes> parts) {
-    TBytes all;
-    for (const TBytes& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
-TBytes Props(std::vector<std::string> entries) {
-    TBytes bytes;
-    streambytes::Str(bytes, "*");
-    streambytes::Str(bytes, IntToStr(static_cast<int64_t>(entries.size())));
-    for (const std::string& entry : entries) {
-        streambytes::Str(bytes, entry);
-    }
-    return bytes;
-}
-
-std::vector<std::string> ElementEntries(int id, const std::string& name, const std::string& ratio) {
-    std::vector<std::string> entries = {
-        "A=0", "AF=-1", "C=0",        "DF=-1", "E=0", "GT=0", "H=0", "I=" + IntToStr(id),
-        "L=",  "M=0",   "N=$" + name, "NI=0",  "O=0", "Q=-1"};
-    if (!ratio.empty()) {
-        entries.push_back(ratio);
-    }
-    for (const char* rest : {"T=0", "TA=", "U=1", "V=0", "W=-1"}) {
-        entries.push_back(rest);
-    }
-    return entries;
-}
-
-TBytes ChildPart(std::vector<std::pair<std::string, TBytes>> children) {
-    TBytes bytes = Props({"C=-1"});
-    streambytes::Str(bytes, "$" + IntToStr(static_cast<int64_t>(children.size())));
-    for (const auto& [className, body] : children) {
-        streambytes::Str(bytes, "$" + className);
-        bytes.insert(bytes.end(), body.begin(), body.end());
-    }
-    return bytes;
-}
-
 TBytes QuestionBody(int id, const std::string& name) {
     return Props({"N=$" + name, "QI=" + IntToStr(id)});
 }

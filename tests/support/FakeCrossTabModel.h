@@ -22,6 +22,7 @@
 #include "items/ItemFactoryViews.h"
 #include "styling/AttributeList.h"
 #include "survey/ExpressionContext.h"
+#include "tests/support/TestAnalysisItems.h"
 
 namespace oxbrow {
 
@@ -202,18 +203,9 @@ private:
     const TCrossTabPartMakers* fPrevious;
 };
 
-// The bytes of cross-tab save forms put together by hand.
+// The stand-in analysis question in cross-tab save forms (the rest is in TestAnalysisItems.h).
 namespace crosstabbytes {
 
-TBytes Cat(std::initializer_list<TBytes> parts);
-// A property list as written: "*", the count, the entries (plain strings, in the order given).
-TBytes Props(std::vector<std::string> entries);
-// The sorted entries of a new qualitative element on an item named `name`, with the id; ratio is
-// the R entry ("R=$1" as written), left out when empty.
-std::vector<std::string> ElementEntries(int id, const std::string& name, const std::string& ratio = "R=$1");
-// The common part of a node: C true, the coded child count, then each child's class name (coded)
-// and body.
-TBytes ChildPart(std::vector<std::pair<std::string, TBytes>> children);
 // The body of a TFakeAnalysisQuestion.
 TBytes QuestionBody(int id, const std::string& name);
 // A whole element without children.
