@@ -16,7 +16,12 @@
 #include "reporting/ChartModelFilling.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "respondents/AnswerIntake.h"
+#include "items/InputAnswerItems.h"
+#include "items/QuestionFamilies.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
+#include "Commun/RunTimeText.h"
 #include "reporting/ChartProperty.h"
 #include "reporting/ChartThemes.h"
 #include "reporting/DesktopChart.h"
@@ -424,37 +429,46 @@ TEST(DesktopChartThemes, SatisfactionBarsTakeALightenedGradient) {
 
 namespace {
 
-// Numeric values by status id and item; statuses without a value give 0.
-class TValueSurvey : public TFakeCrossTabSurvey {
-public:
-    bool GetRespondentNumericValue(const TRespondentStatus& status, const TDrawingItem& item, bool displayedOnly,
-                                   const TModelObject*, double& value, int& code) const override {
-        EXPECT_FALSE(displayedOnly);
-        const auto it = Values.find({status.GetID(), &item});
-        if (it == Values.end()) {
-            return false;
+// A survey of three open numeric questions (one text box each) with the given texts per status.
+struct TNumericSurvey {
+    TNumericSurvey() {
+        for (int32_t id : {1, 2, 3}) {
+            auto question = std::make_unique<TOpenNumericQuestionItem>();
+            question->SetQuestionId(id);
+            question->Name = std::string(1, "XYN"[id - 1]);
+            auto box = std::make_unique<TTextBoxItem>();
+            box->SetAnswerId(id * 10);
+            question->AddChild(box.release());
+            Questions[id - 1] = question.get();
+            Survey.QuestionsNG().Add(std::to_string(id), question.release());
         }
-        value = it->second;
-        code = 0;
-        return true;
     }
-    std::map<std::pair<int32_t, const TDrawingItem*>, double> Values;
+    // The status answers question (1 X, 2 Y, 3 N) with the text.
+    void Answer(TRespondentStatus& status, int32_t question, std::string_view text) {
+        SetOpenAnswer(status, question, question * 10, text);
+        status.AnsweredQuestions.push_back(std::to_string(question));
+    }
+
+    TSurvey Survey;
+    TDrawingItem* Questions[3] = {};
 };
 
 } // namespace
 
 TEST_F(DesktopChartRows, PointsComeFromTheRespondentsOwnValuesWithoutACorrelationTest) {
-    TValueSurvey survey;
-    crossTab.SetSurvey(&survey);
+    TNumericSurvey survey;
+    crossTab.SetSurvey(&survey.Survey);
     crossTab.Decimals = 1;
-    TFakeAnalysisQuestion x(1, "X"), y(2, "Y"), n(3, "N");
+    TDrawingItem& x = *survey.Questions[0];
+    TDrawingItem& y = *survey.Questions[1];
+    TDrawingItem& n = *survey.Questions[2];
     std::vector<std::unique_ptr<TRespondentStatus>> statuses;
     for (int32_t id = 1; id <= 3; ++id) {
         statuses.push_back(std::make_unique<TRespondentStatus>(id));
-        survey.Values[{id, &x}] = id * 1.04;
-        survey.Values[{id, &y}] = id * 10.0;
+        survey.Answer(*statuses.back(), 1, std::vector<std::string>{"1.04", "2.08", "3.12"}[id - 1]);
+        survey.Answer(*statuses.back(), 2, IntToStr(id * 10));
     }
-    survey.Values[{2, &n}] = 7.25; // the others have no value: 0
+    survey.Answer(*statuses[1], 3, "7.25"); // the others have no value: 0
     auto set = [&] {
         auto made = std::make_unique<TCampaignRSArray>(4, false, true);
         for (const auto& status : statuses) {
