@@ -15,7 +15,7 @@
 #include "analysis/TableProperty.h"
 #include "reporting/ChartModel.h"
 #include "reporting/ChartModelFilling.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/TestAnalysisItems.h"
 
 using namespace oxbrow;
 
@@ -158,8 +158,8 @@ TEST_F(ChartModelFilling, ATreeMapWritesItsNodesAndRefusesTooFewValues) {
         cell->Name = name;
         results.XHeads.push_back(std::move(cell));
     };
-    auto question = std::make_unique<TDynCrossElement>(std::make_unique<TFakeAnalysisQuestion>(1, "A"), false);
-    question->AddChild(std::make_unique<TDynCrossElement>(std::make_unique<TFakeAnalysisQuestion>(2, "B"), false));
+    auto question = std::make_unique<TDynCrossElement>(NewTestVariable(1, "A"), false);
+    question->AddChild(std::make_unique<TDynCrossElement>(NewTestVariable(2, "B"), false));
     crossTab.XAxis().AddChild(std::move(question));
     crossTab.XAxis().NumberLevels();
     const int leafLevel = crossTab.XAxis().MaxLevel() - 1;

@@ -9,7 +9,7 @@
 #include "Commun/Exception.h"
 #include "reporting/ChartModel.h"
 #include "styling/FormattedText.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/TestAnalysisItems.h"
 #include "tests/support/StreamBytes.h"
 
 using namespace oxbrow;

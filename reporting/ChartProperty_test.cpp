@@ -12,7 +12,7 @@
 #include "reporting/ChartModel.h"
 #include "reporting/ChartProperty.h"
 #include "reporting/ChartThemes.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/TestAnalysisItems.h"
 #include "tests/support/StreamBytes.h"
 
 using namespace oxbrow;
