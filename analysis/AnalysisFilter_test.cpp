@@ -15,8 +15,8 @@
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/Survey.h"
-#include "tests/support/FakeCrossTabModel.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnalysisItems.h"
 
 namespace oxbrow {
 namespace {
@@ -167,7 +167,6 @@ TEST(AnalysisFilterTest, SortingCampaignsByKeyAndRefusingUnknownClasses) {
 }
 
 TEST(AnalysisFiltersSequenceTest, CrossTabSequences) {
-    TFakeCrossTabPartsScope parts;
     TSurvey survey;
     TAnalysisFilter& all = survey.CreateAnalysisFilter("All");
     TAnalysisFilter& women = survey.CreateAnalysisFilter("Women");
@@ -195,7 +194,6 @@ TEST(AnalysisFiltersSequenceTest, CrossTabSequences) {
 }
 
 TEST(AnalysisFiltersSequenceTest, DataViewSequences) {
-    TFakeCrossTabPartsScope parts;
     TSurvey survey;
     std::vector<int32_t> ids;
     for (const char* name : {"Dashboard", "View", "Element", "Visitor"}) {

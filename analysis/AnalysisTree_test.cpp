@@ -11,7 +11,6 @@
 #include "analysis/AnalysisTreeViews.h"
 #include "analysis/DynamicCrossTab.h"
 #include "survey/Survey.h"
-#include "tests/support/FakeCrossTabModel.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -38,8 +37,6 @@ protected:
         table->CrossTab().Name = name;
         return table;
     }
-
-    TFakeCrossTabPartsScope parts;
 };
 
 TEST_F(AnalysisTreeTest, SaveFormOfGroupsAndLeaves) {

@@ -7,8 +7,8 @@
 
 #include "Commun/CodePage.h"
 #include "Commun/ThreadTexts.h"
-#include "tests/support/FakeCrossTabModel.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnalysisItems.h"
 
 namespace oxbrow {
 namespace {

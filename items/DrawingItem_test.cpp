@@ -142,30 +142,12 @@ public:
     std::vector<std::string>* Log = nullptr;
 };
 
-// Reads one string and fails when it is "bad".
-class TTestFussyItem : public TTestBoxItem {
-public:
-    std::string ClassName() const override { return "TCurrentPageItem"; }
-    void LoadFromReader(TAnsiDecodeReader& reader) override { Check(reader.ReadPlainString()); }
-    void ReadBinary(TP_UTF8Reader& reader) override { Check(reader.ReadString()); }
-    static void Check(const std::string& text) {
-        if (text == "bad") {
-            throw EConvertError("'bad' is not a valid integer value");
-        }
-    }
-};
-
 const TModelClassRegistrar registerTestAttributes{
     {"TTestTagAttribute", NewModelObject<TTestTagAttribute>},
     {"TTestLinkAttribute", NewModelObject<TTestLinkAttribute>},
 };
 
-// The doubles stand under item factory names while a stream test runs.
-class DrawingItemStreamTest : public ::testing::Test {
-    const TScopedModelClasses fDoubles{
-        {"TCurrentPageItem", NewModelObject<TTestFussyItem>},
-    };
-};
+class DrawingItemStreamTest : public ::testing::Test {};
 
 // ---- Helpers ----
 
@@ -201,14 +183,6 @@ TBytes Strs(std::initializer_list<std::string_view> texts) {
     TBytes out;
     for (std::string_view text : texts) {
         AddStr(out, text);
-    }
-    return out;
-}
-
-TBytes Join(std::initializer_list<TBytes> parts) {
-    TBytes out;
-    for (const TBytes& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
     }
     return out;
 }
@@ -364,23 +338,33 @@ TEST_F(DrawingItemStreamTest, TagRecordWithoutAAndCKeepsWhatTheConstructorMade) 
 }
 
 TEST_F(DrawingItemStreamTest, AChildWhoseOwnReadFailsIsDroppedAndItsSiblingsAreRead) {
-    const TBytes box = Strs({"*", "0"});
+    // The first child's read fails at its own child, whose class nobody knows; reading goes on
+    // after that name.
     TTestBoxItem fromTags;
-    LoadTags(Join({Strs({"*", "1", "C=-1", "$3", "$TCurrentPageItem", "bad", "$TCurrentPageItem", "good",
-                         "$TEmptyItem"}),
-                   box}),
+    LoadTags(Strs({"*", "1", "C=-1", "$3",
+                   "$TEmptyItem", "*", "2", "C=-1", "N=$lost", "$1", "$TNoSuchItem",
+                   "$TEmptyItem", "*", "1", "N=$kept",
+                   "$TGotoItem", "*", "0"}),
              fromTags);
     ASSERT_EQ(2, fromTags.ChildCount());
-    EXPECT_EQ("TCurrentPageItem", fromTags.GetChild(0)->ClassName());
-    EXPECT_EQ("TEmptyItem", fromTags.GetChild(1)->ClassName());
+    EXPECT_EQ("TEmptyItem", fromTags.GetChild(0)->ClassName());
+    EXPECT_EQ("kept", fromTags.GetChild(0)->Name);
+    EXPECT_EQ("TGotoItem", fromTags.GetChild(1)->ClassName());
 
-    TBytes binary{6, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 2}; // no attributes, 2 children
-    for (std::string_view text : {"TCurrentPageItem", "bad", "TCurrentPageItem", "good"}) {
-        AddStr(binary, text);
-    }
+    const TBytes record{6, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0}; // no name, D, rectangle, no attributes
+    TBytes binary = record;
+    binary.insert(binary.end(), {2, 2}); // 2 children
+    AddStr(binary, "TEmptyItem");
+    binary.insert(binary.end(), record.begin(), record.end());
+    binary.insert(binary.end(), {2, 1});
+    AddStr(binary, "TNoSuchItem");
+    AddStr(binary, "TEmptyItem");
+    binary.insert(binary.end(), record.begin(), record.end());
+    binary.insert(binary.end(), {2, 0});
     TTestBoxItem fromBinary;
     LoadBinary(binary, fromBinary);
     ASSERT_EQ(1, fromBinary.ChildCount());
+    EXPECT_EQ("TEmptyItem", fromBinary.GetChild(0)->ClassName());
 }
 
 TEST_F(DrawingItemStreamTest, UnknownChildClassEndsTheReadAndKeepsTheChildrenBeforeIt) {

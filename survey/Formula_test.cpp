@@ -11,7 +11,9 @@
 #include "styling/ValidationAttributes.h"
 #include "survey/FormulaColumn.h"
 #include "survey/ScriptLanguage.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "items/QuestionFamilies.h"
+#include "styling/LogicAttributes.h"
+#include "tests/support/TestItemTables.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -283,11 +285,14 @@ TEST_F(FormulaTest, RegisteredInTheClassRegistry) {
 
 TEST_F(FormulaTest, ErrorTextFollowsTheItemsHideErrorsAttribute) {
     // An item without the attribute gets one, UDC false, and shows the error tokens.
-    TFakeComputedVariable shown(5);
+    TComputedVariableQuestionItem shown;
+    TAttributeList& own = shown.Attributes();
+    own.Delete(own.IndexOf("THideCVErrorsAttribute"));
+    const int without = own.Count();
     const char16_t* tokens[] = {u"", u"#REF#", u"#DIV#", u"#CONVERT#", u"#SCRIPT#", u"#UNKNOWN#", u""};
     for (int code = 0; code <= 6; ++code)
         EXPECT_EQ(tokens[code], FormulaErrorText(shown, code)) << code;
-    ASSERT_EQ(1, shown.Attributes().Count());
+    ASSERT_EQ(without + 1, own.Count());
     auto* added =
         dynamic_cast<THideCVErrorsAttribute*>(shown.Attributes().FindAttribute("THideCVErrorsAttribute"));
     ASSERT_NE(nullptr, added);
@@ -295,18 +300,20 @@ TEST_F(FormulaTest, ErrorTextFollowsTheItemsHideErrorsAttribute) {
     EXPECT_FALSE(added->UDC);
     // HE with UDC: "0" for a numeric item, nothing otherwise; without UDC the attribute's text.
     for (bool numeric : {true, false}) {
-        TFakeComputedVariable item(6);
-        item.Numeric = numeric;
+        TComputedVariableQuestionItem item; // numeric when its formula gives a number
+        auto* formula = dynamic_cast<TFormulaAttribute*>(item.Attributes().FindAttribute("TFormulaAttribute"));
+        ASSERT_NE(nullptr, formula);
+        dynamic_cast<TFormula&>(formula->Formula()).R = numeric ? 1 : 0;
         auto hide = std::make_unique<THideCVErrorsAttribute>();
         hide->HE = true;
         hide->UDC = true;
-        THideCVErrorsAttribute* attribute =
-            static_cast<THideCVErrorsAttribute*>(item.Attributes().AddAttribute(std::move(hide)));
+        THideCVErrorsAttribute& attribute = PutTestAttribute(item, std::move(hide));
+        const int count = item.Attributes().Count();
         EXPECT_EQ(numeric ? u"0" : u"", FormulaErrorText(item, 2));
-        attribute->UDC = false;
-        attribute->PEC = u"n/a";
+        attribute.UDC = false;
+        attribute.PEC = u"n/a";
         EXPECT_EQ(u"n/a", FormulaErrorText(item, 2));
-        EXPECT_EQ(1, item.Attributes().Count());
+        EXPECT_EQ(count, item.Attributes().Count());
     }
 }
 

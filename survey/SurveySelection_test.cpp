@@ -15,17 +15,13 @@
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "items/AnswerItems.h"
+#include "items/QuestionFamilies.h"
+#include "tests/support/TestAnalysisItems.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
-
-// A question that is never put on a page.
-class TUnrenderedQuestion : public TFakeSourceQuestion {
-public:
-    using TFakeSourceQuestion::TFakeSourceQuestion;
-    bool IsRendered() const override { return false; }
-};
 
 // Two campaigns (501: statuses 1 to 12; 502: statuses 1 and 2), every status usable. Statuses 1
 // to 10 of 501 and both of 502 have answered; statuses 3, 4 and 11 of 501 were invited late; the
@@ -85,7 +81,6 @@ protected:
     TSurvey survey;
     TAnalysisFilter* answered = nullptr;
     TAnalysisFilter* late = nullptr;
-    TFakeCrossTabPartsScope parts;
 };
 
 TEST_F(SurveySelectionTest, TheRespondentsOfEveryFilterOfTheSequence) {
@@ -117,7 +112,7 @@ TEST_F(SurveySelectionTest, NoSelectionAtAllMeansEveryone) {
     EXPECT_EQ(survey.SelectRespondentArray(empty, -1, nullptr)->GetTotalCount(), 14);
     EXPECT_EQ(survey.SelectRespondents(empty, -1, nullptr)->Count(), 14);
     // Objects that are no analysis filters select nothing.
-    TFakeAnswerItem other;
+    TOptionButtonItem other;
     empty.AddObject(&other, -1);
     EXPECT_EQ(survey.SelectRespondentArray(empty, -1, nullptr)->GetTotalCount(), 14);
 }
@@ -125,25 +120,25 @@ TEST_F(SurveySelectionTest, NoSelectionAtAllMeansEveryone) {
 TEST_F(SurveySelectionTest, UnseenQuestionsLeaveRespondentsOutWhenAFilterAsks) {
     TAnalysisFiltersSequence sequence(&survey.AnalysisFilters());
     sequence.AddById(1);
-    TFakeSourceQuestion shown(77);
+    const std::unique_ptr<TQuestionItem> owned = NewTestQuestion(77);
+    TQuestionItem* shown = owned.get();
     // Without DF the question is not looked at.
-    EXPECT_EQ(survey.SelectRespondentArray(sequence, 77, &shown)->GetTotalCount(), 3);
+    EXPECT_EQ(survey.SelectRespondentArray(sequence, 77, shown)->GetTotalCount(), 3);
 
     late->DisplayedOnly = true;
-    EXPECT_EQ(Keys(*survey.SelectRespondentArray(sequence, 77, &shown)),
+    EXPECT_EQ(Keys(*survey.SelectRespondentArray(sequence, 77, shown)),
               (std::vector<std::string>{"501_3", "501_11"}));
-    EXPECT_EQ(Keys(*survey.SelectRespondents(sequence, 77, &shown)), (std::vector<std::string>{"501_3", "501_11"}));
+    EXPECT_EQ(Keys(*survey.SelectRespondents(sequence, 77, shown)), (std::vector<std::string>{"501_3", "501_11"}));
     // A question that is not rendered never excludes anyone; neither does an id the survey lacks.
-    TUnrenderedQuestion computed(78);
+    TComputedNumericQuestionItem computed;
+    computed.SetQuestionId(78);
     EXPECT_EQ(survey.SelectRespondentArray(sequence, 78, &computed)->GetTotalCount(), 3);
     EXPECT_EQ(survey.SelectRespondentArray(sequence, 77, nullptr)->GetTotalCount(), 3);
     // An analysis question counts as shown when one of its sources was.
-    TFakeAnalysisQuestion variable(90);
-    TFakeSourceQuestion unseen(70);
-    variable.Sources = {&unseen};
-    EXPECT_EQ(survey.SelectRespondentArray(sequence, 90, &variable)->GetTotalCount(), 0);
-    variable.Sources = {&unseen, &shown};
-    EXPECT_EQ(survey.SelectRespondentArray(sequence, 90, &variable)->GetTotalCount(), 2);
+    const std::unique_ptr<TQuestionItem> unseen = NewTestQuestion(70);
+    EXPECT_EQ(survey.SelectRespondentArray(sequence, 90, NewTestVariable(90, "", {unseen.get()}).get())->GetTotalCount(), 0);
+    EXPECT_EQ(survey.SelectRespondentArray(sequence, 90, NewTestVariable(90, "", {unseen.get(), shown}).get())->GetTotalCount(),
+              2);
 }
 
 TEST_F(SurveySelectionTest, CrossTabPopulations) {
@@ -197,7 +192,7 @@ TEST_F(SurveySelectionTest, CrossTabsSelectThroughTheSurvey) {
     table.SetSurvey(&survey);
     table.UseSurveyFilter = false;
     auto* row = static_cast<TDynCrossElement*>(
-        table.XAxis().AddChild(std::make_unique<TDynCrossElement>(std::make_unique<TFakeAnalysisQuestion>(5))));
+        table.XAxis().AddChild(std::make_unique<TDynCrossElement>(NewTestVariable(5, ""))));
     row->FilterId = 1;
     table.FilterId = 0;
     table.SelectRespondents(TCrossTabSelection{});

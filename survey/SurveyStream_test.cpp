@@ -35,7 +35,6 @@
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
 #include "survey/SurveyViews.h"
-#include "tests/support/FakeCrossTabModel.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestQuestions.h"
@@ -185,8 +184,6 @@ protected:
     }
 
     static TBytes Saved(const TSurvey& survey) { return WrittenEncoded(survey); }
-
-    TFakeCrossTabPartsScope crossTabParts;
 };
 
 std::vector<std::string> Keys(const TObjectCollection& list) {

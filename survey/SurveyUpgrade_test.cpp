@@ -24,7 +24,7 @@
 #include "survey/SurveyCollections.h"
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestPages.h"
 #include "tests/support/TestQuestions.h"
@@ -156,7 +156,6 @@ TEST_F(SurveyUpgradeTest, AReportsDynamicFilterBecomesAnAnalysisFilter) {
 }
 
 TEST_F(SurveyUpgradeTest, LanguagesAndReportsWithoutOptionsGetThemBelow610) {
-    TFakeCrossTabPartsScope parts;
     TSurvey survey;
     survey.Version = 600;
     survey.Languages().Languages().Add("de", new TSurveyLanguage);
@@ -188,15 +187,14 @@ TEST_F(SurveyUpgradeTest, LanguagesAndReportsWithoutOptionsGetThemBelow610) {
 }
 
 TEST_F(SurveyUpgradeTest, InteractiveTableElementsKeepNamesTheirSourceDoesNotHave) {
-    TFakeCrossTabPartsScope parts;
     TSurvey survey;
     survey.Version = 620;
-    TFakeSourceQuestion source(4, "Age");
+    const std::unique_ptr<TQuestionItem> source = NewTestQuestion(4);
+    source->SetName("Age");
     auto table = std::make_unique<TAnalysisTreeInteractiveTable>();
     TDynCrossTab& crossTab = table->CrossTab();
     for (const char* name : {" Age ", "Age group"}) {
-        auto question = std::make_unique<TFakeAnalysisQuestion>(9, name);
-        question->Sources.push_back(&source);
+        std::unique_ptr<TAnalysisQuestionItem> question = NewTestVariable(9, name, {source.get()});
         crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(std::move(question)));
     }
     std::unique_ptr<TAnalysisTree> node = std::move(table);
@@ -209,14 +207,13 @@ TEST_F(SurveyUpgradeTest, InteractiveTableElementsKeepNamesTheirSourceDoesNotHav
 }
 
 TEST_F(SurveyUpgradeTest, FrequencyTablesWithAQuestionBuildTheirDataViewsBelow640) {
-    TFakeCrossTabPartsScope parts;
-    TFakeSourceQuestion source(4, "Age");
+    const std::unique_ptr<TQuestionItem> source = NewTestQuestion(4);
+    source->SetName("Age");
     for (const int32_t version : {639, 640}) {
         TSurvey survey;
         survey.Version = version;
         auto table = std::make_unique<TAnalysisTreeFrequencyTable>();
-        auto question = std::make_unique<TFakeAnalysisQuestion>(9, "Age");
-        question->Sources.push_back(&source);
+        std::unique_ptr<TAnalysisQuestionItem> question = NewTestVariable(9, "Age", {source.get()});
         table->CrossTab().XAxis().AddChild(std::make_unique<TDynCrossElement>(std::move(question)));
         const auto& named = dynamic_cast<const TDataView&>(*table->DataView());
         auto empty = std::make_unique<TAnalysisTreeFrequencyTable>();
