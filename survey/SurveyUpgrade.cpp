@@ -45,6 +45,7 @@
 #include "survey/SurveyCollections.h"
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
+#include "survey/SurveyModelUpgrade.h"
 
 namespace oxbrow {
 
@@ -343,7 +344,8 @@ void TSurvey::RunUpgradeGroup3(bool& olderThan423, const std::function<void()>& 
     };
     CreateStandardItemsIfMissing(512);
     step();
-    step(); // the default analysis tree (423)
+    UpgradeSurveyModel(*this, 423, tick);
+    step();
     UpgradeFieldReferences(423);
     step();
     RefreshNumericClasses(504);
