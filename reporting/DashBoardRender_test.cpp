@@ -7,6 +7,8 @@
 #include "analysis/DynamicCrossTab.h"
 #include "reporting/Authentication.h"
 #include "items/QuestionItem.h"
+#include "items/LaterQuestions.h"
+#include "items/QuestionFamilies.h"
 #include "respondents/DataView.h"
 #include "respondents/FieldView.h"
 #include "respondents/Respondent.h"
@@ -138,6 +140,41 @@ TEST_F(DashBoardRenderTest, VisitorFieldLimitsTheListedAnswers) {
     EXPECT_EQ(*values, (TStringList{"Blue <b>", "Green", ""}));
     visitor.SetCustomField(1, "\x07-9432687105");
     EXPECT_EQ(filter.GetVisitorValues(&visitor), nullptr);
+}
+
+// A numeric filter with one fixed operator, and a date filter by week.
+TEST_F(DashBoardRenderTest, NumericAndWeekFilters) {
+    auto numeric = std::make_unique<TOpenNumericQuestionItem>();
+    numeric->SetQuestionId(104);
+    numeric->Name = "Age";
+    fixture.Survey->QuestionsNG().Add("104", numeric.release());
+    auto date = std::make_unique<TOpenDateQuestionItem>();
+    date->SetQuestionId(103);
+    date->Name = "Visit";
+    fixture.Survey->QuestionsNG().Add("103", date.release());
+    fixture.DashBoard->SetSurvey(fixture.Survey.get());
+    auto& filter = static_cast<TDBEFilterVariable&>(Node(15));
+
+    filter.QuestionId = 104;
+    filter.Operators = {coGreaterThanNum};
+    filter.Period = 255;
+    EXPECT_TRUE(Contains(filter.Render(0, server), "<input type=\"hidden\" id=\"15_104_op_comp\" "
+                                                   "name=\"15_104_op_comp\" value=\"10\"><span "
+                                                   "class=\"filter_op_comp\">&gt;</span>"));
+
+    filter.QuestionId = 103;
+    filter.Operators.clear();
+    filter.Period = 4;
+    const TStringList posted{"DF_15_103_4_07=on", "IDP=3", "CuP=3"};
+    server.RequestValues = &posted;
+    const std::string weeks = filter.Render(0, server);
+    for (const char* week : {"01", "07", "52"}) {
+        EXPECT_TRUE(Contains(weeks, std::string("name=\"DF_15_103_4_") + week + "\"")) << week;
+    }
+    EXPECT_FALSE(Contains(weeks, "_4_53"));
+    EXPECT_TRUE(Contains(weeks, "name=\"DF_15_103_4_07\" checked >"));
+    EXPECT_TRUE(Contains(weeks, "name=\"DF_15_103_4_08\"  >"));
+    EXPECT_TRUE(Contains(weeks, "<label for=\"DF_15_103_4_52\">Week 52</label>"));
 }
 
 TEST_F(DashBoardRenderTest, PrintedPagesAndEmptyContainers) {

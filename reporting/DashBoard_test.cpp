@@ -265,6 +265,45 @@ TEST(DashBoardTest, TitlesAndCommentsAreChildrenWrittenLast) {
     EXPECT_EQ(old->ClassName(), "TDBETCD");
 }
 
+// A download element's CSV settings: an absent key keeps its default, a present empty one is
+// empty. A tag cloud without a name answers its title's text.
+TEST(DashBoardTest, DownloadCsvDefaultsAndCloudNameFromTitle) {
+    const auto read = [](const TTokens& properties) {
+        TTokens tokens = properties;
+        tokens << TextForm(-1, "$File", 3) << TTokens{"*", "1", "II=-1"} << ElementPart() << TreePart(-1)
+               << ElementPart() << TreePart(19);
+        auto element = std::make_unique<TDBEDownloadDataview>();
+        LoadEncoded(Bytes(tokens), *element);
+        return element;
+    };
+    const auto absent = read({"*", "2", "ID=50", "LF=1"});
+    EXPECT_EQ(absent->Csv.Separator, ";");
+    EXPECT_EQ(absent->Csv.TextDelimiter, "\"");
+    EXPECT_EQ(absent->Csv.DateSeparator, "/");
+    EXPECT_EQ(absent->NodeId, 50);
+    const auto empty = read({"*", "4", "CS=", "ID=50", "MS=", "TD="});
+    EXPECT_EQ(empty->Csv.Separator, "");
+    EXPECT_EQ(empty->Csv.TextDelimiter, "");
+    EXPECT_EQ(empty->Csv.DateSeparator, "");
+
+    TDBETagCloud cloud(8);
+    cloud.SetTitleShown(true);
+    ASSERT_NE(cloud.Title(), nullptr);
+    cloud.Title()->Lines = {"Words"};
+    EXPECT_EQ(cloud.GetName(), "Words");
+    cloud.Name = "Cloud";
+    EXPECT_EQ(cloud.GetName(), "Cloud");
+
+    // The placeholder word of a new title, in any case and with blanks around it, defines nothing.
+    TDashBoard dashBoard;
+    TDBEText text(9);
+    text.DashBoardLink = &dashBoard;
+    for (const auto& [line, defined] : {std::pair{" tITLE  ", false}, {"Titles", true}}) {
+        text.Lines = {line};
+        EXPECT_EQ(text.IsDefined(), defined) << line;
+    }
+}
+
 TEST(DashBoardTest, ElementsDropIntoLinesWithEmptyLinesAround) {
     TDashBoard dashBoard;
     TDBCContent content;
