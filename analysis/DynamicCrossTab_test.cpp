@@ -15,10 +15,18 @@
 #include "analysis/CrossTabTrees.h"
 #include "analysis/StatisticalTests.h"
 #include "analysis/TableProperty.h"
+#include "items/AnswerItems.h"
+#include "reporting/ChartModel.h"
+#include "reporting/ChartProperty.h"
 #include "respondents/ObjectArray.h"
+#include "styling/AnalysisAttributes.h"
 #include "styling/IdListAttributes.h"
+#include "survey/Survey.h"
 #include "tests/support/FakeCrossTabModel.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnalysisItems.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -27,8 +35,7 @@ using namespace streambytes;
 using namespace crosstabbytes;
 
 std::unique_ptr<TDynCrossElement> NewElement(int32_t id, int32_t questionId, const std::string& name) {
-    auto element =
-        std::make_unique<TDynCrossElement>(std::make_unique<TFakeAnalysisQuestion>(questionId, name), false);
+    auto element = std::make_unique<TDynCrossElement>(NewTestVariable(questionId, name), false);
     element->Id = id;
     return element;
 }
@@ -37,8 +44,69 @@ TDynCrossElement* AddElement(TDynCrossTree& parent, int32_t id, int32_t question
     return static_cast<TDynCrossElement*>(parent.AddChild(NewElement(id, questionId, name)));
 }
 
-TFakeAnalysisQuestion& QuestionOf(const TDynCrossElement& element) {
-    return dynamic_cast<TFakeAnalysisQuestion&>(*element.QuestionItem());
+TAnalysisQuestionItem& QuestionOf(const TDynCrossElement& element) {
+    return dynamic_cast<TAnalysisQuestionItem&>(*element.QuestionItem());
+}
+
+TAnalysisAnswerItem& AnswerOf(const TAnalysisQuestionItem& question, int position) {
+    return dynamic_cast<TAnalysisAnswerItem&>(*question.GetChild(position));
+}
+
+// The analysis answers an answer groups (its group attribute's AAI).
+TStringList GroupedIds(const TDrawingItem& answer) {
+    const auto* group =
+        dynamic_cast<const TAnalysisAnswerGroupAttribute*>(answer.Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
+    return group != nullptr ? group->AAI : TStringList{};
+}
+
+// The answer ids of the variable's children from the position on, as texts.
+TStringList AnswerIds(const TAnalysisQuestionItem& question, int from, int count) {
+    TStringList ids;
+    for (int i = from; i < from + count; ++i) {
+        ids.push_back(AnswerOf(question, i).GetAnswerIdText());
+    }
+    return ids;
+}
+
+TStringList TitleOf(const TModelObject* chartModel) {
+    return dynamic_cast<const TChartZorvexAncestor&>(*chartModel).Title->Lines;
+}
+
+std::string Hex(std::string_view text) {
+    std::string hex;
+    for (unsigned char c : text) {
+        hex += "0123456789ABCDEF"[c >> 4];
+        hex += "0123456789ABCDEF"[c & 15];
+    }
+    return hex;
+}
+
+// A desktop chart property as stored, its two charts in text form: read, it keeps them pending
+// and writes them back unchanged.
+TBytes StoredChartProperty(const std::string& title) {
+    return Props({"Ch=$" + Hex("Chart\nSeries=TBarSeries\n"), "G=8", "GCh=$" + Hex("Chart\nSeries=TPieSeries\n"),
+                  "Gm=-1", "Gs=-1", "H=440", "Nt=$" + title, "P=32", "Pc=0", "Pt=0", "T=14", "W=600"});
+}
+
+// A pie chart model of chart type 22 as stored before footers, after its class name: its 3D
+// options, its legend with the legend's text style, the base list, the chart labels with their
+// text style, the title and the subtitle (each a list and a formatted text without paragraphs).
+TBytes StoredPie(const std::string& title) {
+    TBytes pie;
+    Str(pie, "$TChartZorvexPie");
+    TBytes labels;
+    Str(labels, "$TLabelsPie");
+    TBytes noParagraph;
+    Str(noParagraph, "$0");
+    return Cat({pie, Props({}), Props({"BC=$clBlack"}), Props({"TC=$clBlack"}),
+                Props({"BC=$clBlack", "C=$clBlack", "T=7", "UI=22"}), labels, Props({}), Props({"TC=$clBlack"}),
+                Props({"C=$" + title, "V=-1"}), Props({}), noParagraph, Props({}), Props({}), noParagraph});
+}
+
+std::unique_ptr<TChartProperty> PendingChartProperty(const std::string& title) {
+    auto property = std::make_unique<TChartProperty>();
+    LoadEncoded(StoredChartProperty(title), *property);
+    return property;
 }
 
 TDynCrossElement* AsElement(TDynCrossTree* node) {
@@ -93,12 +161,11 @@ protected:
         Str(bytes, "$TBivariateChi2Test");
         return Cat({bytes, Props({"A=-1", "L=1", "O=16771276", "T=$0.95", "U=10346495"}),
                     ChildPart({{"TDynCrossElement",
-                                Cat({Props(ElementEntries(1, "Age")), QuestionBody(5, "Age"),
-                                     ChildPart({{"TDynCrossElement", LeafElementBytes(2, 6, "Sex")}})})}}),
-                    ChildPart({{"TDynCrossElement", LeafElementBytes(3, 7, "Region")}})});
+                                Cat({Props(ElementEntries(1, "Age")), VariableBody(5, "Age"),
+                                     ChildPart({{"TDynCrossElement", VariableLeafBytes(2, 6, "Sex")}})})}}),
+                    ChildPart({{"TDynCrossElement", VariableLeafBytes(3, 7, "Region")}})});
     }
 
-    TFakeCrossTabPartsScope parts;
     TThreadLanguageSwitch english{"en"}; // the default population label is the thread's text
 };
 
@@ -116,9 +183,12 @@ TEST(DynamicCrossTabPartsTest, ANewCrossTabTakesTheProgramsChartModelAndTablePro
 TEST_F(DynamicCrossTabTest, ASmallCrossTabWritesItsFixedBytesAndReadsBackThroughTheFactory) {
     TDynCrossTab crossTab;
     FillSmall(crossTab);
+    // The chart model goes as its class name and its own save form, whose bytes the chart model's
+    // tests fix.
     TBytes chartModel;
     Str(chartModel, "$TChartZorvexCommon");
-    const TBytes expected = Cat({Props(SmallEntries("C=0")), SmallTestsAndAxes(), chartModel, Props({"N="}),
+    const auto& model = dynamic_cast<const IEncodedSerializable&>(*crossTab.ChartModel());
+    const TBytes expected = Cat({Props(SmallEntries("C=0")), SmallTestsAndAxes(), chartModel, WrittenEncoded(model),
                                  Props({"ST=0", "T=0", "VP=-1", "VS=0", "VT=0"})});
     ASSERT_EQ(WrittenEncoded(crossTab), expected);
 
@@ -141,19 +211,17 @@ TEST_F(DynamicCrossTabTest, ASmallCrossTabWritesItsFixedBytesAndReadsBackThrough
 TEST_F(DynamicCrossTabTest, AChartPropertyIsWrittenWithoutClassName) {
     TDynCrossTab crossTab;
     FillSmall(crossTab);
-    auto property = std::make_unique<TFakeChartProperty>();
-    property->Title = "Sales";
-    crossTab.SetChartProperty(std::move(property));
+    crossTab.SetChartProperty(PendingChartProperty("Sales"));
     EXPECT_EQ(crossTab.ChartModel(), nullptr);
-    const TBytes expected = Cat({Props(SmallEntries("C=-1")), SmallTestsAndAxes(),
-                                 Props({"Nt=$Sales", "Pt=0"}), Props({"ST=0", "T=0", "VP=-1", "VS=0", "VT=0"})});
+    const TBytes expected = Cat({Props(SmallEntries("C=-1")), SmallTestsAndAxes(), StoredChartProperty("Sales"),
+                                 Props({"ST=0", "T=0", "VP=-1", "VS=0", "VT=0"})});
     ASSERT_EQ(WrittenEncoded(crossTab), expected);
 
     TDynCrossTab read; // holds a chart model until the property is read
     EXPECT_EQ(LoadEncoded(expected, read), 0);
     EXPECT_FALSE(read.HasChartModel());
     EXPECT_EQ(read.ChartModel(), nullptr);
-    EXPECT_EQ(dynamic_cast<TFakeChartProperty*>(read.ChartProperty())->Title, "Sales");
+    EXPECT_EQ(dynamic_cast<TChartProperty&>(*read.ChartProperty()).PendingTitle, "Sales");
 
     // Reading a chart model back replaces the property.
     TDynCrossTab withModel;
@@ -162,9 +230,7 @@ TEST_F(DynamicCrossTabTest, AChartPropertyIsWrittenWithoutClassName) {
 }
 
 TEST_F(DynamicCrossTabTest, ALayoutWithoutPresenceFlagsReadsOnlyTheChartModel) {
-    TBytes stored = Props({"M=4", "N=$Old"});
-    Str(stored, "$TChartZorvexPie");
-    stored = Cat({stored, Props({"N=$Pie title"})});
+    const TBytes stored = Cat({Props({"M=4", "N=$Old"}), StoredPie("Pie title")});
 
     TDynCrossTab crossTab;
     EXPECT_EQ(LoadEncoded(stored, crossTab), 0);
@@ -179,7 +245,8 @@ TEST_F(DynamicCrossTabTest, ALayoutWithoutPresenceFlagsReadsOnlyTheChartModel) {
     EXPECT_TRUE(dynamic_cast<TTableProperty&>(crossTab.TableProperty()).ShowPopulation);
     ASSERT_TRUE(crossTab.HasChartModel());
     EXPECT_EQ(crossTab.ChartModel()->ClassName(), "TChartZorvexPie");
-    EXPECT_EQ(dynamic_cast<TFakeChartModel*>(crossTab.ChartModel())->Title, "Pie title");
+    EXPECT_EQ(dynamic_cast<TChartZorvexAncestor&>(*crossTab.ChartModel()).GetChartType(), 22);
+    EXPECT_EQ(TitleOf(crossTab.ChartModel()), TStringList{"Pie title"});
 }
 
 TEST_F(DynamicCrossTabTest, AnUnknownTestIsSkippedAndTheNextOneRead) {
@@ -189,9 +256,7 @@ TEST_F(DynamicCrossTabTest, AnUnknownTestIsSkippedAndTheNextOneRead) {
     tests = Cat({tests, Props({"A=-1", "Z=9"})});
     Str(tests, "$TANOVATest");
     tests = Cat({tests, Props({"A=-1"})});
-    TBytes chart;
-    Str(chart, "$TChartZorvexCommon");
-    const TBytes stored = Cat({Props({"S=-1"}), tests, chart, Props({})});
+    const TBytes stored = Cat({Props({"S=-1"}), tests, StoredPie("Pie")});
 
     TDynCrossTab crossTab;
     EXPECT_EQ(LoadEncoded(stored, crossTab), 0);
@@ -203,7 +268,7 @@ TEST_F(DynamicCrossTabTest, AnUnknownTestIsSkippedAndTheNextOneRead) {
 TEST_F(DynamicCrossTabTest, AnUnknownChartModelOrTruncatedDataLeaveTheCrossTabAsItWas) {
     TDynCrossTab source;
     FillSmall(source);
-    source.SetChartProperty(std::make_unique<TFakeChartProperty>());
+    source.SetChartProperty(PendingChartProperty("Sales"));
     const TBytes full = WrittenEncoded(source);
 
     TDynCrossTab crossTab;
@@ -242,7 +307,7 @@ TEST_F(DynamicCrossTabTest, ATestCountBeyondTheDataIsRefused) {
 // ---- Clone ----
 
 TEST_F(DynamicCrossTabTest, ACloneIsIndependentAndKeepsReferencesButNoResult) {
-    TFakeCrossTabSurvey survey;
+    TSurvey survey;
     TNamedGroup group;
     TDynCrossTab crossTab;
     FillSmall(crossTab);
@@ -263,7 +328,7 @@ TEST_F(DynamicCrossTabTest, ACloneIsIndependentAndKeepsReferencesButNoResult) {
     crossTab.FilterIdInEffect = 6;
     crossTab.Population = 250;
     crossTab.State = 3;
-    dynamic_cast<TFakeChartModel*>(crossTab.ChartModel())->Title = "chart";
+    dynamic_cast<TChartZorvexAncestor&>(*crossTab.ChartModel()).SetTitleText("chart");
 
     std::unique_ptr<TDynCrossTab> copy = crossTab.Clone();
     EXPECT_EQ(WrittenEncoded(*copy), WrittenEncoded(crossTab));
@@ -282,9 +347,9 @@ TEST_F(DynamicCrossTabTest, ACloneIsIndependentAndKeepsReferencesButNoResult) {
     AsElement(copy->XAxis().LeafAt(0))->Id = 77;
     copy->YAxis().ClearChildren();
     dynamic_cast<TStatisticalTest*>(copy->Tests().ObjectAt(0))->Active = false;
-    dynamic_cast<TFakeChartModel*>(copy->ChartModel())->Title = "other";
+    dynamic_cast<TChartZorvexAncestor&>(*copy->ChartModel()).SetTitleText("other");
     dynamic_cast<TTableProperty&>(copy->TableProperty()).ShowTotals = true;
-    copy->SetChartProperty(std::make_unique<TFakeChartProperty>());
+    copy->SetChartProperty(PendingChartProperty("Sales"));
     EXPECT_EQ(WrittenEncoded(crossTab), original);
 
     std::unique_ptr<TDynCrossTab> propertyCopy = copy->Clone();
@@ -300,7 +365,7 @@ TEST_F(DynamicCrossTabTest, NamesOfCrossedAndFrequencyTables) {
     EXPECT_EQ(crossTab.GetName(), "Own");
     crossTab.SetName("Renamed");
     EXPECT_EQ(crossTab.Name, "Renamed");
-    EXPECT_EQ(dynamic_cast<TFakeChartModel*>(crossTab.ChartModel())->Title, "Renamed");
+    EXPECT_EQ(TitleOf(crossTab.ChartModel()), TStringList{"Renamed"});
 
     TNamedGroup group;
     crossTab.SetGroupingObject(&group);
@@ -312,14 +377,14 @@ TEST_F(DynamicCrossTabTest, NamesOfCrossedAndFrequencyTables) {
     EXPECT_EQ(crossTab.Name, "Renamed");
 
     // A chart property follows the name unless its title is fixed.
-    auto property = std::make_unique<TFakeChartProperty>();
-    TFakeChartProperty& chart = *property;
+    auto property = std::make_unique<TChartProperty>();
+    TChartProperty& chart = *property;
     crossTab.SetChartProperty(std::move(property));
     crossTab.SetName("Free title");
-    EXPECT_EQ(chart.Title, "Free title");
+    EXPECT_EQ(chart.MainChart->Title.Lines, TStringList{"Free title"});
     chart.TitleFixed = true;
     crossTab.SetName("Ignored title");
-    EXPECT_EQ(chart.Title, "Free title");
+    EXPECT_EQ(chart.MainChart->Title.Lines, TStringList{"Free title"});
 
     // A frequency table is named after the first source question of its first element: the
     // first leaf of X, else of Y.
@@ -327,38 +392,43 @@ TEST_F(DynamicCrossTabTest, NamesOfCrossedAndFrequencyTables) {
     frequency.Crossed = false;
     EXPECT_EQ(frequency.GetName(), "");
     EXPECT_EQ(frequency.FirstElement(), nullptr);
-    TFakeSourceQuestion source(40, "Satisfaction");
+    const std::unique_ptr<TQuestionItem> source = NewTestQuestion(40);
+    source->SetName("Satisfaction");
     TDynCrossElement* element = AddElement(frequency.YAxis(), 1, 50, "Variable");
-    QuestionOf(*element).Sources = {&source};
+    LinkTestSources(QuestionOf(*element), {source.get()});
     EXPECT_EQ(frequency.FirstElement(), element);
     EXPECT_EQ(frequency.GetName(), "Satisfaction");
     frequency.SetName("Happiness");
-    EXPECT_EQ(source.Name, "Happiness");
-    EXPECT_EQ(dynamic_cast<TFakeChartModel*>(frequency.ChartModel())->Title, "Happiness");
+    EXPECT_EQ(source->GetName(), "Happiness");
+    EXPECT_EQ(TitleOf(frequency.ChartModel()), TStringList{"Happiness"});
 
-    TFakeAnswerItem notAQuestion(1, "answer");
-    QuestionOf(*element).Sources = {&notAQuestion};
+    TOptionButtonItem notAQuestion;
+    notAQuestion.SetName("answer");
+    QuestionOf(*element).Sources.Clear();
+    QuestionOf(*element).Sources.Add("1", &notAQuestion);
     EXPECT_EQ(frequency.GetName(), "");
 }
 
 TEST_F(DynamicCrossTabTest, RefreshingElementNamesFromTheirSingleSource) {
-    TFakeSourceQuestion age(40, "Age group");
-    TFakeSourceQuestion other(41, "Other");
+    const std::unique_ptr<TQuestionItem> age = NewTestQuestion(40);
+    age->SetName("Age group");
+    const std::unique_ptr<TQuestionItem> other = NewTestQuestion(41);
+    other->SetName("Other");
     TDynCrossTab crossTab;
     TDynCrossElement* single = AddElement(crossTab.XAxis(), 1, 50, "old");
-    QuestionOf(*single).Sources = {&age};
-    QuestionOf(*single).AddAnswer(1, "first");
+    LinkTestSources(QuestionOf(*single), {age.get()});
+    AddTestAnalysisAnswer(QuestionOf(*single), 1, "first");
     single->GrandTotal = true;
     TDynCrossElement* kept = AddElement(crossTab.YAxis(), 2, 51, "kept");
-    QuestionOf(*kept).Sources = {&age};
+    LinkTestSources(QuestionOf(*kept), {age.get()});
     kept->KeepName = true;
     TDynCrossElement* several = AddElement(crossTab.YAxis(), 3, 52, "several");
-    QuestionOf(*several).Sources = {&age, &other};
+    LinkTestSources(QuestionOf(*several), {age.get(), other.get()});
 
     crossTab.RefreshElementNames();
     EXPECT_EQ(single->Name, "Age group");
     EXPECT_EQ(single->GetName(), "Age group");
-    EXPECT_EQ(QuestionOf(*single).AnswerChild(0)->Name, "Age group");
+    EXPECT_EQ(AnswerOf(QuestionOf(*single), 0).GetName(), "Age group");
     EXPECT_EQ(kept->GetName(), "kept");
     EXPECT_EQ(several->GetName(), "several");
 
@@ -443,9 +513,13 @@ TEST_F(DynamicCrossTabTest, FilterScopesAndUnseenAnswers) {
 // ---- Elements ----
 
 TEST_F(DynamicCrossTabTest, DisplayTypesGoOnlyWhereTheyFit) {
+    const std::unique_ptr<TQuestionItem> choice = NewTestQuestion(20);
+    const std::unique_ptr<TQuestionItem> number = NewTestQuestion(21, "TOpenNumericQuestionItem");
     TDynCrossTab crossTab;
     TDynCrossElement* qualitative = AddElement(crossTab.XAxis(), 1, 10, "q");
+    LinkTestSources(QuestionOf(*qualitative), {choice.get()});
     TDynCrossElement* numeric = AddElement(*qualitative, 2, 11, "n");
+    LinkTestSources(QuestionOf(*numeric), {number.get()});
     numeric->NumericMode = true;
     numeric->DisplayType = 3;
 
@@ -463,14 +537,14 @@ TEST_F(DynamicCrossTabTest, DisplayTypesGoOnlyWhereTheyFit) {
 
 TEST_F(DynamicCrossTabTest, SelectingRespondentsRefreshesClassificationsThenCounts) {
     TFakeCrossTabSurvey survey;
-    TFakeClassificationQuestion classified(30, "Comments");
-    TFakeSourceQuestion plain(31, "Plain");
+    const std::unique_ptr<TQuestionItem> classified = NewTestQuestion(30, "TClassificationQuestionItem");
+    const std::unique_ptr<TQuestionItem> plain = NewTestQuestion(31);
     TDynCrossTab crossTab;
     crossTab.SetSurvey(&survey);
     TDynCrossElement* x = AddElement(crossTab.XAxis(), 1, 10, "x");
-    QuestionOf(*x).Sources = {&plain, &classified};
+    LinkTestSources(QuestionOf(*x), {plain.get(), classified.get()});
     TDynCrossElement* y = AddElement(crossTab.YAxis(), 2, 11, "y");
-    QuestionOf(*y).Sources = {&classified};
+    LinkTestSources(QuestionOf(*y), {classified.get()});
 
     TCrossTabSelection selection;
     selection.FilterId = 7;
@@ -485,21 +559,21 @@ TEST_F(DynamicCrossTabTest, SelectingRespondentsRefreshesClassificationsThenCoun
 TEST_F(DynamicCrossTabTest, CollectingItemsSkipsIdsAlreadyPresent) {
     TDynCrossTab crossTab;
     TDynCrossElement* x = AddElement(crossTab.XAxis(), 1, 10, "x");
-    QuestionOf(*x).AddAnswer(100, "a");
-    QuestionOf(*x).AddAnswer(101, "b");
+    AddTestAnalysisAnswer(QuestionOf(*x), 100, "a");
+    AddTestAnalysisAnswer(QuestionOf(*x), 101, "b");
     TDynCrossElement* y = AddElement(crossTab.YAxis(), 2, 11, "y");
-    QuestionOf(*y).AddAnswer(102, "c");
+    AddTestAnalysisAnswer(QuestionOf(*y), 102, "c");
 
-    TFakeAnalysisQuestion present(11, "present");
-    TFakeAnswerItem presentAnswer(101, "present answer");
+    const std::unique_ptr<TAnalysisQuestionItem> present = NewTestVariable(11, "present");
+    TAnalysisAnswerItem& presentAnswer = AddTestAnalysisAnswer(*present, 101, "present answer");
     TObjectCollection questions(0);
     TObjectCollection answers(0);
-    questions.Add("11", &present);
+    questions.Add("11", present.get());
     answers.Add("101", &presentAnswer);
     crossTab.CollectItems(questions, answers);
     ASSERT_EQ(questions.Count(), 2);
     EXPECT_EQ(questions.FindByKey("10"), x->QuestionItem());
-    EXPECT_EQ(questions.FindByKey("11"), &present);
+    EXPECT_EQ(questions.FindByKey("11"), present.get());
     ASSERT_EQ(answers.Count(), 3);
     EXPECT_EQ(answers.FindByKey("101"), &presentAnswer);
     EXPECT_EQ(answers.KeyAt(1), "100");
@@ -507,39 +581,54 @@ TEST_F(DynamicCrossTabTest, CollectingItemsSkipsIdsAlreadyPresent) {
 }
 
 TEST_F(DynamicCrossTabTest, RelinkingAndElementIds) {
-    TFakeCrossTabSurvey survey;
+    TSurvey survey;
+    survey.MQ = 899;
     TDynCrossTab crossTab;
     TDynCrossElement* x = AddElement(crossTab.XAxis(), crossTab.NextElementId(), 10, "x");
     EXPECT_EQ(x->Id, 1);
     EXPECT_EQ(crossTab.NextElementId(), 2);
+    AddTestAnalysisAnswer(QuestionOf(*x), 100, "a");
 
+    const TDrawingItem* old = x->QuestionItem();
     crossTab.RelinkQuestionItems(); // no survey: nothing changes
-    EXPECT_EQ(x->GetName(), "x");
+    EXPECT_EQ(x->QuestionItem(), old);
     crossTab.SetSurvey(&survey);
-    TDrawingItem* old = x->QuestionItem();
     crossTab.RelinkQuestionItems();
+    // The survey's new variable over the old one: its name, a new question id, a copy of its answer.
     EXPECT_NE(x->QuestionItem(), old);
-    EXPECT_EQ(x->GetName(), "x (relinked)");
+    EXPECT_EQ(x->GetName(), "x");
+    EXPECT_EQ(x->QuestionId(), 900);
+    ASSERT_EQ(QuestionOf(*x).ChildCount(), 1);
+    EXPECT_EQ(AnswerOf(QuestionOf(*x), 0).GetName(), "a");
 }
 
 // ---- Transposition ----
 
-TEST_F(DynamicCrossTabTest, TransposingThreeQuestionsGroupsEachSharedLabelOnce) {
-    TFakeCrossTabSurvey survey;
+// The survey gives new answer ids from 100.
+class DynamicCrossTabTransposeTest : public DynamicCrossTabTest {
+protected:
+    void SetUp() override {
+        survey.MA = 99;
+        crossTab.SetSurvey(&survey);
+    }
+
+    TSurvey survey;
     TDynCrossTab crossTab;
-    crossTab.SetSurvey(&survey);
+};
+
+TEST_F(DynamicCrossTabTransposeTest, TransposingThreeQuestionsGroupsEachSharedLabelOnce) {
     std::vector<TDynCrossElement*> sources;
     int32_t answerId = 1;
     for (int32_t q = 0; q < 3; ++q) {
         TDynCrossElement* element =
             AddElement(crossTab.XAxis(), crossTab.NextElementId(), 10 + q, "Q" + IntToStr(q));
         for (const char* label : {"Yes", "No"}) {
-            QuestionOf(*element).AddAnswer(answerId++, label);
+            AddTestAnalysisAnswer(QuestionOf(*element), answerId++, label);
         }
         element->AnswerIdTexts = {"stale"};
         sources.push_back(element);
     }
-    QuestionOf(*sources[2]).AddAnswer(answerId++, "Maybe");
+    AddTestAnalysisAnswer(QuestionOf(*sources[2]), answerId++, "Maybe");
     TDynCrossElement* column = AddElement(crossTab.YAxis(), crossTab.NextElementId(), 20, "Column");
 
     crossTab.BuildTransposedQuestion(nullptr);
@@ -557,12 +646,12 @@ TEST_F(DynamicCrossTabTest, TransposingThreeQuestionsGroupsEachSharedLabelOnce) 
     EXPECT_EQ(FindResourceCatalogue("en")->Texts.CrossTabTexts[0], "Transposed");
     EXPECT_EQ(FindResourceCatalogue("fr")->Texts.CrossTabTexts[0], "Transpos\xE9");
     ASSERT_NE(transposed->Respondents(), nullptr);
-    const TFakeAnalysisQuestion& merged = QuestionOf(*transposed);
+    const TAnalysisQuestionItem& merged = QuestionOf(*transposed);
     std::vector<std::string> groups;
     for (int i = 0; i < merged.ChildCount(); ++i) {
-        const TFakeAnswerItem* answer = merged.AnswerChild(i);
-        if (answer->Group) {
-            groups.push_back(answer->Name + ":" + IntToStr(static_cast<int64_t>(answer->GroupedIds.size())));
+        const TAnalysisAnswerItem& answer = AnswerOf(merged, i);
+        if (answer.HasSourceAnswers()) {
+            groups.push_back(answer.GetName() + ":" + IntToStr(static_cast<int64_t>(GroupedIds(answer).size())));
         }
     }
     EXPECT_EQ(groups, (std::vector<std::string>{"Yes:3", "No:3", "Maybe:1"}));
@@ -572,58 +661,55 @@ TEST_F(DynamicCrossTabTest, TransposingThreeQuestionsGroupsEachSharedLabelOnce) 
     EXPECT_TRUE(sources[0]->GrandTotal);
     EXPECT_EQ(sources[0]->AnswerIdTexts, (TStringList{"100", "101"}));
     EXPECT_EQ(sources[2]->AnswerIdTexts, (TStringList{"104", "105", "106"}));
-    const TFakeAnalysisQuestion& first = QuestionOf(*sources[0]);
+    EXPECT_EQ(AnswerIds(merged, 0, 2), (TStringList{"100", "101"}));
+    const TAnalysisQuestionItem& first = QuestionOf(*sources[0]);
     ASSERT_EQ(first.ChildCount(), 3);
-    EXPECT_TRUE(first.AnswerChild(0)->Merged);
-    EXPECT_TRUE(first.AnswerChild(2)->Group);
-    EXPECT_EQ(first.AnswerChild(2)->Name, "Q0");
-    EXPECT_EQ(first.AnswerChild(2)->GroupedIds, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(AnswerOf(first, 0).State, aasMerged);
+    EXPECT_TRUE(AnswerOf(first, 2).HasSourceAnswers());
+    EXPECT_EQ(AnswerOf(first, 2).GetName(), "Q0");
+    EXPECT_EQ(GroupedIds(AnswerOf(first, 2)), (TStringList{"1", "2"}));
     EXPECT_TRUE(crossTab.HasTransposedElement());
 }
 
-TEST_F(DynamicCrossTabTest, TransposingGroupsLikeTheRowsOfAnAnswerItem) {
-    TFakeCrossTabSurvey survey;
-    TDynCrossTab crossTab;
-    crossTab.SetSurvey(&survey);
+TEST_F(DynamicCrossTabTransposeTest, TransposingGroupsLikeTheRowsOfAnAnswerItem) {
+    // Answers standing for the source answers 501 and 502.
     TDynCrossElement* a = AddElement(crossTab.YAxis(), 1, 10, "A");
-    QuestionOf(*a).AddAnswer(1, "good");
-    QuestionOf(*a).AddAnswer(2, "bad");
+    AddTestAnalysisAnswer(QuestionOf(*a), 1, "good", {"501"});
+    AddTestAnalysisAnswer(QuestionOf(*a), 2, "bad", {"502"});
     // X holds one leaf and Y is not empty: Y is the source, X the target.
     TDynCrossElement* target = AddElement(crossTab.XAxis(), 2, 11, "B");
 
-    TFakeAnalysisQuestion rows(30, "rows");
-    TFakeAnswerItem& positive = rows.AddAnswer(40, "Positive");
+    // The rows: one listing source answer 501 and an id nobody has, one listing nothing.
+    const std::unique_ptr<TAnalysisQuestionItem> rows = NewTestVariable(30, "rows");
+    TAnalysisAnswerItem& positive = AddTestAnalysisAnswer(*rows, 40, "Positive");
     auto list = std::make_unique<TAnswerIDListAttribute>();
-    list->L = {"1", "99"};
-    positive.Attributes().AddAttribute(std::move(list));
-    rows.AddAnswer(41, "Unlisted");
+    list->L = {"501", "99"};
+    PutTestAttribute(positive, std::move(list));
+    AddTestAnalysisAnswer(*rows, 41, "Unlisted");
 
-    crossTab.BuildTransposedQuestion(&rows);
+    crossTab.BuildTransposedQuestion(rows.get());
     ASSERT_EQ(target->ChildCount(), 1);
-    const TFakeAnalysisQuestion& merged = QuestionOf(*AsElement(target->ChildAt(0)));
+    const TAnalysisQuestionItem& merged = QuestionOf(*AsElement(target->ChildAt(0)));
     ASSERT_EQ(merged.ChildCount(), 3);
-    EXPECT_TRUE(merged.AnswerChild(2)->Group);
-    EXPECT_EQ(merged.AnswerChild(2)->Name, "Positive");
-    EXPECT_EQ(merged.AnswerChild(2)->GroupedIds, (std::vector<int32_t>{100}));
+    EXPECT_TRUE(AnswerOf(merged, 2).HasSourceAnswers());
+    EXPECT_EQ(AnswerOf(merged, 2).GetName(), "Positive");
+    EXPECT_EQ(GroupedIds(AnswerOf(merged, 2)), (TStringList{"100"}));
     EXPECT_TRUE(a->GrandTotal);
 }
 
-TEST_F(DynamicCrossTabTest, TransposingListedElementsIntoATarget) {
-    TFakeCrossTabSurvey survey;
-    TDynCrossTab crossTab;
-    crossTab.SetSurvey(&survey);
+TEST_F(DynamicCrossTabTransposeTest, TransposingListedElementsIntoATarget) {
     TDynCrossElement* first = AddElement(crossTab.XAxis(), 1, 10, "First");
-    QuestionOf(*first).AddAnswer(1, "Yes");
-    QuestionOf(*first).AddAnswer(2, "Yes");
+    AddTestAnalysisAnswer(QuestionOf(*first), 1, "Yes");
+    AddTestAnalysisAnswer(QuestionOf(*first), 2, "Yes");
     TDynCrossElement* second = AddElement(crossTab.XAxis(), 2, 11, "Second");
-    QuestionOf(*second).AddAnswer(3, "Yes");
+    AddTestAnalysisAnswer(QuestionOf(*second), 3, "Yes");
     TDynCrossElement* target = AddElement(crossTab.YAxis(), 3, 12, "Target");
 
     const std::vector<TDynCrossElement*> listed = {first, second};
     crossTab.TransposeElements(*target, listed);
     EXPECT_TRUE(target->Transposed);
     EXPECT_EQ(target->GetName(), ResourceTexts().CrossTabTexts[0]);
-    EXPECT_EQ(QuestionOf(*first).SetQuestionIdCalls, 1);
+    EXPECT_EQ(first->QuestionId(), 10);
     EXPECT_EQ(first->AnswerIdTexts, (TStringList{"100", "101"}));
     EXPECT_TRUE(first->GrandTotal);
     ASSERT_EQ(QuestionOf(*first).ChildCount(), 3);
@@ -631,11 +717,12 @@ TEST_F(DynamicCrossTabTest, TransposingListedElementsIntoATarget) {
     // Transposing again first undoes the group answers of the earlier transposition.
     crossTab.TransposeElements(*target, listed);
     ASSERT_EQ(QuestionOf(*first).ChildCount(), 3);
-    EXPECT_EQ(QuestionOf(*first).AnswerChild(2)->Name, "First");
+    EXPECT_EQ(AnswerOf(QuestionOf(*first), 0).State, aasMerged);
+    EXPECT_EQ(AnswerOf(QuestionOf(*first), 2).GetName(), "First");
     EXPECT_EQ(first->AnswerIdTexts, (TStringList{"106", "107"}));
-    const TFakeAnalysisQuestion& merged = QuestionOf(*target);
+    const TAnalysisQuestionItem& merged = QuestionOf(*target);
     ASSERT_EQ(merged.ChildCount(), 4);
-    EXPECT_EQ(merged.AnswerChild(3)->GroupedIds.size(), 3U);
+    EXPECT_EQ(GroupedIds(AnswerOf(merged, 3)).size(), 3U);
 }
 
 TEST_F(DynamicCrossTabTest, WithoutSurveyNothingIsTransposed) {
