@@ -20,7 +20,6 @@ const TItemKindRegistrar fakeCrossTabKinds{
     {"TQuestionItem", IsItemOf<TFakeAnalysisQuestion>},
     {"TAnalysisQuestionItem", IsItemOf<TFakeAnalysisQuestion>},
     {"TComputedVariableQuestionItem", IsItemOf<TFakeComputedVariable>},
-    {"TClassificationQuestionItem", IsItemOf<TFakeClassificationQuestion>},
     {"TAnswerItem", IsItemOf<TFakeAnswerItem>},
 };
 
@@ -93,10 +92,6 @@ std::unique_ptr<TDrawingItem> TFakeComputedVariable::Clone() const {
     auto copy = std::make_unique<TFakeComputedVariable>(ID, Name);
     copy->Numeric = Numeric;
     return copy;
-}
-
-std::unique_ptr<TDrawingItem> TFakeClassificationQuestion::Clone() const {
-    return std::make_unique<TFakeClassificationQuestion>(ID, Name);
 }
 
 TFakeAnalysisQuestion::TFakeAnalysisQuestion(int32_t id, std::string_view name) : ID(id) {

@@ -70,13 +70,6 @@ public:
     std::unique_ptr<TDrawingItem> Clone() const override;
 };
 
-class TFakeClassificationQuestion : public TFakeSourceQuestion {
-public:
-    using TFakeSourceQuestion::TFakeSourceQuestion;
-    std::string ClassName() const override { return "TFakeClassificationQuestion"; }
-    std::unique_ptr<TDrawingItem> Clone() const override;
-};
-
 // An analysis question item. Its body is a property list with N (name) and QI (question id); its
 // answers are its TFakeAnswerItem children; its sources are referred to.
 class TFakeAnalysisQuestion : public TDrawingItem,
@@ -191,7 +184,7 @@ public:
 // "TChartZorvexPie" only. The fakes' item kinds are registered once for the whole test program:
 // TFakeSourceQuestion and TFakeAnalysisQuestion as "TQuestionItem", TFakeAnalysisQuestion as
 // "TAnalysisQuestionItem", TFakeComputedVariable as "TComputedVariableQuestionItem",
-// TFakeClassificationQuestion as "TClassificationQuestionItem", TFakeAnswerItem as "TAnswerItem".
+// TFakeAnswerItem as "TAnswerItem".
 class TFakeCrossTabPartsScope {
 public:
     TFakeCrossTabPartsScope();
