@@ -164,6 +164,22 @@ TEST_F(DashBoardCrossTabTest, ComputingFollowsTheSurveyChangedAfterTheElementWas
     EXPECT_TRUE(Contains(element->TableHtml(design), "<td>&nbsp;</td><td>A</td><td>B</td><td>C</td>"));
 }
 
+// The dashboard's lists do not own what they hold: an element's private cross tab computes
+// without leaving its items in them, so freeing it leaves nothing behind.
+TEST_F(DashBoardCrossTabTest, APrivateCrossTabLeavesNothingInTheDashboardsLists) {
+    const int questions = fixture.DashBoard->Questions()->Count();
+    const int answers = fixture.DashBoard->Answers()->Count();
+    element->OwnCrossTab = crossTab->Clone();
+    element->ComputeCrossTab(true, nullptr, nullptr);
+    EXPECT_EQ(element->OwnCrossTab->State, 3);
+    EXPECT_EQ(element->OwnCrossTab->Population, 5);
+    EXPECT_EQ(fixture.DashBoard->Questions()->Count(), questions);
+    EXPECT_EQ(fixture.DashBoard->Answers()->Count(), answers);
+    element->OwnCrossTab.reset();
+    element->ComputeCrossTab(true, nullptr, nullptr);
+    EXPECT_EQ(crossTab->State, 3);
+}
+
 TEST_F(DashBoardCrossTabTest, SelectsThroughTheDashboardsFilterAndDropsOneTheSurveyLacks) {
     fixture.DashBoard->AnalysisFilterId = 77;
     element->ComputeCrossTab(true, nullptr, nullptr);
