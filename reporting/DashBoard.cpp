@@ -194,6 +194,12 @@ void TDashBoardTree::LoadTreePart(TAnsiDecodeReader& reader) {
         std::unique_ptr<TDashBoardTree> child = CreateDashBoardElement(reader.ReadCodedString());
         try {
             child->LoadFromReader(reader);
+        } catch (const EReadError&) {
+            // The stream itself is cut or damaged: where the next entry starts is unknown, and a
+            // child dropped here would be lost without a word.
+            throw;
+        } catch (const EStreamError&) {
+            throw;
         } catch (const Exception&) {
             // A child whose body fails is dropped; reading goes on with the next entry.
             continue;

@@ -228,6 +228,18 @@ TEST(DashBoardTest, ReadingKeepsDefaultsAndDropsOnlyBadChildren) {
     LoadEncoded(Bytes(lossyTokens), lossy);
     ASSERT_EQ(lossy.ChildCount(), 1);
     EXPECT_EQ(lossy.Node(0)->Id, 8);
+
+    // A stream cut inside a child's body is refused, not read as a line without that child, and
+    // the line keeps what it held.
+    TTokens cutTokens = TreePart(0, {"$1"});
+    cutTokens << TTokens{"$TDBEImage", "*", "1", "II=5"} << ElementPart() << TreePart(9);
+    for (size_t dropped : {1, 4, 9, 15}) {
+        TTokens shortened = cutTokens;
+        shortened.resize(shortened.size() - dropped);
+        EXPECT_THROW(LoadEncoded(Bytes(shortened), lossy), EReadError) << "tokens dropped: " << dropped;
+        ASSERT_EQ(lossy.ChildCount(), 1);
+        EXPECT_EQ(lossy.Node(0)->Id, 8);
+    }
 }
 
 TEST(DashBoardTest, TitlesAndCommentsAreChildrenWrittenLast) {

@@ -20,6 +20,7 @@
 #include "items/ItemFactory.h"
 #include "items/PageItem.h"
 #include "reporting/Authentication.h"
+#include "reporting/IndividualAnswersFile.h"
 #include "reporting/Reports.h"
 #include "respondents/Quotas.h"
 #include "styling/AttributeList.h"
@@ -35,6 +36,7 @@
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
 #include "survey/SurveyViews.h"
+#include "tests/support/DashBoardFixture.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestQuestions.h"
@@ -180,6 +182,19 @@ protected:
         alert->Name = "Alert";
         alert->PageID = 10;
         s.EmailAlerts().Add("6", alert.release());
+
+        // A dashboard, and an individual-answers export with its tree node.
+        auto dashBoard = MakeFixtureDashBoard();
+        dashBoard->SetSurvey(&s); // as the survey's reader attaches it: its filter becomes the first one
+        s.Dashboards().Add("7", dashBoard.release());
+        auto file = std::make_unique<TIndividualAnswersFile>(15, true);
+        file->Name = "Export";
+        s.IndividualAnswersFiles().Add("15", file.release());
+        auto exportNode = std::make_unique<TAnalysisTreeIndividualAnswerFile>();
+        exportNode->ID = s.NewAnalysisTreeID();
+        exportNode->FileID = 15;
+        placed = std::move(exportNode);
+        s.AnalysisTree().PlaceNode(placed, -1);
         return survey;
     }
 
@@ -220,10 +235,25 @@ TEST_F(SurveyStreamTest, FixtureSavesLoadsAndSavesToTheSameBytes) {
     EXPECT_EQ(LoadEncoded(first, loaded), 0);
     EXPECT_EQ(Saved(loaded), first);
 
+    // The property list as fixed text: coded strings, DI as the list's text (each line ended by CR LF).
+    const std::string version = "V=" + IntToStr(CurrentVersionNumber());
+    // clang-format off
+    const TBytes properties = Strs({"*", "60",
+        "AB=-1", "AC=-1", "AF=1", "AL=-1", "ARS=", "BC=-1", "BL=-1", "CQ=-1", "Cs=200", "CSD=", "CV=-1",
+        "DAD=$dad", "DARP=", "DB=-1", "DC=-1", "DD=-1", "DFE=0", "DI=&line 1&13;&10;line 2&13;&10;", "DRP=24", "DU=",
+        "EA=-1", "I=77", "IAC=-1", "IC=-1", "IDUA=5", "LV=-1",
+        "MA=90", "MAT=10", "MB=0", "MC=0", "MD=0", "ME=0", "MF=2", "MIA=0", "ML=1", "MLI=2", "MLID=3",
+        "MM=0", "MNC=-1", "MO=0", "MQ=40", "MR=0", "MSD=", "MT=12",
+        "N=&Survey &233;t&233;", "ND=-1", "NG=-1", "P=2", "PD=", "QC=-1", "RC=-1", "RGPD=-1", "RW=0", "SL=-1",
+        "T=&Title &38; co", "TP=-1", "TT=0", "UP=-1", version, "W=0"});
+    // clang-format on
+    ASSERT_GE(first.size(), properties.size());
+    EXPECT_EQ(TBytes(first.begin(), first.begin() + static_cast<long>(properties.size())), properties);
+
     EXPECT_EQ(loaded.Name, "Survey \xE9t\xE9");
     EXPECT_EQ(loaded.Cs, 200);
     EXPECT_EQ(loaded.DI, (TStringList{"line 1", "line 2"}));
-    EXPECT_EQ(loaded.MAT, 9);
+    EXPECT_EQ(loaded.MAT, 10);
     EXPECT_TRUE(loaded.RGPDProperties.RGPD);
     EXPECT_EQ(loaded.Languages().Languages().Count(), 2);
     EXPECT_EQ(Keys(loaded.TemplatePages()), (std::vector<std::string>{"3"}));
@@ -247,6 +277,21 @@ TEST_F(SurveyStreamTest, FixtureSavesLoadsAndSavesToTheSameBytes) {
     EXPECT_EQ(loaded.AnalysisTree().FindNodeById(7)->GetName(), "Frequencies");
     EXPECT_EQ(loaded.LogicTree().GetPages(true, false)->Count(), 3);
     EXPECT_EQ(loaded.LogicTree().RotationGroups().Count(), 1);
+
+    // The dashboard is attached to the loaded survey; the export node names its file once the
+    // references are linked again.
+    ASSERT_EQ(Keys(loaded.Dashboards()), (std::vector<std::string>{"7"}));
+    const auto& dashBoard = dynamic_cast<const TDashBoard&>(*loaded.Dashboards().ObjectAt(0));
+    EXPECT_EQ(dashBoard.Survey(), &loaded);
+    EXPECT_EQ(dashBoard.Name, "Sales");
+    EXPECT_EQ(dashBoard.GetFirstPageId(), 3);
+    ASSERT_EQ(Keys(loaded.IndividualAnswersFiles()), (std::vector<std::string>{"15"}));
+    const auto& file = dynamic_cast<const TIndividualAnswersFile&>(*loaded.IndividualAnswersFiles().ObjectAt(0));
+    EXPECT_EQ(file.Name, "Export");
+    EXPECT_EQ(file.Titles().Count(), 2);
+    loaded.RelinkQuestionReferences(false);
+    ASSERT_NE(loaded.AnalysisTree().FindNodeById(10), nullptr);
+    EXPECT_EQ(loaded.AnalysisTree().FindNodeById(10)->GetName(), "Export");
 }
 
 TEST_F(SurveyStreamTest, QuestionCollectionCountsTheDerivedCombos) {
