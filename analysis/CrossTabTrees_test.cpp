@@ -11,9 +11,14 @@
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabViews.h"
 #include "analysis/DynamicCrossTab.h"
+#include "items/QuestionFamilies.h"
 #include "respondents/ObjectArray.h"
+#include "styling/LogicAttributes.h"
+#include "survey/Formula.h"
 #include "tests/support/FakeCrossTabModel.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnalysisItems.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -23,14 +28,22 @@ using namespace crosstabbytes;
 
 std::unique_ptr<TDynCrossElement> NewElement(int32_t id, int32_t questionId, const std::string& name,
                                              bool numericMode = false) {
-    auto element = std::make_unique<TDynCrossElement>(
-        std::make_unique<TFakeAnalysisQuestion>(questionId, name), numericMode);
+    auto element = std::make_unique<TDynCrossElement>(NewTestVariable(questionId, name), numericMode);
     element->Id = id;
     return element;
 }
 
-TFakeAnalysisQuestion& QuestionOf(const TDynCrossElement& element) {
-    return dynamic_cast<TFakeAnalysisQuestion&>(*element.QuestionItem());
+TAnalysisQuestionItem& QuestionOf(const TDynCrossElement& element) {
+    return dynamic_cast<TAnalysisQuestionItem&>(*element.QuestionItem());
+}
+
+// A computed variable whose formula gives a number (result kind 1) or a text (0).
+std::unique_ptr<TQuestionItem> NewComputedVariable(int32_t id, int resultKind) {
+    std::unique_ptr<TQuestionItem> variable = NewTestQuestion(id, "TComputedVariableQuestionItem");
+    auto& formula = dynamic_cast<TFormula&>(
+        dynamic_cast<TFormulaAttribute&>(*variable->Attributes().FindAttribute("TFormulaAttribute")).Formula());
+    formula.R = resultKind;
+    return variable;
 }
 
 TDynCrossElement* AsElement(TDynCrossTree* node) {
@@ -39,7 +52,6 @@ TDynCrossElement* AsElement(TDynCrossTree* node) {
 
 class CrossTabTreesTest : public ::testing::Test {
 protected:
-    TFakeCrossTabPartsScope parts;
     TThreadLanguageSwitch english{"en"};
 };
 
@@ -131,7 +143,7 @@ TEST_F(CrossTabTreesTest, ShapeQuestionsOnAnAxis) {
 // ---- Elements ----
 
 TEST_F(CrossTabTreesTest, ANewElementTakesItsItemAndMode) {
-    TDynCrossElement plain(std::make_unique<TFakeAnalysisQuestion>(5, "Age"), false);
+    TDynCrossElement plain(NewTestVariable(5, "Age"), false);
     EXPECT_EQ(plain.DisplayType, 1);
     EXPECT_EQ(plain.Name, "Age");
     EXPECT_EQ(plain.Id, -1);
@@ -141,12 +153,12 @@ TEST_F(CrossTabTreesTest, ANewElementTakesItsItemAndMode) {
     EXPECT_TRUE(plain.FlagW);
     EXPECT_EQ(plain.QuestionId(), 5);
 
-    TDynCrossElement numeric(std::make_unique<TFakeAnalysisQuestion>(6, "Income"), true);
+    TDynCrossElement numeric(NewTestVariable(6, "Income"), true);
     EXPECT_EQ(numeric.DisplayType, 3);
     EXPECT_TRUE(numeric.NumericMode);
 
     TDynCrossElement empty; // a new empty item from the installed maker
-    ASSERT_NE(dynamic_cast<TFakeAnalysisQuestion*>(empty.QuestionItem()), nullptr);
+    ASSERT_NE(dynamic_cast<TAnalysisQuestionItem*>(empty.QuestionItem()), nullptr);
     EXPECT_EQ(empty.Name, "");
 
     plain.SetName("Years");
@@ -156,18 +168,18 @@ TEST_F(CrossTabTreesTest, ANewElementTakesItsItemAndMode) {
 }
 
 TEST_F(CrossTabTreesTest, EffectiveModeAndDisplayTypeFollowASingleComputedOrAnalysisSource) {
-    TFakeComputedVariable numericComputed(1, "score");
-    numericComputed.Numeric = true;
-    TFakeComputedVariable textComputed(2, "label");
-    TFakeAnalysisQuestion analysisSource(3, "derived");
-    TFakeSourceQuestion plainSource(4, "plain");
+    const std::unique_ptr<TQuestionItem> numericComputed = NewComputedVariable(1, 1);
+    const std::unique_ptr<TQuestionItem> textComputed = NewComputedVariable(2, 0);
+    const std::unique_ptr<TQuestionItem> number = NewTestQuestion(5, "TOpenNumericQuestionItem");
+    const std::unique_ptr<TQuestionItem> choice = NewTestQuestion(4, "TSingleChoiceQuestionItem");
+    // Analysis sources: over a number (the variable on it is numeric) or over a choice.
+    const std::unique_ptr<TAnalysisQuestionItem> numericAnalysis = NewTestVariable(3, "derived", {number.get()});
+    const std::unique_ptr<TAnalysisQuestionItem> choiceAnalysis = NewTestVariable(6, "chosen", {choice.get()});
 
     struct Case {
         const char* what;
         std::vector<TDrawingItem*> sources;
         bool classes;
-        bool itemNumeric;
-        bool itemQualitative;
         bool numericMode;
         bool transposed;
         uint8_t displayType;
@@ -175,70 +187,23 @@ TEST_F(CrossTabTreesTest, EffectiveModeAndDisplayTypeFollowASingleComputedOrAnal
         uint8_t expectedType;
     };
     const Case cases[] = {
-        {"numeric computed source, type 1", {&numericComputed}, false, false, true, false, false, 1, true, 3},
-        {"numeric computed source, transposed",
-         {&numericComputed},
-         false,
-         false,
-         true,
-         false,
-         true,
-         1,
-         true,
-         1},
-        {"numeric computed source, mean fits",
-         {&numericComputed},
-         false,
-         false,
-         true,
-         false,
-         false,
-         4,
-         true,
-         4},
-        {"numeric computed with classes", {&numericComputed}, true, false, true, false, false, 1, false, 1},
-        {"text computed source, mean does not fit",
-         {&textComputed},
-         false,
-         false,
-         true,
-         true,
-         false,
-         3,
-         false,
-         1},
-        {"analysis source, numeric item", {&analysisSource}, false, true, false, false, false, 2, true, 3},
-        {"analysis source, qualitative item", {&analysisSource}, false, false, true, true, false, 2, true, 3},
-        {"plain source keeps mode and type", {&plainSource}, false, false, true, true, false, 2, true, 2},
-        {"several sources keep the type",
-         {&numericComputed, &plainSource},
-         false,
-         false,
-         true,
-         false,
-         false,
-         3,
-         false,
-         3},
-        {"several sources, numeric mode",
-         {&numericComputed, &plainSource},
-         false,
-         false,
-         true,
-         true,
-         false,
-         1,
-         true,
-         1},
+        {"numeric computed source, type 1", {numericComputed.get()}, false, false, false, 1, true, 3},
+        {"numeric computed source, transposed", {numericComputed.get()}, false, false, true, 1, true, 1},
+        {"numeric computed source, mean fits", {numericComputed.get()}, false, false, false, 4, true, 4},
+        {"numeric computed with classes", {numericComputed.get()}, true, false, false, 1, false, 1},
+        {"text computed source, mean does not fit", {textComputed.get()}, false, true, false, 3, false, 1},
+        {"analysis source, numeric item", {numericAnalysis.get()}, false, false, false, 2, true, 3},
+        {"analysis source, numeric item with classes is qualitative",
+         {numericAnalysis.get()}, true, true, false, 3, false, 1},
+        {"analysis source, qualitative item", {choiceAnalysis.get()}, false, true, false, 2, true, 3},
+        {"plain source keeps mode and type", {choice.get()}, false, true, false, 2, true, 2},
+        {"several sources keep the type", {numericComputed.get(), choice.get()}, false, false, false, 3, false, 3},
+        {"several sources, numeric mode", {numericComputed.get(), choice.get()}, false, true, false, 1, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(9, "v"), c.numericMode);
-        TFakeAnalysisQuestion& item = QuestionOf(element);
-        item.Sources = c.sources;
-        item.Classes = c.classes;
-        item.Numeric = c.itemNumeric;
-        item.Qualitative = c.itemQualitative;
+        TDynCrossElement element(NewTestVariable(9, "v", c.sources), c.numericMode);
+        SetTestClasses(QuestionOf(element), c.classes);
         element.Transposed = c.transposed;
         element.DisplayType = c.displayType;
         EXPECT_EQ(element.EffectiveNumericMode(), c.expectedNumeric);
@@ -247,8 +212,10 @@ TEST_F(CrossTabTreesTest, EffectiveModeAndDisplayTypeFollowASingleComputedOrAnal
 }
 
 TEST_F(CrossTabTreesTest, QualitativeElementsAndTheDisplayTypesTheyAllow) {
-    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(9, "v"), false);
-    TFakeAnalysisQuestion& item = QuestionOf(element);
+    const std::unique_ptr<TQuestionItem> choice = NewTestQuestion(4, "TSingleChoiceQuestionItem");
+    const std::unique_ptr<TQuestionItem> number = NewTestQuestion(5, "TOpenNumericQuestionItem");
+    TDynCrossElement element(NewTestVariable(9, "v", {choice.get()}), false);
+    TAnalysisQuestionItem& item = QuestionOf(element);
     EXPECT_TRUE(element.IsQualitative());
     EXPECT_TRUE(element.AllowsDisplayType(5));
     EXPECT_FALSE(element.AllowsDisplayType(3));
@@ -256,13 +223,19 @@ TEST_F(CrossTabTreesTest, QualitativeElementsAndTheDisplayTypesTheyAllow) {
     element.NumericMode = true; // numeric values crossed
     EXPECT_FALSE(element.IsQualitative());
     EXPECT_TRUE(element.AllowsDisplayType(4));
-    item.Classes = true; // ... but grouped into classes
+    SetTestClasses(item, true); // ... but grouped into classes
     EXPECT_TRUE(element.IsQualitative());
 
-    item.Qualitative = false;
-    item.Open = true; // an open question counts as qualitative
+    // A typed number has no text value, but an open question counts as qualitative.
+    LinkTestSources(item, {number.get()});
+    SetTestClasses(item, false);
+    element.NumericMode = false;
     EXPECT_TRUE(element.IsQualitative());
-    item.Open = false;
+    element.NumericMode = true;
+    EXPECT_FALSE(element.IsQualitative());
+
+    LinkTestSources(item, {}); // a variable without source is neither
+    element.NumericMode = false;
     EXPECT_FALSE(element.IsQualitative());
 
     element.SetQuestionItem(nullptr);
@@ -281,8 +254,7 @@ TEST_F(CrossTabTreesTest, ElementScopesCombineTheCrossTabFilters) {
     survey.CurrentFilterId = 1;
     TDynCrossTab crossTab;
     crossTab.SetSurvey(&survey);
-    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(9, "v"), false);
-
+    TDynCrossElement element(NewTestVariable(9, "v"), false);
     TFilterScope scope = element.GetEffectiveScope(crossTab);
     EXPECT_EQ(scope.Scope, 2);
     EXPECT_TRUE(scope.IncludeOutOfQuota);
@@ -313,7 +285,7 @@ TEST_F(CrossTabTreesTest, ElementScopesCombineTheCrossTabFilters) {
 TEST_F(CrossTabTreesTest, SelectingRespondentsReplacesTheElementsSet) {
     TFakeCrossTabSurvey survey;
     TDynCrossTab crossTab;
-    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(9, "v"), false);
+    TDynCrossElement element(NewTestVariable(9, "v"), false);
     element.Id = 4;
 
     element.SelectRespondents(crossTab, TCrossTabSelection{}, nullptr); // no survey: nothing selected
@@ -329,13 +301,15 @@ TEST_F(CrossTabTreesTest, SelectingRespondentsReplacesTheElementsSet) {
 }
 
 TEST_F(CrossTabTreesTest, DissolvingTheGroupAnswerOfAnEarlierTransposition) {
-    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(9, "v"), false);
-    TFakeAnalysisQuestion& item = QuestionOf(element);
-    item.AddAnswer(1, "a").Merged = true;
-    item.AddAnswer(2, "b").Merged = true;
-    TFakeAnswerItem& group = item.AddAnswer(3, "v");
-    group.Group = true;
-    group.GroupedIds = {1, 2};
+    TDynCrossElement element(NewTestVariable(9, "v"), false);
+    TAnalysisQuestionItem& item = QuestionOf(element);
+    TAnalysisAnswerItem& a = AddTestAnalysisAnswer(item, 1, "a", {"11"});
+    TAnalysisAnswerItem& b = AddTestAnalysisAnswer(item, 2, "b", {"12"});
+    std::unique_ptr<TDrawingItem> group = item.MergeAnswers(*item.GetAnswers(), "v");
+    dynamic_cast<TAnswerItem&>(*group).SetAnswerId(3);
+    item.AddChild(group.release());
+    EXPECT_EQ(a.State, aasMerged);
+    EXPECT_EQ(b.State, aasMerged);
 
     element.DissolveGroupAnswer(); // not flagged: nothing happens
     EXPECT_EQ(item.ChildCount(), 3);
@@ -344,8 +318,8 @@ TEST_F(CrossTabTreesTest, DissolvingTheGroupAnswerOfAnEarlierTransposition) {
     element.DissolveGroupAnswer();
     EXPECT_FALSE(element.GrandTotal);
     ASSERT_EQ(item.ChildCount(), 2);
-    EXPECT_FALSE(item.AnswerChild(0)->Merged);
-    EXPECT_FALSE(item.AnswerChild(1)->Merged);
+    EXPECT_EQ(a.State, aasShown);
+    EXPECT_EQ(b.State, aasShown);
 }
 
 TEST_F(CrossTabTreesTest, ACloneIsADeepCopyWithoutRespondents) {
@@ -410,13 +384,15 @@ TEST_F(CrossTabTreesTest, ACloneIsADeepCopyWithoutRespondents) {
 // ---- Save form ----
 
 TEST_F(CrossTabTreesTest, AnElementWritesItsTagsItsItemAndItsChildren) {
+    const std::unique_ptr<TQuestionItem> source = NewTestQuestion(31, "TSingleChoiceQuestionItem");
     auto element = NewElement(1, 5, "Age");
+    LinkTestSources(QuestionOf(*element), {source.get()});
     element->AddChild(NewElement(2, 6, "Sex"));
 
     const TBytes expected = Cat({
         Props(ElementEntries(1, "Age")),
-        QuestionBody(5, "Age"),
-        ChildPart({{"TDynCrossElement", LeafElementBytes(2, 6, "Sex")}}),
+        VariableBody(5, "Age", {"31"}),
+        ChildPart({{"TDynCrossElement", VariableLeafBytes(2, 6, "Sex")}}),
     });
     EXPECT_EQ(WrittenEncoded(*element), expected);
 
@@ -427,6 +403,11 @@ TEST_F(CrossTabTreesTest, AnElementWritesItsTagsItsItemAndItsChildren) {
     ASSERT_NE(readElement, nullptr);
     EXPECT_EQ(readElement->Id, 1);
     EXPECT_EQ(readElement->QuestionId(), 5);
+    // The source is known by its key until the survey links it.
+    const TAnalysisQuestionItem& variable = QuestionOf(*readElement);
+    ASSERT_EQ(variable.Sources.Count(), 1);
+    EXPECT_EQ(variable.Sources.KeyAt(0), "31");
+    EXPECT_EQ(variable.Sources.ObjectAt(0), nullptr);
     ASSERT_EQ(readElement->ChildCount(), 1);
     EXPECT_EQ(AsElement(readElement->ChildAt(0))->GetName(), "Sex");
 }
@@ -439,8 +420,8 @@ TEST_F(CrossTabTreesTest, AnAxisWritesOnlyTheCommonPart) {
 
 TEST_F(CrossTabTreesTest, ReadingGivesMissingTagsTheirReaderDefaults) {
     // Only R and Q: I reads as 0, U as 0, W as true, the filters as -1.
-    const TBytes stored = Cat({Props({"Q=-1", "R=0.5"}), QuestionBody(5, "Age"), ChildPart({})});
-    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(1, "old"), true);
+    const TBytes stored = Cat({Props({"Q=-1", "R=0.5"}), VariableBody(5, "Age"), ChildPart({})});
+    TDynCrossElement element(NewTestVariable(1, "old"), true);
     element.Id = 4;
     element.KeepName = true;
     EXPECT_EQ(LoadEncoded(stored, element), 0);
@@ -457,7 +438,7 @@ TEST_F(CrossTabTreesTest, ReadingGivesMissingTagsTheirReaderDefaults) {
 }
 
 TEST_F(CrossTabTreesTest, ABodyWithoutChildrenKeepsTheExistingOnes) {
-    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(1, "q"), false);
+    TDynCrossElement element(NewTestVariable(1, "q"), false);
     element.AddChild(NewElement(2, 12, "kept"));
     // Q false: no item body; C absent from the common part: no children follow.
     const TBytes stored = Cat({Props({"I=7", "Q=0", "R=1"}), Props({})});
@@ -470,8 +451,8 @@ TEST_F(CrossTabTreesTest, ABodyWithoutChildrenKeepsTheExistingOnes) {
 
 TEST_F(CrossTabTreesTest, AChildWithoutRatioIsLeftOutAndTheNextOneIsRead) {
     const TBytes stored = ChildPart({
-        {"TDynCrossElement", LeafElementBytes(1, 11, "broken", "")},
-        {"TDynCrossElement", LeafElementBytes(2, 12, "good")},
+        {"TDynCrossElement", VariableLeafBytes(1, 11, "broken", "")},
+        {"TDynCrossElement", VariableLeafBytes(2, 12, "good")},
     });
     TDynCrossAxis axis;
     EXPECT_EQ(LoadEncoded(stored, axis), 0);
@@ -479,8 +460,8 @@ TEST_F(CrossTabTreesTest, AChildWithoutRatioIsLeftOutAndTheNextOneIsRead) {
     EXPECT_EQ(AsElement(axis.ChildAt(0))->GetName(), "good");
 
     // Read on its own, the element without R fails and stays as it was.
-    TDynCrossElement element(std::make_unique<TFakeAnalysisQuestion>(1, "q"), false);
-    EXPECT_THROW(LoadEncoded(LeafElementBytes(5, 11, "broken", ""), element), EConvertError);
+    TDynCrossElement element(NewTestVariable(1, "q"), false);
+    EXPECT_THROW(LoadEncoded(VariableLeafBytes(5, 11, "broken", ""), element), EConvertError);
     EXPECT_EQ(element.Id, -1);
     EXPECT_EQ(element.GetName(), "q");
 }
@@ -500,8 +481,8 @@ TEST_F(CrossTabTreesTest, AnUnknownClassNameEndsTheWholeRead) {
     // Deep inside a child it is not taken for a bad child: the read fails and the axis is unchanged.
     const TBytes stored = ChildPart({
         {"TDynCrossElement",
-         Cat({Props(ElementEntries(1, "a")), QuestionBody(11, "a"), ChildPart({{"TUnknown", Props({})}})})},
-        {"TDynCrossElement", LeafElementBytes(2, 12, "b")},
+         Cat({Props(ElementEntries(1, "a")), VariableBody(11, "a"), ChildPart({{"TUnknown", Props({})}})})},
+        {"TDynCrossElement", VariableLeafBytes(2, 12, "b")},
     });
     TDynCrossAxis axis;
     axis.AddChild(NewElement(9, 19, "kept"));
@@ -533,9 +514,9 @@ TEST_F(CrossTabTreesTest, TruncatedDataAreRefusedAndLeaveTheAxisAsItWas) {
 TEST_F(CrossTabTreesTest, StoredNestingDeeperThanTheLimitIsRefused) {
     // Elements nested one in the other, built from the innermost outwards.
     const auto nested = [](int depth) {
-        TBytes body = LeafElementBytes(depth, 1, "x");
+        TBytes body = VariableLeafBytes(depth, 1, "x");
         for (int level = depth - 1; level >= 1; --level) {
-            body = Cat({Props(ElementEntries(level, "x")), QuestionBody(1, "x"),
+            body = Cat({Props(ElementEntries(level, "x")), VariableBody(1, "x"),
                         ChildPart({{"TDynCrossElement", body}})});
         }
         return ChildPart({{"TDynCrossElement", body}});
