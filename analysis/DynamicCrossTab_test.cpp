@@ -54,8 +54,8 @@ TAnalysisAnswerItem& AnswerOf(const TAnalysisQuestionItem& question, int positio
 
 // The analysis answers an answer groups (its group attribute's AAI).
 TStringList GroupedIds(const TDrawingItem& answer) {
-    const auto* group =
-        dynamic_cast<const TAnalysisAnswerGroupAttribute*>(answer.Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
+    const auto* group = dynamic_cast<const TAnalysisAnswerGroupAttribute*>(
+        answer.Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
     return group != nullptr ? group->AAI : TStringList{};
 }
 
@@ -84,23 +84,57 @@ std::string Hex(std::string_view text) {
 // A desktop chart property as stored, its two charts in text form: read, it keeps them pending
 // and writes them back unchanged.
 TBytes StoredChartProperty(const std::string& title) {
-    return Props({"Ch=$" + Hex("Chart\nSeries=TBarSeries\n"), "G=8", "GCh=$" + Hex("Chart\nSeries=TPieSeries\n"),
-                  "Gm=-1", "Gs=-1", "H=440", "Nt=$" + title, "P=32", "Pc=0", "Pt=0", "T=14", "W=600"});
+    return Props({"Ch=$" + Hex("Chart\nSeries=TBarSeries\n"), "G=8",
+                  "GCh=$" + Hex("Chart\nSeries=TPieSeries\n"), "Gm=-1", "Gs=-1", "H=440", "Nt=$" + title,
+                  "P=32", "Pc=0", "Pt=0", "T=14", "W=600"});
+}
+
+TBytes Coded(std::string_view text) {
+    TBytes bytes;
+    Str(bytes, text);
+    return bytes;
+}
+
+const std::vector<std::string> DefaultTextStyle{"B=0", "FI=0", "I=0", "S=11", "TC=$clBlack", "TS=0", "U=0"};
+
+// A text area: its list, then a formatted text without paragraphs.
+TBytes TextAreaBytes(bool visible) {
+    return Cat({Props({"A=1", "C=", visible ? "V=-1" : "V=0"}), Props({}), Coded("$0")});
+}
+
+// A new axis of the column chart: title list and style, the axis list (automatic range, grid
+// colour #CECECE), the labels and their style. The category axis ("xAxis") is visible without
+// grid lines; the value axis ("yAxis") the reverse.
+TBytes NewAxisBytes(bool category) {
+    return Cat({Props({"A=1", "T=", "VT=0"}), Props(DefaultTextStyle),
+                Props({"AA=-1", "AI=-1", "AM=-1", "C=&&36;00CECECE", "CCT=1", category ? "G=0" : "G=-1",
+                       category ? "NA=$xAxis" : "NA=$yAxis", "SI=$0", "SM=$0", "SX=$0",
+                       category ? "VA=-1" : "VA=0"}),
+                Props({"AL=-1"}), Props(DefaultTextStyle)});
+}
+
+// What a new column chart model writes after its class name: stacking, the category and value
+// axes, the 3D options, the legend and its style, the base list, the chart labels, the title, the
+// subtitle and the footer.
+TBytes NewColumnChartBytes() {
+    return Cat({Props({"S=0"}), Coded("$TAxeCommonX"), NewAxisBytes(true), Coded("$TAxeCommon"),
+                NewAxisBytes(false), Props({"A=0", "B=0", "E=0"}),
+                Props({"BC=$clBlack", "BS=0", "CS=0", "HP=1", "L=0", "RP=1", "S=0", "V=-1", "VP=2"}),
+                Props(DefaultTextStyle),
+                Props({"BC=$clBlack", "BS=1", "BT=-1", "BV=0", "C=$clBlack", "CH=0", "F=-1", "H=440", "I=-1",
+                       "PC=0", "PI=32", "SC=0", "T=1", "TC=0", "UI=1", "W=600"}),
+                Coded("$TLabels"), Props({"C=0", "D=-1", "MT=-1", "P=0", "ST=0", "V=-1"}),
+                Props(DefaultTextStyle), TextAreaBytes(false), TextAreaBytes(false), TextAreaBytes(true)});
 }
 
 // A pie chart model of chart type 22 as stored before footers, after its class name: its 3D
 // options, its legend with the legend's text style, the base list, the chart labels with their
 // text style, the title and the subtitle (each a list and a formatted text without paragraphs).
 TBytes StoredPie(const std::string& title) {
-    TBytes pie;
-    Str(pie, "$TChartZorvexPie");
-    TBytes labels;
-    Str(labels, "$TLabelsPie");
-    TBytes noParagraph;
-    Str(noParagraph, "$0");
-    return Cat({pie, Props({}), Props({"BC=$clBlack"}), Props({"TC=$clBlack"}),
-                Props({"BC=$clBlack", "C=$clBlack", "T=7", "UI=22"}), labels, Props({}), Props({"TC=$clBlack"}),
-                Props({"C=$" + title, "V=-1"}), Props({}), noParagraph, Props({}), Props({}), noParagraph});
+    return Cat({Coded("$TChartZorvexPie"), Props({}), Props({"BC=$clBlack"}), Props({"TC=$clBlack"}),
+                Props({"BC=$clBlack", "C=$clBlack", "T=7", "UI=22"}), Coded("$TLabelsPie"), Props({}),
+                Props({"TC=$clBlack"}), Props({"C=$" + title, "V=-1"}), Props({}), Coded("$0"), Props({}),
+                Props({}), Coded("$0")});
 }
 
 std::unique_ptr<TChartProperty> PendingChartProperty(const std::string& title) {
@@ -183,13 +217,9 @@ TEST(DynamicCrossTabPartsTest, ANewCrossTabTakesTheProgramsChartModelAndTablePro
 TEST_F(DynamicCrossTabTest, ASmallCrossTabWritesItsFixedBytesAndReadsBackThroughTheFactory) {
     TDynCrossTab crossTab;
     FillSmall(crossTab);
-    // The chart model goes as its class name and its own save form, whose bytes the chart model's
-    // tests fix.
-    TBytes chartModel;
-    Str(chartModel, "$TChartZorvexCommon");
-    const auto& model = dynamic_cast<const IEncodedSerializable&>(*crossTab.ChartModel());
-    const TBytes expected = Cat({Props(SmallEntries("C=0")), SmallTestsAndAxes(), chartModel, WrittenEncoded(model),
-                                 Props({"ST=0", "T=0", "VP=-1", "VS=0", "VT=0"})});
+    const TBytes expected =
+        Cat({Props(SmallEntries("C=0")), SmallTestsAndAxes(), Coded("$TChartZorvexCommon"),
+             NewColumnChartBytes(), Props({"ST=0", "T=0", "VP=-1", "VS=0", "VT=0"})});
     ASSERT_EQ(WrittenEncoded(crossTab), expected);
 
     std::unique_ptr<TModelObject> made = CreateModelObject("TDynCrossTab");
@@ -213,8 +243,9 @@ TEST_F(DynamicCrossTabTest, AChartPropertyIsWrittenWithoutClassName) {
     FillSmall(crossTab);
     crossTab.SetChartProperty(PendingChartProperty("Sales"));
     EXPECT_EQ(crossTab.ChartModel(), nullptr);
-    const TBytes expected = Cat({Props(SmallEntries("C=-1")), SmallTestsAndAxes(), StoredChartProperty("Sales"),
-                                 Props({"ST=0", "T=0", "VP=-1", "VS=0", "VT=0"})});
+    const TBytes expected =
+        Cat({Props(SmallEntries("C=-1")), SmallTestsAndAxes(), StoredChartProperty("Sales"),
+             Props({"ST=0", "T=0", "VP=-1", "VS=0", "VT=0"})});
     ASSERT_EQ(WrittenEncoded(crossTab), expected);
 
     TDynCrossTab read; // holds a chart model until the property is read
@@ -651,7 +682,8 @@ TEST_F(DynamicCrossTabTransposeTest, TransposingThreeQuestionsGroupsEachSharedLa
     for (int i = 0; i < merged.ChildCount(); ++i) {
         const TAnalysisAnswerItem& answer = AnswerOf(merged, i);
         if (answer.HasSourceAnswers()) {
-            groups.push_back(answer.GetName() + ":" + IntToStr(static_cast<int64_t>(GroupedIds(answer).size())));
+            groups.push_back(answer.GetName() + ":" +
+                             IntToStr(static_cast<int64_t>(GroupedIds(answer).size())));
         }
     }
     EXPECT_EQ(groups, (std::vector<std::string>{"Yes:3", "No:3", "Maybe:1"}));

@@ -341,10 +341,8 @@ TEST_F(DrawingItemStreamTest, AChildWhoseOwnReadFailsIsDroppedAndItsSiblingsAreR
     // The first child's read fails at its own child, whose class nobody knows; reading goes on
     // after that name.
     TTestBoxItem fromTags;
-    LoadTags(Strs({"*", "1", "C=-1", "$3",
-                   "$TEmptyItem", "*", "2", "C=-1", "N=$lost", "$1", "$TNoSuchItem",
-                   "$TEmptyItem", "*", "1", "N=$kept",
-                   "$TGotoItem", "*", "0"}),
+    LoadTags(Strs({"*", "1", "C=-1", "$3", "$TEmptyItem", "*", "2", "C=-1", "N=$lost", "$1", "$TNoSuchItem",
+                   "$TEmptyItem", "*", "1", "N=$kept", "$TGotoItem", "*", "0"}),
              fromTags);
     ASSERT_EQ(2, fromTags.ChildCount());
     EXPECT_EQ("TEmptyItem", fromTags.GetChild(0)->ClassName());

@@ -8,13 +8,13 @@
 #include "Commun/AnsiCoder.h"
 #include "Commun/CodePage.h"
 #include "Commun/ObjectCollection.h"
+#include "items/QuestionFamilies.h"
+#include "styling/LogicAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "survey/FormulaColumn.h"
 #include "survey/ScriptLanguage.h"
-#include "items/QuestionFamilies.h"
-#include "styling/LogicAttributes.h"
-#include "tests/support/TestItemTables.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestItemTables.h"
 
 namespace oxbrow {
 
@@ -301,7 +301,8 @@ TEST_F(FormulaTest, ErrorTextFollowsTheItemsHideErrorsAttribute) {
     // HE with UDC: "0" for a numeric item, nothing otherwise; without UDC the attribute's text.
     for (bool numeric : {true, false}) {
         TComputedVariableQuestionItem item; // numeric when its formula gives a number
-        auto* formula = dynamic_cast<TFormulaAttribute*>(item.Attributes().FindAttribute("TFormulaAttribute"));
+        auto* formula =
+            dynamic_cast<TFormulaAttribute*>(item.Attributes().FindAttribute("TFormulaAttribute"));
         ASSERT_NE(nullptr, formula);
         dynamic_cast<TFormula&>(formula->Formula()).R = numeric ? 1 : 0;
         auto hide = std::make_unique<THideCVErrorsAttribute>();

@@ -10,13 +10,13 @@
 #include "analysis/AnalysisFiltersSequence.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/DynamicCrossTab.h"
+#include "items/AnswerItems.h"
+#include "items/QuestionFamilies.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
-#include "items/AnswerItems.h"
-#include "items/QuestionFamilies.h"
 #include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestQuestions.h"
 
@@ -128,7 +128,8 @@ TEST_F(SurveySelectionTest, UnseenQuestionsLeaveRespondentsOutWhenAFilterAsks) {
     late->DisplayedOnly = true;
     EXPECT_EQ(Keys(*survey.SelectRespondentArray(sequence, 77, shown)),
               (std::vector<std::string>{"501_3", "501_11"}));
-    EXPECT_EQ(Keys(*survey.SelectRespondents(sequence, 77, shown)), (std::vector<std::string>{"501_3", "501_11"}));
+    EXPECT_EQ(Keys(*survey.SelectRespondents(sequence, 77, shown)),
+              (std::vector<std::string>{"501_3", "501_11"}));
     // A question that is not rendered never excludes anyone; neither does an id the survey lacks.
     TComputedNumericQuestionItem computed;
     computed.SetQuestionId(78);
@@ -136,9 +137,13 @@ TEST_F(SurveySelectionTest, UnseenQuestionsLeaveRespondentsOutWhenAFilterAsks) {
     EXPECT_EQ(survey.SelectRespondentArray(sequence, 77, nullptr)->GetTotalCount(), 3);
     // An analysis question counts as shown when one of its sources was.
     const std::unique_ptr<TQuestionItem> unseen = NewTestQuestion(70);
-    EXPECT_EQ(survey.SelectRespondentArray(sequence, 90, NewTestVariable(90, "", {unseen.get()}).get())->GetTotalCount(), 0);
-    EXPECT_EQ(survey.SelectRespondentArray(sequence, 90, NewTestVariable(90, "", {unseen.get(), shown}).get())->GetTotalCount(),
-              2);
+    EXPECT_EQ(survey.SelectRespondentArray(sequence, 90, NewTestVariable(90, "", {unseen.get()}).get())
+                  ->GetTotalCount(),
+              0);
+    EXPECT_EQ(
+        survey.SelectRespondentArray(sequence, 90, NewTestVariable(90, "", {unseen.get(), shown}).get())
+            ->GetTotalCount(),
+        2);
 }
 
 TEST_F(SurveySelectionTest, CrossTabPopulations) {
