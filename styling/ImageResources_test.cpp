@@ -23,7 +23,8 @@ using namespace picturebytes;
 const std::vector<std::string> BuiltInNames{
     "DEFAULT_IMAGE_DESKTOP_PNG",  "DEFAULT_IMAGE_SMARTPHONE_PNG", "DEFAULT_IMAGE_TABLET_PNG",
     "DEFAULT_QUESTION_IMAGE_PNG", "DEFAULT_SMILEY_1_PNG",         "DEFAULT_SMILEY_2_PNG",
-    "DEFAULT_SMILEY_3_PNG",       "DEFAULT_SMILEY_4_PNG",
+    "DEFAULT_SMILEY_3_PNG",       "DEFAULT_SMILEY_4_PNG",         "STATE_CCB_PNG",
+    "STATE_CR_PNG",               "STATE_UCB_PNG",                "STATE_UR_PNG",
 };
 
 // ---- Resources ----

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <span>
+#include <utility>
 
 #include "Client/windows/AnswerStep.h"
 #include "Client/windows/WidgetScripts.h"
@@ -20,6 +22,7 @@
 #include "Commun/ThreadTexts.h"
 #include "items/DrawingItem.h"
 #include "items/ItemFactoryViews.h"
+#include "items/ItemSupport.h"
 #include "items/PageItem.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/AnswerIntakeViews.h"
@@ -32,7 +35,9 @@
 #include "styling/CssStyleEngine.h"
 #include "styling/AttributeList.h"
 #include "styling/ImageAttributes.h"
+#include "styling/ImageResources.h"
 #include "styling/LogicAttributes.h"
+#include "styling/ValidationAttributes.h"
 #include "survey/EmailAlerts.h"
 #include "survey/EmailAlertStatus.h"
 #include "respondents/AnswerValues.h"
@@ -180,6 +185,14 @@ void TLocalHTMLEngine::PreparePages(TSurvey& survey) {
             image->SaveToFile(fState.TempFolder + survey.Images().KeyAt(i) + image->GetFileExt());
     }
     WriteTextFile(GifText(), fState.TempFolder + "timer.gif");
+    // The checked and unchecked radio buttons and check boxes of printed pages.
+    if (fState.HasPrintButton) {
+        for (auto [file, resource] : {std::pair{"cr.png", "STATE_CR_PNG"}, std::pair{"ur.png", "STATE_UR_PNG"},
+                                      std::pair{"ccb.png", "STATE_CCB_PNG"}, std::pair{"ucb.png", "STATE_UCB_PNG"}}) {
+            std::span<const uint8_t> bytes = FindPictureResource(resource);
+            WriteTextFile(std::string(bytes.begin(), bytes.end()), fState.TempFolder + file);
+        }
+    }
     fState.PreparedSurvey = &survey;
 }
 
@@ -224,6 +237,7 @@ void TLocalHTMLEngine::ServePicture(const TServerRequest& request, TServerRespon
 
 void TLocalHTMLEngine::HandleRequest(TServerRequest& request, TServerResponse& response) {
     fState.OldBrowser = false;
+    fState.PageQuestions.reset();
     fUserAgent = request.UserAgent;
     const std::string& path = request.Document;
     static const struct {
@@ -303,7 +317,7 @@ TPageItem& TLocalHTMLEngine::RequestedPage(const TServerRequest& request) {
 
 std::string TLocalHTMLEngine::HeaderScript(const TServerRequest& request) {
     TPageItem& page = RequestedPage(request);
-    fState.OldBrowser = IsOldBrowser(request.UserAgent);
+    NoteBrowser(request.UserAgent, &page);
     std::string language, fallback;
     if (fState.Survey != nullptr) {
         auto& languages = fState.Survey->Languages();
@@ -456,16 +470,16 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
 
     fState.PageAddress = PageURL(next);
     std::string rendered;
+    auto* page =
+        fState.Pages != nullptr ? dynamic_cast<TDrawingItem*>(fState.Pages->FindByKey(std::to_string(next))) : nullptr;
     const std::string* document = PageFileText(fState.TempFolder + std::to_string(next) + ".htm");
     if (document == nullptr) {
-        auto* page = fState.Pages != nullptr ? dynamic_cast<TDrawingItem*>(fState.Pages->FindByKey(std::to_string(next)))
-                                             : nullptr;
         if (page == nullptr)
             throw Exception("Page not found: " + std::to_string(next));
         rendered = RenderPage(*page, true);
         document = &rendered;
     }
-    fState.OldBrowser = IsOldBrowser(request.UserAgent);
+    NoteBrowser(request.UserAgent, page);
     if (fPort.RefreshStatusList)
         fPort.RefreshStatusList();
     response.Content = ProduceContent(*document, 3);
@@ -497,6 +511,19 @@ std::string TLocalHTMLEngine::ProduceContent(std::string_view text, int passes) 
     for (int pass = 0; pass < passes; ++pass)
         result = ExpandPageTags(result, [this](const TPageTag& tag) { return PageTag(tag); });
     return result;
+}
+
+void TLocalHTMLEngine::NoteBrowser(const std::string& userAgent, const TDrawingItem* page) {
+    fState.OldBrowser = IsOldBrowser(userAgent);
+    fState.PageQuestions.reset();
+    if (fState.OldBrowser && page != nullptr) {
+        fState.PageQuestions = std::make_unique<TObjectCollection>(0);
+        TPageItem::CollectQuestions(*page, *fState.PageQuestions, false);
+    }
+}
+
+bool TLocalHTMLEngine::ConditionDependsOnPage(const TQuestionConditionAttribute& condition) const {
+    return fState.OldBrowser && condition.ReferencesAnyQuestion(fState.PageQuestions.get());
 }
 
 TRespondentStatus& TLocalHTMLEngine::TagStatus() const {
@@ -580,7 +607,7 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         languageCode = survey->Languages().GetLanguageCode(fState.LanguageKey);
     }
     auto conditionState = [&](int32_t questionID, bool useCascading, int& state) -> TQuestionConditionAttribute* {
-        // state: 0 no enabled condition, 1 holds, 2 does not hold
+        // state: 0 no enabled condition, 1 holds, 2 does not hold, 3 left to the page (old browser)
         state = 0;
         TDrawingItem* question = FindItem(fState.Questions.get(), questionID);
         if (question == nullptr)
@@ -594,7 +621,10 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         TQuestionConditionAttribute* condition = EnabledCondition(*owner);
         if (condition == nullptr)
             return nullptr;
-        state = QuestionConditionHolds(*question, status, tables, useCascading) ? 1 : 2;
+        if (ConditionDependsOnPage(*condition))
+            state = 3;
+        else
+            state = QuestionConditionHolds(*question, status, tables, useCascading) ? 1 : 2;
         return condition;
     };
 
@@ -617,9 +647,21 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         return result;
     }
     if (name == "text" || name == "printtext") {
-        std::string text = GetOpenAnswer(status, tag.IntParam("ID"));
+        const int32_t answerID = tag.IntParam("ID");
+        std::string text = GetOpenAnswer(status, answerID);
         if (text.empty())
             return "";
+        // A date answer is stored as a compact date: shown in the box's own format, or the
+        // respondent's language's input format.
+        const TDrawingItem* answer = FindItem(fState.Answers.get(), answerID);
+        const auto* input =
+            answer != nullptr ? FindAttr<const TInputTextAttribute>(*answer, "TInputTextAttribute") : nullptr;
+        if (input != nullptr && input->I == TInputTextAttribute::InputDate) {
+            std::string format = input->F.empty() && options != nullptr ? options->InputDateFormat() : input->F;
+            TDateTime date = CompactToDateTime(MarkedToUTF8(text));
+            if (date != 0 && !format.empty())
+                text = WideToUtf8(DateToString(format, date));
+        }
         // "&" too: the text goes back into a value attribute, and an "&copy" typed by the
         // respondent must come back as typed, not as the character it names.
         text = TextToHtmlEntities(StringReplaceAll(ReplaceNbsp(MarkedToUTF8(text), " "), "&", "&amp;"));
@@ -638,11 +680,17 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         TQuestionConditionAttribute* condition =
             conditionState(tag.IntParam("IDQuestion"), name == "QuestionDisable", state);
         if (name == "CondClass") {
+            if (state == 3)
+                return "";
             if (state == 2)
                 return " " + tag.Param("ClName");
             return " " + tag.Param("ClEnabledName");
         }
         if (condition == nullptr)
+            return "";
+        if (name == "TextColor")
+            return state == 2 ? tag.Param("DisableColor") : tag.Param("EnableColor");
+        if (state == 3)
             return "";
         if (name == "QuestionDisable") {
             if (state == 1)
@@ -653,8 +701,6 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         }
         if (name == "QuestionReadOnly")
             return state == 1 ? "false" : "true";
-        if (name == "TextColor")
-            return state == 1 ? tag.Param("EnableColor") : tag.Param("DisableColor");
         if (!condition->V || state == 1)
             return "";
         return " style=\"background-image: url(<#Transparent>);\"";

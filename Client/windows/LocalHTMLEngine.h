@@ -26,6 +26,7 @@ class TMultilingualRepository;
 class TObjectCollection;
 class TPageItem;
 class TQuestionCollec;
+class TQuestionConditionAttribute;
 class TRespondentStatus;
 class TSurvey;
 class TSurveyLogicBranch;
@@ -64,6 +65,9 @@ struct TSurveyRunState {
     bool ShowOtherAnswers = false;
     int32_t MaxUploadSize = -1; // kilobytes; -1 no limit
     bool OldBrowser = false;
+    // The questions of the page served (not owned), collected for an old browser only: a
+    // condition that reads one of them is left to the page itself.
+    std::unique_ptr<TObjectCollection> PageQuestions;
     const TSurvey* PreparedSurvey = nullptr;
 };
 
@@ -130,6 +134,12 @@ private:
     void ServeFile(const std::string& relativePath, const char* contentType, TServerResponse& response);
     void ServePicture(const TServerRequest& request, TServerResponse& response);
     std::string SharedPageTag(const TPageTag& tag);
+    // The old-browser flag of the request's user agent and, for an old browser, the questions of
+    // the page served.
+    void NoteBrowser(const std::string& userAgent, const TDrawingItem* page);
+    // The condition is left to the page: an old browser and a filter that reads a question of the
+    // page served.
+    bool ConditionDependsOnPage(const TQuestionConditionAttribute& condition) const;
     // The widget tags (LocalHTMLEngineTags.cpp): false for a tag that is none of them.
     bool WidgetTag(const TPageTag& tag, std::string& result);
     const TLinguisticOptions* RespondentOptions() const;

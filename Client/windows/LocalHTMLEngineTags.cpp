@@ -24,6 +24,7 @@
 #include "styling/IdListAttributes.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
+#include "styling/LogicAttributes.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
 #include "survey/SurveyLanguages.h"
@@ -160,7 +161,12 @@ bool TLocalHTMLEngine::WidgetTag(const TPageTag& tag, std::string& result) {
         if (selected(tag.IntParam("IDAnswer")))
             result = std::string(CRLF) + "InitSlider" + slider + "Value(" + tag.Param("RankAnswer") + ");" + CRLF;
         const TDrawingItem* question = FindItem(fState.Questions.get(), StrToIntDef(slider, 0));
-        if (question != nullptr && HasEnabledCondition(*question))
+        const auto* condition =
+            question != nullptr ? FindAttr<const TQuestionConditionAttribute>(*question, "TQuestionConditionAttribute")
+                                : nullptr;
+        if (condition != nullptr && condition->A && ConditionDependsOnPage(*condition))
+            result.clear(); // the page's own script sets the slider up
+        else if (condition != nullptr && condition->A)
             result += "slider" + slider +
                       (QuestionConditionHolds(*question, TagStatus(), tables(RespondentOptions()), false) ? ".setEnabled();"
                                                                                                          : ".setDisabled();") +

@@ -1,10 +1,16 @@
 // The widget tags of served pages, expanded by the window's page producer.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Commun/LinguisticOptions.h"
 #include "Commun/ObjectCollection.h"
+#include "Commun/StringFunctions.h"
 #include "items/DnDQuestions.h"
+#include "items/ImageItems.h"
 #include "items/ImageContainers.h"
 #include "items/InputAnswerItems.h"
 #include "items/ItemSupport.h"
@@ -14,16 +20,20 @@
 #include "items/RatingItems.h"
 #include "items/SliderItems.h"
 #include "respondents/AnswerIntake.h"
+#include "respondents/Campaign.h"
 #include "respondents/RespondentStatus.h"
 #include "styling/IdListAttributes.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
 #include "styling/LogicAttributes.h"
+#include "styling/PageSettingAttributes.h"
+#include "styling/ValidationAttributes.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
 #include "survey/SurveyLanguages.h"
+#include "survey/SurveyLogic.h"
 #include "tests/support/FakeItemPage.h"
 #include "tests/support/TestQuestions.h"
 
@@ -173,6 +183,27 @@ TEST_F(WidgetTagTest, AnswersChosen) {
     EXPECT_EQ(Tag("<#SliderInitScript IDAnswer=81 RankAnswer=0 IDSlider=8>"), "slider8.setEnabled();\r\n");
 }
 
+TEST_F(WidgetTagTest, DateAnswersShowInTheBoxOrLanguageFormat) {
+    survey.Languages().FindLanguage("1")->Options()->SetLanguagePreset(3); // "mm/dd/yyyy"
+    auto& q4 = *dynamic_cast<TDrawingItem*>(engine.RunState().Questions->FindByKey("4"));
+    for (auto [id, format] : {std::pair{43, "jj/mm/aaaa"}, std::pair{44, ""}}) {
+        auto& box = AddItemTo(q4, std::make_unique<TTextBoxItem>());
+        box.SetAnswerId(id);
+        auto& input = Attr<TInputTextAttribute>(box, "TInputTextAttribute");
+        input.SetInputType(TInputTextAttribute::InputDate);
+        input.F = format;
+        engine.RunState().Answers->Add(std::to_string(id), &box);
+    }
+    SetOpenAnswer(status, 4, 41, "202412310000");
+    SetOpenAnswer(status, 4, 43, "202412310000");
+    SetOpenAnswer(status, 4, 44, "202412310000");
+    EXPECT_EQ(Tag("<#text ID=43>|<#printtext ID=43>|<#text ID=44>|<#text ID=41>"),
+              "31/12/2024|31/12/2024|12/31/2024|202412310000");
+    // A text that is no date stays as it is.
+    SetOpenAnswer(status, 4, 43, "soon");
+    EXPECT_EQ(Tag("<#text ID=43>"), "soon");
+}
+
 TEST_F(WidgetTagTest, SortedOptionInTheRespondentsLanguage) {
     auto& sort = Attr<TSortListByLangAttribute>(*dynamic_cast<TDrawingItem*>(engine.RunState().Questions->FindByKey("3")),
                                                 "TSortListByLangAttribute");
@@ -180,6 +211,153 @@ TEST_F(WidgetTagTest, SortedOptionInTheRespondentsLanguage) {
     EXPECT_EQ(Tag("<#SortedOption IDQuestion=3 Rank=2>"),
               "<option <#selected ID=31> Value=31><#MLText IDML=310></option>\r\n");
     EXPECT_EQ(Tag("<#SortedOption IDQuestion=4 Rank=1>"), "");
+}
+
+// Page 10: option buttons 31 and 32 of question 3; an open question 9 (box 91) and a slider 8
+// (positions 81..83) shown when 31 is chosen; an open question 7 (box 71) shown when answer 991 of
+// question 99 on page 20 is chosen. Questions 9 and 7 are hidden rather than disabled.
+class ServedSurveyTest : public ::testing::Test {
+protected:
+    ServedSurveyTest() : status(1) {
+        folder = std::filesystem::temp_directory_path() / ("oldbrowser-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        survey.Languages().AddLanguage(1, "en", nullptr, "English");
+        auto first = TPageItem::CreateForFormat(1, false);
+        TDrawingItem& top = *first->TopContainer();
+        auto& q3 = Add(top, 3, "TSingleChoiceQuestionItem");
+        AddItemTo(q3, std::make_unique<TOptionButtonItem>()).SetAnswerId(31);
+        AddItemTo(q3, std::make_unique<TOptionButtonItem>()).SetAnswerId(32);
+        auto& q9 = Add(top, 9, "TOpenQuestionItem");
+        AddItemTo(q9, std::make_unique<TTextBoxItem>()).SetAnswerId(91);
+        Hidden(q9, 3, 31);
+        auto& q7 = Add(top, 7, "TOpenQuestionItem");
+        AddItemTo(q7, std::make_unique<TTextBoxItem>()).SetAnswerId(71);
+        Hidden(q7, 99, 991);
+        auto& q8 = Add(top, 8, "TSliderQuestionItem");
+        for (int i = 1; i <= 3; ++i)
+            AddItemTo(q8, std::make_unique<TSliderAnswerItem>()).SetAnswerId(80 + i);
+        Hidden(q8, 3, 31).V = false;
+        auto second = TPageItem::CreateForFormat(1, false);
+        auto& q99 = Add(*second->TopContainer(), 99, "TSingleChoiceQuestionItem");
+        AddItemTo(q99, std::make_unique<TOptionButtonItem>()).SetAnswerId(991);
+        for (auto [id, page] : {std::pair{10, first.release()}, std::pair{20, second.release()}}) {
+            auto node = std::make_unique<TSurveyLogicPage>(std::unique_ptr<TDrawingItem>(page));
+            node->ID = id;
+            survey.LogicTree().ThenList().Add(std::to_string(id), node.release());
+        }
+        engine.RunState().TempFolder = folder.string() + "/";
+        engine.OpenSurvey(1, survey, campaign, status, true, false, -1);
+    }
+    ~ServedSurveyTest() override { std::filesystem::remove_all(folder); }
+
+    TQuestionItem& Add(TDrawingItem& parent, int32_t id, const char* className) {
+        return AddItemTo(parent, NewTestQuestion(id, className), {10, 10 + id * 30, 280, 35 + id * 30});
+    }
+    TQuestionConditionAttribute& Hidden(TDrawingItem& question, int32_t questionID, int32_t answerID) {
+        auto& condition = Attr<TQuestionConditionAttribute>(question, "TQuestionConditionAttribute");
+        condition.A = true;
+        condition.V = true;
+        ChosenCondition(condition.GetFilter(), questionID, answerID);
+        return condition;
+    }
+    TServerResponse Request(const std::string& path, const std::string& query, const std::string& userAgent) {
+        TServerRequest request;
+        request.Document = path;
+        request.QueryText = query;
+        request.Params = {query};
+        request.UserAgent = userAgent;
+        TObjectCollection uploads(1);
+        request.Uploads = &uploads;
+        TServerResponse response;
+        engine.HandleRequest(request, response);
+        return response;
+    }
+
+    std::filesystem::path folder;
+    TSurvey survey;
+    TCampaign campaign;
+    TRespondentStatus status;
+    TLocalHTMLEngine engine;
+};
+
+const char* const OldAgent = "Mozilla/4.0 (compatible; MSIE 5.0; Windows 98)";
+const char* const CurrentAgent = "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 Chrome/120.0 Safari/537.36";
+
+// The element of the page that holds the text.
+std::string ElementWith(const std::string& page, const std::string& text) {
+    size_t at = page.find(text);
+    if (at == std::string::npos)
+        return "";
+    size_t start = page.rfind('<', at);
+    return page.substr(start, page.find('>', at) - start + 1);
+}
+
+TEST_F(ServedSurveyTest, ConditionTagsLeaveToThePageWhatItsOwnQuestionsDecide) {
+    const char* const tags = "<#QuestionDisable IDQuestion=Q>|<#QuestionDisable IDQuestion=Q PrintedInputText=Y>|"
+                             "<#QuestionReadOnly IDQuestion=Q>|<#TextColor IDQuestion=Q EnableColor=on DisableColor=off>|"
+                             "<#CondClass IDQuestion=Q ClName=cOff ClEnabledName=cOn>|<#BackgroundHidden IDQuestion=Q>";
+    const std::string holds = "||false|on| cOn|";
+    const std::string fails = " disabled| style=\"display: none;\"|true|off| cOff| style=\"background-image: "
+                              "url(<#Transparent>);\"";
+    const std::string leftToThePage = "|||on||";
+    struct {
+        const char* agent;
+        int32_t question;
+        bool chosen;
+        std::string expected;
+    } cases[] = {
+        {CurrentAgent, 9, true, holds},  {CurrentAgent, 9, false, fails}, {OldAgent, 9, true, leftToThePage},
+        {OldAgent, 9, false, leftToThePage}, {OldAgent, 7, true, holds},      {OldAgent, 7, false, fails},
+        {CurrentAgent, 7, true, holds},  {CurrentAgent, 7, false, fails},
+    };
+    for (const auto& c : cases) {
+        ClearQuestion(status, 3);
+        ClearQuestion(status, 99);
+        if (c.chosen)
+            SetAnswer(status, c.question == 9 ? 3 : 99, c.question == 9 ? 31 : 991);
+        Request("/HS", "IDPage=10", c.agent);
+        EXPECT_EQ(engine.ProduceContent(StringReplaceAll(tags, "=Q", "=" + std::to_string(c.question)), 1), c.expected)
+            << c.agent << " question " << c.question << (c.chosen ? " chosen" : "");
+    }
+
+    // The slider's start-up script is left to the page as a whole; a current browser gets it.
+    SetAnswer(status, 8, 82);
+    Request("/HS", "IDPage=10", OldAgent);
+    EXPECT_EQ(engine.ProduceContent("<#SliderInitScript IDAnswer=82 RankAnswer=1 IDSlider=8>", 1), "");
+    // Every request starts as a current browser's: the flag and the page's questions are cleared.
+    Request("/t.gif", "", OldAgent);
+    EXPECT_EQ(engine.ProduceContent("<#SliderInitScript IDAnswer=82 RankAnswer=1 IDSlider=8>", 1),
+              "\r\nInitSlider8Value(1);\r\nslider8.setDisabled();\r\n");
+}
+
+TEST_F(ServedSurveyTest, AnswerStepCollectsThePageQuestionsForAnOldBrowser) {
+    // Nothing chosen: question 9's condition (on question 3 of the same page) does not hold.
+    std::string current = Request("/HE", "P=-1&D=x", CurrentAgent).Content;
+    ASSERT_EQ(status.CurrentPage, 10);
+    EXPECT_NE(ElementWith(current, "Id_9_91").find(" disabled"), std::string::npos) << ElementWith(current, "Id_9_91");
+    EXPECT_NE(ElementWith(current, "Id_7_71").find(" disabled"), std::string::npos);
+    std::string old = Request("/HE", "P=10&D=x", OldAgent).Content;
+    EXPECT_EQ(ElementWith(old, "Id_9_91").find(" disabled"), std::string::npos) << ElementWith(old, "Id_9_91");
+    EXPECT_NE(ElementWith(old, "Id_7_71").find(" disabled"), std::string::npos) << "question 99 is on another page";
+}
+
+TEST_F(ServedSurveyTest, PrintButtonBringsTheStatePicturesOfPrintedPages) {
+    auto* first = dynamic_cast<TSurveyLogicPage*>(survey.LogicTree().ThenList().FindByKey("10"));
+    auto& button = AddItemTo(*dynamic_cast<TPageItem&>(*first->PageItem()).TopContainer(),
+                             std::make_unique<TButtonItem>(), {10, 400, 70, 430});
+    FindAttr<TActionAttribute>(button, "TActionAttribute")->A = 3;
+    engine.PreparePages(survey);
+    for (const char* name : {"cr.png", "ur.png", "ccb.png", "ucb.png"}) {
+        TServerResponse picture = Request("/IM", std::string("ID=") + name, CurrentAgent);
+        EXPECT_EQ(picture.ContentType, "image/gif") << name;
+        EXPECT_EQ(picture.Content.substr(0, 4), "\x89PNG") << name;
+    }
+    EXPECT_NE(Request("/IM", "ID=cr.png", CurrentAgent).Content, Request("/IM", "ID=ur.png", CurrentAgent).Content);
+    // Without a print button the pictures go with the other files of the last preparation.
+    button.GetParent()->RemoveChild(&button);
+    engine.PreparePages(survey);
+    EXPECT_FALSE(std::filesystem::exists(folder / "ccb.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "timer.gif"));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 # The survey-run fixture's store writer and the browser test that answers the survey through
-# oxbrow-survey-run, killing and restarting it half-way; the answer step's load benchmark on the
-# same survey.
+# oxbrow-survey-run, killing and restarting it half-way; the live-reply browser test; the answer
+# step's load benchmark on the same survey.
 set(OXBROW_SURVEY_RUN_FIXTURE tests/surveyrun/SurveyRunFixture.cpp tests/support/FakeItemPage.cpp
                               tests/support/FakeTextMetrics.cpp)
 oxbrow_add_browser_test(NAME survey_run_browser
@@ -8,6 +8,10 @@ oxbrow_add_browser_test(NAME survey_run_browser
                         WRITER tests/surveyrun/survey_run_store_writer.cpp ${OXBROW_SURVEY_RUN_FIXTURE}
                         ARGS --run $<TARGET_FILE:oxbrow-survey-run>)
 add_dependencies(survey_run_browser_writer oxbrow-survey-run)
+# The live page reply in the browser, on the live-reply survey of the same store writer.
+oxbrow_add_browser_test(NAME live_reply_browser
+                        SCRIPT tests/surveyrun/live_reply_browser_test.py
+                        ARGS --writer $<TARGET_FILE:survey_run_browser_writer> --run $<TARGET_FILE:oxbrow-survey-run>)
 if(TARGET bench_answer_step)
   target_sources(bench_answer_step PRIVATE ${OXBROW_SURVEY_RUN_FIXTURE} tests/support/RawHttp.cpp)
   target_link_libraries(bench_answer_step PRIVATE oxbrow_client)

@@ -17,6 +17,7 @@
 #include "items/TextItem.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
+#include "respondents/FieldView.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/SurveyHeaders.h"
 #include "respondents/UserAccount.h"
@@ -93,18 +94,49 @@ TSurveyLogicPage& AddPage(TObjectCollection& list, int32_t id, std::unique_ptr<T
 
 std::unique_ptr<TPageItem> NewPage() { return TPageItem::CreateForFormat(1, false); }
 
-} // namespace
+// The survey with its campaign 3, brought to the current model.
+void FinishSurvey(TSurvey& survey) {
+    auto* campaign = new TCampaign();
+    campaign->Settings.ID = 3;
+    campaign->Settings.Name = "Field run";
+    survey.Campaigns().Add("3", campaign);
+    // The ids above were given by hand: the counters start past them, so that the items the upgrade
+    // adds (the standard address-book and derived-data questions) take ids of their own.
+    survey.MQ = 1000;
+    survey.MA = 10000;
+    survey.MT = 10000;
+    bool olderThan423 = false;
+    survey.UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
+}
 
-std::unique_ptr<TSurvey> BuildSurveyRunSurvey() {
-    auto survey = std::make_unique<TSurvey>();
+TSurvey& NewSurvey(std::unique_ptr<TSurvey>& survey, const std::string& title) {
+    survey = std::make_unique<TSurvey>();
     survey->ID = 12;
-    survey->Title = "Pets and colours";
+    survey->Title = title;
     survey->Languages().AddLanguage(1, "en", nullptr, "English");
     auto picture = std::make_unique<TImageContainer>();
     picture->LoadFromResource("DEFAULT_QUESTION_IMAGE_PNG");
     picture->ImageId = ButtonPicture;
     survey->Images().Add(std::to_string(ButtonPicture), picture.release());
-    auto& root = survey->LogicTree();
+    return *survey;
+}
+
+// A text showing the respondent's answer to the question.
+void AddMergeField(TDrawingItem& top, int32_t textID, int32_t questionID, TRect rect) {
+    auto& text = AddItemTo(top, std::make_unique<TTextItem>(), rect);
+    SetText(text, textID, "#answer#");
+    auto* merge = FindAttr<TMergeFieldAttribute>(text, "TMergeFieldAttribute");
+    merge->A = true;
+    auto& column = dynamic_cast<TFieldView&>(merge->FieldView());
+    column.Type = fvtQuestion;
+    column.QuestionID = questionID;
+}
+
+} // namespace
+
+std::unique_ptr<TSurvey> BuildSurveyRunSurvey() {
+    std::unique_ptr<TSurvey> survey;
+    auto& root = NewSurvey(survey, "Pets and colours").LogicTree();
 
     auto first = NewPage();
     {
@@ -181,18 +213,48 @@ std::unique_ptr<TSurvey> BuildSurveyRunSurvey() {
     group->Name = "Likes";
     group->TemplateIDs = TStringList{"30", "40"};
     root.RotationGroups().Add("1", group.release());
+    FinishSurvey(*survey);
+    return survey;
+}
 
-    auto* campaign = new TCampaign();
-    campaign->Settings.ID = 3;
-    campaign->Settings.Name = "Field run";
-    survey->Campaigns().Add("3", campaign);
-    // The ids above were given by hand: the counters start past them, so that the items the upgrade
-    // adds (the standard address-book and derived-data questions) take ids of their own.
-    survey->MQ = 1000;
-    survey->MA = 10000;
-    survey->MT = 10000;
-    bool olderThan423 = false;
-    survey->UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
+std::unique_ptr<TSurvey> BuildLiveReplySurvey() {
+    std::unique_ptr<TSurvey> survey;
+    auto& root = NewSurvey(survey, "Live answers").LogicTree();
+
+    auto first = NewPage();
+    {
+        TDrawingItem& top = *first->TopContainer();
+        auto& name = AddQuestion(top, std::make_unique<TOpenQuestionItem>(), 1, "Your name?", {10, 10, 410, 70});
+        OwnAnswer<TTextBoxItem>(name, 101, {10, 30, 390, 50});
+        AddButton(top, 1, 300);
+    }
+    AddPage(root.ThenList(), 10, std::move(first));
+
+    auto second = NewPage();
+    {
+        TDrawingItem& top = *second->TopContainer();
+        AddMergeField(top, 900, 1, {10, 10, 410, 30});
+        auto& choice = AddQuestion(top, std::make_unique<TSingleChoiceQuestionItem>(), 2, "Do you have a favourite colour?",
+                                   {10, 40, 410, 120});
+        AddAnswer<TOptionButtonItem>(choice, 201, 1, "Yes", {10, 30, 210, 50});
+        AddAnswer<TOptionButtonItem>(choice, 202, 2, "No", {10, 60, 210, 80});
+        auto& colour = AddQuestion(top, std::make_unique<TOpenQuestionItem>(), 3, "Which one?", {10, 130, 410, 190});
+        OwnAnswer<TTextBoxItem>(colour, 301, {10, 30, 390, 50});
+        auto* condition = FindAttr<TQuestionConditionAttribute>(colour, "TQuestionConditionAttribute");
+        if (condition == nullptr)
+            condition = &AddNewAttribute<TQuestionConditionAttribute>(colour);
+        condition->A = true;
+        auto yes = std::make_unique<TAnswerBoolExpression>();
+        yes->SetQuestionID(2);
+        yes->SetAnswerID(201);
+        yes->Value = true;
+        condition->GetFilter().Tokens().Add("c", yes.release());
+        AddMergeField(top, 901, 3, {10, 200, 410, 220});
+        AddButton(top, 0, 200);
+        AddButton(top, 2, 300);
+    }
+    AddPage(root.ThenList(), 20, std::move(second));
+    FinishSurvey(*survey);
     return survey;
 }
 

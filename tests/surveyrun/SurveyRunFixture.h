@@ -18,4 +18,12 @@ class TSurvey;
 // The survey as the client holds it (brought to the current model).
 std::unique_ptr<TSurvey> BuildSurveyRunSurvey();
 
+// The live-reply survey, under the same ids (survey 12, campaign 3), in English, with two pages:
+//   10: an open text "Your name?" (1: 101), with "next";
+//   20: a text showing the answer to question 1 (a merge field), a single choice (2: 201 yes,
+//       202 no), an open text (3: 301) enabled only when "yes" is chosen, a text showing the
+//       answer to question 3, with "previous" and "finish".
+// The merge fields and the condition make the page ask the server for its live reply.
+std::unique_ptr<TSurvey> BuildLiveReplySurvey();
+
 } // namespace oxbrow

@@ -63,11 +63,11 @@ class SurveyRun:
             stdout=subprocess.PIPE, text=True)
         url = self.process.stdout.readline().strip()
         rotation = self.process.stdout.readline().strip()
-        if not url.startswith("URL ") or not rotation.startswith("ROTATION "):
+        if not url.startswith("URL ") or rotation.split(" ")[0] != "ROTATION":
             self.process.kill()
             raise AssertionError("the run did not start: %r %r" % (url, rotation))
         self.url = url[4:]
-        self.rotation = [int(page) for page in rotation[9:].split()]
+        self.rotation = [int(page) for page in rotation[8:].split()]
 
     def stop(self):
         if self.process.poll() is None:
@@ -130,7 +130,9 @@ def answer_rotation_page(browser, page):
         browser.expect_equal(value(browser, "Id_6_601"), "603", "the list's value after the widget's choice")
 
 
-def main(args):
+def prepare_run(args, *writer_args):
+    """A new folder (removed by the caller) with the store that the store writer writes (with its
+    extra arguments) in "data" and the web resources in "tmp": the three paths."""
     root = tempfile.mkdtemp(prefix="oxbrow-survey-run-")
     data, temp = os.path.join(root, "data"), os.path.join(root, "tmp")
     os.makedirs(data)
@@ -139,10 +141,15 @@ def main(args):
         shutil.copy(source, os.path.join(temp, name))
     with open(os.path.join(temp, "select2/js/select2-fix-disable.js"), "w") as f:
         f.write(FIRE_ON_DISABLE)
+    subprocess.run([args.writer, data, KEY] + list(writer_args), check=True)
+    return root, data, temp
+
+
+def main(args):
+    root, data, temp = prepare_run(args)
     photo = os.path.join(root, "photo.bin")
     with open(photo, "wb") as f:
         f.write(UPLOAD)
-    subprocess.run([args.writer, data, KEY], check=True)
     survey = None
     try:
         with BrowserSession() as browser:

@@ -1,7 +1,8 @@
 // Writes the local store of the survey-run fixture (tests/surveyrun/SurveyRunFixture.h): account 7
-// (its own root) with survey 12, whose campaign 3 holds respondent status 5, not started.
+// (its own root) with survey 12, whose campaign 3 holds respondent status 5, not started; with
+// "live", survey 12 is the live-reply survey of the same file.
 //
-//     survey_run_store_writer <data folder> <installation key>
+//     survey_run_store_writer <data folder> <installation key> [live]
 #include <iostream>
 #include <memory>
 #include <string>
@@ -20,8 +21,9 @@
 using namespace oxbrow;
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: survey_run_store_writer <data folder> <installation key>\n";
+    const bool live = argc == 4 && std::string(argv[3]) == "live";
+    if (argc != 3 && !live) {
+        std::cerr << "usage: survey_run_store_writer <data folder> <installation key> [live]\n";
         return 2;
     }
     std::string folder = argv[1];
@@ -33,10 +35,10 @@ int main(int argc, char** argv) {
         account->Settings.I = 7;
         account->Settings.R = 7;
         account->Settings.L = "field";
-        account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, "Pets and colours"));
+        std::unique_ptr<TSurvey> survey = live ? BuildLiveReplySurvey() : BuildSurveyRunSurvey();
+        account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, survey->Title));
         auto backup = TUserAccountBackup::CreateForAccount(folder, std::move(account));
 
-        std::unique_ptr<TSurvey> survey = BuildSurveyRunSurvey();
         auto* campaign = dynamic_cast<TCampaign*>(survey->Campaigns().FindByKey("3"));
         auto surveyBackup = TSurveyBackup::CreateForSurvey(folder, std::move(survey), backup->Account());
         surveyBackup->LoadRespondentStatuses(key);
