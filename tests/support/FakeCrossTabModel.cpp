@@ -19,7 +19,6 @@ const TItemKindRegistrar fakeCrossTabKinds{
     {"TQuestionItem", IsItemOf<TFakeSourceQuestion>},
     {"TQuestionItem", IsItemOf<TFakeAnalysisQuestion>},
     {"TAnalysisQuestionItem", IsItemOf<TFakeAnalysisQuestion>},
-    {"TComputedVariableQuestionItem", IsItemOf<TFakeComputedVariable>},
     {"TAnswerItem", IsItemOf<TFakeAnswerItem>},
 };
 
@@ -86,12 +85,6 @@ std::unique_ptr<TDrawingItem> TFakeSourceQuestion::Clone() const {
 
 std::unique_ptr<TObjectCollection> TFakeSourceQuestion::GetAnswers() const {
     return AnswersOf(*this);
-}
-
-std::unique_ptr<TDrawingItem> TFakeComputedVariable::Clone() const {
-    auto copy = std::make_unique<TFakeComputedVariable>(ID, Name);
-    copy->Numeric = Numeric;
-    return copy;
 }
 
 TFakeAnalysisQuestion::TFakeAnalysisQuestion(int32_t id, std::string_view name) : ID(id) {
@@ -302,15 +295,4 @@ TFakeCrossTabPartsScope::~TFakeCrossTabPartsScope() {
     SetCrossTabPartMakers(fPrevious);
 }
 
-namespace crosstabbytes {
-
-TBytes QuestionBody(int id, const std::string& name) {
-    return Props({"N=$" + name, "QI=" + IntToStr(id)});
-}
-
-TBytes LeafElementBytes(int id, int questionId, const std::string& name, const std::string& ratio) {
-    return Cat({Props(ElementEntries(id, name, ratio)), QuestionBody(questionId, name), ChildPart({})});
-}
-
-} // namespace crosstabbytes
 } // namespace oxbrow

@@ -63,13 +63,6 @@ public:
     bool Numeric = false;
 };
 
-class TFakeComputedVariable : public TFakeSourceQuestion {
-public:
-    using TFakeSourceQuestion::TFakeSourceQuestion;
-    std::string ClassName() const override { return "TFakeComputedVariable"; }
-    std::unique_ptr<TDrawingItem> Clone() const override;
-};
-
 // An analysis question item. Its body is a property list with N (name) and QI (question id); its
 // answers are its TFakeAnswerItem children; its sources are referred to.
 class TFakeAnalysisQuestion : public TDrawingItem,
@@ -183,8 +176,7 @@ public:
 // Installs the fakes' makers for its lifetime: chart models of the classes "TChartZorvexCommon" and
 // "TChartZorvexPie" only. The fakes' item kinds are registered once for the whole test program:
 // TFakeSourceQuestion and TFakeAnalysisQuestion as "TQuestionItem", TFakeAnalysisQuestion as
-// "TAnalysisQuestionItem", TFakeComputedVariable as "TComputedVariableQuestionItem",
-// TFakeAnswerItem as "TAnswerItem".
+// "TAnalysisQuestionItem", TFakeAnswerItem as "TAnswerItem".
 class TFakeCrossTabPartsScope {
 public:
     TFakeCrossTabPartsScope();
@@ -195,14 +187,4 @@ public:
 private:
     const TCrossTabPartMakers* fPrevious;
 };
-
-// The stand-in analysis question in cross-tab save forms (the rest is in TestAnalysisItems.h).
-namespace crosstabbytes {
-
-// The body of a TFakeAnalysisQuestion.
-TBytes QuestionBody(int id, const std::string& name);
-// A whole element without children.
-TBytes LeafElementBytes(int id, int questionId, const std::string& name, const std::string& ratio = "R=$1");
-
-} // namespace crosstabbytes
 } // namespace oxbrow
