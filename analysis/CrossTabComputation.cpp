@@ -309,6 +309,12 @@ private:
         const TObjectArray& index = set != nullptr ? set->CampaignIndex() : fEmptyIndex;
         for (int c = 0; c < index.Count(); ++c) {
             const auto* statuses = static_cast<const TObjectArray*>(index.GetObject(c));
+            if (!entries && survey != nullptr) {
+                const int32_t key = index.GetKey(c);
+                if (MapCampaignByAnswerColumns(*statuses, key, q, q.DisplayedOnly, survey, survey->FindCampaign(key))) {
+                    continue;
+                }
+            }
             for (int s = 0; s < statuses->Count(); ++s) {
                 TModelObject* entry = statuses->GetObject(s);
                 auto* status = entries ? StatusOfEntry(entry) : static_cast<TRespondentStatus*>(entry);

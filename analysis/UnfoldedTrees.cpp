@@ -15,6 +15,8 @@
 #include "items/DrawingItem.h"
 #include "items/ItemFactoryViews.h"
 #include "respondents/AnswerArrays.h"
+#include "respondents/AnswerColumns.h"
+#include "respondents/CampaignStatuses.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 #include "styling/AnalysisAttributes.h"
@@ -23,6 +25,7 @@
 #include "styling/ImageAttributes.h"
 #include "styling/PageSettingAttributes.h"
 #include "survey/ExpressionContext.h"
+#include "survey/SurveyViews.h"
 
 namespace oxbrow {
 
@@ -637,6 +640,81 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
         }
     }
     return reachedAny;
+}
+
+bool MapCampaignByAnswerColumns(const TObjectArray& statuses, int32_t campaignId, TQuestionUfTree& question,
+                                bool displayedOnly, const ICrossTabSurveyView* survey, const TModelObject* campaign) {
+    if (question.Transposed || question.Mapped().empty() || statuses.Count() == 0) {
+        return false;
+    }
+    // Every source question must be read by answer id, and shown or not alike.
+    std::vector<int32_t> questionIds;
+    for (const auto& mapped : question.Mapped()) {
+        const bool shownAlike = !displayedOnly || (mapped->Unfold != nullptr && !mapped->Unfold->IsRendered());
+        if (mapped->Kind != mkAnswerId || mapped->LookedUp || !shownAlike) {
+            return false;
+        }
+        questionIds.push_back(mapped->QuestionId);
+    }
+    const auto* holder = dynamic_cast<const ICampaignStatusesView*>(campaign);
+    const auto* collection =
+        holder != nullptr ? dynamic_cast<const TCampaignStatuses*>(holder->GetRespondentStatuses()) : nullptr;
+    if (collection == nullptr) {
+        return false;
+    }
+    const std::shared_ptr<const TAnswerColumns> columns = collection->AnswerColumns().Get(*collection, questionIds);
+
+    struct TSource {
+        const TMappedQI* Mapped;
+        const int32_t* Column;
+        // The entries of the last answer id met, which is most often the next one too.
+        int32_t LastAnswer;
+        const std::vector<TMappedAI*>* LastEntries;
+    };
+    std::vector<TSource> sources;
+    for (const auto& mapped : question.Mapped()) {
+        sources.push_back(TSource{mapped.get(), columns->Column(mapped->QuestionId), TAnswerColumns::NoAnswer, nullptr});
+    }
+    const int32_t* keys = statuses.KeyData();
+    TModelObject* const* objects = statuses.ObjectData();
+    TCampaignRSArray& unanswered = *question.Unanswered;
+    int hint = 0;
+    for (int s = 0; s < statuses.Count(); ++s) {
+        const int32_t statusId = keys[s];
+        TModelObject* object = objects[s];
+        const int at = columns->Locate(statusId, object, hint);
+        bool read = at >= 0;
+        for (size_t m = 0; read && m < sources.size(); ++m) {
+            read = sources[m].Column[at] != TAnswerColumns::SeveralAnswers;
+        }
+        if (!read) {
+            MapRespondentAnswers(*static_cast<TRespondentStatus*>(object), question, displayedOnly, survey, campaign);
+            continue;
+        }
+        bool reached = false;
+        for (TSource& source : sources) {
+            const int32_t answerId = source.Column[at];
+            if (answerId == TAnswerColumns::NoAnswer) {
+                continue;
+            }
+            if (answerId != source.LastAnswer) {
+                source.LastAnswer = answerId;
+                source.LastEntries = source.Mapped->FindById(answerId);
+            }
+            if (source.LastEntries == nullptr) {
+                continue;
+            }
+            const bool unique = !source.Mapped->AllowRepeats;
+            for (const TMappedAI* entry : *source.LastEntries) {
+                entry->Node->EnsureRespondents().Add(campaignId, statusId, unique, object);
+                reached = true;
+            }
+        }
+        if (!reached) {
+            unanswered.Add(campaignId, statusId, true, object);
+        }
+    }
+    return true;
 }
 
 // ---- Pictures ----

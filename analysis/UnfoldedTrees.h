@@ -22,6 +22,7 @@ namespace oxbrow {
 class TCampaignRSArray;
 class TDrawingItem;
 class TDynCrossElement;
+class TObjectArray;
 class TObjectCollection;
 class TRespondentStatus;
 class ICrossTabSurveyView;
@@ -244,6 +245,15 @@ void MapAnswerItems(TDrawingItem* answer, TUnFolderTree& node, const TObjectColl
 bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, bool displayedOnly,
                           const ICrossTabSurveyView* survey, const TModelObject* campaign,
                           std::string* answerText = nullptr);
+
+// Distributes the statuses of one campaign's array in a plain respondent set (statuses, not
+// respondent-and-question entries, all of that campaign) over the question node, as
+// MapRespondentAnswers does each of them, reading their answers from the campaign's answer
+// columns (respondents/AnswerColumns.h); a status the columns do not give is read itself. False,
+// and nothing done, when the columns cannot serve the node: a transposed node, a source question
+// not read by answer id or shown-only counting that depends on the status.
+bool MapCampaignByAnswerColumns(const TObjectArray& statuses, int32_t campaignId, TQuestionUfTree& question,
+                                bool displayedOnly, const ICrossTabSurveyView* survey, const TModelObject* campaign);
 
 // The decimal key of an answer item's id, or -1.
 int32_t AnswerIdOf(const TDrawingItem* answer);

@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "Commun/IntegerContainers.h"
+#include <unistd.h>
+
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabCells.h"
-#include "analysis/CrossTabParts.h"
 #include "analysis/CrossTabTrees.h"
-#include "analysis/CrossTabViews.h"
 #include "analysis/DynamicCrossTab.h"
-#include "items/DrawingItem.h"
-#include "items/ItemFactoryViews.h"
+#include "items/AnswerItems.h"
+#include "items/QuestionItem.h"
 #include "respondents/AnswerArrays.h"
-#include "respondents/ObjectArray.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
 #include "respondents/RespondentStatus.h"
-#include "survey/ExpressionContext.h"
+#include "survey/Survey.h"
 
 namespace {
 
@@ -34,102 +34,31 @@ using namespace oxbrow;
 constexpr int StatusCount = 1000000;
 constexpr int Answers = 10;
 
-class TBenchAnswer : public TDrawingItem, public IAnswerIdView {
-public:
-    TBenchAnswer(int32_t id, std::string name) : fId(id) { SetName(name); }
-    std::string ClassName() const override { return "TBenchAnswer"; }
-    std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TBenchAnswer>(fId, GetName()); }
-    int32_t GetAnswerId() const override { return fId; }
+constexpr int Campaigns = 4;
 
-private:
-    int32_t fId;
-};
-
-class TBenchQuestion : public TDrawingItem, public IConditionQuestionItem, public IAnalysisQuestionView {
-public:
-    explicit TBenchQuestion(int32_t id) : fId(id) {
-        SetName("Q" + std::to_string(id));
-        for (int a = 1; a <= Answers; ++a) {
-            AddChild(new TBenchAnswer(id * 100 + a, "A" + std::to_string(a)));
-        }
+// A question of 10 option buttons, as a survey holds it.
+std::unique_ptr<TQuestionItem> MakeQuestion(int32_t id) {
+    auto question = std::make_unique<TQuestionItem>();
+    question->ClearChildren();
+    question->SetQuestionId(id);
+    question->SetName("Q" + std::to_string(id));
+    for (int a = 1; a <= Answers; ++a) {
+        auto answer = std::make_unique<TOptionButtonItem>();
+        answer->ClearChildren();
+        answer->SetAnswerId(id * 100 + a);
+        answer->SetName("A" + std::to_string(a));
+        question->AddChild(answer.release());
     }
-    std::string ClassName() const override { return "TBenchQuestion"; }
-    std::unique_ptr<TDrawingItem> Clone() const override { return std::make_unique<TBenchQuestion>(fId); }
-    int32_t GetQuestionID() const override { return fId; }
-    bool HasNumericValue() const override { return false; }
-    bool IsComputedVariable() const override { return false; }
-    bool HasAnswer(std::string_view) const override { return false; }
-    bool IsQualitative() const override { return true; }
-    bool IsOpenQuestion() const override { return false; }
-    bool IsNumeric() const override { return false; }
-    bool IsSingleValued() const override { return true; }
-    void SetQuestionId(int32_t id) override { fId = id; }
-    std::unique_ptr<TObjectCollection> GetAnswers() const override {
-        auto answers = std::make_unique<TObjectCollection>(0);
-        for (int i = 0; i < ChildCount(); ++i) {
-            auto* answer = static_cast<TBenchAnswer*>(GetChild(i));
-            answers->Add(IntToStr(answer->GetAnswerId()), answer);
-        }
-        return answers;
-    }
-
-private:
-    int32_t fId;
-};
-
-class TBenchChartModel : public TModelObject, public IEncodedSerializable, public IChartModelView {
-public:
-    std::string ClassName() const override { return "TChartZorvexCommon"; }
-    void SaveToWriter(TAnsiEncodeWriter&) const override {}
-    void LoadFromReader(TAnsiDecodeReader&) override {}
-    std::unique_ptr<TModelObject> CloneChartModel() const override { return std::make_unique<TBenchChartModel>(); }
-    void SetTitleText(std::string_view) override {}
-};
-
-std::unique_ptr<TModelObject> NewChartModel(std::string_view) {
-    return std::make_unique<TBenchChartModel>();
+    return question;
 }
 
-const TItemKindRegistrar benchKinds{
-    {"TQuestionItem", IsItemOf<TBenchQuestion>},
-    {"TAnswerItem", IsItemOf<TBenchAnswer>},
-};
-
-const TCrossTabPartMakers benchMakers{nullptr, NewChartModel, nullptr, nullptr, nullptr};
-
-// Every element selects every status.
-class TBenchSurvey : public ICrossTabSurveyView {
-public:
-    bool FindAnalysisFilter(int32_t, TAnalysisFilterFlags&) const override { return false; }
-    bool FindCurrentAnalysisFilter(TAnalysisFilterFlags&) const override { return false; }
-    std::unique_ptr<TCampaignRSArray> SelectElementRespondents(const TDynCrossTab&, const TDynCrossElement&,
-                                                               const TCrossTabSelection&, int32_t,
-                                                               const TDrawingItem*) override {
-        auto set = std::make_unique<TCampaignRSArray>(10, false, false);
-        for (const auto& status : Statuses) {
-            set->Add(status->CampaignID, status->GetID(), false, status.get());
-        }
-        return set;
-    }
-    int CountCrossTabRespondents(const TDynCrossTab&, const TCrossTabSelection&) override {
-        return static_cast<int>(Statuses.size());
-    }
-    void RefreshClassifications(const TObjectCollection&) override {}
-    std::unique_ptr<TDrawingItem> CreateAnalysisQuestion(const TDrawingItem& question) override {
-        return question.Clone();
-    }
-    std::unique_ptr<TDrawingItem> MergeIntoAnalysisQuestion(const TObjectCollection&, TIntegerMap&) override {
-        return nullptr;
-    }
-    void AssignNewItemIDs(TDrawingItem&) override {}
-
-    std::vector<std::unique_ptr<TRespondentStatus>> Statuses;
-};
-
+// A survey of four campaigns sharing the statuses out; every status answers both questions.
 struct TBenchData {
-    TBenchSurvey Survey;
-    std::vector<int8_t> First;
-    std::vector<int8_t> Second;
+    TSurvey Survey;
+    std::unique_ptr<TQuestionItem> First = MakeQuestion(1);
+    std::unique_ptr<TQuestionItem> Second = MakeQuestion(2);
+    std::vector<int8_t> FirstAnswers;
+    std::vector<int8_t> SecondAnswers;
     std::string DataFile;
 };
 
@@ -143,22 +72,31 @@ TBenchData& Data() {
             state ^= state << 17;
             return static_cast<int>((state >> 11) % Answers);
         };
-        d->Survey.Statuses.reserve(StatusCount);
+        std::vector<TCampaignStatuses*> campaigns;
+        for (int c = 1; c <= Campaigns; ++c) {
+            auto campaign = std::make_unique<TCampaign>();
+            campaign->Settings.ID = c;
+            campaigns.push_back(new TCampaignStatuses);
+            campaign->SetRespondentStatuses(campaigns.back(), true);
+            d->Survey.Campaigns().Add(IntToStr(c), campaign.release());
+        }
         for (int i = 1; i <= StatusCount; ++i) {
-            auto status = std::make_unique<TRespondentStatus>(i);
-            status->CampaignID = 1 + i % 4;
+            auto status = std::make_shared<TRespondentStatus>(i);
+            status->CampaignID = 1 + i % Campaigns;
             const int a = next();
             const int b = (next() + a) % Answers;
             status->Answers().Add(1, 100 + a + 1);
             status->Answers().Add(2, 200 + b + 1);
-            d->First.push_back(static_cast<int8_t>(a));
-            d->Second.push_back(static_cast<int8_t>(b));
-            d->Survey.Statuses.push_back(std::move(status));
+            d->FirstAnswers.push_back(static_cast<int8_t>(a));
+            d->SecondAnswers.push_back(static_cast<int8_t>(b));
+            campaigns[static_cast<size_t>(status->CampaignID - 1)]->AddStatus(IntToStr(i), std::move(status));
         }
         d->DataFile = "/tmp/oxbrow_bench_crosstab_" + std::to_string(::getpid()) + ".bin";
         std::ofstream file(d->DataFile, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(d->First.data()), static_cast<std::streamsize>(d->First.size()));
-        file.write(reinterpret_cast<const char*>(d->Second.data()), static_cast<std::streamsize>(d->Second.size()));
+        file.write(reinterpret_cast<const char*>(d->FirstAnswers.data()),
+                   static_cast<std::streamsize>(d->FirstAnswers.size()));
+        file.write(reinterpret_cast<const char*>(d->SecondAnswers.data()),
+                   static_cast<std::streamsize>(d->SecondAnswers.size()));
         return d;
     }();
     return *data;
@@ -166,13 +104,12 @@ TBenchData& Data() {
 
 void BM_CrossTab_1M_Statuses(benchmark::State& state) {
     TBenchData& data = Data();
-    SetCrossTabPartMakers(&benchMakers);
     TThreadLanguageSwitch english("en");
     for (auto _ : state) {
         TDynCrossTab crossTab;
         crossTab.SetSurvey(&data.Survey);
-        auto x = std::make_unique<TDynCrossElement>(std::make_unique<TBenchQuestion>(1), false);
-        auto y = std::make_unique<TDynCrossElement>(std::make_unique<TBenchQuestion>(2), false);
+        auto x = std::make_unique<TDynCrossElement>(data.First->Clone(), false);
+        auto y = std::make_unique<TDynCrossElement>(data.Second->Clone(), false);
         crossTab.XAxis().AddChild(std::move(x));
         crossTab.YAxis().AddChild(std::move(y));
         crossTab.SelectRespondents(TCrossTabSelection{});

@@ -1,6 +1,7 @@
 #include "respondents/AnswerArrays.h"
 
 #include <algorithm>
+#include <atomic>
 #include <span>
 
 #include "Commun/AnsiCoder.h"
@@ -42,12 +43,40 @@ template <class T> std::span<const T> InUse(const std::vector<T>& values, int co
 using idarray::CloseSlot;
 using idarray::OpenSlot;
 
+std::atomic<uint64_t> answerChanges{0};
+
 } // namespace
+
+uint64_t AnswerChangeCount() {
+    return answerChanges.load(std::memory_order_acquire);
+}
+
+void NoteAnswerChange() {
+    answerChanges.fetch_add(1, std::memory_order_acq_rel);
+}
 
 // ======================================================================= TQuestionAnswerValues
 
 TQuestionAnswerValues::TQuestionAnswerValues(int initialCapacity)
     : fQuestionIds(InitialSlots(initialCapacity), 0), fAnswerIds(InitialSlots(initialCapacity), 0) {}
+
+TQuestionAnswerValues& TQuestionAnswerValues::operator=(const TQuestionAnswerValues& other) {
+    if (this != &other) {
+        TModelObject::operator=(other);
+        fQuestionIds = other.fQuestionIds;
+        fAnswerIds = other.fAnswerIds;
+        fCount = other.fCount;
+        fSortedByQuestion = other.fSortedByQuestion;
+        fSortedByAnswer = other.fSortedByAnswer;
+        NoteAnswerChange();
+    }
+    return *this;
+}
+
+// The object may have been read from where it stood.
+TQuestionAnswerValues::~TQuestionAnswerValues() {
+    NoteAnswerChange();
+}
 
 std::string TQuestionAnswerValues::ClassName() const {
     return "TQuestionAnswerValues";
@@ -80,6 +109,7 @@ void TQuestionAnswerValues::Add(int32_t questionId, int32_t answerId) {
         idarray::BinarySearch(fAnswerIds, fCount, answerId, position);
     }
     InsertAt(position, questionId, answerId);
+    NoteAnswerChange();
 }
 
 void TQuestionAnswerValues::RemoveAnswer(int32_t answerId) {
@@ -92,6 +122,7 @@ void TQuestionAnswerValues::RemoveAnswer(int32_t answerId) {
     --fCount;
     fQuestionIds[fCount] = 0;
     fAnswerIds[fCount] = 0;
+    NoteAnswerChange();
     if (fCount * 4 < Capacity()) {
         const size_t half = static_cast<size_t>(Capacity() / 2);
         fQuestionIds.resize(half);
@@ -103,6 +134,7 @@ void TQuestionAnswerValues::Clear() {
     std::fill_n(fQuestionIds.begin(), fCount, 0);
     std::fill_n(fAnswerIds.begin(), fCount, 0);
     fCount = 0;
+    NoteAnswerChange();
 }
 
 void TQuestionAnswerValues::Assign(const TQuestionAnswerValues& source) {
@@ -160,6 +192,7 @@ void TQuestionAnswerValues::Adopt(std::vector<int32_t> questionIds, std::vector<
     std::fill(fAnswerIds.begin() + fCount, fAnswerIds.end(), 0);
     fSortedByQuestion = false;
     fSortedByAnswer = false;
+    NoteAnswerChange();
 }
 
 void TQuestionAnswerValues::SaveToWriter(TAnsiEncodeWriter& writer) const {

@@ -21,6 +21,12 @@
 
 namespace oxbrow {
 
+// A count that every change to the chosen answers of any status moves on (a pair added or
+// removed, answers cleared, read or assigned, an answer array freed). Whatever keeps a copy of
+// answers taken from statuses is valid while this count has not moved since the copy was taken.
+uint64_t AnswerChangeCount();
+void NoteAnswerChange();
+
 class TTermObjectArray;
 class TMetaTermObject;
 class TTagCloudParams;
@@ -31,6 +37,9 @@ class TTagCloudParams;
 class TQuestionAnswerValues : public TModelObject, public IBinarySerializable, public IEncodedSerializable {
 public:
     explicit TQuestionAnswerValues(int initialCapacity = 10);
+    TQuestionAnswerValues(const TQuestionAnswerValues&) = default;
+    TQuestionAnswerValues& operator=(const TQuestionAnswerValues& other);
+    ~TQuestionAnswerValues() override;
 
     std::string ClassName() const override;
 

@@ -1,11 +1,12 @@
 #include "respondents/CampaignStatuses.h"
 
 #include "Commun/Exception.h"
+#include "respondents/AnswerColumns.h"
 #include "respondents/RespondentStatus.h"
 
 namespace oxbrow {
 
-TCampaignStatuses::TCampaignStatuses() : TObjectCollection(0) {}
+TCampaignStatuses::TCampaignStatuses() : TObjectCollection(0), fAnswerColumns(std::make_unique<TAnswerColumnStore>()) {}
 
 TCampaignStatuses::~TCampaignStatuses() {
     Clear();
@@ -20,6 +21,7 @@ void TCampaignStatuses::AddStatus(std::string key, std::shared_ptr<TRespondentSt
         throw Exception("A campaign cannot hold an empty respondent status");
     TModelObject* object = status.get();
     Add(std::move(key), object);
+    fAnswerColumns->Drop();
     THeld& held = fHeld[object];
     held.Status = std::move(status);
     ++held.Pairs;
@@ -58,6 +60,7 @@ void TCampaignStatuses::ReplaceStatus(std::string_view key, std::shared_ptr<TRes
     TModelObject* old = ObjectAt(position);
     TModelObject* object = status.get();
     ReplaceAt(position, object);
+    fAnswerColumns->Drop();
     THeld& held = fHeld[object];
     held.Status = std::move(status);
     ++held.Pairs;
@@ -68,12 +71,14 @@ std::shared_ptr<TRespondentStatus> TCampaignStatuses::ExtractStatus(std::string_
     const int position = IndexOf(key);
     if (position < 0)
         return nullptr;
+    fAnswerColumns->Drop();
     return Release(ExtractAt(position));
 }
 
 void TCampaignStatuses::Clear() {
     TObjectCollection::Clear();
     fHeld.clear();
+    fAnswerColumns->Drop();
 }
 
 } // namespace oxbrow

@@ -15,6 +15,7 @@
 
 namespace oxbrow {
 
+class TAnswerColumnStore;
 class TRespondentStatus;
 
 class TCampaignStatuses : public TObjectCollection {
@@ -38,6 +39,9 @@ public:
     // Drops every pair.
     void Clear() override;
 
+    // The answer columns kept for these statuses (respondents/AnswerColumns.h).
+    TAnswerColumnStore& AnswerColumns() const { return *fAnswerColumns; }
+
 private:
     std::shared_ptr<TRespondentStatus> Release(TModelObject* object);
 
@@ -47,6 +51,7 @@ private:
         int Pairs = 0;
     };
     std::unordered_map<const TModelObject*, THeld> fHeld;
+    std::unique_ptr<TAnswerColumnStore> fAnswerColumns;
 };
 
 } // namespace oxbrow

@@ -350,6 +350,7 @@ void TRespondentStatus::TakeRead(TRespondentStatus& read, uint32_t parts, bool t
     }
     if ((parts & ReadAnswerPart) != 0) {
         std::swap(fAnswers, read.fAnswers);
+        NoteAnswerChange();
         std::swap(fOpenTexts, read.fOpenTexts);
         std::swap(fLegacyAnswers, read.fLegacyAnswers);
     }
