@@ -12,6 +12,7 @@
 #include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
+#include "analysis/AnalysisFilter.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/StatisticalTests.h"
 #include "analysis/TableProperty.h"
@@ -145,6 +146,16 @@ std::unique_ptr<TChartProperty> PendingChartProperty(const std::string& title) {
 
 TDynCrossElement* AsElement(TDynCrossTree* node) {
     return dynamic_cast<TDynCrossElement*>(node);
+}
+
+// A filter of the survey under the id, with its scope and flags.
+void AddFilter(TSurvey& survey, int32_t id, uint8_t scope, bool outOfQuota, bool displayedOnly) {
+    auto filter = std::make_unique<TAnalysisFilter>();
+    filter->Id = id;
+    filter->Scope = scope;
+    filter->IncludeOutOfQuota = outOfQuota;
+    filter->DisplayedOnly = displayedOnly;
+    survey.AddAnalysisFilter(std::move(filter));
 }
 
 class TNamedGroup : public IGroupingObjectView {
@@ -487,9 +498,9 @@ TEST_F(DynamicCrossTabTest, CheckingFilterIdsAgainstTheSurvey) {
     }
     EXPECT_EQ(keys, (TStringList{"4", "5", "6", "7", "9"}));
 
-    TFakeCrossTabSurvey survey;
-    survey.Filters[5] = {};
-    survey.Filters[6] = {};
+    TSurvey survey;
+    AddFilter(survey, 5, 4, true, false);
+    AddFilter(survey, 6, 4, true, false);
     ids = crossTab.CheckFilterIds(&survey, 9);
     keys.clear();
     for (int i = 0; i < ids->Count(); ++i) {
@@ -514,15 +525,15 @@ TEST_F(DynamicCrossTabTest, DynamicFilterIdsAreSortedOnce) {
 }
 
 TEST_F(DynamicCrossTabTest, FilterScopesAndUnseenAnswers) {
-    TFakeCrossTabSurvey survey;
-    survey.Filters[1] = {2, false, false};
-    survey.Filters[2] = {3, true, true};
+    TSurvey survey;
+    AddFilter(survey, 1, 2, false, false);
+    AddFilter(survey, 2, 3, true, true);
     TDynCrossTab crossTab;
     EXPECT_EQ(crossTab.GetFilterScope().Scope, 4); // no survey
     crossTab.SetSurvey(&survey);
 
-    EXPECT_EQ(crossTab.GetFilterScope().Scope, 4); // no current filter
-    survey.CurrentFilterId = 1;
+    EXPECT_EQ(crossTab.GetFilterScope().Scope, 4); // no current filter (AF 0 names none)
+    survey.CurrentAnalysisFilterID = 1;
     EXPECT_EQ(crossTab.GetFilterScope().Scope, 2);
     EXPECT_FALSE(crossTab.GetFilterScope().IncludeOutOfQuota);
     crossTab.FilterIdInEffect = 2;
