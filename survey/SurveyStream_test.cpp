@@ -294,6 +294,22 @@ TEST_F(SurveyStreamTest, FixtureSavesLoadsAndSavesToTheSameBytes) {
     EXPECT_EQ(loaded.AnalysisTree().FindNodeById(10)->GetName(), "Export");
 }
 
+TEST_F(SurveyStreamTest, AnUpgradedFixtureWithTheStandardItemsSavesLoadsAndSavesToTheSameBytes) {
+    const std::unique_ptr<TSurvey> fixture = Fixture();
+    fixture->Version = 300;
+    fixture->NewMultipleImageIDFunction = [](int32_t) { return 950; };
+    bool older = false;
+    fixture->UpgradeToCurrentModel("en", "First", older, false, nullptr, nullptr, nullptr, nullptr, false, "");
+    ASSERT_EQ(fixture->AddressBookItems().Count(), 108);
+    ASSERT_EQ(fixture->DiffDataItems().Count(), 35);
+    const TBytes first = Saved(*fixture);
+
+    TSurvey loaded;
+    EXPECT_EQ(LoadEncoded(first, loaded), 0);
+    EXPECT_EQ(Saved(loaded), first);
+    EXPECT_EQ(Keys(loaded.DiffDataItems()), Keys(fixture->DiffDataItems()));
+}
+
 TEST_F(SurveyStreamTest, QuestionCollectionCountsTheDerivedCombos) {
     const std::unique_ptr<TSurvey> fixture = Fixture();
     TBytes expected;
