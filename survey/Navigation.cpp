@@ -163,8 +163,44 @@ void GetProgressPercent(TSurveyLogicBranch& root, const TRespondentStatus& statu
     percent = total <= 1 ? 0 : static_cast<int>(std::trunc(static_cast<double>(before) / (total - 1) * 100));
 }
 
+TSeenQuestionIndex::TSeenQuestionIndex(const TObjectCollection& pageNodes, const TObjectCollection& questions)
+    : fPageNodes(pageNodes), fQuestions(questions) {}
+
+const TStringList* TSeenQuestionIndex::PageQuestionIDs(const std::string& pageID) const {
+    auto found = fPageQuestions.find(pageID);
+    if (found == fPageQuestions.end()) {
+        std::optional<TStringList> ids;
+        if (const auto* page = dynamic_cast<const TSurveyLogicPage*>(fPageNodes.FindByKey(pageID))) {
+            ids.emplace();
+            page->GetQuestionIDs(*ids);
+        }
+        found = fPageQuestions.emplace(pageID, std::move(ids)).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+const TStringList& TSeenQuestionIndex::UnrenderedQuestionIDs() const {
+    if (!fUnrendered) {
+        fUnrendered.emplace();
+        for (int i = 0; i < fQuestions.Count(); ++i) {
+            const auto* item = dynamic_cast<const TDrawingItem*>(fQuestions.ObjectAt(i));
+            if (item != nullptr && !item->IsRendered()) {
+                fUnrendered->push_back(fQuestions.KeyAt(i));
+            }
+        }
+    }
+    return *fUnrendered;
+}
+
 void GetSeenQuestionIDs(TSurveyLogicBranch& root, const TRespondentStatus& status,
                         const TExpressionContext& context, const TObjectCollection& pageNodes,
+                        bool stopAtCurrentPage, TStringList& output) {
+    const TSeenQuestionIndex index(pageNodes, context.Questions());
+    GetSeenQuestionIDs(root, status, context, index, stopAtCurrentPage, output);
+}
+
+void GetSeenQuestionIDs(TSurveyLogicBranch& root, const TRespondentStatus& status,
+                        const TExpressionContext& context, const TSeenQuestionIndex& index,
                         bool stopAtCurrentPage, TStringList& output) {
     const TVisiblePath path(root, context);
     const std::string currentPage = IntToStr(status.CurrentPage);
@@ -182,13 +218,11 @@ void GetSeenQuestionIDs(TSurveyLogicBranch& root, const TRespondentStatus& statu
 
     const TObjectCollection& questions = context.Questions();
     for (const std::string& pageID : seenPages) {
-        const auto* page = dynamic_cast<const TSurveyLogicPage*>(pageNodes.FindByKey(pageID));
-        if (page == nullptr) {
+        const TStringList* questionIDs = index.PageQuestionIDs(pageID);
+        if (questionIDs == nullptr) {
             continue;
         }
-        TStringList questionIDs;
-        page->GetQuestionIDs(questionIDs);
-        for (const std::string& questionID : questionIDs) {
+        for (const std::string& questionID : *questionIDs) {
             const int position = questions.IndexOf(questionID);
             if (position >= 0 && PassesDisplayCondition(questions.ObjectAt(position), context)) {
                 output.push_back(questionID);
@@ -196,12 +230,8 @@ void GetSeenQuestionIDs(TSurveyLogicBranch& root, const TRespondentStatus& statu
         }
     }
 
-    for (int i = 0; i < questions.Count(); ++i) {
-        const auto* item = dynamic_cast<const TDrawingItem*>(questions.ObjectAt(i));
-        if (item != nullptr && !item->IsRendered()) {
-            output.push_back(questions.KeyAt(i));
-        }
-    }
+    const TStringList& unrendered = index.UnrenderedQuestionIDs();
+    output.insert(output.end(), unrendered.begin(), unrendered.end());
 }
 
 std::unique_ptr<TObjectCollection> GetPagesOutsideRotations(const TSurveyLogicBranch& branch) {

@@ -12,7 +12,10 @@
 // Shuffling a rotation group reseeds the process-wide pseudo-random generator (Commun/Random.h)
 // from the clock (Commun/DateTime.h, Now), so it changes every later draw.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "Commun/StringList.h"
 
@@ -64,6 +67,32 @@ void GetProgressPercent(TSurveyLogicBranch& root, const TRespondentStatus& statu
 // caller makes it a set when it needs one.
 void GetSeenQuestionIDs(TSurveyLogicBranch& root, const TRespondentStatus& status,
                         const TExpressionContext& context, const TObjectCollection& pageNodes,
+                        bool stopAtCurrentPage, TStringList& output);
+
+// The page nodes of a tree (as GetSeenQuestionIDs takes them) with what it reads of them and of a
+// question table that no respondent changes: a page's question ids, gathered the first time they
+// are asked for, and the ids of the table's questions that are not rendered on a page. Holds
+// references to both collections.
+class TSeenQuestionIndex {
+public:
+    TSeenQuestionIndex(const TObjectCollection& pageNodes, const TObjectCollection& questions);
+
+    const TObjectCollection& Questions() const { return fQuestions; }
+    // The ids of the questions of the question page with that id; nullptr for no question page.
+    const TStringList* PageQuestionIDs(const std::string& pageID) const;
+    // The keys of the table's questions that are not rendered, in table order.
+    const TStringList& UnrenderedQuestionIDs() const;
+
+private:
+    const TObjectCollection& fPageNodes;
+    const TObjectCollection& fQuestions;
+    mutable std::map<std::string, std::optional<TStringList>, std::less<>> fPageQuestions;
+    mutable std::optional<TStringList> fUnrendered;
+};
+
+// The same through an index of the page nodes and of the context's question table.
+void GetSeenQuestionIDs(TSurveyLogicBranch& root, const TRespondentStatus& status,
+                        const TExpressionContext& context, const TSeenQuestionIndex& index,
                         bool stopAtCurrentPage, TStringList& output);
 
 // A new collection, owned by the caller and holding no objects, whose keys are the ids of the

@@ -180,44 +180,25 @@ std::string PostedValueOf(const TStringList& params, std::string_view name) {
 // URL-parameter, rating and single-choice picture questions, from their own fields wherever the
 // page holds them: a URL parameter becomes the hidden text's answer; a rating or a picture choice
 // posted as an answer id of the question becomes its only answer.
-void StoreHiddenAndPictureQuestions(TRespondentStatus& status, const TStringList& params, const TAnswerTables& tables) {
-    for (int i = 0; i < tables.Questions.Count(); ++i) {
-        auto* question = dynamic_cast<TDrawingItem*>(tables.Questions.ObjectAt(i));
-        const int32_t questionID = question != nullptr ? QuestionIDOf(*question) : 0;
-        const auto* urlParam = dynamic_cast<const TURLParamQuestionItem*>(question);
-        const auto* rating = dynamic_cast<const TRatingQuestionItemBase*>(question);
-        const TAnswerItem* hidden = nullptr;
-        std::string field;
-        if (urlParam != nullptr) {
-            hidden = urlParam->GetNonVisibleTextItem();
-            if (hidden == nullptr)
-                continue;
-            field = hidden->GetControlName();
-        } else if (rating != nullptr) {
-            const auto* container = dynamic_cast<const TAnswerItem*>(rating->GetRatingContainer());
-            if (container == nullptr)
-                continue;
-            field = container->GetControlName();
-        } else if (dynamic_cast<const TSingleChoiceImageQuestionItem*>(question) != nullptr) {
-            field = "TSingleChoiceAnswerItemX" + std::to_string(questionID) + "_";
-        } else {
-            continue;
-        }
-        std::string value = PostedValueOf(params, field);
+void StoreHiddenAndPictureQuestions(TRespondentStatus& status, const TStringList& params,
+                                    const std::vector<TOwnFieldQuestion>& questions) {
+    for (const TOwnFieldQuestion& own : questions) {
+        const int32_t questionID = own.QuestionID;
+        std::string value = PostedValueOf(params, own.Field);
         if (Trim(value).empty())
             continue;
-        if (urlParam != nullptr) {
+        if (own.Kind == TOwnFieldQuestion::URLParameter) {
             if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
                 value = value.substr(1, value.size() - 2);
             if (IsValidUTF8(value))
                 value = MarkUTF8(value);
-            SetOpenAnswer(status, questionID, hidden->GetAnswerId(), value);
+            SetOpenAnswer(status, questionID, own.Hidden->GetAnswerId(), value);
             continue;
         }
         int32_t answerID = 0;
         if (!TryStrToInt(value, answerID))
             continue;
-        auto* intake = dynamic_cast<const IAnswerIntakeQuestionView*>(question);
+        auto* intake = dynamic_cast<const IAnswerIntakeQuestionView*>(own.Question);
         TObjectCollection answers(0);
         if (intake != nullptr)
             intake->CollectSelectableAnswers(answers);
@@ -230,6 +211,50 @@ void StoreHiddenAndPictureQuestions(TRespondentStatus& status, const TStringList
 }
 
 } // namespace
+
+std::vector<TOwnFieldQuestion> CollectOwnFieldQuestions(const TObjectCollection& questions) {
+    std::vector<TOwnFieldQuestion> result;
+    for (int i = 0; i < questions.Count(); ++i) {
+        auto* question = dynamic_cast<TDrawingItem*>(questions.ObjectAt(i));
+        if (question == nullptr)
+            continue;
+        TOwnFieldQuestion own;
+        own.Question = question;
+        if (const auto* urlParam = dynamic_cast<const TURLParamQuestionItem*>(question)) {
+            own.Hidden = urlParam->GetNonVisibleTextItem();
+            if (own.Hidden == nullptr)
+                continue;
+            own.Kind = TOwnFieldQuestion::URLParameter;
+            own.Field = own.Hidden->GetControlName();
+        } else if (const auto* rating = dynamic_cast<const TRatingQuestionItemBase*>(question)) {
+            const auto* container = dynamic_cast<const TAnswerItem*>(rating->GetRatingContainer());
+            if (container == nullptr)
+                continue;
+            own.Kind = TOwnFieldQuestion::Rating;
+            own.Field = container->GetControlName();
+        } else if (dynamic_cast<const TSingleChoiceImageQuestionItem*>(question) != nullptr) {
+            own.Kind = TOwnFieldQuestion::Picture;
+        } else {
+            continue;
+        }
+        own.QuestionID = QuestionIDOf(*question);
+        if (own.Kind == TOwnFieldQuestion::Picture)
+            own.Field = "TSingleChoiceAnswerItemX" + std::to_string(own.QuestionID) + "_";
+        result.push_back(std::move(own));
+    }
+    return result;
+}
+
+TAnswerStepIndex::TAnswerStepIndex(const TObjectCollection& questions, TSurveyLogicBranch& logicRoot)
+    : fQuestions(&questions), fLogicRoot(&logicRoot), fOwnFieldQuestions(CollectOwnFieldQuestions(questions)),
+      fPageNodes(logicRoot.GetPages(false, true)),
+      fSeenQuestions(std::make_unique<TSeenQuestionIndex>(*fPageNodes, questions)) {}
+
+TAnswerStepIndex::~TAnswerStepIndex() = default;
+
+bool TAnswerStepIndex::Serves(const TAnswerTables& tables) const {
+    return &tables.Questions == fQuestions && tables.LogicRoot == fLogicRoot;
+}
 
 std::string ReadPostedValue(std::string_view line) {
     auto equal = line.find('=');
@@ -329,7 +354,10 @@ TStringList StorePostedAnswers(TRespondentStatus& status, const TStringList& par
         StoreField(status, line, tables);
     }
     StoreUploads(status, uploads, hidden);
-    StoreHiddenAndPictureQuestions(status, params, tables);
+    if (tables.Index != nullptr && tables.Index->Serves(tables))
+        StoreHiddenAndPictureQuestions(status, params, tables.Index->OwnFieldQuestions());
+    else
+        StoreHiddenAndPictureQuestions(status, params, CollectOwnFieldQuestions(tables.Questions));
 
     for (const auto& id : posted) {
         TDrawingItem* question = FindItem(tables.Questions, StrToInt(id));
@@ -467,10 +495,14 @@ std::string GetRespondentLanguageKey(TSurveyLanguages& languages, const TRespond
 }
 
 void PruneAnsweredQuestions(TRespondentStatus& status, const TStringList& posted, const TAnswerTables& tables) {
-    auto pages = tables.LogicRoot->GetPages(false, true);
     TRespondentStatusContext context(tables.Campaign, &status, tables.Questions, tables.Answers);
     TStringList shown;
-    GetSeenQuestionIDs(*tables.LogicRoot, status, context, *pages, false, shown);
+    if (tables.Index != nullptr && tables.Index->Serves(tables)) {
+        GetSeenQuestionIDs(*tables.LogicRoot, status, context, tables.Index->SeenQuestions(), false, shown);
+    } else {
+        auto pages = tables.LogicRoot->GetPages(false, true);
+        GetSeenQuestionIDs(*tables.LogicRoot, status, context, *pages, false, shown);
+    }
     auto& answered = status.AnsweredQuestions;
     answered.erase(std::remove_if(answered.begin(), answered.end(),
                                   [&](const std::string& id) {

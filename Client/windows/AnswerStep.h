@@ -4,18 +4,23 @@
 // page to show next. Posted fields are name=value lines; a control's name is its class name, "X",
 // the question id, "_" and the answer id.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Commun/StringList.h"
 
 namespace oxbrow {
 
+class TAnswerItem;
+class TAnswerStepIndex;
 class TCampaign;
 class TDrawingItem;
 class TLinguisticOptions;
 class TObjectCollection;
 class TRespondentStatus;
+class TSeenQuestionIndex;
 class TSurveyLanguage;
 class TSurveyLanguages;
 class TSurveyLogicBranch;
@@ -45,6 +50,46 @@ struct TAnswerTables {
     const TCampaign* Campaign;
     TSurveyLogicBranch* LogicRoot;
     const TLinguisticOptions* Options;
+    // What the step reads of the two tables and the logic tree that no request changes, gathered
+    // once for them; without it (or for other tables) the step gathers it on each call.
+    const TAnswerStepIndex* Index = nullptr;
+};
+
+// A question of the table whose answer comes from a field of its own: a URL parameter (the hidden
+// text's field), a rating (its container's field) or a single-choice picture question.
+struct TOwnFieldQuestion {
+    enum TKind : uint8_t { URLParameter, Rating, Picture };
+    TDrawingItem* Question = nullptr;
+    int32_t QuestionID = 0;
+    TKind Kind = Picture;
+    std::string Field;
+    const TAnswerItem* Hidden = nullptr; // the URL parameter's hidden text
+};
+
+// The questions of the table that take an answer from a field of their own, in table order.
+std::vector<TOwnFieldQuestion> CollectOwnFieldQuestions(const TObjectCollection& questions);
+
+// Gathered once for a question table and a logic tree (the tables of an opened survey): the
+// questions with fields of their own, and the tree's question pages with the ids of their
+// questions. Read under the server's lock only.
+class TAnswerStepIndex {
+public:
+    TAnswerStepIndex(const TObjectCollection& questions, TSurveyLogicBranch& logicRoot);
+    ~TAnswerStepIndex();
+    TAnswerStepIndex(const TAnswerStepIndex&) = delete;
+    TAnswerStepIndex& operator=(const TAnswerStepIndex&) = delete;
+
+    // Whether it was gathered for these tables.
+    bool Serves(const TAnswerTables& tables) const;
+    const std::vector<TOwnFieldQuestion>& OwnFieldQuestions() const { return fOwnFieldQuestions; }
+    const TSeenQuestionIndex& SeenQuestions() const { return *fSeenQuestions; }
+
+private:
+    const TObjectCollection* fQuestions;
+    const TSurveyLogicBranch* fLogicRoot;
+    std::vector<TOwnFieldQuestion> fOwnFieldQuestions;
+    std::unique_ptr<TObjectCollection> fPageNodes;
+    std::unique_ptr<TSeenQuestionIndex> fSeenQuestions;
 };
 
 // Whether the question's enabled display condition (or its cascading question's when asked) holds

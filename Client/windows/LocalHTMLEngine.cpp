@@ -133,6 +133,7 @@ std::string TLocalHTMLEngine::OpenSurvey(int32_t accountID, TSurvey& survey, TCa
     fState.Answers = survey.GetAllAnswerItems(false);
     fState.Questions = survey.GetQuestionItems(TSurvey::AllQuestionSources(false));
     fState.LogicRoot = &survey.LogicTree();
+    fState.StepIndex = std::make_unique<TAnswerStepIndex>(*fState.Questions, *fState.LogicRoot);
     BuildRotationMap(status, survey.LogicTree().RotationGroups());
     status.AnswerStartDate = DateTimeToCompact(Now());
     int32_t page = status.CurrentPage == PageNotStarted || status.CurrentPage == PageSurveyFinished
@@ -350,7 +351,8 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
         ~TCopyRelease() { copy.reset(); }
     } release{fState.RequestCopy};
 
-    TAnswerTables tables{*fState.Questions, *fState.Answers, fState.Campaign, fState.LogicRoot, nullptr};
+    TAnswerTables tables{*fState.Questions, *fState.Answers, fState.Campaign, fState.LogicRoot, nullptr,
+                         fState.StepIndex.get()};
     TSurveyLanguage* language = GetRespondentLanguage(survey.Languages(), fState.RequestCopy.get(), tables);
     tables.Options = language != nullptr ? language->Options() : nullptr;
 

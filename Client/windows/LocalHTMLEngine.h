@@ -19,6 +19,7 @@
 
 namespace oxbrow {
 
+class TAnswerStepIndex;
 class TCampaign;
 class TDrawingItem;
 class TLinguisticOptions;
@@ -48,6 +49,7 @@ struct TSurveyRunState {
     TRespondentStatus* Status = nullptr;
     std::unique_ptr<TQuestionCollec> Questions;
     std::unique_ptr<TObjectCollection> Answers;
+    std::unique_ptr<TAnswerStepIndex> StepIndex; // of the two tables and the logic tree
     std::unique_ptr<TRespondentStatus> RequestCopy;
     TSurveyLogicBranch* LogicRoot = nullptr;
     std::unique_ptr<TObjectCollection> Pages; // owned page copies keyed by page id, in logic order
