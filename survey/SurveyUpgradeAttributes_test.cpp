@@ -6,6 +6,8 @@
 #include "Commun/GlobalConst.h"
 #include "Commun/ObjectCollection.h"
 #include "analysis/AnalysisFilter.h"
+#include "items/AnalysisItems.h"
+#include "items/AnalysisQuestions.h"
 #include "items/AnswerItems.h"
 #include "items/DrawingItem.h"
 #include "reporting/Reports.h"
@@ -15,6 +17,7 @@
 #include "styling/PageSettingAttributes.h"
 #include "survey/Survey.h"
 #include "survey/SurveyLogic.h"
+#include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestPages.h"
 
@@ -162,6 +165,24 @@ TEST(SurveyUpgradeAttributesTest, OlderDocumentsSettingsAndNumbers) {
         EXPECT_EQ(kept.GetAnswerId(), 5);
         EXPECT_NE(held.FindRubric("TReportDynRubric"), nullptr);
         EXPECT_EQ(campaignHeld.Settings.BaseUrl, "https://base");
+    }
+}
+
+TEST(SurveyUpgradeAttributesTest, NumericClassesFollowTheClassSettingBelow504) {
+    for (const int32_t version : {503, 504}) {
+        TOldPage old(version);
+        // A variable using classes whose answers were stored as if it did not.
+        std::unique_ptr<TAnalysisQuestionItem> variable = NewTestVariable(80, "Age");
+        SetTestClasses(*variable, true);
+        TAnalysisAnswerItem& plain = AddTestAnalysisAnswer(*variable, 81, "Exact");
+        std::unique_ptr<TAnalysisAnswerItem> owned = TAnalysisAnswerItem::CreateNumericClass(1, "-1", "Young", 0, 30);
+        owned->State = aasHiddenByNumClasses;
+        TAnalysisAnswerItem& range = *owned;
+        variable->AddChild(owned.release());
+        old.survey.AnalysisItems().Add("80", variable.release());
+        old.Upgrade(true);
+        EXPECT_EQ(plain.State, version < 504 ? aasHiddenByNumClasses : aasShown) << version;
+        EXPECT_EQ(range.State, version < 504 ? aasShown : aasHiddenByNumClasses) << version;
     }
 }
 
