@@ -443,10 +443,9 @@ struct TNumericSurvey {
             Survey.QuestionsNG().Add(std::to_string(id), question.release());
         }
     }
-    // The status answers question (1 X, 2 Y, 3 N) with the text.
+    // The status answers question (1 X, 2 Y, 3 N) with the text (the question is then answered).
     void Answer(TRespondentStatus& status, int32_t question, std::string_view text) {
         SetOpenAnswer(status, question, question * 10, text);
-        status.AnsweredQuestions.push_back(std::to_string(question));
     }
 
     TSurvey Survey;
@@ -468,7 +467,10 @@ TEST_F(DesktopChartRows, PointsComeFromTheRespondentsOwnValuesWithoutACorrelatio
         survey.Answer(*statuses.back(), 1, std::vector<std::string>{"1.04", "2.08", "3.12"}[id - 1]);
         survey.Answer(*statuses.back(), 2, IntToStr(id * 10));
     }
-    survey.Answer(*statuses[1], 3, "7.25"); // the others have no value: 0
+    survey.Answer(*statuses[1], 3, "7.25"); // the third has no value: 0
+    // The first was not asked N, yet its value counts: the chart reads answers whether shown or not.
+    survey.Answer(*statuses[0], 3, "4");
+    std::erase(statuses[0]->AnsweredQuestions, "3");
     auto set = [&] {
         auto made = std::make_unique<TCampaignRSArray>(4, false, true);
         for (const auto& status : statuses) {
@@ -500,7 +502,8 @@ TEST_F(DesktopChartRows, PointsComeFromTheRespondentsOwnValuesWithoutACorrelatio
     ASSERT_EQ(points.size(), 6u);
     EXPECT_DOUBLE_EQ(points[2].X, 3.1); // 3.12 rounded to one decimal
     EXPECT_DOUBLE_EQ(points[2].Y, 30);
-    EXPECT_DOUBLE_EQ(points[3].Y, 0);
+    EXPECT_DOUBLE_EQ(points[3].Y, 4);
+    EXPECT_DOUBLE_EQ(points[5].Y, 0);
     EXPECT_DOUBLE_EQ(points[4].Y, 7.3);
     EXPECT_EQ(points[4].Label, "");
 
