@@ -13,11 +13,15 @@
 #include "analysis/DynamicCrossTab.h"
 #include "analysis/TableProperty.h"
 #include "items/AnalysisItems.h"
+#include "items/AnalysisQuestions.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 #include "styling/AnalysisAttributes.h"
 #include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/TestAnalysisItems.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -37,37 +41,30 @@ public:
     std::vector<std::unique_ptr<TRespondentStatus>> Statuses;
 };
 
-// A variable whose answers are analysis answers grouping source answers.
-class TGroupingVariable : public TFakeAnalysisQuestion {
-public:
-    using TFakeAnalysisQuestion::TFakeAnalysisQuestion;
-    std::unique_ptr<TObjectCollection> GetAnswers() const override {
-        auto answers = std::make_unique<TObjectCollection>(0);
-        for (int i = 0; i < ChildCount(); ++i) {
-            answers->Add(IntToStr(static_cast<TAnswerItem*>(GetChild(i))->GetAnswerId()), GetChild(i));
-        }
-        return answers;
-    }
-};
-
 class CrossTabTransposed : public ::testing::Test {
 protected:
     void SetUp() override {
         // Three source questions with a yes (x1) and a no (x2) answer; the plain question 40 with
         // M (401) and F (402).
         for (int32_t q = 1; q <= 3; ++q) {
-            auto source = std::make_unique<TFakeSourceQuestion>(q, "S" + std::to_string(q));
+            auto source = NewTestQuestion(q, "TSingleChoiceQuestionItem");
+            source->SetName("S" + std::to_string(q));
             for (int i = 1; i <= 2; ++i) {
-                auto* answer = new TFakeAnswerItem(q * 10 + i, i == 1 ? "Yes" : "No");
-                source->AddChild(answer);
-                answers.Add(IntToStr(q * 10 + i), answer);
+                AddAnswer(*source, q * 10 + i, i == 1 ? "Yes" : "No");
             }
             sources.push_back(std::move(source));
         }
+        gender = NewTestQuestion(40, "TSingleChoiceQuestionItem");
+        AddAnswer(*gender, 401, "M");
+        AddAnswer(*gender, 402, "F");
         // Status 1 (M): yes to S1, no to S2; status 2 (F): yes to S1 and S3; status 3 (M): nothing.
         AddStatus(1, {{1, 11}, {2, 22}, {40, 401}});
         AddStatus(2, {{1, 11}, {3, 31}, {40, 402}});
         AddStatus(3, {{40, 401}});
+    }
+
+    void AddAnswer(TQuestionItem& question, int32_t id, const std::string& name) {
+        answers.Add(IntToStr(id), &AddTestAnswer(question, "TOptionButtonItem", id, name));
     }
 
     void AddStatus(int32_t id, const std::vector<std::pair<int32_t, int32_t>>& pairs) {
@@ -79,28 +76,25 @@ protected:
         survey.Statuses.push_back(std::move(status));
     }
 
+    // The analysis variable over the three sources, its Yes and No each grouping the sources' own.
     std::unique_ptr<TDrawingItem> Variable() {
-        auto variable = std::make_unique<TGroupingVariable>(10, "V");
+        std::vector<TDrawingItem*> linked;
         for (const auto& source : sources) {
-            variable->Sources.push_back(source.get());
+            linked.push_back(source.get());
         }
+        auto variable = NewTestVariable(10, "V", linked);
         for (int first = 1; first <= 2; ++first) {
-            auto answer = std::make_unique<TAnalysisAnswerItem>();
-            answer->SetName(first == 1 ? "Yes" : "No");
-            answer->SetAnswerId(100 + first);
-            auto group = std::make_unique<TAnalysisAnswerGroupAttribute>();
-            group->OA = {IntToStr(10 + first), IntToStr(20 + first), IntToStr(30 + first)};
-            answer->Attributes().AddAttribute(std::move(group));
-            variable->AddChild(answer.release());
+            AddTestAnalysisAnswer(*variable, 100 + first, first == 1 ? "Yes" : "No",
+                                  {IntToStr(10 + first), IntToStr(20 + first), IntToStr(30 + first)});
         }
         return variable;
     }
 
     std::unique_ptr<TDrawingItem> Gender() {
-        auto gender = std::make_unique<TFakeAnalysisQuestion>(40, "G");
-        gender->AddAnswer(401, "M");
-        gender->AddAnswer(402, "F");
-        return gender;
+        auto variable = NewTestVariable(41, "G", {gender.get()});
+        AddTestAnalysisAnswer(*variable, 501, "M", {"401"});
+        AddTestAnalysisAnswer(*variable, 502, "F", {"402"});
+        return variable;
     }
 
     // The value table, rows by Y leaf, after a computation.
@@ -116,9 +110,9 @@ protected:
     }
 
     TThreadLanguageSwitch english{"en"};
-    TFakeCrossTabPartsScope parts;
     TAllStatusesSurvey survey;
-    std::vector<std::unique_ptr<TFakeSourceQuestion>> sources;
+    std::vector<std::unique_ptr<TQuestionItem>> sources;
+    std::unique_ptr<TQuestionItem> gender;
     TObjectCollection answers{0};
 };
 
