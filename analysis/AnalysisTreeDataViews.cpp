@@ -55,7 +55,7 @@ bool UsesClasses(const TDrawingItem* question) {
 // The analysis answers of the question that are shown, in child order.
 std::unique_ptr<TObjectCollection> ShownAnswers(const TDrawingItem& question) {
     if (const auto* states = dynamic_cast<const IAnalysisAnswerStatesView*>(&question)) {
-        return states->GetAnswersInStates(false, false, true, false);
+        return states->GetAnswersInStates(false, false, false, true);
     }
     const auto* view = dynamic_cast<const IAnalysisQuestionView*>(&question);
     return view != nullptr ? view->GetAnswers() : std::make_unique<TObjectCollection>(0);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,67 +15,29 @@
 #include "styling/AnalysisAttributes.h"
 #include "styling/AttributeList.h"
 #include "survey/Survey.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/TestAnalysisItems.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
 
-// An analysis question with the column kinds it can fill and its answers as its shown answers.
-class TColumnQuestion : public TFakeAnalysisQuestion,
-                        public IFieldViewQuestionView,
-                        public IUnfoldQuestionView,
-                        public IAnalysisAnswerStatesView {
-public:
-    using TFakeAnalysisQuestion::TFakeAnalysisQuestion;
-    uint8_t GetDataType() const override { return 0; }
-    bool SupportsFieldViewType(uint8_t type) const override { return Types.count(type) > 0; }
-    bool IsDateQuestion() const override { return Date; }
-    bool CountsMentions() const override { return false; }
-    std::unique_ptr<TObjectCollection> GetAnswersInStates(bool, bool, bool, bool) const override {
-        return GetAnswers();
-    }
-    using IUnfoldQuestionView::GetResultItems;
-    std::unique_ptr<TObjectCollection> GetResultItems(bool, bool, bool, bool) const override {
-        return std::make_unique<TObjectCollection>(0);
-    }
-
-    std::set<uint8_t> Types;
-    bool Date = false;
-};
-
-// A source question of a named class.
-class TNamedSource : public TFakeSourceQuestion {
-public:
-    TNamedSource(int32_t id, std::string className) : TFakeSourceQuestion(id), fClassName(std::move(className)) {}
-    std::string ClassName() const override { return fClassName; }
-
-private:
-    std::string fClassName;
-};
-
-class TNamedAnswer : public TFakeAnswerItem {
-public:
-    TNamedAnswer(int32_t id, std::string className) : TFakeAnswerItem(id), fClassName(std::move(className)) {}
-    std::string ClassName() const override { return fClassName; }
-
-private:
-    std::string fClassName;
-};
-
 class AnalysisTreeDataViewTest : public ::testing::Test {
 protected:
     AnalysisTreeDataViewTest() {
-        survey.DiffDataItems().Add("11", new TNamedSource(800, "TDiffDataQuestionItem"));
-        survey.AddressBookItems().Add("0", new TNamedSource(900, "TABQuestionItem"));
-        answers.Add("11", &textBox);
-        answers.Add("12", &choice);
+        survey.DiffDataItems().Add("11", NewTestQuestion(800, "TDiffDataQuestionItem").release());
+        survey.AddressBookItems().Add("0", NewTestQuestion(900, "TABQuestionItem").release());
+        // The single-choice source has a typed answer (11) and a choice (12).
+        answers.Add("11", &AddTestAnswer(*single, "TTextBoxItem", 11, ""));
+        answers.Add("12", &AddTestAnswer(*single, "TOptionButtonItem", 12, ""));
     }
 
-    // A node of the class over the questions, one element each.
-    template <class Node> std::unique_ptr<Node> NodeOver(std::vector<std::unique_ptr<TColumnQuestion>> questions) {
+    // A node of the class over the variables, one element each.
+    template <class Node>
+    std::unique_ptr<Node> NodeOver(std::vector<std::unique_ptr<TAnalysisQuestionItem>> variables) {
         auto node = std::make_unique<Node>();
-        for (auto& question : questions) {
-            node->CrossTab().XAxis().AddChild(std::make_unique<TDynCrossElement>(std::move(question)));
+        for (auto& variable : variables) {
+            node->CrossTab().XAxis().AddChild(std::make_unique<TDynCrossElement>(std::move(variable)));
         }
         return node;
     }
@@ -92,83 +53,67 @@ protected:
     }
 
     TSurvey survey;
-    TNamedAnswer textBox{11, "TTextBoxItem"};
-    TNamedAnswer choice{12, "TAnswerItem"};
     TObjectCollection answers{0};
-    TNamedSource single{10, "TSingleChoiceQuestionItem"};
-    TNamedSource open{20, "TOpenQuestionItem"};
+    std::unique_ptr<TQuestionItem> single = NewTestQuestion(10, "TSingleChoiceQuestionItem");
+    std::unique_ptr<TQuestionItem> open = NewTestQuestion(20, "TOpenQuestionItem");
 };
 
 TEST_F(AnalysisTreeDataViewTest, OneQuestionShowsItsAnswers) {
-    auto question = std::make_unique<TColumnQuestion>(30);
-    question->Sources = {&single};
-    question->Types = {fvtQuestionAnswers};
-    for (const auto& [id, source] : {std::pair{31, "11"}, std::pair{32, "12"}}) {
-        TFakeAnswerItem& answer = question->AddAnswer(id, "a");
-        auto group = std::make_unique<TAnalysisAnswerGroupAttribute>();
-        group->AddOriginalAnswer(source);
-        answer.Attributes().AddAttribute(std::move(group));
-    }
-    std::vector<std::unique_ptr<TColumnQuestion>> questions;
-    questions.push_back(std::move(question));
-    auto node = NodeOver<TAnalysisTreeFrequencyTable>(std::move(questions));
+    auto variable = NewTestVariable(30, "", {single.get()});
+    AddTestAnalysisAnswer(*variable, 31, "a", {"11"});
+    TAnalysisAnswerItem& chosen = AddTestAnalysisAnswer(*variable, 32, "a", {"12"});
+    std::vector<std::unique_ptr<TAnalysisQuestionItem>> variables;
+    variables.push_back(std::move(variable));
+    auto node = NodeOver<TAnalysisTreeFrequencyTable>(std::move(variables));
     node->BuildDefaultDataView(survey, &answers);
     const auto& view = dynamic_cast<const TDataView&>(*node->DataView());
     EXPECT_EQ(Columns(view.Definitions), "4:800 4:900 8:30 ");
     // A text-box source shows the typed text.
     EXPECT_EQ(Columns(view.Displayed), "4:800 4:900 10:30/31 5:30/32 ");
 
-    // A date question shows the answers themselves; a rebuild starts again.
-    dynamic_cast<TColumnQuestion&>(*node->CrossTab().FirstElement()->QuestionItem()).Date = true;
+    // Only shown answers get a column; a rebuild starts again.
+    chosen.State = aasHidden;
     node->BuildDefaultDataView(survey, &answers);
-    EXPECT_EQ(Columns(view.Displayed), "4:800 4:900 5:30/31 5:30/32 ");
+    EXPECT_EQ(Columns(view.Displayed), "4:800 4:900 10:30/31 ");
 }
 
 TEST_F(AnalysisTreeDataViewTest, OneQuestionWithoutAnswerColumns) {
+    const std::unique_ptr<TQuestionItem> parameter = NewTestQuestion(21, "TURLParamQuestionItem");
+    const std::unique_ptr<TQuestionItem> number = NewTestQuestion(22, "TOpenNumericQuestionItem");
+    // An analysis variable over the number, grouping it into classes.
+    const std::unique_ptr<TAnalysisQuestionItem> classed = NewTestVariable(25, "", {number.get()});
+    SetTestClasses(*classed, true);
     struct TCase {
         const char* Name;
-        bool Numeric;
-        bool SourceOpen;
-        bool SourceClasses;
-        const char* Displayed;
+        TDrawingItem* Source;
+        bool Classes;
+        const char* Columns;
     };
-    TFakeAnalysisQuestion classed(25);
-    classed.Classes = true;
     const TCase cases[] = {
-        {"qualitative", false, false, false, "4:800 4:900 4:30 "},
-        {"numeric value", true, false, false, "4:800 4:900 9:30 "},
-        {"open source, numeric value", true, true, false, "4:800 4:900 9:30 "},
-        {"source with classes: the question", true, false, true, "4:800 4:900 4:30 "},
+        {"qualitative: the question", parameter.get(), false, "4:800 4:900 4:30 "},
+        {"numeric in classes: the value", number.get(), true, "4:800 4:900 9:30 "},
+        {"open text: the question, as the source's", open.get(), false, "4:800 4:900 4:30 "},
+        {"source with classes: the question", classed.get(), true, "4:800 4:900 4:30 "},
     };
     for (const TCase& c : cases) {
-        auto question = std::make_unique<TColumnQuestion>(30);
-        question->Numeric = c.Numeric;
-        question->Types = {fvtNumericValue};
-        question->Sources = {c.SourceOpen ? static_cast<TDrawingItem*>(&open)
-                                          : c.SourceClasses ? static_cast<TDrawingItem*>(&classed)
-                                                            : static_cast<TDrawingItem*>(&single)};
-        if (!c.Numeric) {
-            question->Types.clear();
-        }
-        std::vector<std::unique_ptr<TColumnQuestion>> questions;
-        questions.push_back(std::move(question));
-        auto node = NodeOver<TAnalysisTreeAnalysisVariables>(std::move(questions));
+        SCOPED_TRACE(c.Name);
+        auto variable = NewTestVariable(30, "", {c.Source});
+        SetTestClasses(*variable, c.Classes);
+        std::vector<std::unique_ptr<TAnalysisQuestionItem>> variables;
+        variables.push_back(std::move(variable));
+        auto node = NodeOver<TAnalysisTreeAnalysisVariables>(std::move(variables));
         node->BuildDefaultDataView(survey, &answers);
         const auto& view = dynamic_cast<const TDataView&>(*node->DataView());
-        EXPECT_EQ(Columns(view.Displayed), c.Displayed) << c.Name;
-        EXPECT_EQ(Columns(view.Definitions), c.Displayed) << c.Name;
+        EXPECT_EQ(Columns(view.Displayed), c.Columns);
+        EXPECT_EQ(Columns(view.Definitions), c.Columns);
     }
 }
 
 TEST_F(AnalysisTreeDataViewTest, SeveralQuestionsOneColumnEach) {
-    std::vector<std::unique_ptr<TColumnQuestion>> questions;
-    for (int32_t id : {30, 40}) {
-        auto question = std::make_unique<TColumnQuestion>(id);
-        question->Sources = {id == 30 ? &single : &open};
-        question->Types = {fvtQuestionAnswers, fvtNumericValue};
-        questions.push_back(std::move(question));
-    }
-    auto node = NodeOver<TAnalysisTreeFrequencyTable>(std::move(questions));
+    std::vector<std::unique_ptr<TAnalysisQuestionItem>> variables;
+    variables.push_back(NewTestVariable(30, "", {single.get()}));
+    variables.push_back(NewTestVariable(40, "", {open.get()}));
+    auto node = NodeOver<TAnalysisTreeFrequencyTable>(std::move(variables));
     node->BuildDefaultDataView(survey, &answers);
     const auto& view = dynamic_cast<const TDataView&>(*node->DataView());
     EXPECT_EQ(Columns(view.Displayed), "4:800 4:900 4:30 4:40 ");

@@ -46,11 +46,11 @@ class IAnalysisAnswerStatesView {
 public:
     // The G flag: the answers count mentions (a presence column shows the count).
     virtual bool CountsMentions() const = 0;
-    // A new collection, not owning, of its analysis answers (result items excluded) in the
-    // requested states, keyed by answer id text, in child order
-    // (TAnalysisQuestionItem.GetAnswersInStates).
-    virtual std::unique_ptr<TObjectCollection> GetAnswersInStates(bool merged, bool hidden, bool shown,
-                                                                  bool numericClasses) const = 0;
+    // A new collection, not owning, of its analysis answers (result items excluded) that are
+    // merged, hidden, group other analysis answers or are shown, as requested, keyed by answer id
+    // text, in child order (TAnalysisQuestionItem.GetAnswersInStates).
+    virtual std::unique_ptr<TObjectCollection> GetAnswersInStates(bool merged, bool hidden, bool groups,
+                                                                  bool shown) const = 0;
     // A new collection, not owning, of its result items in the requested states, keyed by name
     // when keyedByName, else by answer id text (TAnalysisQuestionItem.GetResultItems).
     virtual std::unique_ptr<TObjectCollection> GetResultItems(bool keyedByName, bool numericClasses,
