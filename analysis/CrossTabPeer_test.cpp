@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Commun/ObjectCollection.h"
+#include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabCells.h"
 #include "analysis/CrossTabTrees.h"
@@ -18,10 +19,14 @@
 #include "analysis/StatisticalTests.h"
 #include "analysis/TableProperty.h"
 #include "analysis/UnfoldedTrees.h"
+#include "items/AnalysisQuestions.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 #include "tests/support/FakeCrossTabModel.h"
+#include "tests/support/TestAnalysisItems.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -30,7 +35,7 @@ using nlohmann::json;
 
 constexpr int StatusCount = 5000;
 
-// Every element selects every status; numeric values are stored under the question id.
+// Every element selects every status; numeric values are stored under the source question's id.
 class TPeerSurvey : public TFakeCrossTabSurvey {
 public:
     std::unique_ptr<TCampaignRSArray> SelectElementRespondents(const TDynCrossTab&, const TDynCrossElement&,
@@ -45,7 +50,8 @@ public:
     bool GetRespondentNumericValue(const TRespondentStatus& status, const TDrawingItem& item, bool,
                                    const TModelObject*, double& value, int& code) const override {
         TFloatArray& values = const_cast<TRespondentStatus&>(status).NumericValues();
-        const int32_t id = QuestionIdOf(&item);
+        const auto* variable = dynamic_cast<const IAnalysisVariableView*>(&item);
+        const int32_t id = QuestionIdOf(variable != nullptr && variable->SourceCount() > 0 ? variable->GetSource(0) : &item);
         if (!values.Contains(id)) {
             return false;
         }
@@ -71,18 +77,50 @@ constexpr TQuestionShape N{30, "N", 0, true};
 constexpr TQuestionShape M{40, "M", 0, true};
 constexpr TQuestionShape K{60, "K", 0, true};
 
-std::unique_ptr<TDrawingItem> MakeQuestion(const TQuestionShape& shape) {
-    auto question = std::make_unique<TFakeAnalysisQuestion>(shape.Id, shape.Prefix);
-    question->Numeric = shape.Numeric;
-    question->Qualitative = !shape.Numeric;
-    for (int a = 1; a <= shape.Answers; ++a) {
-        question->AddAnswer(shape.Id * 10 + a, std::string(shape.Prefix) + std::to_string(a));
+// The source questions: a single choice with option buttons (id * 10 + n named prefix + n), or a
+// typed number; they and their answers are owned here.
+struct TPeerSources {
+    TPeerSources() {
+        for (const TQuestionShape& shape : {Q1, Q2, Q3, N, M, K}) {
+            std::unique_ptr<TQuestionItem> question =
+                NewTestQuestion(shape.Id, shape.Numeric ? "TOpenNumericQuestionItem" : "TSingleChoiceQuestionItem");
+            question->SetName(shape.Prefix);
+            for (int a = 1; a <= shape.Answers; ++a) {
+                const int32_t id = shape.Id * 10 + a;
+                Answers.Add(IntToStr(id), &AddTestAnswer(*question, "TOptionButtonItem", id,
+                                                         std::string(shape.Prefix) + std::to_string(a)));
+            }
+            QuestionTable.Add(IntToStr(shape.Id), question.get());
+            Questions.push_back(std::move(question));
+        }
     }
-    return question;
+    TQuestionItem* Find(int32_t id) const {
+        for (const auto& question : Questions) {
+            if (question->GetQuestionId() == id) {
+                return question.get();
+            }
+        }
+        return nullptr;
+    }
+    std::vector<std::unique_ptr<TQuestionItem>> Questions;
+    TObjectCollection QuestionTable{0};
+    TObjectCollection Answers{0};
+};
+
+// An analysis variable over the source, each of its answers standing for one source answer.
+std::unique_ptr<TDrawingItem> MakeVariable(const TPeerSources& sources, const TQuestionShape& shape) {
+    TQuestionItem* source = sources.Find(shape.Id);
+    auto variable = NewTestVariable(shape.Id + 1000, shape.Prefix, {source});
+    for (int a = 1; a <= shape.Answers; ++a) {
+        const int32_t id = shape.Id * 10 + a;
+        AddTestAnalysisAnswer(*variable, 1000 + id, std::string(shape.Prefix) + std::to_string(a), {IntToStr(id)});
+    }
+    return variable;
 }
 
-TDynCrossElement& AddTo(TDynCrossTab& crossTab, TDynCrossAxis& axis, const TQuestionShape& shape, bool exclude = false) {
-    auto element = std::make_unique<TDynCrossElement>(MakeQuestion(shape), shape.Numeric);
+TDynCrossElement& AddTo(const TPeerSources& sources, TDynCrossTab& crossTab, TDynCrossAxis& axis,
+                        const TQuestionShape& shape, bool exclude = false) {
+    auto element = std::make_unique<TDynCrossElement>(MakeVariable(sources, shape), shape.Numeric);
     element->Id = crossTab.NextElementId();
     element->ExcludeNoAnswer = exclude;
     return static_cast<TDynCrossElement&>(*axis.AddChild(std::move(element)));
@@ -143,7 +181,7 @@ protected:
     void Compute(TDynCrossTab& crossTab) {
         crossTab.SelectRespondents(TCrossTabSelection{});
         std::string log;
-        crossTab.Compute(log, -1, nullptr, nullptr, false);
+        crossTab.Compute(log, -1, &sources.QuestionTable, &sources.Answers, false);
         ASSERT_EQ(crossTab.State, 3);
     }
 
@@ -164,8 +202,8 @@ protected:
 
     json TableOfType(uint8_t type) {
         auto crossTab = NewCrossTab();
-        AddTo(*crossTab, crossTab->XAxis(), Q1);
-        AddTo(*crossTab, crossTab->YAxis(), Q2);
+        AddTo(sources, *crossTab, crossTab->XAxis(), Q1);
+        AddTo(sources, *crossTab, crossTab->YAxis(), Q2);
         crossTab->SetDisplayType(type, false, false);
         Compute(*crossTab);
         return Table(*crossTab);
@@ -174,8 +212,8 @@ protected:
     // Means of a numeric variable over Q1, and the standard deviation of each cell.
     json MeansOf(const TQuestionShape& shape) {
         auto crossTab = NewCrossTab();
-        AddTo(*crossTab, crossTab->XAxis(), Q1);
-        TDynCrossElement& numeric = AddTo(*crossTab, crossTab->YAxis(), shape);
+        AddTo(sources, *crossTab, crossTab->XAxis(), Q1);
+        TDynCrossElement& numeric = AddTo(sources, *crossTab, crossTab->YAxis(), shape);
         Compute(*crossTab);
         json out = Table(*crossTab);
         json deviations = json::array();
@@ -199,8 +237,8 @@ protected:
 
     json ChiSquareOf(const TQuestionShape& x) {
         auto crossTab = NewCrossTab();
-        AddTo(*crossTab, crossTab->XAxis(), x, true);
-        AddTo(*crossTab, crossTab->YAxis(), Q2, true);
+        AddTo(sources, *crossTab, crossTab->XAxis(), x, true);
+        AddTo(sources, *crossTab, crossTab->YAxis(), Q2, true);
         crossTab->HideSetting = 1;
         auto& test = AddTest<TBivariateChi2Test>(*crossTab);
         Compute(*crossTab);
@@ -210,8 +248,8 @@ protected:
 
     json AnovaOf(const TQuestionShape& shape, bool withT) {
         auto crossTab = NewCrossTab();
-        AddTo(*crossTab, crossTab->XAxis(), Q1, true);
-        AddTo(*crossTab, crossTab->YAxis(), shape);
+        AddTo(sources, *crossTab, crossTab->XAxis(), Q1, true);
+        AddTo(sources, *crossTab, crossTab->YAxis(), shape);
         crossTab->HideSetting = 1;
         auto& test = AddTest<TANOVATest>(*crossTab);
         Compute(*crossTab);
@@ -236,17 +274,17 @@ protected:
 
     json Correlation() {
         auto crossTab = NewCrossTab();
-        AddTo(*crossTab, crossTab->XAxis(), N);
-        AddTo(*crossTab, crossTab->YAxis(), M);
+        AddTo(sources, *crossTab, crossTab->XAxis(), N);
+        AddTo(sources, *crossTab, crossTab->YAxis(), M);
         auto& test = AddTest<TCorrelationTest>(*crossTab);
         Compute(*crossTab);
         return {{"r", test.R}, {"F", test.FValue}, {"p", test.UpperTail}, {"points", test.PointCount()},
                 {"slope", test.Slope}, {"intercept", test.Intercept}};
     }
 
+    TPeerSources sources;
     TPeerSurvey survey;
     json Data = json::array();
-    TFakeCrossTabPartsScope parts;
     TThreadLanguageSwitch english{"en"};
 };
 
