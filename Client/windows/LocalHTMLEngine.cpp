@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -600,21 +601,35 @@ std::string TLocalHTMLEngine::PageTag(const TPageTag& tag) {
 std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
     std::string_view name = tag.Name;
     TRespondentStatus& status = TagStatus();
-    const TLinguisticOptions* options = RespondentOptions();
     TSurvey* survey = fState.Survey;
-    // The repository's texts and documents are kept by language code.
-    std::string defaultCode, languageCode;
-    if (survey != nullptr) {
-        defaultCode = survey->Languages().GetLanguageCode(survey->Languages().GetDefaultLanguageKey());
-        languageCode = survey->Languages().GetLanguageCode(fState.LanguageKey);
-    }
+    // The respondent's options and the language codes are looked up when a tag needs them (most
+    // tags of a page do not).
+    std::optional<const TLinguisticOptions*> respondentOptions;
+    auto options = [&] {
+        if (!respondentOptions)
+            respondentOptions = RespondentOptions();
+        return *respondentOptions;
+    };
+    // The repository's texts and documents are kept by language code: the default language's and
+    // the respondent's.
+    std::optional<std::pair<std::string, std::string>> codes;
+    auto languageCodes = [&]() -> const std::pair<std::string, std::string>& {
+        if (!codes) {
+            codes.emplace();
+            if (survey != nullptr) {
+                codes->first = survey->Languages().GetLanguageCode(survey->Languages().GetDefaultLanguageKey());
+                codes->second = survey->Languages().GetLanguageCode(fState.LanguageKey);
+            }
+        }
+        return *codes;
+    };
     auto conditionState = [&](int32_t questionID, bool useCascading, int& state) -> TQuestionConditionAttribute* {
         // state: 0 no enabled condition, 1 holds, 2 does not hold, 3 left to the page (old browser)
         state = 0;
         TDrawingItem* question = FindItem(fState.Questions.get(), questionID);
         if (question == nullptr)
             return nullptr;
-        TAnswerTables tables{*fState.Questions, *fState.Answers, fState.Campaign, fState.LogicRoot, options};
+        TAnswerTables tables{*fState.Questions, *fState.Answers, fState.Campaign, fState.LogicRoot, options()};
         const TDrawingItem* owner = question;
         if (useCascading)
             if (auto* level = dynamic_cast<const ICascadingComboQuestionView*>(question);
@@ -659,7 +674,7 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         const auto* input =
             answer != nullptr ? FindAttr<const TInputTextAttribute>(*answer, "TInputTextAttribute") : nullptr;
         if (input != nullptr && input->I == TInputTextAttribute::InputDate) {
-            std::string format = input->F.empty() && options != nullptr ? options->InputDateFormat() : input->F;
+            std::string format = input->F.empty() && options() != nullptr ? options()->InputDateFormat() : input->F;
             TDateTime date = CompactToDateTime(MarkedToUTF8(text));
             if (date != 0 && !format.empty())
                 text = WideToUtf8(DateToString(format, date));
@@ -710,6 +725,7 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
     if (name == "MLText" || name == "CalendarMLText") {
         if (fState.Repository == nullptr)
             return "";
+        const auto& [defaultCode, languageCode] = languageCodes();
         const TStringList& lines =
             fState.Repository->GetText(tag.IntParam("IDML"), languageCode, false, defaultCode);
         std::string text = Trim(JoinList(MarkedListToUTF8List(lines), name == "MLText" ? CRLF : ""));
@@ -752,7 +768,7 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         int32_t number = StrToIntDef(action, -1);
         std::string text = "button";
         if (number >= 0 && number <= 5) {
-            TThreadLanguageSwitch useLanguage(options != nullptr ? options->LanguageCode("en") : std::string("en"));
+            TThreadLanguageSwitch useLanguage(options() != nullptr ? options()->LanguageCode("en") : std::string("en"));
             text = ThreadTextA(166 + number);
         }
         return " alt=\"" + text + "\" ";
@@ -821,13 +837,14 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         // Id 0 is no text: items without a text of their own carry it.
         if (fState.Repository != nullptr && fState.ValidationMessageID > 0 &&
             fState.Repository->HasText(fState.ValidationMessageID)) {
+            const auto& [defaultCode, languageCode] = languageCodes();
             const TStringList& lines =
                 fState.Repository->GetText(fState.ValidationMessageID, languageCode, false, defaultCode);
             message = lines.empty() ? std::string() : lines.front();
         }
         if (name == "DisplayErrorV5") {
-            if (options != nullptr)
-                message = StringReplaceAll(message, "#DateFormat#", options->InputDateFormat());
+            if (options() != nullptr)
+                message = StringReplaceAll(message, "#DateFormat#", options()->InputDateFormat());
             message = StringReplaceAll(message, "#Size#", std::to_string(fState.MaxUploadSize));
             message = StringReplaceAll(message, "#Ext#", "\\n" + fState.ValidationMessage);
         }

@@ -53,7 +53,7 @@ const TMultipleImageContainerItem* FindImageContainer(TDrawingItem& page, int32_
 } // namespace
 
 bool TLocalHTMLEngine::WidgetTag(const TPageTag& tag, std::string& result) {
-    const std::string& name = tag.Name;
+    std::string_view name = tag.Name;
     result.clear();
     auto selected = [this](int32_t answerID) { return IsAnswerSelected(TagStatus(), answerID); };
     auto tables = [this](const TLinguisticOptions* options) {
