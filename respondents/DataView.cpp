@@ -138,7 +138,7 @@ std::vector<const TDrawingItem*> GroupAnswers(const TDrawingItem& question) {
         if (states == nullptr)
             return result;
         const std::unique_ptr<TObjectCollection> answers =
-            states->GetAnswersInStates(false, false, true, true);
+            states->GetAnswersInStates(false, false, false, true);
         for (int i = 0; answers != nullptr && i < answers->Count(); ++i) {
             if (const auto* answer = dynamic_cast<const TDrawingItem*>(answers->ObjectAt(i)))
                 result.push_back(answer);

@@ -18,7 +18,9 @@
 #include "respondents/StatusValues.h"
 #include "styling/PageSettingAttributes.h"
 #include "survey/Survey.h"
+#include "styling/AnalysisAttributes.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestQuestions.h"
 
@@ -114,6 +116,21 @@ TEST_F(DataViewTest, BuiltAgainstAFixtureSurvey) {
         view.BuildDataViewToDisplay(&survey, &items.Questions, &items.Answers, c.LoginAndPassword);
         EXPECT_EQ(Types(view), c.Types) << int(c.Type) << " " << c.Question;
     }
+
+    // An analysis variable lists its shown answers only: a hidden group answer has no column; an
+    // answer standing for a typed answer shows the text.
+    auto variable = NewTestVariable(20, "Size again", {&items.Question(10)});
+    AddTestAnalysisAnswer(*variable, 201, "S", {"101"});
+    AddTestAnalysisAnswer(*variable, 202, "Other", {"112"});
+    TAnalysisAnswerItem& hidden = AddTestAnalysisAnswer(*variable, 203, "Both", {"101", "102"});
+    dynamic_cast<TAnalysisAnswerGroupAttribute&>(*hidden.Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"))
+        .AAI = {"201", "202"};
+    hidden.State = aasHidden;
+    items.Add(std::move(variable));
+    TDataView analysis;
+    analysis.AddDefinition(std::make_unique<TFieldView>(fvtQuestionAnswers, 0, 20, 0));
+    analysis.BuildDataViewToDisplay(&survey, &items.Questions, &items.Answers, false);
+    EXPECT_EQ(Types(analysis), "5/20,10/20");
 
     TDataView mixed;
     mixed.AddDefinition(std::make_unique<TFieldView>(fvtRespondent, 106, 0, 0));
