@@ -12,19 +12,21 @@ namespace oxbrow::idarray {
 constexpr int kAutoSortLimit = 2000;
 
 // Moves the entries at position .. count - 1 up by one slot; the slot at count must exist.
-template <class T> void OpenSlot(std::vector<T>& values, int position, int count) {
+template <class Values> void OpenSlot(Values& values, int position, int count) {
     std::move_backward(values.begin() + position, values.begin() + count, values.begin() + count + 1);
 }
 
 // Moves the entries after position down by one slot, over the entry at position.
-template <class T> void CloseSlot(std::vector<T>& values, int position, int count) {
+template <class Values> void CloseSlot(Values& values, int position, int count) {
     std::move(values.begin() + position + 1, values.begin() + count, values.begin() + position);
 }
+
+// Each takes a std::vector of the values, whatever its allocator.
 
 // Binary search over keys[0 .. count - 1]. On a hit, position is the first matching entry
 // that the halving meets (not necessarily the lowest of a run of equal keys) and the result
 // is true; otherwise position is where the key would be inserted.
-inline bool BinarySearch(const std::vector<int32_t>& keys, int count, int32_t key, int& position) {
+template <class Keys> bool BinarySearch(const Keys& keys, int count, int32_t key, int& position) {
     int lo = 0;
     int hi = count - 1;
     while (lo <= hi) {
@@ -44,7 +46,7 @@ inline bool BinarySearch(const std::vector<int32_t>& keys, int count, int32_t ke
 }
 
 // Lowest position of the key among keys[0 .. count - 1], or -1.
-inline int LinearSearch(const std::vector<int32_t>& keys, int count, int32_t key) {
+template <class Keys> int LinearSearch(const Keys& keys, int count, int32_t key) {
     for (int i = 0; i < count; ++i) {
         if (keys[i] == key) {
             return i;
@@ -56,8 +58,8 @@ inline int LinearSearch(const std::vector<int32_t>& keys, int count, int32_t key
 // Quicksort of keys[lo .. hi] with the pivot in the middle of the range; swapCompanions(i, j)
 // exchanges the other fields of entries i and j whenever their keys are exchanged. Equal keys
 // end in no defined order. Recurses into the smaller part only, so the depth stays logarithmic.
-template <class SwapCompanions>
-void QuickSortKeys(std::vector<int32_t>& keys, int lo, int hi, SwapCompanions& swapCompanions) {
+template <class Keys, class SwapCompanions>
+void QuickSortKeys(Keys& keys, int lo, int hi, SwapCompanions& swapCompanions) {
     while (lo < hi) {
         int i = lo;
         int j = hi;

@@ -114,8 +114,9 @@ void TObjectArray::AddAll(const TObjectArray& other, bool unique) {
         return;
     }
     // Taken before adding, so that an array can be added to itself.
-    const std::vector<int32_t> keys(other.fKeys.begin(), other.fKeys.end());
-    const std::vector<TModelObject*> objects(other.fObjects.begin(), other.fObjects.end());
+    const std::vector<int32_t, TEntryAllocator<int32_t>> keys(other.fKeys.begin(), other.fKeys.end());
+    const std::vector<TModelObject*, TEntryAllocator<TModelObject*>> objects(other.fObjects.begin(),
+                                                                              other.fObjects.end());
     for (size_t i = 0; i < keys.size(); ++i) {
         Add(keys[i], objects[i], unique);
     }
@@ -183,7 +184,7 @@ void TObjectArray::Delete(int32_t key) {
 }
 
 void TObjectArray::Clear() {
-    std::vector<TModelObject*> objects;
+    std::vector<TModelObject*, TEntryAllocator<TModelObject*>> objects;
     objects.swap(fObjects);
     fKeys.clear();
     fCount = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Commun/ModelObject.h"
+#include "respondents/EntryMemory.h"
 
 namespace oxbrow {
 
@@ -83,8 +84,8 @@ private:
     void InsertAt(int position, int32_t key, TModelObject* object);
 
     // Exactly the entries in use; the capacity is kept as a count (memory grows as needed).
-    std::vector<int32_t> fKeys;
-    std::vector<TModelObject*> fObjects;
+    std::vector<int32_t, TEntryAllocator<int32_t>> fKeys;
+    std::vector<TModelObject*, TEntryAllocator<TModelObject*>> fObjects;
     int fCount = 0;
     int fCapacity;
     // The keys stand in strictly ascending order (known without a look at them).
