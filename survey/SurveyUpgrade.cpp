@@ -19,7 +19,9 @@
 #include "analysis/AnalysisTree.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/CrossTabViews.h"
+#include "analysis/DisplayProperties.h"
 #include "analysis/DynamicCrossTab.h"
+#include "analysis/SavedCrossTab.h"
 #include "items/DrawingItem.h"
 #include "styling/ValidationAttributes.h"
 #include "items/AnswerItems.h"
@@ -83,6 +85,27 @@ void AddWhenMissing(TDrawingItem& item, const char* className) {
         throw Exception("No attribute class to add: " + std::string(className));
     }
     item.Attributes().AddAttribute(std::move(attribute));
+}
+
+// Documents of that age kept the chart settings of the filters' saved cross tabs and computed
+// results with their "P" flag set; a saved cross tab made today starts with it cleared.
+void ResetAnalysisFilterResultFlags(TObjectCollection& filters) {
+    for (int i = 0; i < filters.Count(); ++i) {
+        auto* filter = dynamic_cast<TAnalysisFilter*>(filters.ObjectAt(i));
+        if (filter == nullptr) {
+            continue;
+        }
+        for (int j = 0; j < filter->CrossTabs().Count(); ++j) {
+            if (auto* crossTab = dynamic_cast<TCrossTab*>(filter->CrossTabs().ObjectAt(j))) {
+                crossTab->Graph.P = false;
+            }
+        }
+        for (int j = 0; j < filter->ComputedResults().Count(); ++j) {
+            if (auto* result = dynamic_cast<TQuestionComputedResult*>(filter->ComputedResults().ObjectAt(j))) {
+                result->Graph.P = false;
+            }
+        }
+    }
 }
 
 bool IsAnyOf(const TDrawingItem& item, std::initializer_list<const char*> classNames) {
@@ -235,6 +258,7 @@ void TSurvey::RunUpgradeGroup1(std::string_view languageCode, std::string_view f
                 item.Attributes().AddAttribute(std::make_unique<TActionAttribute>(3));
             }
         });
+        ResetAnalysisFilterResultFlags(*fAnalysisFilters);
     }
     AddDynamicRubrics();
     step();

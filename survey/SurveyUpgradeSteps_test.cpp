@@ -4,6 +4,9 @@
 #include <string>
 
 #include "Commun/Multilangues.h"
+#include "analysis/AnalysisFilter.h"
+#include "analysis/DisplayProperties.h"
+#include "analysis/SavedCrossTab.h"
 #include "Commun/ObjectCollection.h"
 #include "styling/AttributeList.h"
 #include "styling/FormattedText.h"
@@ -126,6 +129,33 @@ TEST(SurveyUpgradeStepsTest, AHintLeftAndCentredIsJustifiedAndItsInnerTextConver
     ASSERT_NE(text.FormattedText().FindText("1"), nullptr);
     // No HTML language yet: the default language's HTML is made.
     EXPECT_TRUE(text.HtmlText().HasLanguage("1"));
+}
+
+TEST(SurveyUpgradeStepsTest, Below320TheFiltersSavedCrossTabsAndComputedResultsLoseTheirChartFlag) {
+    for (const int32_t version : {300, 320}) {
+        TSurvey survey;
+        survey.Version = version;
+        survey.AddLanguage(survey.NewLanguageID(), "en", nullptr, "English");
+        survey.Languages().DefaultKey = "1";
+        auto filter = std::make_unique<TAnalysisFilter>();
+        filter->Id = 1;
+        auto crossTab = std::make_unique<TCrossTab>();
+        crossTab->Id = 5;
+        crossTab->Graph.P = true;
+        TCrossTab& tab = *crossTab;
+        filter->CrossTabs().Add("5", crossTab.release());
+        auto result = std::make_unique<TQuestionComputedResult>();
+        ASSERT_TRUE(result->Graph.P);
+        TQuestionComputedResult& computed = *result;
+        filter->ComputedResults().Add("77", result.release());
+        survey.AnalysisFilters().Add("1", filter.release());
+
+        Upgrade(survey);
+        EXPECT_EQ(tab.Graph.P, version == 320) << version;
+        EXPECT_EQ(computed.Graph.P, version == 320) << version;
+        // The other settings stay as they were.
+        EXPECT_TRUE(computed.DataTab.P) << version;
+    }
 }
 
 } // namespace
