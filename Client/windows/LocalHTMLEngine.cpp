@@ -158,6 +158,8 @@ void TLocalHTMLEngine::PreparePages(TSurvey& survey) {
         if (entry.is_regular_file())
             fs::remove(entry.path());
     fPageFiles.clear();
+    // The items' sizes for every language, and the pages' progress flags.
+    survey.UpdateItemLayouts(nullptr, false);
     fState.Pages = std::make_unique<TObjectCollection>(1);
     fState.Survey = &survey;
     auto pages = survey.LogicTree().GetPages(false, false);

@@ -15,6 +15,7 @@
 #include "items/InputAnswerItems.h"
 #include "items/ItemSupport.h"
 #include "items/LaterQuestions.h"
+#include "items/PageBlocks.h"
 #include "items/PageItem.h"
 #include "items/QuestionFamilies.h"
 #include "items/RatingItems.h"
@@ -358,6 +359,19 @@ TEST_F(ServedSurveyTest, PrintButtonBringsTheStatePicturesOfPrintedPages) {
     engine.PreparePages(survey);
     EXPECT_FALSE(std::filesystem::exists(folder / "ccb.png"));
     EXPECT_TRUE(std::filesystem::exists(folder / "timer.gif"));
+}
+
+TEST_F(ServedSurveyTest, ProgressCountsThePagesThatShowIt) {
+    for (const char* id : {"10", "20"}) {
+        auto* node = dynamic_cast<TSurveyLogicPage*>(survey.LogicTree().ThenList().FindByKey(id));
+        AddItemTo(*dynamic_cast<TPageItem&>(*node->PageItem()).TopContainer(), std::make_unique<TProgressPercentItem>(),
+                  {300, 10, 400, 30});
+    }
+    engine.PreparePages(survey);
+    status.CurrentPage = 20;
+    EXPECT_EQ(engine.ProduceContent("<#ProgressBar>|<#InvProgressBar>|<#CurrentPage>", 1), "100|0|2");
+    status.CurrentPage = 10;
+    EXPECT_EQ(engine.ProduceContent("<#ProgressBar>|<#InvProgressBar>|<#CurrentPage>", 1), "0|100|1");
 }
 
 } // namespace
