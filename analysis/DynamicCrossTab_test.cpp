@@ -90,17 +90,11 @@ TBytes StoredChartProperty(const std::string& title) {
                   "P=32", "Pc=0", "Pt=0", "T=14", "W=600"});
 }
 
-TBytes Coded(std::string_view text) {
-    TBytes bytes;
-    Str(bytes, text);
-    return bytes;
-}
-
 const std::vector<std::string> DefaultTextStyle{"B=0", "FI=0", "I=0", "S=11", "TC=$clBlack", "TS=0", "U=0"};
 
 // A text area: its list, then a formatted text without paragraphs.
 TBytes TextAreaBytes(bool visible) {
-    return Cat({Props({"A=1", "C=", visible ? "V=-1" : "V=0"}), Props({}), Coded("$0")});
+    return Cat({Props({"A=1", "C=", visible ? "V=-1" : "V=0"}), Props({}), Strs({"$0"})});
 }
 
 // A new axis of the column chart: title list and style, the axis list (automatic range, grid
@@ -118,13 +112,13 @@ TBytes NewAxisBytes(bool category) {
 // axes, the 3D options, the legend and its style, the base list, the chart labels, the title, the
 // subtitle and the footer.
 TBytes NewColumnChartBytes() {
-    return Cat({Props({"S=0"}), Coded("$TAxeCommonX"), NewAxisBytes(true), Coded("$TAxeCommon"),
+    return Cat({Props({"S=0"}), Strs({"$TAxeCommonX"}), NewAxisBytes(true), Strs({"$TAxeCommon"}),
                 NewAxisBytes(false), Props({"A=0", "B=0", "E=0"}),
                 Props({"BC=$clBlack", "BS=0", "CS=0", "HP=1", "L=0", "RP=1", "S=0", "V=-1", "VP=2"}),
                 Props(DefaultTextStyle),
                 Props({"BC=$clBlack", "BS=1", "BT=-1", "BV=0", "C=$clBlack", "CH=0", "F=-1", "H=440", "I=-1",
                        "PC=0", "PI=32", "SC=0", "T=1", "TC=0", "UI=1", "W=600"}),
-                Coded("$TLabels"), Props({"C=0", "D=-1", "MT=-1", "P=0", "ST=0", "V=-1"}),
+                Strs({"$TLabels"}), Props({"C=0", "D=-1", "MT=-1", "P=0", "ST=0", "V=-1"}),
                 Props(DefaultTextStyle), TextAreaBytes(false), TextAreaBytes(false), TextAreaBytes(true)});
 }
 
@@ -132,10 +126,10 @@ TBytes NewColumnChartBytes() {
 // options, its legend with the legend's text style, the base list, the chart labels with their
 // text style, the title and the subtitle (each a list and a formatted text without paragraphs).
 TBytes StoredPie(const std::string& title) {
-    return Cat({Coded("$TChartZorvexPie"), Props({}), Props({"BC=$clBlack"}), Props({"TC=$clBlack"}),
-                Props({"BC=$clBlack", "C=$clBlack", "T=7", "UI=22"}), Coded("$TLabelsPie"), Props({}),
-                Props({"TC=$clBlack"}), Props({"C=$" + title, "V=-1"}), Props({}), Coded("$0"), Props({}),
-                Props({}), Coded("$0")});
+    return Cat({Strs({"$TChartZorvexPie"}), Props({}), Props({"BC=$clBlack"}), Props({"TC=$clBlack"}),
+                Props({"BC=$clBlack", "C=$clBlack", "T=7", "UI=22"}), Strs({"$TLabelsPie"}), Props({}),
+                Props({"TC=$clBlack"}), Props({"C=$" + title, "V=-1"}), Props({}), Strs({"$0"}), Props({}),
+                Props({}), Strs({"$0"})});
 }
 
 std::unique_ptr<TChartProperty> PendingChartProperty(const std::string& title) {
@@ -229,7 +223,7 @@ TEST_F(DynamicCrossTabTest, ASmallCrossTabWritesItsFixedBytesAndReadsBackThrough
     TDynCrossTab crossTab;
     FillSmall(crossTab);
     const TBytes expected =
-        Cat({Props(SmallEntries("C=0")), SmallTestsAndAxes(), Coded("$TChartZorvexCommon"),
+        Cat({Props(SmallEntries("C=0")), SmallTestsAndAxes(), Strs({"$TChartZorvexCommon"}),
              NewColumnChartBytes(), Props({"ST=0", "T=0", "VP=-1", "VS=0", "VT=0"})});
     ASSERT_EQ(WrittenEncoded(crossTab), expected);
 

@@ -19,12 +19,6 @@ using oxbrow::crosstabbytes::Props;
 
 namespace {
 
-TBytes Coded(std::string_view text) {
-    TBytes out;
-    Str(out, text);
-    return out;
-}
-
 const std::vector<std::string> DefaultStyle{"B=0", "FI=0", "I=0", "S=11", "TC=$clBlack", "TS=0", "U=0"};
 
 TBytes TextArea(bool visible) {
@@ -46,9 +40,9 @@ std::vector<std::string> BaseEntries(bool withFooterFlag) {
 TBytes PieBytes(bool withFooter) {
     return Cat({Props({"A=10", "B=0", "E=0"}),
                 Props({"BC=$clBlack", "BS=0", "CS=0", "HP=1", "L=0", "RP=1", "S=0", "V=-1", "VP=2"}),
-                Props(DefaultStyle), Props(BaseEntries(withFooter)), Coded("$TSeriePie"),
+                Props(DefaultStyle), Props(BaseEntries(withFooter)), Strs({"$TSeriePie"}),
                 Props({"GT=7", "I=$s1", "N=$Yes", "ZI=1"}),
-                Props({"C=0", "D=-1", "MT=-1", "P=0", "ST=0", "V=-1"}), Props(DefaultStyle), Coded("$TLabelsPie"),
+                Props({"C=0", "D=-1", "MT=-1", "P=0", "ST=0", "V=-1"}), Props(DefaultStyle), Strs({"$TLabelsPie"}),
                 Props({"C=0", "D=-1", "MT=-1", "P=0", "ST=0", "V=-1"}), Props(DefaultStyle), TextArea(false),
                 TextArea(false), withFooter ? TextArea(true) : TBytes{}});
 }
@@ -96,7 +90,7 @@ TEST(ChartModel, OlderAndShorterFormsReadWithTheirDefaults) {
     const TBytes shortForm =
         Cat({Props({"BC=$clBlack", "BS=0", "BT=-1", "BV=0", "CS=0", "HP=1", "L=0", "RP=1", "S=0", "V=-1", "VP=2"}),
              Props(DefaultStyle), Props({"BC=$clWhite", "C=&&36;000000FF", "CI0=$bad", "PC=1", "SC=0"}),
-             Coded("$TLabels"), Props({}), Props(DefaultStyle), TextArea(true), TextArea(false)});
+             Strs({"$TLabels"}), Props({}), Props(DefaultStyle), TextArea(true), TextArea(false)});
     EXPECT_EQ(LoadEncoded(shortForm, items), 0);
     EXPECT_EQ(items.Width, 0);
     EXPECT_EQ(items.Height, 0);
