@@ -22,16 +22,6 @@
 namespace oxbrow {
 namespace {
 
-// A survey at the version, with language key "1", whose one page holds an item of the class.
-TDrawingItem& AddPageItem(TSurvey& survey, const std::string& className) {
-    auto page = std::make_unique<TSurveyLogicPage>();
-    page->ID = 10 + survey.LogicTree().ThenList().Count();
-    TDrawingItem& item = AddTestItem(TopOf(*page->PageItem()), className, 0, "");
-    const std::string key = std::to_string(page->ID);
-    survey.LogicTree().ThenList().Add(key, page.release());
-    return item;
-}
-
 void Upgrade(TSurvey& survey) {
     bool older = false;
     survey.UpgradeToCurrentModel("en", "First", older, false, nullptr, nullptr, nullptr, nullptr, false, "");
@@ -60,7 +50,7 @@ TEST(SurveyUpgradeStepsTest, TextsBelow720BecomeFormattedTextsWithTheirAlignment
         survey.Version = version;
         survey.AddLanguage(survey.NewLanguageID(), "en", nullptr, "English");
         survey.Languages().DefaultKey = "1";
-        TDrawingItem& item = AddPageItem(survey, "TTextItem");
+        TDrawingItem& item = AddSurveyPageItem(survey, "TTextItem");
         SetSwitches(AlignmentOf(item), false, true, false, false);
         TTextAttributeBase& text = TextOf(item);
         text.PlainText().mSetStringList("1", {"Hello  ", "world \t", "", "  "});
@@ -99,7 +89,7 @@ TEST(SurveyUpgradeStepsTest, TheLastSwitchSetGivesTheParagraphAlignment) {
         survey.Version = 700;
         survey.AddLanguage(survey.NewLanguageID(), "en", nullptr, "English");
         survey.Languages().DefaultKey = "1";
-        TDrawingItem& item = AddPageItem(survey, "TTextItem");
+        TDrawingItem& item = AddSurveyPageItem(survey, "TTextItem");
         SetSwitches(AlignmentOf(item), c.Left, c.Center, c.Right, c.Justify);
         // An alignment without any switch leaves the text's own setting.
         TTextAttributeBase& text = TextOf(item);
@@ -114,7 +104,7 @@ TEST(SurveyUpgradeStepsTest, AHintLeftAndCentredIsJustifiedAndItsInnerTextConver
     survey.Version = 700;
     survey.AddLanguage(survey.NewLanguageID(), "en", nullptr, "English");
     survey.Languages().DefaultKey = "1";
-    TDrawingItem& item = AddPageItem(survey, "THintItem");
+    TDrawingItem& item = AddSurveyPageItem(survey, "THintItem");
     auto* hint = dynamic_cast<THintAttribute*>(item.Attributes().FindAttribute("THintAttribute"));
     ASSERT_NE(hint, nullptr);
     SetSwitches(hint->Alignment(), true, true, false, false);

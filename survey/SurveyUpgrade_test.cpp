@@ -34,16 +34,6 @@ namespace {
 
 class SurveyUpgradeTest : public ::testing::Test {
 protected:
-    // A survey at the version with one page holding an item of the class.
-    TDrawingItem& AddPageItem(TSurvey& survey, const std::string& className) {
-        auto page = std::make_unique<TSurveyLogicPage>();
-        page->ID = 10 + survey.LogicTree().ThenList().Count();
-        TDrawingItem& item = AddTestItem(TopOf(*page->PageItem()), className, 0, "");
-        const std::string key = std::to_string(page->ID);
-        survey.LogicTree().ThenList().Add(key, page.release());
-        return item;
-    }
-
     static void Upgrade(TSurvey& survey, bool group3, bool& older) {
         survey.UpgradeToCurrentModel("en", "First", older, group3, nullptr, nullptr, nullptr, nullptr, false, "https://b");
     }
@@ -54,7 +44,7 @@ TEST_F(SurveyUpgradeTest, StepsActOnlyBelowTheirVersionAndTheVersionIsStamped) {
         TSurvey survey;
         survey.Version = version;
         survey.AddLanguage(survey.NewLanguageID(), "en", nullptr, "English");
-        TDrawingItem& question = AddPageItem(survey, "TSingleChoiceQuestionItem");
+        TDrawingItem& question = AddSurveyPageItem(survey, "TSingleChoiceQuestionItem");
         // As stored before questions had a rotation.
         question.Attributes().Delete(question.Attributes().IndexOf("TRandomRotateChildAttribute"));
         bool older = true;
@@ -104,7 +94,7 @@ TEST_F(SurveyUpgradeTest, ProgressTotalCountsTheFirstFiltersTablesAndViews) {
 TEST_F(SurveyUpgradeTest, ADocumentWithoutLanguageGetsOneAndItsTextsUnderItsKey) {
     TSurvey survey;
     survey.Version = 150;
-    TDrawingItem& item = AddPageItem(survey, "TTextItem");
+    TDrawingItem& item = AddSurveyPageItem(survey, "TTextItem");
     auto text = std::make_unique<TTextAttribute>();
     text->T = {"Hello"};
     TTextAttribute& held = PutTestAttribute(item, std::move(text));

@@ -12,6 +12,8 @@
 #include "styling/ValidationAttributes.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
+#include "survey/Survey.h"
+#include "survey/SurveyLogic.h"
 #include "items/ItemSupport.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestQuestions.h"
@@ -83,6 +85,15 @@ void PutAnswerAction(TDrawingItem& question, int32_t action, bool active) {
     auto& attribute = PutTestAttribute(question, std::make_unique<TAnswerValidatesPageAttribute>());
     attribute.A = active;
     attribute.B = static_cast<uint8_t>(action);
+}
+
+TDrawingItem& AddSurveyPageItem(TSurvey& survey, std::string_view className) {
+    auto page = std::make_unique<TSurveyLogicPage>();
+    page->ID = 10 + survey.LogicTree().ThenList().Count();
+    TDrawingItem& item = AddTestItem(TopOf(*page->PageItem()), std::string(className), 0, "");
+    const std::string key = std::to_string(page->ID);
+    survey.LogicTree().ThenList().Add(key, page.release());
+    return item;
 }
 
 } // namespace oxbrow

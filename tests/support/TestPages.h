@@ -17,6 +17,7 @@ class TExpression;
 class TMultipleImageContainerItem;
 class TQuestionConditionAttribute;
 class TRandomRotateChildAttribute;
+class TSurvey;
 
 // A page of format 0 with its empty top container (a navigation page: page type 1).
 std::unique_ptr<TPageItem> NewTestPage(bool navigation = false);
@@ -41,5 +42,9 @@ TQuestionConditionAttribute& PutCondition(TDrawingItem& item, TExpression* token
 TRandomRotateChildAttribute& PutRotation(TDrawingItem& item, const TStringList& ids, bool active = true);
 // The question's answer action (1 next page, 2 end of the survey).
 void PutAnswerAction(TDrawingItem& question, int32_t action, bool active = true);
+
+// A new page of the survey's logic tree (id 10, 11, ... in order of adding) whose top container holds
+// a new item of the class; the item is returned.
+TDrawingItem& AddSurveyPageItem(TSurvey& survey, std::string_view className);
 
 } // namespace oxbrow
