@@ -32,6 +32,7 @@
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestPages.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
@@ -48,11 +49,7 @@ template <class T> T& Attr(TDrawingItem& item, const char* key) {
 void AddAnswerCondition(TDrawingItem& item, int32_t questionID, int32_t answerID) {
     auto& condition = Attr<TQuestionConditionAttribute>(item, "TQuestionConditionAttribute");
     condition.A = true;
-    auto expression = std::make_unique<TAnswerBoolExpression>();
-    expression->SetQuestionID(questionID);
-    expression->SetAnswerID(answerID);
-    expression->Value = true;
-    condition.GetFilter().Tokens().Add("c", expression.release());
+    condition.GetFilter().Tokens().Add("c", ChosenAnswerToken(questionID, answerID).release());
 }
 
 // A page with: question 3 (options 7 and 8), question 5 (text box 9) shown when 7 is chosen,

@@ -36,6 +36,7 @@
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/TestPages.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
@@ -49,11 +50,7 @@ template <class T> T& Attr(TDrawingItem& item, const char* key) {
 
 // A condition that holds when the answer is chosen.
 void ChosenCondition(TFilter& filter, int32_t questionID, int32_t answerID) {
-    auto expression = std::make_unique<TAnswerBoolExpression>();
-    expression->SetQuestionID(questionID);
-    expression->SetAnswerID(answerID);
-    expression->Value = true;
-    filter.Tokens().Add("c", expression.release());
+    filter.Tokens().Add("c", ChosenAnswerToken(questionID, answerID).release());
 }
 
 // Page 10 of an English survey: option buttons 31 (web-2 pictures) and 32 of question 3, a number

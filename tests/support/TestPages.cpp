@@ -87,6 +87,14 @@ void PutAnswerAction(TDrawingItem& question, int32_t action, bool active) {
     attribute.B = static_cast<uint8_t>(action);
 }
 
+std::unique_ptr<TExpression> ChosenAnswerToken(int32_t questionID, int32_t answerID) {
+    auto expression = std::make_unique<TAnswerBoolExpression>();
+    expression->SetQuestionID(questionID);
+    expression->SetAnswerID(answerID);
+    expression->Value = true;
+    return expression;
+}
+
 TDrawingItem& AddSurveyPageItem(TSurvey& survey, std::string_view className) {
     auto page = std::make_unique<TSurveyLogicPage>();
     page->ID = 10 + survey.LogicTree().ThenList().Count();

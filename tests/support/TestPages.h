@@ -43,6 +43,9 @@ TRandomRotateChildAttribute& PutRotation(TDrawingItem& item, const TStringList& 
 // The question's answer action (1 next page, 2 end of the survey).
 void PutAnswerAction(TDrawingItem& question, int32_t action, bool active = true);
 
+// A condition token that holds when the respondent chose the answer of the question.
+std::unique_ptr<TExpression> ChosenAnswerToken(int32_t questionID, int32_t answerID);
+
 // A new page of the survey's logic tree (id 10, 11, ... in order of adding) whose top container holds
 // a new item of the class; the item is returned.
 TDrawingItem& AddSurveyPageItem(TSurvey& survey, std::string_view className);
