@@ -19,7 +19,6 @@
 #include "survey/ExpressionContext.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
-#include "tests/support/FakeConditionModel.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestPages.h"
@@ -313,10 +312,10 @@ TEST(QuestionCodedAttribute, MissingAndBrokenCodes) {
 // ---- Condition -------------------------------------------------------------------------------
 
 TEST(QuestionConditionAttribute, ReferencesAnyQuestion) {
-    TFakeConditionModel model;
-    model.AddQuestion(3);
-    TObjectCollection others(1);
-    others.Add("8", new TFakeQuestion(8));
+    TTestItemTables model;
+    model.Add(NewTestQuestion(3));
+    TTestItemTables others;
+    others.Add(NewTestQuestion(8));
 
     TQuestionConditionAttribute condition;
     auto expression = std::make_unique<TAnswerBoolExpression>();
@@ -326,7 +325,7 @@ TEST(QuestionConditionAttribute, ReferencesAnyQuestion) {
     EXPECT_FALSE(condition.ReferencesAnyQuestion(&model.Questions)); // not active
     condition.A = true;
     EXPECT_TRUE(condition.ReferencesAnyQuestion(&model.Questions));
-    EXPECT_FALSE(condition.ReferencesAnyQuestion(&others));
+    EXPECT_FALSE(condition.ReferencesAnyQuestion(&others.Questions));
     EXPECT_FALSE(condition.ReferencesAnyQuestion(nullptr));
 
     // Found through the view under its class name.

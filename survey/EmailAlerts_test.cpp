@@ -14,8 +14,8 @@
 #include "survey/EmailAlertStatus.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
-#include "tests/support/FakeConditionModel.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnswers.h"
 
 namespace oxbrow {
 namespace {
@@ -153,8 +153,8 @@ TEST(EmailAlertTest, FiringRules) {
         {"true or false", 12, "T or F", true},
         {"false and true", 12, "F and T", false},
     };
-    TFakeConditionModel model;
-    auto context = model.Context();
+    TTestAnswers answers;
+    auto context = answers.Context(nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TEmailAlert alert;

@@ -13,8 +13,10 @@
 #include "Commun/RunTimeText.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
+#include "survey/ExpressionColumn.h"
 #include "survey/ExpressionContext.h"
-#include "tests/support/FakeConditionModel.h"
+#include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnswers.h"
 
 namespace oxbrow {
 namespace {
@@ -118,20 +120,25 @@ TEST(ExpressionCompareTest, ReplaceNoBreakSpaces) {
 
 // ---- Expressions against a respondent -------------------------------------------------------
 
+// Question 10 is a choice between answers 100 and 101; 20 takes a number (box 200), 30 a date
+// (box 300), 40 two texts (boxes 400, 401) and 42 one (box 420).
 class ExpressionTest : public ::testing::Test {
 protected:
     ExpressionTest() {
-        model.AddQuestion(10).AnswerIDs = {"100", "101"};
-        model.AddAnswer(100);
-        model.AddAnswer(101);
+        answers.AddChoiceQuestion(10, {100, 101});
+        answers.AddOpenQuestion(20, {200}, "TOpenNumericQuestionItem");
+        answers.AddOpenQuestion(30, {300}, "TOpenDateQuestionItem");
+        answers.AddOpenQuestion(40, {400, 401});
+        answers.AddOpenQuestion(42, {420});
     }
 
-    bool Evaluate(const TExpression& expression, const TRespondentStatus* status = nullptr) const {
-        return expression.Evaluate(*model.Context(status));
+    // For the respondent of the test's answers, or for the status given (nullptr: none).
+    bool Evaluate(const TExpression& expression) const { return expression.Evaluate(*answers.Context()); }
+    bool Evaluate(const TExpression& expression, const TRespondentStatus* status) const {
+        return expression.Evaluate(*answers.Context(status));
     }
 
-    TFakeColumnFactoryScope columns;
-    TFakeConditionModel model;
+    TTestAnswers answers;
 };
 
 TEST_F(ExpressionTest, AddressBookFieldReadsTheRespondentCopy) {
@@ -193,7 +200,7 @@ TEST_F(ExpressionTest, VisitorFieldPlaceholderHoldsForThreeOperatorsOnly) {
 }
 
 TEST_F(ExpressionTest, AnswerBoolComparesTheSelectionFlag) {
-    model.Chosen.insert({10, 100});
+    answers.Choose(10, 100);
     TAnswerBoolExpression expression;
     expression.SetQuestionID(10);
     struct TCase {
@@ -226,16 +233,17 @@ TEST_F(ExpressionTest, AnswerBoolComparesTheSelectionFlag) {
 }
 
 TEST_F(ExpressionTest, AnswerTextReadsTheAnswerOrTheWholeQuestion) {
-    model.AnswerTexts[{10, 100}] = u"answer text";
-    model.QuestionTexts[10] = u"question text";
+    answers.Write(40, 400, "answer text");
+    answers.Write(40, 401, "question text");
     TAnswerTextExpression expression;
     expression.Operator = coContain;
-    expression.SetQuestionID(10);
-    expression.SetAnswerID(100);
+    expression.SetQuestionID(40);
+    expression.SetAnswerID(400);
     expression.Value = "ANSWER";
     EXPECT_TRUE(Evaluate(expression));
+    expression.Value = "question"; // the other box's text
+    EXPECT_FALSE(Evaluate(expression));
     expression.SetAnswerID(555); // not an answer item: the question's text
-    expression.Value = "question";
     EXPECT_TRUE(Evaluate(expression));
     expression.SetQuestionID(11); // no question: the empty text
     expression.Operator = coDoesNotContainAnyText;
@@ -244,7 +252,7 @@ TEST_F(ExpressionTest, AnswerTextReadsTheAnswerOrTheWholeQuestion) {
 
 TEST_F(ExpressionTest, AnswerNumericNeedsAValueExceptForPresence) {
     TAnswerNumericExpression expression;
-    expression.SetQuestionID(10);
+    expression.SetQuestionID(20);
     expression.N = "2.5";
     struct TCase {
         int Op;
@@ -267,9 +275,9 @@ TEST_F(ExpressionTest, AnswerNumericNeedsAValueExceptForPresence) {
         {15, std::nullopt, true},
     };
     for (const TCase& c : cases) {
-        model.Numbers.clear();
+        answers.Clear(20);
         if (c.Number) {
-            model.Numbers[10] = *c.Number;
+            answers.Write(20, 200, FloatToStr(*c.Number));
         }
         expression.Operator = static_cast<TComparisonOperator>(c.Op);
         EXPECT_EQ(Evaluate(expression), c.Expected) << c.Op;
@@ -277,9 +285,9 @@ TEST_F(ExpressionTest, AnswerNumericNeedsAValueExceptForPresence) {
     // N is converted only when there is a value.
     expression.N = "abc";
     expression.Operator = coEqualNum;
-    model.Numbers.clear();
+    answers.Clear(20);
     EXPECT_FALSE(Evaluate(expression));
-    model.Numbers[10] = 1;
+    answers.Write(20, 200, "1");
     EXPECT_THROW(Evaluate(expression), EConvertError);
     for (int op : {0, 7, 16, 136}) {
         expression.Operator = static_cast<TComparisonOperator>(op);
@@ -304,12 +312,14 @@ protected:
     void TearDown() override { SetNowClock(nullptr); }
 
     bool Check(int op, const std::string& n, std::optional<TDateTime> date) {
-        model.Dates.clear();
+        answers.Clear(30);
         if (date) {
-            model.Dates[10] = *date;
+            answers.WriteDate(30, 300, *date);
         }
+        // The date is read from the question's date box.
         TAnswerDateExpression expression;
-        expression.SetQuestionID(10);
+        expression.SetQuestionID(30);
+        expression.SetAnswerID(300);
         expression.Operator = static_cast<TComparisonOperator>(op);
         expression.N = n;
         return Evaluate(expression);
@@ -440,9 +450,9 @@ TEST_F(DateExpressionTest, ConversionOfNAndInvalidOperators) {
 // ---- Columns, and/or nodes, clones, the factory ----------------------------------------------
 
 TEST_F(ExpressionTest, ColumnComparesItsCellTextAndOwnsItsColumn) {
-    model.ColumnTexts[42] = u"Grenoble";
+    answers.Write(42, 420, "Grenoble");
     TOneColumnViewExpression expression;
-    static_cast<TFakeColumn&>(expression.Column()).QuestionID = 42;
+    QuestionColumn(expression.Column(), 42);
     expression.Operator = coContain;
     expression.Value = "noble";
     EXPECT_TRUE(Evaluate(expression));
@@ -551,11 +561,9 @@ TEST_F(ExpressionTest, FactoryMakesEveryStoredClassByExactName) {
 
 // ---- Save form ------------------------------------------------------------------------------
 
-TBytes Strings(std::initializer_list<std::string_view> texts) {
-    TBytes bytes;
-    AppendStrings(bytes, texts);
-    return bytes;
-}
+using streambytes::LoadEncoded;
+using streambytes::Strs;
+using streambytes::WrittenEncoded;
 
 TEST_F(ExpressionTest, SaveFormsAreTheClassLevelsInOrder) {
     TAdressBookFieldExpression field;
@@ -563,31 +571,33 @@ TEST_F(ExpressionTest, SaveFormsAreTheClassLevelsInOrder) {
     field.FieldNumber = 3;
     field.Value = "x&y";
     field.B = -1;
-    EXPECT_EQ(TagBytes(field), Strings({"*", "1", "O=4", "*", "3", "A=3", "B=-1", "V=&x&38;y"}));
+    EXPECT_EQ(WrittenEncoded(field), Strs({"*", "1", "O=4", "*", "3", "A=3", "B=-1", "V=&x&38;y"}));
 
     TAnswerBoolExpression chosen;
     chosen.SetQuestionID(12);
     chosen.SetAnswerID(34);
     chosen.Value = true;
-    EXPECT_EQ(TagBytes(chosen), Strings({"*", "1", "O=0", "*", "2", "A=34", "Q=12", "*", "1", "V=-1"}));
+    EXPECT_EQ(WrittenEncoded(chosen), Strs({"*", "1", "O=0", "*", "2", "A=34", "Q=12", "*", "1", "V=-1"}));
 
     TAnswerNumericExpression number;
     number.Operator = coEqualNum;
     number.SetQuestionID(7);
     number.N = "1.5";
-    EXPECT_EQ(TagBytes(number), Strings({"*", "1", "O=12", "*", "2", "A=0", "Q=7", "*", "1", "N=$1.5"}));
+    EXPECT_EQ(WrittenEncoded(number), Strs({"*", "1", "O=12", "*", "2", "A=0", "Q=7", "*", "1", "N=$1.5"}));
 
     TOneColumnViewExpression column;
-    static_cast<TFakeColumn&>(column.Column()).QuestionID = 9;
+    QuestionColumn(column.Column(), 9);
     column.Value = "v";
     column.I = 2;
-    EXPECT_EQ(TagBytes(column), Strings({"*", "1", "O=0", "*", "3", "D=-1", "F=$v", "I=2", "*", "1", "Q=9"}));
+    EXPECT_EQ(WrittenEncoded(column), Strs({"*", "1", "O=0", "*", "3", "D=-1", "F=$v", "I=2", // own levels
+                                            "*", "5", "A=0", "I=0", "Q=9", "T=4", "W=0"}));   // the column
 
     TComplexExpression node(1);
     node.SetE1(std::make_unique<TAlwaysTrueExpression>());
-    EXPECT_EQ(TagBytes(node), Strings({"*", "3", "E1=-1", "E2=-1", "O=1", "$TAlwaysTrueExpression", "$nil"}));
+    EXPECT_EQ(WrittenEncoded(node),
+              Strs({"*", "3", "E1=-1", "E2=-1", "O=1", "$TAlwaysTrueExpression", "$nil"}));
 
-    EXPECT_TRUE(TagBytes(TAlwaysTrueExpression{}).empty());
+    EXPECT_TRUE(WrittenEncoded(TAlwaysTrueExpression{}).empty());
 }
 
 TEST_F(ExpressionTest, SaveFormsReadBack) {
@@ -615,16 +625,16 @@ TEST_F(ExpressionTest, SaveFormsReadBack) {
     }
     for (const auto& expression : saved) {
         const auto read = CreateExpressionByClassName(expression->ClassName());
-        EXPECT_EQ(LoadTagBytes(TagBytes(*expression), *read), 0);
+        EXPECT_EQ(LoadEncoded(WrittenEncoded(*expression), *read), 0);
         EXPECT_TRUE(expression->IsEqual(read.get())) << expression->ClassName();
     }
 
     TOneColumnViewExpression column;
-    static_cast<TFakeColumn&>(column.Column()).QuestionID = 9;
+    QuestionColumn(column.Column(), 9);
     column.Value = "v";
     column.I = 2;
     TOneColumnViewExpression readColumn;
-    LoadTagBytes(TagBytes(column), readColumn);
+    LoadEncoded(WrittenEncoded(column), readColumn);
     EXPECT_EQ(readColumn.Column().GetQuestionID(), 9);
     EXPECT_EQ(readColumn.Value, "v");
     EXPECT_EQ(readColumn.I, 2);
@@ -632,7 +642,7 @@ TEST_F(ExpressionTest, SaveFormsReadBack) {
 
 TEST_F(ExpressionTest, LoadingDefaultsAndDecimalCommas) {
     TAnswerNumericExpression number;
-    EXPECT_EQ(LoadTagBytes(Strings({"*", "1", "O=300", "*", "0", "*", "1", "N=$1,5"}), number), 0);
+    EXPECT_EQ(LoadEncoded(Strs({"*", "1", "O=300", "*", "0", "*", "1", "N=$1,5"}), number), 0);
     EXPECT_EQ(number.Operator, 44); // kept in one byte
     EXPECT_EQ(number.GetQuestionID(), 0);
     EXPECT_EQ(number.GetQuestionIDText(), "0");
@@ -640,12 +650,12 @@ TEST_F(ExpressionTest, LoadingDefaultsAndDecimalCommas) {
 
     // Without D the column's body is not read.
     TOneColumnViewExpression column;
-    EXPECT_EQ(LoadTagBytes(Strings({"*", "0", "*", "1", "F=$x"}), column), 0);
+    EXPECT_EQ(LoadEncoded(Strs({"*", "0", "*", "1", "F=$x"}), column), 0);
     EXPECT_EQ(column.Value, "x");
 
     // Children are read only when flagged; "nil" leaves them absent.
     TComplexExpression node;
-    EXPECT_EQ(LoadTagBytes(Strings({"*", "2", "E1=-1", "O=1", "$nil"}), node), 0);
+    EXPECT_EQ(LoadEncoded(Strs({"*", "2", "E1=-1", "O=1", "$nil"}), node), 0);
     EXPECT_EQ(node.Operator, 1);
     EXPECT_EQ(node.E1(), nullptr);
     EXPECT_EQ(node.E2(), nullptr);
@@ -653,7 +663,7 @@ TEST_F(ExpressionTest, LoadingDefaultsAndDecimalCommas) {
 
 TEST_F(ExpressionTest, LoadingRefusesUnknownChildrenAndEndlessNesting) {
     TComplexExpression node;
-    EXPECT_THROW(LoadTagBytes(Strings({"*", "1", "E1=-1", "$TMystery"}), node), EReadError);
+    EXPECT_THROW(LoadEncoded(Strs({"*", "1", "E1=-1", "$TMystery"}), node), EReadError);
 
     auto deepest = std::make_unique<TComplexExpression>(0);
     for (int i = 0; i < 300; ++i) {
@@ -662,10 +672,10 @@ TEST_F(ExpressionTest, LoadingRefusesUnknownChildrenAndEndlessNesting) {
         deepest = std::move(parent);
     }
     TComplexExpression read;
-    EXPECT_THROW(LoadTagBytes(TagBytes(*deepest), read), EReadError);
+    EXPECT_THROW(LoadEncoded(WrittenEncoded(*deepest), read), EReadError);
     // The guard is released after the failure: a shallow node reads again.
     TComplexExpression shallow;
-    EXPECT_NO_THROW(LoadTagBytes(Strings({"*", "1", "O=1"}), shallow));
+    EXPECT_NO_THROW(LoadEncoded(Strs({"*", "1", "O=1"}), shallow));
 }
 
 TEST_F(ExpressionTest, TruncatedBodiesAreRefusedAndChangeNothing) {
@@ -697,18 +707,18 @@ TEST_F(ExpressionTest, TruncatedBodiesAreRefusedAndChangeNothing) {
     for (const auto& expression : held) {
         // Read over an expression of the same class holding other values.
         const auto other = CreateExpressionByClassName(expression->ClassName());
-        ASSERT_EQ(LoadTagBytes(TagBytes(*expression), *other), 0);
+        ASSERT_EQ(LoadEncoded(WrittenEncoded(*expression), *other), 0);
         dynamic_cast<TSimpleExpression&>(*other).Operator = coEqual;
         if (auto* withAnswer = dynamic_cast<TAnswerExpression*>(other.get())) {
             withAnswer->SetQuestionID(99);
         }
-        const TBytes kept = TagBytes(*other);
-        const TBytes bytes = TagBytes(*expression);
+        const TBytes kept = WrittenEncoded(*other);
+        const TBytes bytes = WrittenEncoded(*expression);
         for (size_t size = 0; size < bytes.size(); ++size) {
-            EXPECT_THROW(LoadTagBytes(TBytes(bytes.begin(), bytes.begin() + static_cast<long>(size)), *other),
+            EXPECT_THROW(LoadEncoded(TBytes(bytes.begin(), bytes.begin() + static_cast<long>(size)), *other),
                          Exception)
                 << expression->ClassName() << " " << size;
-            EXPECT_EQ(TagBytes(*other), kept) << expression->ClassName() << " " << size;
+            EXPECT_EQ(WrittenEncoded(*other), kept) << expression->ClassName() << " " << size;
         }
     }
 }

@@ -13,10 +13,14 @@
 #include "survey/EmailAlertStatus.h"
 #include "survey/ExpressionContext.h"
 #include "survey/Expressions.h"
-#include "tests/support/FakeConditionModel.h"
+#include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnswers.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
+
+using namespace streambytes;
 
 // Fills a filter from words: "and" and "or" are operators, "(" and ")" parentheses, "T" an
 // always-true operand, "F" a false one, "!" an operand that raises when evaluated, "?" a key
@@ -63,7 +67,7 @@ std::string Shape(const TExpression* node) {
 
 class FilterTest : public ::testing::Test {
 protected:
-    bool Evaluate(const TFilter& filter) const { return filter.Evaluate(*model.Context()); }
+    bool Evaluate(const TFilter& filter) const { return filter.Evaluate(*answers.Context()); }
 
     // The syntax error that one level of parsing raises from the start, or "".
     static std::string SyntaxError(const TFilter& filter) {
@@ -77,8 +81,7 @@ protected:
         return "";
     }
 
-    TFakeColumnFactoryScope columns;
-    TFakeConditionModel model;
+    TTestAnswers answers;
 };
 
 TEST_F(FilterTest, ParsesLeftToRightWithParenthesesGrouping) {
@@ -241,12 +244,10 @@ TEST_F(FilterTest, LongChainsParseEvaluateAndFreeWithoutDeepRecursion) {
 }
 
 TEST_F(FilterTest, IsValidForChecksAnswerExpressionsAgainstTheQuestions) {
-    TFakeQuestion& choice = model.AddQuestion(10);
-    choice.AnswerIDs = {"100"};
-    TFakeQuestion& open = model.AddQuestion(20);
-    open.Numeric = true;
-    TFakeQuestion& computed = model.AddQuestion(30);
-    computed.ComputedVariable = true;
+    TQuestionItem& choice = answers.AddChoiceQuestion(10, {100});
+    answers.AddOpenQuestion(20, {200}, "TOpenNumericQuestionItem");
+    answers.AddQuestion(30, "TComputedVariableQuestionItem");
+    const TObjectCollection& questions = answers.Items.Questions;
 
     const auto with = [](std::unique_ptr<TAnswerExpression> expression, int32_t question, int32_t answer) {
         expression->SetQuestionID(question);
@@ -255,63 +256,62 @@ TEST_F(FilterTest, IsValidForChecksAnswerExpressionsAgainstTheQuestions) {
         filter->Tokens().Add("x", expression.release());
         return filter;
     };
-    EXPECT_TRUE(with(std::make_unique<TAnswerBoolExpression>(), 10, 100)->IsValidFor(model.Questions));
-    EXPECT_FALSE(with(std::make_unique<TAnswerBoolExpression>(), 10, 101)->IsValidFor(model.Questions));
-    EXPECT_FALSE(with(std::make_unique<TAnswerBoolExpression>(), 11, 100)->IsValidFor(model.Questions));
-    EXPECT_TRUE(with(std::make_unique<TAnswerNumericExpression>(), 20, 0)->IsValidFor(model.Questions));
-    EXPECT_FALSE(with(std::make_unique<TAnswerNumericExpression>(), 10, 100)->IsValidFor(model.Questions));
-    EXPECT_TRUE(with(std::make_unique<TAnswerTextExpression>(), 30, 0)->IsValidFor(model.Questions));
-    EXPECT_FALSE(with(std::make_unique<TAnswerDateExpression>(), 30, 0)->IsValidFor(model.Questions));
-    EXPECT_TRUE(with(std::make_unique<TAnswerTextExpression>(), 10, 100)->IsValidFor(model.Questions));
+    EXPECT_TRUE(with(std::make_unique<TAnswerBoolExpression>(), 10, 100)->IsValidFor(questions));
+    EXPECT_FALSE(with(std::make_unique<TAnswerBoolExpression>(), 10, 101)->IsValidFor(questions));
+    EXPECT_FALSE(with(std::make_unique<TAnswerBoolExpression>(), 11, 100)->IsValidFor(questions));
+    EXPECT_TRUE(with(std::make_unique<TAnswerNumericExpression>(), 20, 0)->IsValidFor(questions));
+    EXPECT_FALSE(with(std::make_unique<TAnswerNumericExpression>(), 10, 100)->IsValidFor(questions));
+    EXPECT_TRUE(with(std::make_unique<TAnswerTextExpression>(), 30, 0)->IsValidFor(questions));
+    EXPECT_FALSE(with(std::make_unique<TAnswerDateExpression>(), 30, 0)->IsValidFor(questions));
+    EXPECT_TRUE(with(std::make_unique<TAnswerTextExpression>(), 10, 100)->IsValidFor(questions));
 
     // Once the answer is removed from its question, the condition on it no longer holds.
     auto filter = with(std::make_unique<TAnswerBoolExpression>(), 10, 100);
-    choice.AnswerIDs.clear();
-    EXPECT_FALSE(filter->IsValidFor(model.Questions));
+    choice.ClearChildren();
+    EXPECT_FALSE(filter->IsValidFor(questions));
 
     // Address-book expressions are not checked; a condition that does not parse is not valid.
     TFilter other;
     AddTokens(other, "a or T");
-    EXPECT_TRUE(other.IsValidFor(model.Questions));
+    EXPECT_TRUE(other.IsValidFor(questions));
     AddTokens(other, "or");
-    EXPECT_FALSE(other.IsValidFor(model.Questions));
+    EXPECT_FALSE(other.IsValidFor(questions));
 }
 
 TEST_F(FilterTest, ReferencesQuestionThroughAnswersAndColumns) {
-    TFakeQuestion question(42);
+    const auto question = NewTestQuestion(42);
     TFilter filter;
     AddTokens(filter, "a or T");
-    EXPECT_FALSE(filter.ReferencesQuestion(question));
+    EXPECT_FALSE(filter.ReferencesQuestion(*question));
 
     auto* column = new TOneColumnViewExpression;
-    static_cast<TFakeColumn&>(column->Column()).QuestionID = 42;
+    QuestionColumn(column->Column(), 42);
     filter.Tokens().Add("c", column);
-    EXPECT_TRUE(filter.ReferencesQuestion(question));
+    EXPECT_TRUE(filter.ReferencesQuestion(*question));
 
     TFilter answers;
     auto* hidden = new TAnswerTextExpression;
     hidden->SetQuestionID(42);
     answers.Tokens().Add("(", hidden); // a parenthesis key is skipped
-    EXPECT_FALSE(answers.ReferencesQuestion(question));
+    EXPECT_FALSE(answers.ReferencesQuestion(*question));
     auto* text = new TAnswerTextExpression;
     text->SetQuestionID(42);
     answers.Tokens().Add(" ( ", text); // compared untrimmed: an ordinary token
-    EXPECT_TRUE(answers.ReferencesQuestion(question));
+    EXPECT_TRUE(answers.ReferencesQuestion(*question));
 }
 
 // ---- Save form ------------------------------------------------------------------------------
 
+// clang-format off
 TBytes SmallFilterBytes() {
-    TBytes bytes;
-    AppendStrings(bytes, {"*", "1", "C=-1", "$5"});
-    AppendStrings(bytes, {"$(", "$nil"});
-    AppendStrings(bytes, {"$q1", "$TAnswerBoolExpression", "*", "1", "O=0", "*", "2", "A=34", "Q=12", "*",
-                          "1", "V=-1"});
-    AppendStrings(bytes, {"$ou", "$TComplexExpression", "*", "3", "E1=-1", "E2=-1", "O=1", "$nil", "$nil"});
-    AppendStrings(bytes, {"", "$TAlwaysTrueExpression"});
-    AppendStrings(bytes, {"$)", "$nil"});
-    return bytes;
+    return Strs({"*", "1", "C=-1", "$5",
+                 "$(", "$nil",
+                 "$q1", "$TAnswerBoolExpression", "*", "1", "O=0", "*", "2", "A=34", "Q=12", "*", "1", "V=-1",
+                 "$ou", "$TComplexExpression", "*", "3", "E1=-1", "E2=-1", "O=1", "$nil", "$nil",
+                 "", "$TAlwaysTrueExpression",
+                 "$)", "$nil"});
 }
+// clang-format on
 
 std::unique_ptr<TFilter> SmallFilter() {
     auto filter = std::make_unique<TFilter>();
@@ -329,12 +329,12 @@ std::unique_ptr<TFilter> SmallFilter() {
 
 TEST_F(FilterTest, SaveFormIsFixedAndReadsBack) {
     const auto filter = SmallFilter();
-    EXPECT_EQ(TagBytes(*filter), SmallFilterBytes());
+    EXPECT_EQ(WrittenEncoded(*filter), SmallFilterBytes());
 
     TFilter read;
     AddTokens(read, "F");
     ASSERT_TRUE(read.Parse());
-    EXPECT_EQ(LoadTagBytes(SmallFilterBytes(), read), 0);
+    EXPECT_EQ(LoadEncoded(SmallFilterBytes(), read), 0);
     EXPECT_TRUE(read.IsUnparsed()); // loading drops the tree
     ASSERT_EQ(read.Tokens().Count(), 5);
     for (int i = 0; i < 5; ++i) {
@@ -362,9 +362,8 @@ TEST_F(FilterTest, LoadingWithoutCLeavesTheFilterAsItWas) {
     TFilter filter;
     AddTokens(filter, "a");
     ASSERT_TRUE(filter.Parse());
-    TBytes bytes;
-    AppendStrings(bytes, {"*", "0"});
-    EXPECT_EQ(LoadTagBytes(bytes, filter), 0);
+    const TBytes bytes = Strs({"*", "0"});
+    EXPECT_EQ(LoadEncoded(bytes, filter), 0);
     EXPECT_EQ(filter.Tokens().Count(), 1);
     EXPECT_FALSE(filter.IsUnparsed());
 }
@@ -376,26 +375,22 @@ TEST_F(FilterTest, DamagedInputIsRefusedAndLeavesNoTokens) {
         TFilter read;
         AddTokens(read, "a");
         const TBytes cut(bytes.begin(), bytes.begin() + static_cast<long>(size));
-        EXPECT_THROW(LoadTagBytes(cut, read), Exception) << size;
+        EXPECT_THROW(LoadEncoded(cut, read), Exception) << size;
         if (size >= 12) { // the property list was read: the tokens were cleared
             EXPECT_EQ(read.Tokens().Count(), 0) << size;
         }
     }
     const auto load = [](const TBytes& damaged) {
         TFilter read;
-        LoadTagBytes(damaged, read);
+        LoadEncoded(damaged, read);
     };
-    TBytes huge;
-    AppendStrings(huge, {"*", "1", "C=-1", "$99999999", "$a", "$nil"});
+    const TBytes huge = Strs({"*", "1", "C=-1", "$99999999", "$a", "$nil"});
     EXPECT_THROW(load(huge), EReadError);
-    TBytes negative;
-    AppendStrings(negative, {"*", "1", "C=-1", "$-1"});
+    const TBytes negative = Strs({"*", "1", "C=-1", "$-1"});
     EXPECT_THROW(load(negative), EReadError);
-    TBytes unknown;
-    AppendStrings(unknown, {"*", "1", "C=-1", "$1", "$a", "$TPageItem", "*", "0"});
+    const TBytes unknown = Strs({"*", "1", "C=-1", "$1", "$a", "$TPageItem", "*", "0"});
     EXPECT_THROW(load(unknown), EReadError);
-    TBytes notANumber;
-    AppendStrings(notANumber, {"*", "1", "C=-1", "$x"});
+    const TBytes notANumber = Strs({"*", "1", "C=-1", "$x"});
     EXPECT_THROW(load(notANumber), EConvertError);
 }
 

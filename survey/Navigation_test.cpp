@@ -20,7 +20,7 @@
 #include "survey/Filter.h"
 #include "survey/RandomRotatePages.h"
 #include "survey/SurveyLogic.h"
-#include "tests/support/FakeConditionModel.h"
+#include "tests/support/TestAnswers.h"
 #include "tests/support/TestPages.h"
 #include "tests/support/TestQuestions.h"
 
@@ -73,9 +73,8 @@ protected:
     NavigationTest() {
         root.ID = 1;
         root.Condition().Tokens().Add("", new TAlwaysTrueExpression);
-        model.AddQuestion(1);
-        model.AddAnswer(5);
-        context = model.Context(&status);
+        answers.AddChoiceQuestion(1, {5});
+        context = answers.Context();
     }
 
     int32_t First() { return GetFirstPageID(root, status, *context); }
@@ -88,8 +87,8 @@ protected:
         return percent;
     }
 
-    TFakeConditionModel model;
-    TRespondentStatus status;
+    TTestAnswers answers;
+    TRespondentStatus& status = answers.Status;
     std::unique_ptr<TExpressionContext> context;
     TSurveyLogicBranch root;
 };
@@ -134,7 +133,7 @@ TEST_F(NavigationTest, FollowsTheListEachBranchChoosesAndSkipsNavigationPages) {
     EXPECT_EQ(Next(21), 10); // off the path now
     EXPECT_EQ(Next(22), 10); // a navigation page is never on it
 
-    model.Chosen.insert({1, 5}); // the path is recomputed at every call
+    answers.Choose(1, 5); // the path is recomputed at every call
     EXPECT_EQ(Next(10), 21);
     EXPECT_EQ(Next(21), 30);
     EXPECT_EQ(Previous(30), 21);
@@ -295,19 +294,19 @@ TEST_F(NavigationTest, SeenQuestionsFollowThePathUpToTheCurrentPage) {
     page(root.ThenList(), 12, {"103"});
     page(root.ElseList(), 13, {"104"});
     for (int32_t id : {100, 101, 102, 103, 104}) {
-        model.Questions.Add(IntToStr(id), NewTestQuestion(id).release());
+        answers.AddQuestion(id);
     }
     // An address-book question: never rendered on a page.
-    model.Questions.Add("105", NewTestQuestion(105, "TABQuestionItem").release());
+    answers.AddQuestion(105, "TABQuestionItem");
     // 101 shows only when its condition holds; an inactive condition counts for nothing.
     auto* falseField = new TAdressBookFieldExpression;
     falseField->Operator = coContain;
     falseField->Value = "zz";
-    auto& condition = PutCondition(*dynamic_cast<TDrawingItem*>(model.Questions.FindByKey("101")), falseField);
+    auto& condition = PutCondition(answers.Items.Question(101), falseField);
     auto* alsoFalse = new TAdressBookFieldExpression;
     alsoFalse->Operator = coContain;
     alsoFalse->Value = "zz";
-    PutCondition(*dynamic_cast<TDrawingItem*>(model.Questions.FindByKey("102")), alsoFalse, false);
+    PutCondition(answers.Items.Question(102), alsoFalse, false);
 
     std::unique_ptr<TObjectCollection> nodes = root.GetPages(false, true);
     const auto seen = [&](bool stop) {

@@ -306,7 +306,7 @@ TEST_F(AnalysisResultsTest, MergedQuestionsTakeNewIdsAndKeepTheirGroups) {
 #include "respondents/Quotas.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
-#include "tests/support/FakeConditionModel.h"
+#include "tests/support/TestAnswers.h"
 
 namespace oxbrow {
 namespace {
@@ -338,9 +338,9 @@ TEST(SurveyWeightingTest, TheLastMatchingElementOfTheWeightingCriterionWeighs) {
     EXPECT_EQ(survey.GetQuotaIDOfCampaign("5"), 8);
     EXPECT_EQ(survey.GetQuotaIDOfCampaign("6"), -1);
 
-    TFakeConditionModel model;
+    TTestAnswers answers;
     TRespondentStatus status(1);
-    const auto context = model.Context(&status);
+    const auto context = answers.Context(&status);
     double first = -1;
     double second = -1;
     EXPECT_FALSE(survey.GetRespondentWeight("5", *context, 1, first, second)); // RI -1

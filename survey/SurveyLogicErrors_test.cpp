@@ -16,9 +16,9 @@
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/SurveyLogic.h"
-#include "tests/support/FakeConditionModel.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestPages.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -27,8 +27,8 @@ namespace {
 struct TCheckedSurvey {
     TCheckedSurvey() {
         root.Condition().Tokens().Add("", new TAlwaysTrueExpression);
-        TFakeQuestion& question = model.AddQuestion(5);
-        question.AnswerIDs = {"1"};
+        items.Add(NewTestQuestion(5, "TSingleChoiceQuestionItem"));
+        AddTestAnswer(items.Question(5), "TOptionButtonItem", 1, "Yes");
     }
 
     // A question page in the branch's then-list (else-list) with buttons by letters: P previous,
@@ -51,7 +51,7 @@ struct TCheckedSurvey {
     }
 
     bool Check() {
-        TSurveyLogicCheck check{model.Questions, errors,           lastPages,          firstPages,
+        TSurveyLogicCheck check{items.Questions, errors,           lastPages,          firstPages,
                                 jumpTargets,     UploadsForbidden, DocumentsForbidden, "en"};
         bool containsPage = false;
         return root.Validate(check, true, true, containsPage);
@@ -68,7 +68,7 @@ struct TCheckedSurvey {
         return dynamic_cast<const TSurveyLogicError&>(*errors.ObjectAt(position));
     }
 
-    TFakeConditionModel model;
+    TTestItemTables items;
     TDocumentContainer document; // of the document links
     TSurveyLogicBranch root;
     TObjectCollection errors{1};

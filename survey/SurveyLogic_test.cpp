@@ -16,10 +16,11 @@
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/RandomRotatePages.h"
-#include "tests/support/FakeConditionModel.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnswers.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestPages.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -127,7 +128,7 @@ protected:
     }
     // clang-format on
 
-    TFakeConditionModel model;
+    TTestAnswers answers;
     TSurveyLogicBranch root;
     TSurveyLogicBranch* branch = nullptr;
 };
@@ -311,7 +312,7 @@ TEST_F(SurveyLogicTest, VisiblePagesFollowTheConditions) {
     Add<TSurveyLogicPage>(root.ElseList(), 30);
     const auto visible = [&] {
         TObjectCollection target;
-        root.CollectVisiblePages(target, *model.Context());
+        root.CollectVisiblePages(target, *answers.Context());
         EXPECT_TRUE(target.Count() == 0 || target.ObjectAt(0) == nullptr);
         return Keys(target);
     };
@@ -409,8 +410,8 @@ TEST_F(SurveyLogicTest, QuestionReferencesAndTheBinaryID) {
     auto* answer = new TAnswerBoolExpression;
     answer->SetQuestionID(5);
     branch->Condition().Tokens().Add("a", answer);
-    EXPECT_TRUE(root.ReferencesQuestion(TFakeQuestion(5)));
-    EXPECT_FALSE(root.ReferencesQuestion(TFakeQuestion(6)));
+    EXPECT_TRUE(root.ReferencesQuestion(*NewTestQuestion(5)));
+    EXPECT_FALSE(root.ReferencesQuestion(*NewTestQuestion(6)));
 
     TSurveyLogicPage page(nullptr);
     page.ID = 20;
