@@ -17,6 +17,7 @@
 #include "styling/PageSettingAttributes.h"
 #include "styling/TextAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 
 namespace oxbrow {
 namespace {
@@ -41,10 +42,6 @@ std::vector<std::string> ChildClasses(const TDrawingItem& item) {
 std::string FirstLine(const TDrawingItem& item) {
     const auto* text = dynamic_cast<const TTextAttributeBase*>(item.Attributes().FindAttribute("TTextAttribute"));
     return text != nullptr && !text->T.empty() ? text->T[0] : "";
-}
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
 }
 
 template <class T> T& AddAnswer(TDrawingItem& question, int32_t id, TRect rect = {}) {

@@ -17,6 +17,7 @@
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -30,10 +31,6 @@ std::string AttributeKeys(const TDrawingItem& item) {
         text += (i > 0 ? " " : "") + item.Attributes().KeyAt(i);
     }
     return text;
-}
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
 }
 
 TEST(GroupQuestionsTest, ConstructorsGiveRowsAndRules) {

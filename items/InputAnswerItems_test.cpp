@@ -3,23 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "Commun/Digests.h"
-#include "items/PageItem.h"
-#include "items/TextItem.h"
 #include "Commun/Exception.h"
 #include "Commun/Multilangues.h"
+#include "items/PageItem.h"
+#include "items/TextItem.h"
 #include "styling/IdListAttributes.h"
 #include "styling/RawAttributes.h"
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
-}
 
 struct TQuestionPage {
     explicit TQuestionPage(int32_t questionId, const char* className = "TQuestionItem") {

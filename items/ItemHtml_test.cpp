@@ -3,26 +3,23 @@
 
 #include "Commun/CodePage.h"
 #include "Commun/Multilangues.h"
-#include "items/PageItem.h"
-#include "styling/RawAttributes.h"
 #include "items/AnswerItems.h"
 #include "items/Containers.h"
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
+#include "items/PageItem.h"
 #include "items/TextItem.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
 #include "styling/PageSettingAttributes.h"
+#include "styling/RawAttributes.h"
 #include "styling/TextAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
-}
 
 TTextItem& AddText(TDrawingItem& parent, TRect rect, int32_t textId) {
     TTextItem& text = AddItemTo(parent, std::make_unique<TTextItem>(), rect);

@@ -15,14 +15,11 @@
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
-}
 
 bool Has(const TRecordingItemCanvas& canvas, const std::string& call) {
     return std::find(canvas.Calls.begin(), canvas.Calls.end(), call) != canvas.Calls.end();

@@ -16,16 +16,13 @@
 #include "styling/PageSettingAttributes.h"
 #include "styling/TextAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
 
 using namespace streambytes;
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
-}
 
 // The content a block puts in its frame: the text between the frame's inner start tag and its
 // end tags.

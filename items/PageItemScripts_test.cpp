@@ -21,14 +21,11 @@
 #include "styling/RawAttributes.h"
 #include "styling/TextAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
-}
 
 struct TScriptPage {
     TScriptPage() { top = &AddItemTo(page, std::make_unique<TTopContainerItem>(), {10, 10, 610, 810}); }

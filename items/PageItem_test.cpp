@@ -17,17 +17,14 @@
 #include "survey/LogicPageViews.h"
 #include "survey/SurveyViews.h"
 #include "tests/support/FakeItemPage.h"
-#include "tests/support/TestQuestions.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
 
 using namespace streambytes;
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
-}
 
 // A page of 800 by 600 with an empty top container.
 struct TTestPage {

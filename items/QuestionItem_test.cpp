@@ -20,8 +20,9 @@
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "tests/support/FakeItemPage.h"
-#include "tests/support/TestQuestions.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -33,10 +34,6 @@ template <class T> T& AddAttr(TDrawingItem& item) {
     T& added = *attribute;
     item.Attributes().AddAttribute(std::move(attribute));
     return added;
-}
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
 }
 
 template <class T> T& AddAnswer(TDrawingItem& question, int32_t id, TRect rect = {}) {

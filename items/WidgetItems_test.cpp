@@ -26,14 +26,11 @@
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
-}
 
 // What an item class puts into its frame: the text between the inner element's opening tag and
 // the frame's closing tags.

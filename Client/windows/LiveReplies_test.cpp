@@ -18,12 +18,12 @@
 #include "items/TopContainer.h"
 #include "items/UploadItems.h"
 #include "respondents/AnswerIntake.h"
+#include "respondents/AnswerValues.h"
 #include "respondents/FieldView.h"
 #include "respondents/RespondentStatus.h"
 #include "styling/CascadingOptionsJson.h"
-#include "respondents/AnswerValues.h"
-#include "styling/IdListAttributes.h"
 #include "styling/HtmlFragments.h"
+#include "styling/IdListAttributes.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LogicAttributes.h"
 #include "styling/PageSettingAttributes.h"
@@ -32,22 +32,16 @@
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/TestPages.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
 
-// The item's attribute of the class, added when it has none.
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    if (auto* found = FindAttr<T>(item, key))
-        return *found;
-    return AddNewAttribute<T>(item);
-}
-
 // A condition that holds when the answer is chosen.
 void AddAnswerCondition(TDrawingItem& item, int32_t questionID, int32_t answerID) {
-    auto& condition = Attr<TQuestionConditionAttribute>(item, "TQuestionConditionAttribute");
+    auto& condition = AttrOrNew<TQuestionConditionAttribute>(item, "TQuestionConditionAttribute");
     condition.A = true;
     condition.GetFilter().Tokens().Add("c", ChosenAnswerToken(questionID, answerID).release());
 }
@@ -67,7 +61,7 @@ struct TReplyPage {
         AddItemTo(q5, std::make_unique<TTextBoxItem>()).SetAnswerId(9);
         AddAnswerCondition(q5, 3, 7);
         text = &AddItemTo(top, std::make_unique<TTextItem>(), {20, 300, 220, 340});
-        auto& merge = Attr<TMergeFieldAttribute>(*text, "TMergeFieldAttribute");
+        auto& merge = AttrOrNew<TMergeFieldAttribute>(*text, "TMergeFieldAttribute");
         merge.A = true;
         auto& column = dynamic_cast<TFieldView&>(merge.FieldView());
         column.Type = fvtQuestion;
@@ -75,7 +69,8 @@ struct TReplyPage {
         auto& q4 = Add(top, 4, "TOpenNumericQuestionItem");
         auto& box = AddItemTo(q4, std::make_unique<TTextBoxItem>());
         box.SetAnswerId(41);
-        Attr<TInputTextAttribute>(box, "TInputTextAttribute").SetInputType(TInputTextAttribute::InputNumeric);
+        AttrOrNew<TInputTextAttribute>(box, "TInputTextAttribute")
+            .SetInputType(TInputTextAttribute::InputNumeric);
         auto& q6 = Add(top, 6, "TStarRatingQuestionItem");
         AddItemTo(q6, std::make_unique<TStarsContainerItem>()).SetAnswerId(60);
         for (int i = 1; i <= 3; ++i) {
@@ -178,7 +173,7 @@ TEST(LiveReplies, MultipleImagesFollowTheAnswers) {
     container.ImageNumber = 4;
     auto addImage = [&](int32_t picture, int32_t width, int32_t height, bool fallback, int32_t answer) {
         auto& image = AddItemTo(container, std::make_unique<TMultipleImageItem>());
-        auto& attribute = Attr<TImageAttribute>(image, "TImageAttribute");
+        auto& attribute = AttrOrNew<TImageAttribute>(image, "TImageAttribute");
         attribute.ImageId = picture;
         attribute.Width = width;
         attribute.Height = height;

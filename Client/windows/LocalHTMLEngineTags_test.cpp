@@ -10,8 +10,8 @@
 #include "Commun/ObjectCollection.h"
 #include "Commun/StringFunctions.h"
 #include "items/DnDQuestions.h"
-#include "items/ImageItems.h"
 #include "items/ImageContainers.h"
+#include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
 #include "items/ItemSupport.h"
 #include "items/LaterQuestions.h"
@@ -36,17 +36,12 @@
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/TestPages.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    if (auto* found = FindAttr<T>(item, key))
-        return *found;
-    return AddNewAttribute<T>(item);
-}
 
 // A condition that holds when the answer is chosen.
 void ChosenCondition(TFilter& filter, int32_t questionID, int32_t answerID) {
@@ -66,7 +61,7 @@ protected:
         auto& q3 = Add(top, 3, "TSingleChoiceQuestionItem");
         auto& web2 = AddItemTo(q3, std::make_unique<TOptionButtonItem>());
         web2.SetAnswerId(31);
-        Attr<TWeb2AppearanceAttribute>(web2, "TWeb2AppearanceAttribute").B = true;
+        AttrOrNew<TWeb2AppearanceAttribute>(web2, "TWeb2AppearanceAttribute").B = true;
         AddItemTo(q3, std::make_unique<TOptionButtonItem>()).SetAnswerId(32);
         auto& q4 = Add(top, 4, "TOpenNumericQuestionItem");
         AddItemTo(q4, std::make_unique<TTextBoxItem>()).SetAnswerId(41);
@@ -80,13 +75,13 @@ protected:
         auto& q8 = Add(top, 8, "TSliderQuestionItem");
         for (int i = 1; i <= 3; ++i)
             AddItemTo(q8, std::make_unique<TSliderAnswerItem>()).SetAnswerId(80 + i);
-        auto& condition = Attr<TQuestionConditionAttribute>(q8, "TQuestionConditionAttribute");
+        auto& condition = AttrOrNew<TQuestionConditionAttribute>(q8, "TQuestionConditionAttribute");
         condition.A = true;
         ChosenCondition(condition.GetFilter(), 3, 31);
         auto& area = AddItemTo(top, std::make_unique<TMultipleImageContainerItem>(), {300, 10, 500, 110});
         area.ImageNumber = 5;
         auto& image = AddItemTo(area, std::make_unique<TMultipleImageItem>());
-        auto& picture = Attr<TImageAttribute>(image, "TImageAttribute");
+        auto& picture = AttrOrNew<TImageAttribute>(image, "TImageAttribute");
         picture.ImageId = 55;
         picture.Width = 120;
         picture.Height = 400;
@@ -187,7 +182,7 @@ TEST_F(WidgetTagTest, DateAnswersShowInTheBoxOrLanguageFormat) {
     for (auto [id, format] : {std::pair{43, "jj/mm/aaaa"}, std::pair{44, ""}}) {
         auto& box = AddItemTo(q4, std::make_unique<TTextBoxItem>());
         box.SetAnswerId(id);
-        auto& input = Attr<TInputTextAttribute>(box, "TInputTextAttribute");
+        auto& input = AttrOrNew<TInputTextAttribute>(box, "TInputTextAttribute");
         input.SetInputType(TInputTextAttribute::InputDate);
         input.F = format;
         engine.RunState().Answers->Add(std::to_string(id), &box);
@@ -203,8 +198,9 @@ TEST_F(WidgetTagTest, DateAnswersShowInTheBoxOrLanguageFormat) {
 }
 
 TEST_F(WidgetTagTest, SortedOptionInTheRespondentsLanguage) {
-    auto& sort = Attr<TSortListByLangAttribute>(*dynamic_cast<TDrawingItem*>(engine.RunState().Questions->FindByKey("3")),
-                                                "TSortListByLangAttribute");
+    auto& sort = AttrOrNew<TSortListByLangAttribute>(
+        *dynamic_cast<TDrawingItem*>(engine.RunState().Questions->FindByKey("3")),
+        "TSortListByLangAttribute");
     sort.SetLanguageList("1", {"1=32_320", "2=31_310"});
     EXPECT_EQ(Tag("<#SortedOption IDQuestion=3 Rank=2>"),
               "<option <#selected ID=31> Value=31><#MLText IDML=310></option>\r\n");
@@ -252,7 +248,7 @@ protected:
         return AddItemTo(parent, NewTestQuestion(id, className), {10, 10 + id * 30, 280, 35 + id * 30});
     }
     TQuestionConditionAttribute& Hidden(TDrawingItem& question, int32_t questionID, int32_t answerID) {
-        auto& condition = Attr<TQuestionConditionAttribute>(question, "TQuestionConditionAttribute");
+        auto& condition = AttrOrNew<TQuestionConditionAttribute>(question, "TQuestionConditionAttribute");
         condition.A = true;
         condition.V = true;
         ChosenCondition(condition.GetFilter(), questionID, answerID);

@@ -15,14 +15,11 @@
 #include "styling/PageSettingAttributes.h"
 #include "styling/TextAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 
 namespace oxbrow {
 
 namespace {
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
-}
 
 void SetText(TDrawingItem& item, int32_t id) {
     auto& text = Attr<TTextAttributeBase>(item, "TTextAttribute");

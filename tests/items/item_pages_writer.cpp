@@ -19,20 +19,20 @@
 #include "items/AnswerItems.h"
 #include "items/CascadingItems.h"
 #include "items/CascadingQuestion.h"
-#include "items/Containers.h"
 #include "items/ClassificationItems.h"
+#include "items/Containers.h"
 #include "items/DateItems.h"
 #include "items/DerivedDataQuestions.h"
 #include "items/DnDItems.h"
 #include "items/DnDQuestions.h"
 #include "items/EmailQuestionLink.h"
+#include "items/GroupQuestions.h"
 #include "items/ImageChoiceQuestions.h"
 #include "items/ImageContainers.h"
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
 #include "items/LinkButtons.h"
 #include "items/PageItem.h"
-#include "items/GroupQuestions.h"
 #include "items/QuestionFamilies.h"
 #include "items/QuestionItem.h"
 #include "items/RatingItems.h"
@@ -43,22 +43,19 @@
 #include "styling/CascadingOptionsJson.h"
 #include "styling/CascadingQuestionIndex.h"
 #include "styling/HtmlScriptsUtil.h"
-#include "styling/RatingAttributes.h"
 #include "styling/IdListAttributes.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
 #include "styling/PageSettingAttributes.h"
+#include "styling/RatingAttributes.h"
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 
 using namespace oxbrow;
 
 namespace {
-
-template <class T> T& Attr(TDrawingItem& item, const char* key) {
-    return dynamic_cast<T&>(*item.Attributes().FindAttribute(key));
-}
 
 // Questions are made by the factory, without the children their constructors add.
 TDrawingItem& AddQuestion(TDrawingItem& page, int32_t id, const char* className, TRect rect, int32_t titleId) {
