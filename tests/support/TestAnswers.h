@@ -23,7 +23,8 @@ TFieldView& QuestionColumn(TExpressionColumn& column, int32_t questionID);
 
 class TTestAnswers {
 public:
-    // The answers change between evaluations here: the status keeps no memoized results.
+    // The answers change between evaluations here: the status keeps no memoized results (as the
+    // page runner clears memoizing on the statuses whose answers it changes).
     TTestAnswers();
 
     // A choice question of the class with an answer of each id: option buttons, or check boxes
