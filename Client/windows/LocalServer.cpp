@@ -1,11 +1,21 @@
 #include "Client/windows/LocalServer.h"
 
-#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 
+#include "Client/windows/HttpRequestParser.h"
 #include "Commun/CodePage.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
@@ -38,14 +48,6 @@ std::string HostOfAddress(std::string_view address) {
 std::string WithoutFolder(std::string_view name) {
     auto cut = name.find_last_of("/\\");
     return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
-}
-
-std::string Dequoted(std::string_view text) {
-    std::string result;
-    for (char c : text)
-        if (c != '"')
-            result += c;
-    return result;
 }
 
 } // namespace
@@ -87,9 +89,99 @@ bool IsFileFieldName(std::string_view name) {
     return numbers >= 2;
 }
 
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// A connection that shows no progress for this long (idle between requests, halfway through one,
+// or not reading its reply) is closed.
+constexpr auto IdleTimeout = std::chrono::seconds(5);
+// After the last reply of a connection that closes, what the client still sends is read and
+// dropped for at most this long, so that the reply is not lost to a reset.
+constexpr auto LingerTimeout = std::chrono::seconds(2);
+
+// Once the server stops, the connections it has open are still served (a browser may ask for
+// what the last page needs on a connection it keeps), each closed after this long without a
+// request, all of them at the latest after StopLimit.
+constexpr auto StopQuiet = std::chrono::seconds(1);
+constexpr auto StopLimit = std::chrono::seconds(5);
+
+// Identifiers of the loop's event sources; connections count on from FirstConnectionID.
+constexpr uint64_t WakeID = 0;
+constexpr uint64_t ListenerID = 1;
+constexpr uint64_t FirstConnectionID = 2;
+
+const char* ReasonOf(int status) {
+    switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 304: return "Not Modified";
+    case 307: return "Temporary Redirect";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 413: return "Request entity too large";
+    case 421: return "Misdirected Request";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
+    default: return "Unknown";
+    }
+}
+
+// A header text without line breaks, so that no value can add a header line of its own.
+std::string OneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n')
+            line += c;
+    return line;
+}
+
+void Refuse(TServerResponse& response, int status, const std::string& text) {
+    response = TServerResponse();
+    response.Status = status;
+    response.CacheControl = "no-cache";
+    response.ContentType = "text/plain";
+    response.Content = text;
+}
+
+struct TConnection {
+    TConnection(int fd, uint64_t id) : Fd(fd), ID(id), Parser(MaxRequestBodySize) {}
+
+    int Fd;
+    uint64_t ID;
+    uint32_t Events = EPOLLIN; // what the loop waits for
+    TClock::time_point LastActivity = TClock::now();
+    std::string Input; // bytes read and not yet taken by a request
+    THttpRequestParser Parser;
+    // The reply going out: its head, then its body; Sent bytes of the two are written.
+    std::string OutHead, OutBody;
+    size_t Sent = 0;
+    bool CloseAfterReply = false;
+    bool Lingering = false; // the last reply is sent: what comes in is dropped until the client closes
+    bool Dead = false;      // to be closed once the event is handled
+    // A refusal decided on the head of a request without body, sent once the request is complete.
+    bool HasRefusal = false;
+    TServerResponse Refusal;
+
+    bool Pending() const { return !OutHead.empty(); }
+};
+
+} // namespace
+
 struct TLocalServer::TImpl {
     TRequestHandler Handler;
-    std::unique_ptr<httplib::Server> Server;
     std::thread Thread;
     std::mutex Lock;
     std::atomic<bool> Active{false};
@@ -98,28 +190,29 @@ struct TLocalServer::TImpl {
     std::vector<std::string> Hosts;   // Host header values served
     std::vector<std::string> Origins; // origins of the pages served
 
-    void Configure(httplib::Server& server);
-    bool Refused(const httplib::Request& request, httplib::Response& response) const;
-    void Serve(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader* reader);
+    // The event loop's own; touched by the loop's thread only while it runs.
+    int ListenFd = -1, EpollFd = -1, WakeFd = -1;
+    std::unordered_map<uint64_t, std::unique_ptr<TConnection>> Connections;
+    uint64_t NextID = FirstConnectionID;
+
+    void Run();
+    void Accept();
+    void Watch(TConnection& connection, uint32_t events);
+    void OnReadable(TConnection& connection);
+    void OnWritable(TConnection& connection);
+    void Process(TConnection& connection);
+    void Flush(TConnection& connection);
+    void Send(TConnection& connection, TServerResponse& response, const THttpRequest& request, bool close);
+    void SendFailure(TConnection& connection);
+    void CloseConnection(uint64_t id);
+    void CloseAll();
+
+    bool Refused(const THttpRequest& request, TServerResponse& response) const;
+    void Serve(const THttpRequest& request, TServerResponse& response);
 };
 
-namespace {
-
-void Refuse(httplib::Response& response, int status, const std::string& text) {
-    response.status = status;
-    response.set_header("Cache-Control", "no-cache");
-    response.set_content(text, "text/plain");
-}
-
-} // namespace
-
-bool TLocalServer::TImpl::Refused(const httplib::Request& request, httplib::Response& response) const {
-    std::string length = request.get_header_value("Content-Length");
-    if (!length.empty() && (length.size() > 12 || std::stoull("0" + length) > MaxRequestBodySize)) {
-        Refuse(response, 413, "Request entity too large");
-        return true;
-    }
-    std::string host = LowerCase(request.get_header_value("Host"));
+bool TLocalServer::TImpl::Refused(const THttpRequest& request, TServerResponse& response) const {
+    std::string host = LowerCase(request.HeaderValue("Host"));
     bool hostServed = false;
     for (const auto& served : Hosts)
         hostServed = hostServed || host == served;
@@ -135,12 +228,12 @@ bool TLocalServer::TImpl::Refused(const httplib::Request& request, httplib::Resp
         }
         return false;
     };
-    std::string fetchSite = request.get_header_value("Sec-Fetch-Site");
+    std::string fetchSite = request.HeaderValue("Sec-Fetch-Site");
     bool crossSite = !fetchSite.empty() && fetchSite != "same-origin" && fetchSite != "none";
-    if (request.has_header("Origin") && !sameOrigin(request.get_header_value("Origin"), false))
+    if (request.HasHeader("Origin") && !sameOrigin(request.HeaderValue("Origin"), false))
         crossSite = true;
-    if (request.method == "POST" && !request.has_header("Origin") && request.has_header("Referer") &&
-        !sameOrigin(request.get_header_value("Referer"), true))
+    if (request.Method == "POST" && !request.HasHeader("Origin") && request.HasHeader("Referer") &&
+        !sameOrigin(request.HeaderValue("Referer"), true))
         crossSite = true;
     if (crossSite) {
         Refuse(response, 403, "Cross-site request refused");
@@ -149,141 +242,329 @@ bool TLocalServer::TImpl::Refused(const httplib::Request& request, httplib::Resp
     return false;
 }
 
-void TLocalServer::TImpl::Serve(const httplib::Request& request, httplib::Response& response,
-                                const httplib::ContentReader* reader) {
+void TLocalServer::TImpl::Serve(const THttpRequest& request, TServerResponse& out) {
     TServerRequest in;
     TObjectCollection uploads(1);
-    in.Method = request.method;
-    in.Document = request.path;
-    auto question = request.target.find('?');
-    if (question != std::string::npos)
-        in.QueryText = request.target.substr(question + 1);
-    for (const auto& [name, value] : request.params)
+    in.Method = request.Method;
+    in.Document = DecodeURLText(request.Path(), false);
+    in.QueryText = request.Query();
+    for (const auto& [name, value] : ParseQueryText(in.QueryText))
         in.Params.push_back(name + "=" + value);
-    in.ContentType = request.get_header_value("Content-Type");
-    in.UserAgent = request.get_header_value("User-Agent");
+    in.ContentType = request.HeaderValue("Content-Type");
+    in.UserAgent = request.HeaderValue("User-Agent");
     in.Uploads = &uploads;
 
-    // The body: read before the lock, so that a slow sender holds no other request up.
-    if (reader != nullptr) {
-        bool multipart = in.ContentType.find("multipart/form-data") != std::string::npos;
-        std::string body;
-        bool read = false;
-        if (multipart) {
-            httplib::MultipartFormDataItems parts;
-            read = (*reader)(
-                [&](const httplib::MultipartFormData& part) {
-                    parts.push_back(part);
-                    return true;
-                },
-                [&](const char* data, size_t length) {
-                    parts.back().content.append(data, length);
-                    return true;
-                });
-            if (!read) {
-                Refuse(response, 400, "Malformed multipart body");
-                return;
-            }
-            for (const auto& part : parts) {
-                std::string fileName = Dequoted(part.filename);
-                if (!part.content_type.empty() && !fileName.empty()) {
-                    if (!IsFileFieldName(part.name)) {
-                        Refuse(response, 400, "Bad file field name");
-                        return;
-                    }
-                    auto file = std::make_unique<TUploadedFile>();
-                    file->SetContent(std::span<const uint8_t>(
-                        reinterpret_cast<const uint8_t*>(part.content.data()), part.content.size()));
-                    file->Name = MarkUTF8(HtmlEntitiesToText(WithoutFolder(fileName)));
-                    int position = uploads.IndexOf(part.name);
-                    if (position >= 0)
-                        uploads.Delete(position);
-                    uploads.Add(part.name, file.release());
-                } else {
-                    in.Params.push_back(Dequoted(part.name) + "=" + Trim(part.content));
+    if (in.ContentType.find("multipart/form-data") != std::string::npos) {
+        std::vector<TMultipartPart> parts;
+        if (!ParseMultipartBody(request.Body, in.ContentType, parts)) {
+            Refuse(out, 400, "Malformed multipart body");
+            return;
+        }
+        for (auto& part : parts) {
+            if (!part.ContentType.empty() && !part.FileName.empty()) {
+                if (!IsFileFieldName(part.Name)) {
+                    Refuse(out, 400, "Bad file field name");
+                    return;
                 }
-            }
-        } else {
-            read = (*reader)([&](const char* data, size_t length) {
-                if (body.size() + length > MaxRequestBodySize)
-                    return false;
-                body.append(data, length);
-                return true;
-            });
-            if (!read) {
-                Refuse(response, 413, "Request entity too large");
-                return;
-            }
-            if (!body.empty()) {
-                std::string text;
-                for (char c : body)
-                    if (c != '\0')
-                        text += c;
-                if (StartsWith(in.ContentType, "application/x-www-form-urlencoded")) {
-                    httplib::Params form;
-                    httplib::detail::parse_query_text(text, form);
-                    for (const auto& [name, value] : form)
-                        in.Params.push_back(name + "=" + value);
-                }
-                in.FormParams = "&" + text;
+                auto file = std::make_unique<TUploadedFile>();
+                file->SetContent(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(part.Content.data()),
+                                                          part.Content.size()));
+                file->Name = MarkUTF8(HtmlEntitiesToText(WithoutFolder(part.FileName)));
+                int position = uploads.IndexOf(part.Name);
+                if (position >= 0)
+                    uploads.Delete(position);
+                uploads.Add(part.Name, file.release());
+            } else {
+                in.Params.push_back(part.Name + "=" + Trim(part.Content));
             }
         }
+    } else if (!request.Body.empty()) {
+        std::string text;
+        text.reserve(request.Body.size());
+        for (char c : request.Body)
+            if (c != '\0')
+                text += c;
+        if (StartsWith(in.ContentType, "application/x-www-form-urlencoded")) {
+            for (const auto& [name, value] : ParseQueryText(text))
+                in.Params.push_back(name + "=" + value);
+        }
+        in.FormParams = "&" + text;
     }
 
-    TServerResponse out;
-    {
-        std::lock_guard<std::mutex> guard(Lock);
-        try {
-            Handler(in, out);
-        } catch (const std::exception& error) {
-            out = TServerResponse();
-            out.Status = 500;
-            out.CacheControl = "no-cache";
-            out.ContentType = "text/plain";
-            out.Content = error.what();
-        }
+    std::lock_guard<std::mutex> guard(Lock);
+    try {
+        Handler(in, out);
+    } catch (const std::exception& error) {
+        Refuse(out, 500, error.what());
+    } catch (...) {
+        Refuse(out, 500, "Request failed");
     }
-    response.status = out.Status;
-    if (!out.CacheControl.empty())
-        response.set_header("Cache-Control", out.CacheControl);
-    for (const auto& [name, value] : out.ExtraHeaders)
-        response.set_header(name.c_str(), value);
-    response.set_content(std::move(out.Content), out.ContentType.empty() ? "text/html" : out.ContentType.c_str());
 }
 
-void TLocalServer::TImpl::Configure(httplib::Server& server) {
-    server.set_payload_max_length(MaxRequestBodySize);
-    // Address reuse for a port left in TIME_WAIT, never a second listener on a port that is taken.
-    server.set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
-    });
-    server.set_keep_alive_max_count(1000);
-    // A reply goes out in two writes (head, then body): without this the body waits for the
-    // browser's delayed acknowledgement of the head, some 40 ms on every request.
-    server.set_tcp_nodelay(true);
-    // A kept-alive connection holds its thread between requests: enough threads for every
-    // connection the browser and its views keep open (a browser keeps at most six per server),
-    // so that none waits for another to close.
-    server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
-        return Refused(request, response) ? httplib::Server::HandlerResponse::Handled
-                                          : httplib::Server::HandlerResponse::Unhandled;
-    });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-        if (response.status == 413) {
-            response.set_header("Cache-Control", "no-cache");
-            response.set_content("Request entity too large", "text/plain");
+void TLocalServer::TImpl::Watch(TConnection& connection, uint32_t events) {
+    if (connection.Events == events)
+        return;
+    connection.Events = events;
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = connection.ID;
+    epoll_ctl(EpollFd, EPOLL_CTL_MOD, connection.Fd, &event);
+}
+
+void TLocalServer::TImpl::Flush(TConnection& connection) {
+    while (connection.Pending()) {
+        iovec parts[2];
+        int count = 0;
+        size_t headSize = connection.OutHead.size();
+        if (connection.Sent < headSize)
+            parts[count++] = {connection.OutHead.data() + connection.Sent, headSize - connection.Sent};
+        size_t bodySent = connection.Sent > headSize ? connection.Sent - headSize : 0;
+        if (bodySent < connection.OutBody.size())
+            parts[count++] = {connection.OutBody.data() + bodySent, connection.OutBody.size() - bodySent};
+        if (count == 0) {
+            connection.OutHead.clear();
+            connection.OutBody = std::string();
+            connection.Sent = 0;
+            break;
         }
-    });
-    auto plain = [this](const httplib::Request& request, httplib::Response& response) {
-        Serve(request, response, nullptr);
-    };
-    auto withBody = [this](const httplib::Request& request, httplib::Response& response,
-                           const httplib::ContentReader& reader) { Serve(request, response, &reader); };
-    server.Get(".*", plain);
-    server.Post(".*", withBody);
-    server.Put(".*", withBody);
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<size_t>(count);
+        ssize_t written = sendmsg(connection.Fd, &message, MSG_NOSIGNAL);
+        if (written > 0) {
+            connection.Sent += static_cast<size_t>(written);
+            connection.LastActivity = TClock::now();
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            Watch(connection, EPOLLOUT);
+            return;
+        } else {
+            connection.Dead = true;
+            return;
+        }
+    }
+    if (connection.CloseAfterReply) {
+        shutdown(connection.Fd, SHUT_WR);
+        connection.Lingering = true;
+        connection.Input.clear();
+    }
+    Watch(connection, EPOLLIN);
+}
+
+void TLocalServer::TImpl::Send(TConnection& connection, TServerResponse& response, const THttpRequest& request,
+                               bool close) {
+    std::string head = "HTTP/1.1 " + std::to_string(response.Status) + " " +
+                       (response.Reason.empty() ? std::string(ReasonOf(response.Status)) : OneLine(response.Reason)) +
+                       "\r\n";
+    if (!response.CacheControl.empty())
+        head += "Cache-Control: " + OneLine(response.CacheControl) + "\r\n";
+    for (const auto& [name, value] : response.ExtraHeaders)
+        head += OneLine(name) + ": " + OneLine(value) + "\r\n";
+    head += "Content-Type: " + (response.ContentType.empty() ? std::string("text/html") : OneLine(response.ContentType)) +
+            "\r\nContent-Length: " + std::to_string(response.Content.size()) + "\r\n";
+    if (close)
+        head += "Connection: close\r\n";
+    else if (request.MinorVersion == 0)
+        head += "Connection: keep-alive\r\n";
+    head += "\r\n";
+    connection.OutHead = std::move(head);
+    if (request.Method != "HEAD")
+        connection.OutBody = std::move(response.Content);
+    connection.Sent = 0;
+    connection.CloseAfterReply = close;
+    Flush(connection);
+}
+
+void TLocalServer::TImpl::SendFailure(TConnection& connection) {
+    TServerResponse response;
+    Refuse(response, connection.Parser.ErrorStatus(), connection.Parser.ErrorText());
+    Send(connection, response, connection.Parser.Request(), true);
+}
+
+// Reads and answers the requests in the connection's input, one after the other, until one is
+// incomplete or a reply waits to be written.
+void TLocalServer::TImpl::Process(TConnection& connection) {
+    while (!connection.Pending() && !connection.CloseAfterReply && !connection.Dead) {
+        switch (connection.Parser.Advance(connection.Input)) {
+        case THttpRequestParser::TStep::NeedMore:
+            return;
+        case THttpRequestParser::TStep::Failed:
+            SendFailure(connection);
+            return;
+        case THttpRequestParser::TStep::HeadRead: {
+            const THttpRequest& request = connection.Parser.Request();
+            if (Refused(request, connection.Refusal)) {
+                // A refused body is never read: the reply goes out at once and the connection closes.
+                if (request.HasBody()) {
+                    Send(connection, connection.Refusal, request, true);
+                    return;
+                }
+                connection.HasRefusal = true;
+            } else if (request.ExpectsContinue && request.HasBody() && !connection.Parser.BodyStarted(connection.Input)) {
+                connection.OutHead = "HTTP/1.1 100 Continue\r\n\r\n";
+                connection.Sent = 0;
+                Flush(connection);
+            }
+            break;
+        }
+        case THttpRequestParser::TStep::Complete: {
+            THttpRequest request = std::move(connection.Parser.Request());
+            connection.Input.erase(0, connection.Parser.Consumed());
+            connection.Parser.Reset();
+            TServerResponse response;
+            if (connection.HasRefusal) {
+                response = std::move(connection.Refusal);
+                connection.HasRefusal = false;
+            } else {
+                Serve(request, response);
+            }
+            Send(connection, response, request, !request.KeepAlive);
+            break;
+        }
+        }
+    }
+}
+
+void TLocalServer::TImpl::OnReadable(TConnection& connection) {
+    char buffer[65536];
+    bool ended = false;
+    while (true) {
+        ssize_t count = recv(connection.Fd, buffer, sizeof buffer, 0);
+        if (count > 0) {
+            connection.LastActivity = TClock::now();
+            if (!connection.Lingering)
+                connection.Input.append(buffer, static_cast<size_t>(count));
+            if (static_cast<size_t>(count) < sizeof buffer)
+                break;
+        } else if (count == 0) {
+            ended = true;
+            break;
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            break;
+        } else {
+            connection.Dead = true;
+            return;
+        }
+    }
+    if (connection.Lingering) {
+        connection.Dead = ended;
+        return;
+    }
+    Process(connection);
+    if (ended && !connection.Dead) {
+        // The client sent all it will: what it asked for is answered, then the connection closes.
+        if (connection.Pending()) {
+            connection.CloseAfterReply = true;
+            Watch(connection, EPOLLOUT);
+        } else {
+            connection.Dead = true;
+        }
+    }
+}
+
+void TLocalServer::TImpl::OnWritable(TConnection& connection) {
+    Flush(connection);
+    if (!connection.Dead && !connection.Pending() && !connection.Lingering)
+        Process(connection);
+}
+
+void TLocalServer::TImpl::Accept() {
+    while (true) {
+        int fd = accept4(ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        int yes = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        uint64_t id = NextID++;
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = id;
+        if (epoll_ctl(EpollFd, EPOLL_CTL_ADD, fd, &event) != 0) {
+            close(fd);
+            continue;
+        }
+        Connections.emplace(id, std::make_unique<TConnection>(fd, id));
+    }
+}
+
+void TLocalServer::TImpl::CloseConnection(uint64_t id) {
+    auto found = Connections.find(id);
+    if (found == Connections.end())
+        return;
+    epoll_ctl(EpollFd, EPOLL_CTL_DEL, found->second->Fd, nullptr);
+    close(found->second->Fd);
+    Connections.erase(found);
+}
+
+void TLocalServer::TImpl::CloseAll() {
+    for (auto& [id, connection] : Connections)
+        close(connection->Fd);
+    Connections.clear();
+}
+
+void TLocalServer::TImpl::Run() {
+    epoll_event events[64];
+    auto lastSweep = TClock::now();
+    bool stopping = false;
+    TClock::time_point stopTime;
+    while (true) {
+        int wait = stopping ? 100 : Connections.empty() ? -1 : 1000;
+        int count = epoll_wait(EpollFd, events, 64, wait);
+        if (count < 0 && errno != EINTR)
+            return;
+        for (int i = 0; i < count; ++i) {
+            uint64_t id = events[i].data.u64;
+            if (id == WakeID) {
+                uint64_t value = 0;
+                [[maybe_unused]] ssize_t read = ::read(WakeFd, &value, sizeof value);
+                if (!stopping) {
+                    stopping = true;
+                    stopTime = TClock::now();
+                    epoll_ctl(EpollFd, EPOLL_CTL_DEL, ListenFd, nullptr);
+                    close(ListenFd);
+                    ListenFd = -1;
+                }
+                continue;
+            }
+            if (id == ListenerID) {
+                Accept();
+                continue;
+            }
+            auto found = Connections.find(id);
+            if (found == Connections.end())
+                continue;
+            TConnection& connection = *found->second;
+            uint32_t happened = events[i].events;
+            if (connection.Pending() && (happened & (EPOLLOUT | EPOLLERR | EPOLLHUP)))
+                OnWritable(connection);
+            else if (happened & (EPOLLIN | EPOLLERR | EPOLLHUP))
+                OnReadable(connection);
+            if (connection.Dead)
+                CloseConnection(id);
+        }
+        auto now = TClock::now();
+        if (!stopping && now - lastSweep < std::chrono::seconds(1))
+            continue;
+        lastSweep = now;
+        std::vector<uint64_t> expired;
+        for (const auto& [id, connection] : Connections) {
+            bool over = stopping ? now - std::max(connection->LastActivity, stopTime) >= StopQuiet ||
+                                       now - stopTime >= StopLimit
+                                 : now - connection->LastActivity > (connection->Lingering ? LingerTimeout : IdleTimeout);
+            if (over)
+                expired.push_back(id);
+        }
+        for (uint64_t id : expired)
+            CloseConnection(id);
+        if (stopping && Connections.empty())
+            return;
+    }
 }
 
 TLocalServer::TLocalServer(TRequestHandler handler) : fImpl(std::make_unique<TImpl>()) {
@@ -292,6 +573,29 @@ TLocalServer::TLocalServer(TRequestHandler handler) : fImpl(std::make_unique<TIm
 
 TLocalServer::~TLocalServer() { Stop(); }
 
+namespace {
+
+// A listening socket on 127.0.0.1 at that port, or -1. Address reuse for a port left in
+// TIME_WAIT, never a second listener on a port that is taken.
+int Listen(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, SOMAXCONN) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 void TLocalServer::Start(std::string_view localURL, int port) {
     Stop();
     std::string local = Trim(localURL);
@@ -299,10 +603,9 @@ void TLocalServer::Start(std::string_view localURL, int port) {
         local = DefaultLocalURL;
     std::string lastFailure;
     for (int tries = 0; tries < 100; ++tries) {
-        auto server = std::make_unique<httplib::Server>();
-        fImpl->Configure(*server);
         int candidate = port + tries;
-        if (candidate <= 0 || candidate > 65535 || !server->bind_to_port("127.0.0.1", candidate)) {
+        int listener = candidate <= 0 || candidate > 65535 ? -1 : Listen(candidate);
+        if (listener < 0) {
             lastFailure = "ESocketBindError Could not bind socket to 127.0.0.1:" + std::to_string(candidate) +
                           ". Address already in use.";
             continue;
@@ -319,12 +622,17 @@ void TLocalServer::Start(std::string_view localURL, int port) {
             fImpl->Origins.push_back(LowerCase(scheme == std::string::npos ? "http://" + configured
                                                                            : local.substr(0, scheme + 3) + configured));
         }
-        fImpl->Server = std::move(server);
-        httplib::Server* running = fImpl->Server.get();
-        fImpl->Thread = std::thread([running] { running->listen_after_bind(); });
-        // stop() does nothing before the accept loop runs: wait for it.
-        while (!running->is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fImpl->ListenFd = listener;
+        fImpl->EpollFd = epoll_create1(EPOLL_CLOEXEC);
+        fImpl->WakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = ListenerID;
+        epoll_ctl(fImpl->EpollFd, EPOLL_CTL_ADD, listener, &event);
+        event.data.u64 = WakeID;
+        epoll_ctl(fImpl->EpollFd, EPOLL_CTL_ADD, fImpl->WakeFd, &event);
+        TImpl* impl = fImpl.get();
+        fImpl->Thread = std::thread([impl] { impl->Run(); });
         fImpl->Active = true;
         return;
     }
@@ -332,11 +640,16 @@ void TLocalServer::Start(std::string_view localURL, int port) {
 }
 
 void TLocalServer::Stop() {
-    if (fImpl->Server) {
-        fImpl->Server->stop();
-        if (fImpl->Thread.joinable())
-            fImpl->Thread.join();
-        fImpl->Server.reset();
+    if (fImpl->Thread.joinable()) {
+        uint64_t one = 1;
+        [[maybe_unused]] ssize_t written = write(fImpl->WakeFd, &one, sizeof one);
+        fImpl->Thread.join();
+    }
+    fImpl->CloseAll();
+    for (int* fd : {&fImpl->ListenFd, &fImpl->EpollFd, &fImpl->WakeFd}) {
+        if (*fd >= 0)
+            close(*fd);
+        *fd = -1;
     }
     fImpl->Active = false;
 }

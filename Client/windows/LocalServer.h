@@ -71,7 +71,7 @@ using TRequestHandler = std::function<void(TServerRequest&, TServerResponse&)>;
 class TLocalServer {
 public:
     explicit TLocalServer(TRequestHandler handler);
-    // Stops the server and waits for its threads.
+    // Stops the server (as Stop).
     ~TLocalServer();
     TLocalServer(const TLocalServer&) = delete;
     TLocalServer& operator=(const TLocalServer&) = delete;
@@ -80,6 +80,8 @@ public:
     // address is the local address (blanks trimmed; "http://127.0.0.1" when empty), ":", the port
     // and "/". ESocketBindError with the class name and message of the last failure when none binds.
     void Start(std::string_view localURL, int port);
+    // Stops listening at once. What comes on the connections still open is answered until each has
+    // been quiet for a second (five seconds at the most); then they are closed and the thread joined.
     void Stop();
     bool Active() const;
     int Port() const;

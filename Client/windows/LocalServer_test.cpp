@@ -247,3 +247,223 @@ TEST(LocalServerLock, HandlesRequestsOneAfterTheOther) {
 
 } // namespace
 } // namespace oxbrow
+
+namespace oxbrow {
+namespace {
+
+// One kept-alive connection of a test: the bytes go out as written, the replies are read one by
+// one by their Content-Length. A read waits at most ten seconds.
+class TClientConnection {
+public:
+    explicit TClientConnection(int port) : fSocket(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        timeval wait{10, 0};
+        setsockopt(fSocket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        Connected = connect(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~TClientConnection() { close(fSocket); }
+    TClientConnection(const TClientConnection&) = delete;
+    TClientConnection& operator=(const TClientConnection&) = delete;
+
+    void Send(std::string_view bytes) {
+        for (size_t sent = 0; sent < bytes.size();) {
+            ssize_t n = send(fSocket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            ASSERT_GT(n, 0);
+            sent += static_cast<size_t>(n);
+        }
+    }
+    // The next reply; Status 0 when the connection ends first. A reply to HEAD has no body.
+    TRawHttpReply Read(bool headOnly = false) {
+        TRawHttpReply reply;
+        size_t headEnd;
+        while ((headEnd = fBuffered.find("\r\n\r\n")) == std::string::npos)
+            if (!Receive())
+                return reply;
+        reply.Head = fBuffered.substr(0, headEnd + 2);
+        reply.Status = std::stoi(reply.Head.substr(9, 3));
+        size_t length = 0;
+        if (auto at = reply.Head.find("Content-Length: "); at != std::string::npos && !headOnly)
+            length = std::stoul(reply.Head.substr(at + 16));
+        while (fBuffered.size() < headEnd + 4 + length)
+            if (!Receive())
+                return TRawHttpReply();
+        reply.Body = fBuffered.substr(headEnd + 4, length);
+        fBuffered.erase(0, headEnd + 4 + length);
+        return reply;
+    }
+    // The server closed the connection, with nothing more sent.
+    bool Closed() { return fBuffered.empty() && !Receive() && fBuffered.empty(); }
+
+    bool Connected = false;
+
+private:
+    bool Receive() {
+        char buffer[65536];
+        ssize_t n = recv(fSocket, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return false;
+        fBuffered.append(buffer, static_cast<size_t>(n));
+        return true;
+    }
+
+    int fSocket;
+    std::string fBuffered;
+};
+
+// A server whose handler answers the method, the path and the form text, or, for "/big", 16 MiB
+// of a counted pattern.
+class LocalServerHttpTest : public ::testing::Test {
+protected:
+    LocalServerHttpTest()
+        : server([](TServerRequest& request, TServerResponse& response) {
+              if (request.Document == "/big") {
+                  response.Content = BigContent();
+                  return;
+              }
+              response.Content = request.Method + " " + request.Document + " " + request.FormParams;
+          }) {
+        server.Start("", 28000 + getpid() % 20000);
+        host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+    }
+
+    static std::string BigContent() {
+        std::string content(16 << 20, ' ');
+        for (size_t i = 0; i < content.size(); ++i)
+            content[i] = static_cast<char>('a' + i % 23);
+        return content;
+    }
+
+    TLocalServer server;
+    std::string host;
+};
+
+TEST_F(LocalServerHttpTest, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
+    TClientConnection connection(server.Port());
+    ASSERT_TRUE(connection.Connected);
+    // Three requests in one write: a get, a chunked post, a head.
+    connection.Send("GET /a?x=1 HTTP/1.1\r\n" + host + "\r\n" + "POST /b HTTP/1.1\r\n" + host +
+                    "Transfer-Encoding: chunked\r\n\r\n2\r\nx=\r\n1\r\n1\r\n0\r\n\r\n" + "HEAD /c HTTP/1.1\r\n" + host +
+                    "\r\n");
+    auto first = connection.Read();
+    EXPECT_EQ(first.Status, 200);
+    EXPECT_EQ(first.Body, "GET /a ");
+    EXPECT_TRUE(first.HasHeader("Content-Type: text/html"));
+    EXPECT_EQ(first.Head.find("Connection:"), std::string::npos);
+    EXPECT_EQ(connection.Read().Body, "POST /b &x=1");
+    auto head = connection.Read(true);
+    EXPECT_EQ(head.Status, 200);
+    EXPECT_TRUE(head.HasHeader("Content-Length: 8")) << head.Head; // "HEAD /c ", never sent
+    // The same connection serves on; "Connection: close" ends it after the reply.
+    connection.Send("GET /d HTTP/1.1\r\n" + host + "\r\n");
+    EXPECT_EQ(connection.Read().Body, "GET /d ");
+    connection.Send("GET /e HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n");
+    auto last = connection.Read();
+    EXPECT_EQ(last.Body, "GET /e ");
+    EXPECT_TRUE(last.HasHeader("Connection: close"));
+    EXPECT_TRUE(connection.Closed());
+
+    // HTTP/1.0 closes unless asked to keep the connection.
+    TClientConnection old(server.Port());
+    old.Send("GET /f HTTP/1.0\r\n" + host + "Connection: keep-alive\r\n\r\n");
+    auto kept = old.Read();
+    EXPECT_EQ(kept.Body, "GET /f ");
+    EXPECT_TRUE(kept.HasHeader("Connection: keep-alive"));
+    old.Send("GET /g HTTP/1.0\r\n" + host + "\r\n");
+    EXPECT_EQ(old.Read().Body, "GET /g ");
+    EXPECT_TRUE(old.Closed());
+}
+
+TEST_F(LocalServerHttpTest, AsksForTheBodyOnlyWhenItWillBeTaken) {
+    TClientConnection connection(server.Port());
+    connection.Send("POST /h HTTP/1.1\r\n" + host + "Expect: 100-continue\r\nContent-Length: 3\r\n\r\n");
+    auto interim = connection.Read();
+    EXPECT_EQ(interim.Status, 100);
+    EXPECT_EQ(interim.Head, "HTTP/1.1 100 Continue\r\n");
+    connection.Send("a=b");
+    EXPECT_EQ(connection.Read().Body, "POST /h &a=b");
+
+    // Too large, or from another host: the final answer at once, and the connection closes.
+    connection.Send("POST /h HTTP/1.1\r\n" + host + "Expect: 100-continue\r\nContent-Length: " +
+                    std::to_string(MaxRequestBodySize + 1) + "\r\n\r\n");
+    auto large = connection.Read();
+    EXPECT_EQ(large.Status, 413);
+    EXPECT_TRUE(large.HasHeader("Cache-Control: no-cache"));
+    EXPECT_EQ(large.Body, "Request entity too large");
+    EXPECT_TRUE(connection.Closed());
+    TClientConnection foreign(server.Port());
+    foreign.Send("POST /h HTTP/1.1\r\nHost: evil.example\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n");
+    auto refused = foreign.Read();
+    EXPECT_EQ(refused.Status, 421);
+    EXPECT_EQ(refused.Body, "Host not served");
+    EXPECT_TRUE(foreign.Closed());
+}
+
+TEST_F(LocalServerHttpTest, AnswersBadRequestsWithAnErrorAndCloses) {
+    struct TCase {
+        std::string raw;
+        int status;
+        const char* body;
+    };
+    for (const auto& c : std::vector<TCase>{
+             {"GET /\r\n\r\n", 400, "Bad request"},
+             {"GET / HTTP/1.1\r\n" + host + "X: " + std::string(70000, 'a') + "\r\n\r\n", 431,
+              "Request header fields too large"},
+             {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip\r\n\r\n", 501, "Transfer coding not implemented"},
+         }) {
+        TClientConnection connection(server.Port());
+        connection.Send(c.raw);
+        auto reply = connection.Read();
+        EXPECT_EQ(reply.Status, c.status);
+        EXPECT_EQ(reply.Body, c.body);
+        EXPECT_TRUE(reply.HasHeader("Connection: close"));
+        EXPECT_TRUE(connection.Closed());
+    }
+}
+
+TEST_F(LocalServerHttpTest, StalledAndVanishedClientsHoldNoOtherRequestUp) {
+    std::string big = "GET /big HTTP/1.1\r\n" + host + "\r\n";
+    TClientConnection halfHead(server.Port()), halfBody(server.Port()), unread(server.Port());
+    halfHead.Send("GET /a HTTP/1.1\r\nHo");
+    halfBody.Send("POST /b HTTP/1.1\r\n" + host + "Content-Length: 100\r\n\r\n0123456789");
+    unread.Send(big); // a reply far larger than the socket buffers, not read yet
+    {
+        TClientConnection vanishing(server.Port());
+        vanishing.Send(big);
+    }
+    {
+        TClientConnection vanishing(server.Port());
+        vanishing.Send("POST /b HTTP/1.1\r\n" + host + "Content-Length: 100\r\n\r\n0123");
+    }
+    auto reply = Exchange(server.Port(), RawRequest(server.Port(), "GET", "/c", {}));
+    EXPECT_EQ(reply.Body, "GET /c ");
+    // The reply left waiting is finished when the client reads, byte for byte.
+    auto late = unread.Read();
+    EXPECT_EQ(late.Status, 200);
+    EXPECT_TRUE(late.Body == BigContent());
+    // The stalled requests go on where they stopped.
+    halfHead.Send("st: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n\r\n");
+    EXPECT_EQ(halfHead.Read().Body, "GET /a ");
+    halfBody.Send(std::string(90, 'x'));
+    EXPECT_EQ(halfBody.Read().Body.size(), std::string("POST /b &").size() + 100);
+}
+
+TEST_F(LocalServerHttpTest, StopClosesEveryConnectionAndStartServesAgain) {
+    TClientConnection idle(server.Port());
+    idle.Send("GET /a HTTP/1.1\r\n" + host + "\r\n");
+    EXPECT_EQ(idle.Read().Body, "GET /a ");
+    int port = server.Port();
+    server.Stop();
+    EXPECT_FALSE(server.Active());
+    EXPECT_TRUE(idle.Closed());
+    EXPECT_FALSE(TClientConnection(port).Connected);
+    server.Start("", port);
+    EXPECT_TRUE(server.Active());
+    EXPECT_EQ(server.Port(), port);
+    EXPECT_EQ(Exchange(port, RawRequest(port, "GET", "/b", {})).Body, "GET /b ");
+}
+
+} // namespace
+} // namespace oxbrow
