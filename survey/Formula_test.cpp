@@ -7,13 +7,19 @@
 
 #include "Commun/AnsiCoder.h"
 #include "Commun/CodePage.h"
+#include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
 #include "items/QuestionFamilies.h"
+#include "respondents/AnswerIntake.h"
+#include "respondents/FieldView.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
 #include "styling/LogicAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "survey/FormulaColumn.h"
 #include "survey/ScriptLanguage.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnswers.h"
 #include "tests/support/TestItemTables.h"
 
 namespace oxbrow {
@@ -22,43 +28,6 @@ namespace {
 
 using namespace streambytes;
 
-// A column whose cell text is fixed; it saves its text as one coded string.
-class TFakeColumn : public TFormulaColumn {
-public:
-    TFakeColumn() = default;
-    TFakeColumn(uint8_t type, int32_t order, int32_t question, int32_t answer, std::u16string text)
-        : fType(type), fOrder(order), fQuestion(question), fAnswer(answer), fText(std::move(text)) {}
-
-    std::string ClassName() const override { return "TFakeColumn"; }
-    std::unique_ptr<TExpressionColumn> CloneColumn() const override {
-        return std::make_unique<TFakeColumn>(*this);
-    }
-    std::unique_ptr<TFormulaColumn> CloneFormulaColumn() const override {
-        return std::make_unique<TFakeColumn>(*this);
-    }
-    int32_t GetQuestionID() const override { return fQuestion; }
-    uint8_t GetFieldViewType() const override { return fType; }
-    int32_t GetFieldOrderIndex() const override { return fOrder; }
-    int32_t GetIDAnswerItem() const override { return fAnswer; }
-    std::u16string GetFormulaCellText(const TCampaign*, const TRespondentStatus*, const TObjectCollection&,
-                                      const TObjectCollection&, bool skipUnanswered) const override {
-        return skipUnanswered ? u"" : fText;
-    }
-    void SaveToWriter(TAnsiEncodeWriter& writer) const override {
-        writer.WriteCodedString(WideToAnsi(fText));
-    }
-    void LoadFromReader(TAnsiDecodeReader& reader) override { fText = AnsiToWide(reader.ReadCodedString()); }
-
-    const std::u16string& Text() const { return fText; }
-
-private:
-    uint8_t fType = 1;
-    int32_t fOrder = 0;
-    int32_t fQuestion = 0;
-    int32_t fAnswer = 0;
-    std::u16string fText;
-};
-
 TBytes Join(std::initializer_list<TBytes> parts) {
     TBytes all;
     for (const TBytes& part : parts)
@@ -66,37 +35,55 @@ TBytes Join(std::initializer_list<TBytes> parts) {
     return all;
 }
 
-std::unique_ptr<TFormulaColumn> NewFakeColumn() {
-    return std::make_unique<TFakeColumn>();
-}
-
+// Formulas over real field views of a respondent: typed numbers 12 and 13 (boxes 120, 130), an open
+// question 40 (box 400), a computed variable 14 whose own formula divides by zero, and the
+// respondent's surname.
 class FormulaTest : public ::testing::Test {
 protected:
-    void SetUp() override { savedFactory = SetFormulaColumnFactory(NewFakeColumn); }
-    void TearDown() override { SetFormulaColumnFactory(savedFactory); }
+    FormulaTest() {
+        answers.AddOpenQuestion(12, {120}, "TOpenNumericQuestionItem");
+        answers.AddOpenQuestion(13, {130}, "TOpenNumericQuestionItem");
+        answers.AddOpenQuestion(40, {400});
+        TQuestionItem& failing = answers.AddQuestion(14, "TComputedVariableQuestionItem");
+        auto* attribute =
+            dynamic_cast<TFormulaAttribute*>(failing.Attributes().FindAttribute("TFormulaAttribute"));
+        auto& own = dynamic_cast<TFormula&>(attribute->Formula());
+        own.F = {"1 / 0"};
+        own.R = 1;
+    }
+
+    // A column of the type showing the cell text: a numeric-value column over the typed number
+    // (its box holding the text, or no answer for an empty one), or the respondent's surname.
+    std::unique_ptr<TFieldView> Column(uint8_t type, std::u16string cell, int32_t question = 12) {
+        if (type != fvtNumericValue) {
+            answers.Status.Respondent().Surname = WideToMarkedUTF8(cell);
+            return std::make_unique<TFieldView>(type, 0, 0, 0);
+        }
+        if (cell.empty())
+            answers.Clear(question);
+        else
+            answers.Write(question, question * 10, WideToUtf8(cell));
+        return std::make_unique<TFieldView>(type, 3, question, 0);
+    }
 
     // Evaluates as text: "code:text".
     std::string Text(TFormula& formula, bool skip = false) {
         int code = -1;
         std::u16string text;
-        formula.EvaluateAsText(nullptr, nullptr, questions, answers, skip, code, text);
+        formula.EvaluateAsText(&answers.Status, nullptr, answers.Items.Questions, answers.Items.Answers, skip,
+                               code, text);
         return std::to_string(code) + ":" + WideToUtf8(text);
     }
     std::pair<int, double> Number(TFormula& formula) {
         int code = -1;
         double number = -1;
-        formula.EvaluateAsNumber(nullptr, nullptr, questions, answers, false, code, number);
+        formula.EvaluateAsNumber(&answers.Status, nullptr, answers.Items.Questions, answers.Items.Answers,
+                                 false, code, number);
         return {code, number};
     }
 
-    TFormulaColumnFactory savedFactory = nullptr;
-    TObjectCollection questions;
-    TObjectCollection answers;
+    TTestAnswers answers;
 };
-
-std::unique_ptr<TFakeColumn> Column(uint8_t type, std::u16string text, int32_t question = 12) {
-    return std::make_unique<TFakeColumn>(type, 3, question, 0, std::move(text));
-}
 
 } // namespace
 
@@ -115,7 +102,8 @@ TEST_F(FormulaTest, AFormulaWithoutColumnsBuildsAFunctionWithoutParameters) {
 TEST_F(FormulaTest, ColumnTagsBecomeParameters) {
     TFormula formula;
     formula.AddColumn("a", Column(9, u"4"));
-    formula.AddColumn("b", std::make_unique<TFakeColumn>(1, 0, 7, 8, u"x"));
+    answers.Status.Respondent().Surname = "x";
+    formula.AddColumn("b", std::make_unique<TFieldView>(fvtRespondent, 0, 7, 8));
     const std::string tag0 =
         "<#MergeField FieldViewType=9 FieldOrderIndex=3 IDQuestionItem=12 IDAnswerItem=0>";
     const std::string tag1 =
@@ -144,23 +132,28 @@ TEST_F(FormulaTest, ColumnValuesAreNumbersOnlyForNumericColumnsWithText) {
 }
 
 TEST_F(FormulaTest, FailuresBecomeStatusCodes) {
+    // A numeric column whose text is not a number: the computed variable's own failure.
+    EXPECT_EQ(u"#DIV#", TFieldView(fvtNumericValue, 3, 14, 0)
+                            .GetFormulaCellText(nullptr, &answers.Status, answers.Items.Questions,
+                                                answers.Items.Answers, false));
     struct TCase {
         std::u16string Cell;
         uint8_t Type;
+        int32_t Question;
         std::string Line;
         std::string Expected;
     } cases[] = {
-        {u"0", 9, "10 / v0", "2:"},
-        {u"0", 9, "10 div v0", "2:"},
-        {u"abc", 9, "v0 + 1", "3:"},                           // a numeric column whose text is not a number
-        {u"abc", 1, "v0 * 2", "3:"},                           // a text that does not convert in an operation
-        {u"1", 1, "1 +", "4:"},                                // does not compile
-        {u"1", 1, "Sqrt(-1)", "5:"},                           // any other error
-        {u"1", 1, "VarArrayCreate([0, 1], varVariant)", "3:"}, // the result does not convert to text
+        {u"0", 9, 12, "10 / v0", "2:"},
+        {u"0", 9, 12, "10 div v0", "2:"},
+        {u"", 9, 14, "v0 + 1", "3:"},   // a numeric column showing "#DIV#"
+        {u"abc", 1, 0, "v0 * 2", "3:"}, // a text that does not convert in an operation
+        {u"1", 1, 0, "1 +", "4:"},      // does not compile
+        {u"1", 1, 0, "Sqrt(-1)", "5:"}, // any other error
+        {u"1", 1, 0, "VarArrayCreate([0, 1], varVariant)", "3:"}, // the result does not convert to text
     };
     for (const TCase& c : cases) {
         TFormula formula;
-        formula.AddColumn("c", Column(c.Type, c.Cell));
+        formula.AddColumn("c", Column(c.Type, c.Cell, c.Question));
         formula.F = {c.Line};
         EXPECT_EQ(c.Expected, Text(formula)) << c.Line;
     }
@@ -186,8 +179,12 @@ TEST_F(FormulaTest, AFailedCompilationIsTriedAgainAtTheNextEvaluation) {
 
 TEST_F(FormulaTest, SkipUnansweredReachesTheColumns) {
     TFormula formula;
-    formula.AddColumn("c", Column(1, u"x"));
+    formula.AddColumn("c", std::make_unique<TFieldView>(fvtQuestion, 0, 40, 0));
     formula.F = {"v0 + '.'"};
+    answers.Write(40, 400, "x");
+    EXPECT_EQ("0:x.", Text(formula, true));
+    // The text stays in the status, but the question is no longer listed as answered.
+    answers.Status.AnsweredQuestions.clear();
     EXPECT_EQ("0:x.", Text(formula, false));
     EXPECT_EQ("0:.", Text(formula, true));
 }
@@ -206,7 +203,8 @@ TEST_F(FormulaTest, SaveFormAndReadBack) {
     Str(expected, "R=2");
     Str(expected, "$1");
     Str(expected, "$k1");
-    Str(expected, "$7");
+    for (const char* part : {"*", "5", "A=0", "I=3", "Q=12", "T=9", "W=95"})
+        Str(expected, part);
     EXPECT_EQ(expected, WrittenEncoded(formula));
 
     TFormula loaded;
@@ -215,8 +213,10 @@ TEST_F(FormulaTest, SaveFormAndReadBack) {
     EXPECT_EQ(2, loaded.R);
     ASSERT_EQ(1, loaded.Columns().Count());
     EXPECT_EQ("k1", loaded.Columns().KeyAt(0));
-    EXPECT_EQ(u"7", static_cast<TFakeColumn*>(loaded.Columns().ObjectAt(0))->Text());
+    EXPECT_EQ("<#MergeField FieldViewType=9 FieldOrderIndex=3 IDQuestionItem=12 IDAnswerItem=0>",
+              MergeFieldTag(static_cast<const TFormulaColumn&>(*loaded.Columns().ObjectAt(0))));
     EXPECT_FALSE(loaded.Compiled());
+    EXPECT_EQ("0:a b", Text(loaded));
 
     // Without FC the columns are not read.
     TBytes noColumns;
@@ -237,7 +237,6 @@ TEST_F(FormulaTest, SaveFormAndReadBack) {
 }
 
 TEST_F(FormulaTest, ColumnsReadAsFieldViewsKeepTheirStoredBody) {
-    SetFormulaColumnFactory(savedFactory);
     const TBytes body = Join({Strs({"*", "3", "F=$1+2", "FC=-1", "R=1", "$1", "$col"}),
                               Strs({"*", "5", "A=4", "I=2", "Q=12", "T=9", "W=95"})});
     TFormula formula;
@@ -252,6 +251,17 @@ TEST_F(FormulaTest, ColumnsReadAsFieldViewsKeepTheirStoredBody) {
     EXPECT_THROW(LoadEncoded(Strs({"*", "1", "FC=-1", "$1000000"}), tooMany), EReadError);
     TFormula negative;
     EXPECT_THROW(LoadEncoded(Strs({"*", "1", "FC=-1", "$-1"}), negative), EReadError);
+
+    // Without a column class installed, a formula with columns cannot be read.
+    const TFormulaColumnFactory installed = SetFormulaColumnFactory(nullptr);
+    TFormula orphan;
+    try {
+        LoadEncoded(body, orphan);
+        ADD_FAILURE() << "read without a column class";
+    } catch (const Exception& e) {
+        EXPECT_STREQ("No field view class is installed for TFormula", e.what());
+    }
+    SetFormulaColumnFactory(installed);
 }
 
 TEST_F(FormulaTest, CloneCopiesLinesKindAndColumnsButNotTheScript) {
@@ -322,18 +332,22 @@ TEST_F(FormulaTest, TwoThreadsEvaluateOneFormulaAtOnce) {
     TFormula formula;
     formula.AddColumn("a", Column(9, u"21"));
     formula.F = {"v0 * 2 + Length(Text(v0))"};
+    // Each thread evaluates for a respondent of its own, over the same survey tables.
+    TRespondentStatus one(1), two(2);
+    for (TRespondentStatus* status : {&one, &two})
+        SetOpenAnswer(*status, 12, 120, "21");
     std::atomic<int> wrong{0};
-    auto run = [&] {
-        TObjectCollection q, a;
+    auto run = [&](const TRespondentStatus* status) {
         for (int i = 0; i < 300; ++i) {
             int code = -1;
             double number = 0;
-            formula.EvaluateAsNumber(nullptr, nullptr, q, a, false, code, number);
+            formula.EvaluateAsNumber(status, nullptr, answers.Items.Questions, answers.Items.Answers, false,
+                                     code, number);
             if (code != 0 || number != 44)
                 ++wrong;
         }
     };
-    std::thread first(run), second(run);
+    std::thread first(run, &one), second(run, &two);
     first.join();
     second.join();
     EXPECT_EQ(0, wrong.load());
