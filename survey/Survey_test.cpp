@@ -13,6 +13,8 @@
 #include "Commun/RunTimeText.h"
 #include "analysis/AnalysisFilter.h"
 #include "analysis/AnalysisTree.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Expressions.h"
@@ -44,16 +46,6 @@ public:
 
 private:
     int* fDestroyed;
-};
-
-// A campaign as the survey reads it: its attached statuses (owned here).
-class TFakeCampaign : public TModelObject, public ICampaignStatusesView {
-public:
-    std::string ClassName() const override { return "TCampaign"; }
-    const TObjectCollection* GetRespondentStatuses() const override { return Attached ? &Statuses : nullptr; }
-
-    TObjectCollection Statuses{0};
-    bool Attached = true;
 };
 
 // ---------------------------------------------------------------------------------- Create
@@ -350,19 +342,26 @@ TEST(SurveyTest, HasQuotas) {
 
 TEST(SurveyTest, AllRespondentStatusesInCampaignOrder) {
     TSurvey survey;
-    TRespondentStatus a(5), b(2), c(5);
-    auto* first = new TFakeCampaign;
-    first->Statuses.Add("5", &a);
-    first->Statuses.Add("2", &b);
-    auto* detached = new TFakeCampaign;
-    detached->Attached = false;
-    auto* second = new TFakeCampaign;
-    second->Statuses.Add("5", &c);
-    survey.Campaigns().Add("30", first);
+    const auto a = std::make_shared<TRespondentStatus>(5);
+    const auto b = std::make_shared<TRespondentStatus>(2);
+    const auto c = std::make_shared<TRespondentStatus>(5);
+    // A campaign holding the statuses in that order, or none attached.
+    auto campaign = [](std::vector<std::shared_ptr<TRespondentStatus>> statuses, bool attached = true) {
+        auto made = std::make_unique<TCampaign>();
+        if (attached) {
+            auto* own = new TCampaignStatuses;
+            for (const auto& status : statuses)
+                own->AddStatus(status->GetIDText(), status);
+            made->SetRespondentStatuses(own, true);
+        }
+        return made.release();
+    };
+    survey.Campaigns().Add("30", campaign({a, b}));
     survey.Campaigns().Add("31", nullptr); // a key whose campaign is not attached yet
-    survey.Campaigns().Add("32", detached);
-    survey.Campaigns().Add("10", second);
-    EXPECT_EQ(survey.GetAllRespondentStatuses(), (std::vector<TRespondentStatus*>{&a, &b, &c}));
+    survey.Campaigns().Add("32", campaign({}, false));
+    survey.Campaigns().Add("10", campaign({c}));
+    EXPECT_EQ(survey.GetAllRespondentStatuses(),
+              (std::vector<TRespondentStatus*>{a.get(), b.get(), c.get()}));
 }
 
 TEST(SurveyTest, DiffDataQuestionByKind) {
