@@ -197,9 +197,11 @@ private:
         q.FlagW = element.FlagW || q.DisplayType == 1 || q.DisplayType == 3 || q.DisplayType == 4;
 
         const bool listsOpen = fCrossTab.Crossed || fCrossTab.ListOpenAnswers;
-        const bool openByResults =
-            IsOpenItem(item) && listsOpen && !q.NumericClasses && !IsCodedItem(item) && !element.Transposed;
         const bool numericCrossed = q.NumericValues && listsOpen;
+        // A typed number crossed by its values is placed by the value, not listed by its texts
+        // (by its text, every respondent who typed a number would miss the numeric node).
+        const bool openByResults = IsOpenItem(item) && listsOpen && !q.NumericClasses && !IsCodedItem(item) &&
+                                   !element.Transposed && !numericCrossed;
         if (item != nullptr) {
             MapQuestionItems(*item, openByResults, q.NumericClasses || element.Transposed, numericCrossed,
                              AllowsRepeats(item), q);
