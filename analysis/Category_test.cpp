@@ -12,37 +12,14 @@
 #include "Commun/PropertyList.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/RespondentStatus.h"
-#include "respondents/TermObjectArray.h"
 #include "styling/AnalysisAttributes.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "survey/Survey.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestQuestions.h"
+#include "tests/support/TestSurveyStatuses.h"
 
 namespace oxbrow {
 namespace {
-
-// A term list of the given terms, each counted once.
-std::unique_ptr<TTermObjectArray> TermsOf(const std::vector<std::string>& words) {
-    const std::string n = std::to_string(words.size());
-    std::string text = "*,1,LANG=$en," + n;
-    for (const std::string& w : words) {
-        text += ",$" + w;
-    }
-    text += "," + n;
-    for (size_t i = 0; i < words.size(); ++i) {
-        text += ",1";
-    }
-    text += "," + n;
-    for (size_t i = 0; i < words.size(); ++i) {
-        text += ",$Noun";
-    }
-    for (size_t i = 0; i < 2 * words.size(); ++i) {
-        text += ",0";
-    }
-    auto terms = std::make_unique<TTermObjectArray>();
-    EncodedObjectFromText(text, *terms, 4096);
-    return terms;
-}
 
 // A status that answered each question with one open answer (id: question id × 100 + 1) holding the terms
 // given for it; the open texts are kept by answer id, as statuses keep them.
@@ -50,9 +27,7 @@ std::unique_ptr<TRespondentStatus> StatusWith(int32_t id,
                                               const std::vector<std::pair<int32_t, std::vector<std::string>>>& answers) {
     auto status = std::make_unique<TRespondentStatus>(id);
     for (const auto& [questionId, words] : answers) {
-        const int32_t answerId = questionId * 100 + 1;
-        status->Answers().Add(questionId, answerId);
-        status->OpenTexts().SetTextAndTerms(answerId, "text", TermsOf(words));
+        AddTestOpenTerms(*status, questionId, words);
     }
     return status;
 }
@@ -161,12 +136,6 @@ TEST(Category, ClassifyKeepsScoresAboveZeroUnlessOverwritten) {
     EXPECT_EQ(matching->NumericValues().Count(), 1);
 }
 
-class TStatusSurvey : public TFakeCrossTabSurvey {
-public:
-    std::vector<TRespondentStatus*> GetAllRespondentStatuses() const override { return Statuses; }
-    std::vector<TRespondentStatus*> Statuses;
-};
-
 TEST(Category, RefreshClassifiesEachAnswerWithACategoryThroughTheAttributes) {
     std::unique_ptr<TQuestionItem> owned = NewTestQuestion(40, "TClassificationQuestionItem");
     TQuestionItem& question = *owned;
@@ -182,29 +151,30 @@ TEST(Category, RefreshClassifiesEachAnswerWithACategoryThroughTheAttributes) {
     }
     AddTestAnswer(question, "TClassificationAnswerItem", 43, ""); // its category has no row
 
-    auto first = StatusWith(1, {{7, {"late", "delivery"}}});
-    auto second = StatusWith(2, {{7, {"price"}}, {9, {"late", "delivery"}}});
-    TStatusSurvey survey;
-    survey.Statuses = {first.get(), second.get()};
+    // The survey's statuses, in two campaigns.
+    TSurvey survey;
+    TRespondentStatus& first = AddTestStatus(survey, 1, StatusWith(1, {{7, {"late", "delivery"}}}));
+    TRespondentStatus& second =
+        AddTestStatus(survey, 2, StatusWith(1, {{7, {"price"}}, {9, {"late", "delivery"}}}));
     RefreshClassification(survey, question, false);
-    EXPECT_EQ(first->NumericValues().GetValue(41), 0);
-    EXPECT_EQ(first->NumericValues().GetValue(42), 1);
-    EXPECT_EQ(second->NumericValues().GetValue(41), 1);
-    EXPECT_EQ(second->NumericValues().GetValue(42), 0);
+    EXPECT_EQ(first.NumericValues().GetValue(41), 0);
+    EXPECT_EQ(first.NumericValues().GetValue(42), 1);
+    EXPECT_EQ(second.NumericValues().GetValue(41), 1);
+    EXPECT_EQ(second.NumericValues().GetValue(42), 0);
     // An empty category scores everybody 0.
-    EXPECT_TRUE(second->NumericValues().Contains(43));
-    EXPECT_EQ(second->NumericValues().GetValue(43), 0);
+    EXPECT_TRUE(second.NumericValues().Contains(43));
+    EXPECT_EQ(second.NumericValues().GetValue(43), 0);
 
     // The attribute reaches the same classification through the installed engine.
     TObjectCollection collection(0);
-    collection.Add("1", first.get());
+    collection.Add("1", &first);
     const auto* classification = dynamic_cast<const TAnswerClassificationAttribute*>(
         question.GetChild(1)->Attributes().FindAttribute("TAnswerClassificationAttribute"));
-    first->NumericValues().Clear();
+    first.NumericValues().Clear();
     EXPECT_EQ(classification->ClassifyRespondents(collection, "42", true, {"9", "7"}), 1);
-    EXPECT_EQ(first->NumericValues().GetValue(42), 1);
+    EXPECT_EQ(first.NumericValues().GetValue(42), 1);
     EXPECT_EQ(classification->ClassifyRespondents(collection, "42", true, {"9"}), 1);
-    EXPECT_EQ(first->NumericValues().GetValue(42), 0);
+    EXPECT_EQ(first.NumericValues().GetValue(42), 0);
 }
 
 } // namespace

@@ -3,11 +3,14 @@
 // with --gtest_also_run_disabled_tests and OXBROW_PEER_OUT naming the JSON file to write.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Commun/ObjectCollection.h"
@@ -20,13 +23,13 @@
 #include "analysis/TableProperty.h"
 #include "analysis/UnfoldedTrees.h"
 #include "items/AnalysisQuestions.h"
-#include "respondents/AnswerArrays.h"
-#include "respondents/ObjectArray.h"
+#include "respondents/AnswerIntake.h"
 #include "respondents/RespondentStatus.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "survey/Survey.h"
 #include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestQuestions.h"
+#include "tests/support/TestSurveyStatuses.h"
 
 namespace oxbrow {
 namespace {
@@ -34,34 +37,6 @@ namespace {
 using nlohmann::json;
 
 constexpr int StatusCount = 5000;
-
-// Every element selects every status; numeric values are stored under the source question's id.
-class TPeerSurvey : public TFakeCrossTabSurvey {
-public:
-    std::unique_ptr<TCampaignRSArray> SelectElementRespondents(const TDynCrossTab&, const TDynCrossElement&,
-                                                               const TCrossTabSelection&, int32_t,
-                                                               const TDrawingItem*) override {
-        auto set = std::make_unique<TCampaignRSArray>(10, false, false);
-        for (const auto& status : Statuses) {
-            set->Add(status->CampaignID, status->GetID(), false, status.get());
-        }
-        return set;
-    }
-    bool GetRespondentNumericValue(const TRespondentStatus& status, const TDrawingItem& item, bool,
-                                   const TModelObject*, double& value, int& code) const override {
-        TFloatArray& values = const_cast<TRespondentStatus&>(status).NumericValues();
-        const auto* variable = dynamic_cast<const IAnalysisVariableView*>(&item);
-        const int32_t id = QuestionIdOf(variable != nullptr && variable->SourceCount() > 0 ? variable->GetSource(0) : &item);
-        if (!values.Contains(id)) {
-            return false;
-        }
-        value = values.GetValue(id);
-        code = 0;
-        return true;
-    }
-
-    std::vector<std::unique_ptr<TRespondentStatus>> Statuses;
-};
 
 struct TQuestionShape {
     int32_t Id;
@@ -143,21 +118,23 @@ protected:
     void SetUp() override {
         TGenerator random;
         for (int i = 1; i <= StatusCount; ++i) {
-            auto status = std::make_unique<TRespondentStatus>(i);
-            status->CampaignID = 1 + i % 3;
             // Q1 answers 1 to 10 (11 and 12 stay empty), skewed; Q2 answers 1 to 7 (8 stays empty).
             const int a = 1 + static_cast<int>(random.Next() % 10 + random.Next() % 10) / 2;
             const int b = 1 + static_cast<int>((random.Next() % 7 + a) % 7);
-            status->Answers().Add(Q1.Id, Q1.Id * 10 + a);
-            status->Answers().Add(Q2.Id, Q2.Id * 10 + b);
-            status->Answers().Add(Q3.Id, Q3.Id * 10 + 1);
+            TRespondentStatus& status =
+                AddTestStatus(survey, 1 + i % 3, i,
+                              {{Q1.Id, Q1.Id * 10 + a}, {Q2.Id, Q2.Id * 10 + b}, {Q3.Id, Q3.Id * 10 + 1}});
             json row = {{"q1", "A" + std::to_string(a)}, {"q2", "B" + std::to_string(b)}, {"q3", "C1"}};
             if (i % 17 != 0) {
                 const double n = static_cast<int>((a * 0.4 + random.Uniform() * 20) * 100) / 100.0;
                 const double m = static_cast<int>((0.06 * n + random.Uniform() * 8) * 100) / 100.0;
+                // Typed numbers: the open text of the question's answer, written so that it reads
+                // back as the same double.
                 for (auto [id, value] : {std::pair{N.Id, n}, {M.Id, m}, {K.Id, 5.0}}) {
-                    status->Answers().Add(id, id * 10);
-                    status->NumericValues().Add(id, true, value);
+                    char text[32];
+                    const auto written = std::to_chars(std::begin(text), std::end(text), value);
+                    SetOpenAnswer(status, id, id * 10,
+                                  std::string_view(text, static_cast<size_t>(written.ptr - text)));
                 }
                 row["n"] = n;
                 row["m"] = m;
@@ -168,7 +145,6 @@ protected:
                 row["k"] = nullptr;
             }
             Data.push_back(row);
-            survey.Statuses.push_back(std::move(status));
         }
     }
 
@@ -283,7 +259,7 @@ protected:
     }
 
     TPeerSources sources;
-    TPeerSurvey survey;
+    TSurvey survey;
     json Data = json::array();
     TThreadLanguageSwitch english{"en"};
 };

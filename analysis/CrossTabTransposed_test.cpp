@@ -14,32 +14,15 @@
 #include "analysis/TableProperty.h"
 #include "items/AnalysisItems.h"
 #include "items/AnalysisQuestions.h"
-#include "respondents/AnswerArrays.h"
-#include "respondents/ObjectArray.h"
-#include "respondents/RespondentStatus.h"
 #include "styling/AnalysisAttributes.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "survey/Survey.h"
 #include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestQuestions.h"
+#include "tests/support/TestSurveyStatuses.h"
 
 namespace oxbrow {
 namespace {
-
-// Every element selects every status.
-class TAllStatusesSurvey : public TFakeCrossTabSurvey {
-public:
-    std::unique_ptr<TCampaignRSArray> SelectElementRespondents(const TDynCrossTab&, const TDynCrossElement&,
-                                                               const TCrossTabSelection&, int32_t,
-                                                               const TDrawingItem*) override {
-        auto set = std::make_unique<TCampaignRSArray>(10, false, false);
-        for (const auto& status : Statuses) {
-            set->Add(status->CampaignID, status->GetID(), false, status.get());
-        }
-        return set;
-    }
-    std::vector<std::unique_ptr<TRespondentStatus>> Statuses;
-};
 
 class CrossTabTransposed : public ::testing::Test {
 protected:
@@ -58,22 +41,13 @@ protected:
         AddAnswer(*gender, 401, "M");
         AddAnswer(*gender, 402, "F");
         // Status 1 (M): yes to S1, no to S2; status 2 (F): yes to S1 and S3; status 3 (M): nothing.
-        AddStatus(1, {{1, 11}, {2, 22}, {40, 401}});
-        AddStatus(2, {{1, 11}, {3, 31}, {40, 402}});
-        AddStatus(3, {{40, 401}});
+        AddTestStatus(survey, 1, 1, {{1, 11}, {2, 22}, {40, 401}});
+        AddTestStatus(survey, 1, 2, {{1, 11}, {3, 31}, {40, 402}});
+        AddTestStatus(survey, 1, 3, {{40, 401}});
     }
 
     void AddAnswer(TQuestionItem& question, int32_t id, const std::string& name) {
         answers.Add(IntToStr(id), &AddTestAnswer(question, "TOptionButtonItem", id, name));
-    }
-
-    void AddStatus(int32_t id, const std::vector<std::pair<int32_t, int32_t>>& pairs) {
-        auto status = std::make_unique<TRespondentStatus>(id);
-        status->CampaignID = 1;
-        for (const auto& [question, answer] : pairs) {
-            status->Answers().Add(question, answer);
-        }
-        survey.Statuses.push_back(std::move(status));
     }
 
     // The analysis variable over the three sources, its Yes and No each grouping the sources' own.
@@ -110,7 +84,7 @@ protected:
     }
 
     TThreadLanguageSwitch english{"en"};
-    TAllStatusesSurvey survey;
+    TSurvey survey;
     std::vector<std::unique_ptr<TQuestionItem>> sources;
     std::unique_ptr<TQuestionItem> gender;
     TObjectCollection answers{0};

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Commun/Exception.h"
@@ -13,12 +14,15 @@
 #include "analysis/DynamicCrossTab.h"
 #include "items/QuestionFamilies.h"
 #include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
 #include "styling/LogicAttributes.h"
 #include "survey/Formula.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "survey/Survey.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestAnalysisItems.h"
+#include "tests/support/TestPages.h"
 #include "tests/support/TestQuestions.h"
+#include "tests/support/TestSurveyStatuses.h"
 
 namespace oxbrow {
 namespace {
@@ -247,11 +251,11 @@ TEST_F(CrossTabTreesTest, QualitativeElementsAndTheDisplayTypesTheyAllow) {
 }
 
 TEST_F(CrossTabTreesTest, ElementScopesCombineTheCrossTabFilters) {
-    TFakeCrossTabSurvey survey;
-    survey.Filters[1] = {2, true, false};  // the survey's current filter
-    survey.Filters[5] = {3, false, false}; // the cross tab's own filter
-    survey.Filters[7] = {1, true, true};   // an element filter, displayed only
-    survey.CurrentFilterId = 1;
+    TSurvey survey;
+    AddTestAnalysisFilter(survey, 1, 2, true, false);  // the survey's current filter
+    AddTestAnalysisFilter(survey, 5, 3, false, false); // the cross tab's own filter
+    AddTestAnalysisFilter(survey, 7, 1, true, true);   // an element filter, displayed only
+    survey.CurrentAnalysisFilterID = 1;
     TDynCrossTab crossTab;
     crossTab.SetSurvey(&survey);
     TDynCrossElement element(NewTestVariable(9, "v"), false);
@@ -283,7 +287,21 @@ TEST_F(CrossTabTreesTest, ElementScopesCombineTheCrossTabFilters) {
 }
 
 TEST_F(CrossTabTreesTest, SelectingRespondentsReplacesTheElementsSet) {
-    TFakeCrossTabSurvey survey;
+    // Question 9 is on a page; status 1 completed the survey and was shown it, status 2 completed
+    // it without seeing question 9, status 3 saw it without completing; filter 12 keeps the
+    // completed statuses and counts only the answers to questions they were shown.
+    TSurvey survey;
+    TDrawingItem& question = AddSurveyPageItem(survey, "TQuestionItem");
+    dynamic_cast<TQuestionItem&>(question).SetQuestionId(9);
+    for (const auto& [id, completed, shown] :
+         {std::tuple{1, true, true}, {2, true, false}, {3, false, true}}) {
+        TRespondentStatus& status = AddTestStatus(survey, 1, id);
+        status.HasAnswered = completed;
+        if (shown) {
+            status.AnsweredQuestions = {"9"};
+        }
+    }
+    AddTestAnalysisFilter(survey, 12, 1, true, true);
     TDynCrossTab crossTab;
     TDynCrossElement element(NewTestVariable(9, "v"), false);
     element.Id = 4;
@@ -292,12 +310,17 @@ TEST_F(CrossTabTreesTest, SelectingRespondentsReplacesTheElementsSet) {
     EXPECT_EQ(element.Respondents(), nullptr);
 
     crossTab.SetSurvey(&survey);
+    element.SelectRespondents(crossTab, TCrossTabSelection{}, nullptr); // no filter: every status
+    ASSERT_NE(element.Respondents(), nullptr);
+    EXPECT_EQ(element.Respondents()->GetTotalCount(), 3);
+
+    // The selection's filter, and the element's question for the shown-only test.
     TCrossTabSelection selection;
     selection.FilterId = 12;
     element.SelectRespondents(crossTab, selection, nullptr);
     ASSERT_NE(element.Respondents(), nullptr);
-    EXPECT_EQ(element.Respondents()->GetTotalCount(), 3);
-    EXPECT_EQ(survey.Log, (TStringList{"select element 4 question 9 filter 12"}));
+    EXPECT_EQ(element.Respondents()->GetTotalCount(), 1);
+    EXPECT_TRUE(element.Respondents()->Contains(1, 1));
 }
 
 TEST_F(CrossTabTreesTest, DissolvingTheGroupAnswerOfAnEarlierTransposition) {

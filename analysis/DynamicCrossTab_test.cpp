@@ -13,21 +13,27 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "analysis/AnalysisFilter.h"
+#include "analysis/Category.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/StatisticalTests.h"
 #include "analysis/TableProperty.h"
 #include "items/AnswerItems.h"
 #include "reporting/ChartModel.h"
 #include "reporting/ChartProperty.h"
+#include "respondents/AnswerArrays.h"
 #include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
 #include "styling/AnalysisAttributes.h"
 #include "styling/IdListAttributes.h"
+#include "survey/Expressions.h"
+#include "survey/Filter.h"
 #include "survey/Survey.h"
-#include "tests/support/FakeCrossTabModel.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestItemTables.h"
+#include "tests/support/TestPages.h"
 #include "tests/support/TestQuestions.h"
+#include "tests/support/TestSurveyStatuses.h"
 
 namespace oxbrow {
 namespace {
@@ -140,16 +146,6 @@ std::unique_ptr<TChartProperty> PendingChartProperty(const std::string& title) {
 
 TDynCrossElement* AsElement(TDynCrossTree* node) {
     return dynamic_cast<TDynCrossElement*>(node);
-}
-
-// A filter of the survey under the id, with its scope and flags.
-void AddFilter(TSurvey& survey, int32_t id, uint8_t scope, bool outOfQuota, bool displayedOnly) {
-    auto filter = std::make_unique<TAnalysisFilter>();
-    filter->Id = id;
-    filter->Scope = scope;
-    filter->IncludeOutOfQuota = outOfQuota;
-    filter->DisplayedOnly = displayedOnly;
-    survey.AddAnalysisFilter(std::move(filter));
 }
 
 class TNamedGroup : public IGroupingObjectView {
@@ -493,8 +489,8 @@ TEST_F(DynamicCrossTabTest, CheckingFilterIdsAgainstTheSurvey) {
     EXPECT_EQ(keys, (TStringList{"4", "5", "6", "7", "9"}));
 
     TSurvey survey;
-    AddFilter(survey, 5, 4, true, false);
-    AddFilter(survey, 6, 4, true, false);
+    AddTestAnalysisFilter(survey, 5, 4, true, false);
+    AddTestAnalysisFilter(survey, 6, 4, true, false);
     ids = crossTab.CheckFilterIds(&survey, 9);
     keys.clear();
     for (int i = 0; i < ids->Count(); ++i) {
@@ -520,8 +516,8 @@ TEST_F(DynamicCrossTabTest, DynamicFilterIdsAreSortedOnce) {
 
 TEST_F(DynamicCrossTabTest, FilterScopesAndUnseenAnswers) {
     TSurvey survey;
-    AddFilter(survey, 1, 2, false, false);
-    AddFilter(survey, 2, 3, true, true);
+    AddTestAnalysisFilter(survey, 1, 2, false, false);
+    AddTestAnalysisFilter(survey, 2, 3, true, true);
     TDynCrossTab crossTab;
     EXPECT_EQ(crossTab.GetFilterScope().Scope, 4); // no survey
     crossTab.SetSurvey(&survey);
@@ -571,25 +567,58 @@ TEST_F(DynamicCrossTabTest, DisplayTypesGoOnlyWhereTheyFit) {
     EXPECT_FALSE(numeric->FlagW);
 }
 
-TEST_F(DynamicCrossTabTest, SelectingRespondentsRefreshesClassificationsThenCounts) {
-    TFakeCrossTabSurvey survey;
-    const std::unique_ptr<TQuestionItem> classified = NewTestQuestion(30, "TClassificationQuestionItem");
+TEST_F(DynamicCrossTabTest, SelectingRespondentsClassifiesFirstThenCountsTheSetsJustSelected) {
+    // Question 30, on a page, classifies the open answers to question 7: its answer 301 takes
+    // "price". Filter 7 keeps the respondents classified under 301, filter 8 the completed ones;
+    // both count only the answers to questions shown, so the population is what the rows and the
+    // columns hold.
+    TSurvey survey;
+    auto& classified = dynamic_cast<TQuestionItem&>(AddSurveyPageItem(survey, "TClassificationQuestionItem"));
+    classified.SetQuestionId(30);
+    auto sources = std::make_unique<TQuestionClassificationAttribute>();
+    sources->SI = {"7"};
+    PutTestAttribute(classified, std::move(sources));
+    auto category = std::make_unique<TAnswerClassificationAttribute>();
+    dynamic_cast<TCategory&>(category->Category()).AddRow("price");
+    PutTestAttribute(AddTestAnswer(classified, "TClassificationAnswerItem", 301, ""), std::move(category));
     const std::unique_ptr<TQuestionItem> plain = NewTestQuestion(31);
+    TRespondentStatus* statuses[3];
+    for (int32_t id = 1; id <= 3; ++id) {
+        statuses[id - 1] = &AddTestStatus(survey, 1, id);
+        AddTestOpenTerms(*statuses[id - 1], 7, {id == 2 ? "late" : "price"});
+    }
+    statuses[0]->HasAnswered = true;
+    AddTestAnalysisFilter(survey, 7, 4, true, true)
+        .Expression()
+        .Tokens()
+        .Add("a", ChosenAnswerToken(30, 301).release());
+    AddTestAnalysisFilter(survey, 8, 1, true, true);
+
     TDynCrossTab crossTab;
     crossTab.SetSurvey(&survey);
     TDynCrossElement* x = AddElement(crossTab.XAxis(), 1, 10, "x");
-    LinkTestSources(QuestionOf(*x), {plain.get(), classified.get()});
+    LinkTestSources(QuestionOf(*x), {plain.get(), &classified});
     TDynCrossElement* y = AddElement(crossTab.YAxis(), 2, 11, "y");
-    LinkTestSources(QuestionOf(*y), {classified.get()});
+    LinkTestSources(QuestionOf(*y), {&classified});
 
+    // The filter reads the classification refreshed before the elements select.
     TCrossTabSelection selection;
     selection.FilterId = 7;
     crossTab.SelectRespondents(selection);
-    EXPECT_EQ(survey.Log, (TStringList{"classify 30", "select element 1 question 10 filter 7",
-                                       "select element 2 question 11 filter 7", "count filter 7"}));
-    EXPECT_EQ(crossTab.Population, 42);
-    ASSERT_NE(y->Respondents(), nullptr);
-    EXPECT_EQ(y->Respondents()->GetTotalCount(), 3);
+    EXPECT_EQ(statuses[0]->NumericValues().GetValue(301), 1);
+    EXPECT_EQ(statuses[1]->NumericValues().GetValue(301), 0);
+    for (const TDynCrossElement* element : {x, y}) {
+        ASSERT_NE(element->Respondents(), nullptr);
+        EXPECT_EQ(element->Respondents()->GetTotalCount(), 2);
+        EXPECT_TRUE(element->Respondents()->Contains(1, 3));
+    }
+    EXPECT_EQ(crossTab.Population, 2);
+
+    // Counted after the elements selected again: the sets of the new filter, not the earlier ones.
+    selection.FilterId = 8;
+    crossTab.SelectRespondents(selection);
+    EXPECT_EQ(y->Respondents()->GetTotalCount(), 1);
+    EXPECT_EQ(crossTab.Population, 1);
 }
 
 TEST_F(DynamicCrossTabTest, CollectingItemsSkipsIdsAlreadyPresent) {

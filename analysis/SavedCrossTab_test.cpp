@@ -10,9 +10,11 @@
 #include "analysis/DisplayProperties.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
-#include "tests/support/FakeCrossTabModel.h"
+#include "survey/Survey.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestQuestions.h"
+#include "tests/support/TestSurveyStatuses.h"
 
 namespace oxbrow {
 namespace {
@@ -108,25 +110,12 @@ TEST(DisplayPropertiesTest, AComputedResultStartsWithTheGraphTypeOfItsQuestion) 
     EXPECT_EQ(read.Graph.G, 1);
 }
 
-// A survey with respondents whose fourth custom field holds b, a, b, B.
-class TFieldSurvey : public TFakeCrossTabSurvey {
-public:
-    std::vector<TRespondentStatus*> GetAllRespondentStatuses() const override {
-        std::vector<TRespondentStatus*> all;
-        for (const auto& status : Statuses) {
-            all.push_back(status.get());
-        }
-        return all;
-    }
-    std::vector<std::unique_ptr<TRespondentStatus>> Statuses;
-};
-
 TEST(SavedCrossTabTest, LinkingGathersDistinctFieldValuesAndTakesKindFourLikeKindOne) {
-    TFieldSurvey survey;
+    // A survey with respondents whose fourth custom field holds b, a, b, B.
+    TSurvey survey;
+    int32_t id = 0;
     for (const char* value : {"b", "a", "b", "B"}) {
-        auto status = std::make_unique<TRespondentStatus>(static_cast<int32_t>(survey.Statuses.size() + 1));
-        status->Respondent().SetCustomField(4, value); // field order index 1 + 6
-        survey.Statuses.push_back(std::move(status));
+        AddTestStatus(survey, 1, ++id).Respondent().SetCustomField(4, value); // field order index 1 + 6
     }
     TObjectCollection questions(0);
     std::unique_ptr<TQuestionItem> age = NewTestQuestion(12);
@@ -156,6 +145,7 @@ TEST(SavedCrossTabTest, LinkingGathersDistinctFieldValuesAndTakesKindFourLikeKin
     campaigns.First.Kind = 2;
     campaigns.LinkToSurvey(&survey, questions);
     EXPECT_FALSE(campaigns.First.ValuesGathered);
+    EXPECT_EQ(campaigns.First.Campaigns, &survey.Campaigns());
 }
 
 } // namespace

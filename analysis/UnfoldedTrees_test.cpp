@@ -21,9 +21,10 @@
 #include "respondents/RespondentStatus.h"
 #include "styling/AnalysisAttributes.h"
 #include "styling/ImageAttributes.h"
-#include "tests/support/FakeCrossTabModel.h"
-#include "tests/support/TestQuestions.h"
+#include "survey/Survey.h"
 #include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
+#include "tests/support/TestSurveyStatuses.h"
 
 namespace oxbrow {
 namespace {
@@ -247,23 +248,12 @@ TEST_F(PerSourceQuestionCounting, EachSourceQuestionCountsAndAnsweredNowhereGoes
 }
 
 // Status fields come through the survey's text lookup.
-class TStatusFieldSurvey : public TFakeCrossTabSurvey {
-public:
-    bool GetRespondentText(const TRespondentStatus& status, const TDrawingItem&, bool, const TModelObject*,
-                           std::string& text) const override {
-        const auto found = Texts.find(status.GetID());
-        if (found == Texts.end()) {
-            return false;
-        }
-        text = found->second;
-        return true;
-    }
-    std::map<int32_t, std::string> Texts;
-};
-
 TEST(UnfoldedTrees, StatusFieldsFindTheirNodeByCampaignIdOrByText) {
     TThreadLanguageSwitch english("en");
-    TStatusFieldSurvey survey;
+    TSurvey survey;
+    TRespondentStatus& north = AddTestStatus(survey, 7, 1);
+    TRespondentStatus& south = AddTestStatus(survey, 8, 2);
+    TRespondentStatus& elsewhere = AddTestStatus(survey, 9, 3);
     // The campaign field: answers keyed by campaign id.
     auto campaigns = TDiffDataQuestionItem::CreateForKind(11, {{"7", "North"}, {"8", "South"}});
     campaigns->SetQuestionId(501);
@@ -271,10 +261,6 @@ TEST(UnfoldedTrees, StatusFieldsFindTheirNodeByCampaignIdOrByText) {
     TMappedNode byCampaign(*campaigns, {campaigns->GetChild(0), campaigns->GetChild(1)}, table, false);
     ASSERT_EQ(byCampaign.Question.Mapped().size(), 1u);
     EXPECT_EQ(byCampaign.Question.Mapped()[0]->Kind, mkStatusField);
-    TRespondentStatus north(1), south(2), elsewhere(3);
-    north.CampaignID = 7;
-    south.CampaignID = 8;
-    elsewhere.CampaignID = 9;
     for (TRespondentStatus* status : {&north, &south, &elsewhere}) {
         MapRespondentAnswers(*status, byCampaign.Question, false, &survey, nullptr);
     }
@@ -282,17 +268,20 @@ TEST(UnfoldedTrees, StatusFieldsFindTheirNodeByCampaignIdOrByText) {
     EXPECT_EQ(KeysOf(byCampaign.Answers[1]->Respondents.get()), (TKeys{{2, -1}}));
     EXPECT_EQ(KeysOf(byCampaign.Question.Unanswered.get()), (TKeys{{3, -1}}));
 
-    // A yes/no field by its text; an unknown text reaches the junk category.
-    auto answered = TDiffDataQuestionItem::CreateForKind(5);
-    answered->SetQuestionId(502);
-    AddTestAnswer(*answered, "TOptionButtonItem", 0, std::string("\x07") + "_Junk_" + "\x07");
-    TMappedNode byText(*answered, {answered->GetChild(0), answered->GetChild(1), answered->GetChild(2)}, table,
+    // The invitation field by its text (Yes, Scheduled, No): the node shows Yes and No, so the
+    // text of a scheduled invitation is unknown to it and reaches the junk category.
+    auto invited = TDiffDataQuestionItem::CreateForKind(0);
+    invited->SetQuestionId(502);
+    AddTestAnswer(*invited, "TOptionButtonItem", 0, std::string("\x07") + "_Junk_" + "\x07");
+    TMappedNode byText(*invited, {invited->GetChild(0), invited->GetChild(2), invited->GetChild(3)}, table,
                        false);
-    survey.Texts = {{1, answered->GetChild(0)->GetName()}, {2, answered->GetChild(1)->GetName()}, {3, "Maybe"}};
+    north.Invited = true;
+    elsewhere.InvitationScheduled = true;
     for (TRespondentStatus* status : {&north, &south, &elsewhere}) {
         MapRespondentAnswers(*status, byText.Question, false, &survey, nullptr);
     }
-    EXPECT_EQ(answered->GetChild(0)->GetName(), "Yes");
+    EXPECT_EQ(invited->GetChild(0)->GetName(), "Yes");
+    EXPECT_EQ(invited->GetChild(2)->GetName(), "No");
     EXPECT_EQ(KeysOf(byText.Answers[0]->Respondents.get()), (TKeys{{1, -1}}));
     EXPECT_EQ(KeysOf(byText.Answers[1]->Respondents.get()), (TKeys{{2, -1}}));
     EXPECT_EQ(KeysOf(byText.Answers[2]->Respondents.get()), (TKeys{{3, -1}}));
