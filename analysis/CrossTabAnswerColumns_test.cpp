@@ -13,12 +13,12 @@
 #include "analysis/CrossTabTrees.h"
 #include "analysis/DynamicCrossTab.h"
 #include "respondents/AnswerArrays.h"
-#include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestQuestions.h"
+#include "tests/support/TestSurveyStatuses.h"
 
 namespace oxbrow {
 namespace {
@@ -30,37 +30,17 @@ using TTable = std::vector<std::vector<double>>;
 class CrossTabAnswerColumns : public ::testing::Test {
 protected:
     void SetUp() override {
-        first = AddCampaign(11);
-        second = AddCampaign(12);
-        AddStatus(*first, 1, {{10, 101}, {20, 201}});
-        AddStatus(*first, 2, {{10, 102}, {20, 201}});
-        AddStatus(*first, 3, {{10, 101}, {10, 102}, {20, 202}}); // two answers to question 10
-        AddStatus(*first, 4, {{10, 103}});
-        AddStatus(*first, 5, {});
-        AddStatus(*first, 6, {{10, 999}, {20, 202}}); // an answer the question does not list
-        AddStatus(*second, 1, {{10, 101}, {20, 202}});
-        AddStatus(*second, 2, {{10, 102}, {20, 202}});
-        AddStatus(*second, 3, {{10, 103}, {20, 201}});
-    }
-
-    TCampaignStatuses* AddCampaign(int32_t id) {
-        auto campaign = std::make_unique<TCampaign>();
-        auto* statuses = new TCampaignStatuses;
-        campaign->SetRespondentStatuses(statuses, true);
-        survey.Campaigns().Add(IntToStr(id), campaign.release());
-        campaignIds.push_back(id);
-        return statuses;
-    }
-
-    TRespondentStatus& AddStatus(TCampaignStatuses& statuses, int32_t id,
-                                 const std::vector<std::pair<int32_t, int32_t>>& answers) {
-        auto status = std::make_shared<TRespondentStatus>(id);
-        status->CampaignID = &statuses == first ? campaignIds[0] : campaignIds[1];
-        for (const auto& [question, answer] : answers) {
-            status->Answers().Add(question, answer);
-        }
-        statuses.AddStatus(IntToStr(id), status);
-        return *status;
+        first = &TestCampaignStatuses(survey, 11);
+        second = &TestCampaignStatuses(survey, 12);
+        AddTestStatus(survey, 11, 1, {{10, 101}, {20, 201}});
+        AddTestStatus(survey, 11, 2, {{10, 102}, {20, 201}});
+        AddTestStatus(survey, 11, 3, {{10, 101}, {10, 102}, {20, 202}}); // two answers to question 10
+        AddTestStatus(survey, 11, 4, {{10, 103}});
+        AddTestStatus(survey, 11, 5);
+        AddTestStatus(survey, 11, 6, {{10, 999}, {20, 202}}); // an answer the question does not list
+        AddTestStatus(survey, 12, 1, {{10, 101}, {20, 202}});
+        AddTestStatus(survey, 12, 2, {{10, 102}, {20, 202}});
+        AddTestStatus(survey, 12, 3, {{10, 103}, {20, 201}});
     }
 
     TRespondentStatus& Status(TCampaignStatuses& statuses, int32_t id) {
@@ -89,7 +69,6 @@ protected:
     }
 
     TSurvey survey;
-    std::vector<int32_t> campaignIds;
     TCampaignStatuses* first = nullptr;
     TCampaignStatuses* second = nullptr;
     TThreadLanguageSwitch english{"en"};
@@ -104,7 +83,7 @@ TEST_F(CrossTabAnswerColumns, CountsAndEveryChangeOfTheStatuses) {
     Status(*first, 3).Answers().RemoveAnswer(102);  // one removed
     Status(*second, 3).Answers().RemoveAnswer(103); // one changed
     Status(*second, 3).Answers().Add(10, 101);
-    AddStatus(*second, 4, {{10, 102}, {20, 201}});  // a status added
+    AddTestStatus(survey, 12, 4, {{10, 102}, {20, 201}}); // a status added
     first->ExtractStatus("1");                      // one removed
     EXPECT_EQ(Counts(), (TTable{{1, 2, 0, 1}, {2, 1, 0, 1}, {0, 0, 1, 0}}));
 }
