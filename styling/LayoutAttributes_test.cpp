@@ -10,7 +10,6 @@
 
 #include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
-#include "Commun/PropertyList.h"
 #include "Commun/ValueStream.h"
 #include "styling/AttributeViews.h"
 #include "styling/CairoCanvas.h"
@@ -357,37 +356,7 @@ TEST(LayoutAttributesTest, BorderCopyToCopiesEveryField) {
 
 // ---- Hint bubble ----
 
-// The hint's text part is a TTextAttribute. Where that class is not linked in, a stand-in with a
-// small body of its own takes its place for these tests.
-class TStandInTextAttribute : public TAttribute {
-public:
-    std::string ClassName() const override { return "TTextAttribute"; }
-    void SaveToWriter(TAnsiEncodeWriter& writer) const override {
-        TPropertyList properties;
-        properties.SetInteger("ID", Id);
-        properties.SaveToWriter(writer);
-    }
-    void LoadFromReader(TAnsiDecodeReader& reader) override {
-        TPropertyList properties;
-        properties.LoadFromReader(reader);
-        Id = properties.GetInteger("ID", 0);
-    }
-    void WriteBinary(TP_UTF8Writer& writer) const override { writer.WriteInteger(Id); }
-    void ReadBinary(TP_UTF8Reader& reader) override { Id = reader.ReadInteger(); }
-    std::unique_ptr<TAttribute> Clone() const override {
-        return std::make_unique<TStandInTextAttribute>(*this);
-    }
-    int32_t Id = 0;
-};
-
-void EnsureTextAttributeClass() {
-    if (CreateAttribute("TTextAttribute") == nullptr) {
-        RegisterModelClass("TTextAttribute", NewModelObject<TStandInTextAttribute>);
-    }
-}
-
 TEST(LayoutAttributesTest, HintStartsWithItsBubbleLook) {
-    EnsureTextAttributeClass();
     std::unique_ptr<TAttribute> created = CreateAttribute("THintAttribute");
     ASSERT_NE(nullptr, created);
     const auto& hint = As<THintAttribute>(*created);
@@ -403,7 +372,6 @@ TEST(LayoutAttributesTest, HintStartsWithItsBubbleLook) {
 }
 
 TEST(LayoutAttributesTest, HintWritesItsPartsAroundItsRecordInBothForms) {
-    EnsureTextAttributeClass();
     THintAttribute hint;
     hint.Border().Color = 9;
     hint.Alignment().Right = true;
@@ -461,7 +429,6 @@ TEST(LayoutAttributesTest, HintWritesItsPartsAroundItsRecordInBothForms) {
 }
 
 TEST(LayoutAttributesTest, HintCloneHoldsClonesOfItsParts) {
-    EnsureTextAttributeClass();
     THintAttribute hint;
     hint.Border().Width = 4;
     hint.Width = 120;
