@@ -8,6 +8,7 @@
 #include "items/ItemFactory.h"
 #include "items/ItemSupport.h"
 #include "styling/AnalysisAttributes.h"
+#include "styling/DatePeriods.h"
 
 namespace oxbrow {
 
@@ -23,6 +24,16 @@ const TItemKindRegistrar analysisAnswerKinds{
     {"TAnalysisAnswerResultItem", IsItemOf<TAnalysisAnswerResultItem>},
     {"TRecodedAnswerItem", IsItemOf<TRecodedAnswerItem>},
 };
+
+std::unique_ptr<TModelObject> NewNumericClassAnswer(int32_t code, const std::string& sourceId,
+                                                    const std::string& name, double lower, double upper) {
+    return TAnalysisAnswerItem::CreateNumericClass(code, sourceId, name, lower, upper);
+}
+
+[[maybe_unused]] const bool numericClassFactoryInstalled = [] {
+    SetNumericClassAnswerFactory(NewNumericClassAnswer);
+    return true;
+}();
 
 const TAnalysisAnswerGroupAttribute* GroupOf(const TDrawingItem& item) {
     return FindAttr<const TAnalysisAnswerGroupAttribute>(item, "TAnalysisAnswerGroupAttribute");

@@ -1,6 +1,7 @@
 #include "styling/DatePeriods.h"
 
 #include <cmath>
+#include <utility>
 
 #include "Commun/Exception.h"
 #include "Commun/GlobalConst.h"
@@ -261,8 +262,8 @@ TDateTime DateOnly(TDateTime date) {
     return FromMs(Split(ToMs(date)).DayNumber * MsPerDay);
 }
 
-void SetNumericClassAnswerFactory(TNumericClassAnswerFactory factory) {
-    gAnswerFactory = factory;
+TNumericClassAnswerFactory SetNumericClassAnswerFactory(TNumericClassAnswerFactory factory) {
+    return std::exchange(gAnswerFactory, factory);
 }
 
 std::vector<TDatePeriod> GetDatePeriods(uint8_t kind, TDateTime firstDate, TDateTime lastDate) {

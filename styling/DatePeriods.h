@@ -37,13 +37,14 @@ std::string GetDatePeriodLabel(uint8_t kind, TDateTime date);
 TDateTime DateOnly(TDateTime date);
 
 // Makes one analysis answer that stands for a numeric class: the code and source id of the
-// analysis question, the label, and the bounds. The item model installs the real one
-// (the analysis answer's numeric-class constructor); the caller owns what it returns.
+// analysis question, the label, and the bounds. The item model installs the real one when the
+// program starts (the analysis answer's numeric-class constructor); the caller owns what it
+// returns. Installing gives the factory installed before (nullptr: none).
 using TNumericClassAnswerFactory = std::unique_ptr<TModelObject> (*)(int32_t code,
                                                                      const std::string& sourceId,
                                                                      const std::string& name, double lower,
                                                                      double upper);
-void SetNumericClassAnswerFactory(TNumericClassAnswerFactory factory);
+TNumericClassAnswerFactory SetNumericClassAnswerFactory(TNumericClassAnswerFactory factory);
 
 // One period of a range: its first and last instant, its label and its key text.
 struct TDatePeriod {

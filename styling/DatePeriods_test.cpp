@@ -12,6 +12,8 @@
 #include "Commun/ModelObject.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/ThreadTexts.h"
+#include "items/AnalysisItems.h"
+#include "styling/AnalysisAttributes.h"
 
 namespace oxbrow {
 namespace {
@@ -22,28 +24,6 @@ TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 
 int64_t Ms(TDateTime value) {
     return std::llround(value * 86400000.0);
-}
-
-// The answers the item model would make, reduced to what the builder hands over.
-class TFakeNumericAnswer : public TModelObject {
-public:
-    std::string ClassName() const override { return "TAnalysisAnswerItem"; }
-    int32_t Code = 0;
-    std::string SourceId;
-    std::string Name;
-    double Lower = 0;
-    double Upper = 0;
-};
-
-std::unique_ptr<TModelObject> MakeFakeAnswer(int32_t code, const std::string& sourceId,
-                                             const std::string& name, double lower, double upper) {
-    auto answer = std::make_unique<TFakeNumericAnswer>();
-    answer->Code = code;
-    answer->SourceId = sourceId;
-    answer->Name = name;
-    answer->Lower = lower;
-    answer->Upper = upper;
-    return answer;
 }
 
 std::vector<std::string> Labels(const std::vector<TDatePeriod>& periods) {
@@ -157,28 +137,32 @@ TEST(DatePeriods, EveryInstantAtAnEdgeLiesInExactlyOnePeriod) {
     EXPECT_EQ(Ms(hours[2].Start), Ms(At(2024, 5, 5, 8, 0)));
 }
 
-TEST(DatePeriods, AnswersAreMadeByTheInstalledFactoryAndOwnedByTheCaller) {
+TEST(DatePeriods, AnswersAreTheItemModelsNumericClassesOwnedByTheCaller) {
     TThreadLanguageSwitch english("en");
-    SetNumericClassAnswerFactory(nullptr);
-    EXPECT_THROW(BuildDatePeriodAnswers(4, 17, dpkMonth, At(2024, 1, 15), At(2024, 3, 3)), Exception);
-
-    SetNumericClassAnswerFactory(MakeFakeAnswer);
     std::unique_ptr<TObjectCollection> answers =
         BuildDatePeriodAnswers(4, 17, dpkMonth, At(2024, 1, 15), At(2024, 3, 3));
-    SetNumericClassAnswerFactory(nullptr);
     ASSERT_EQ(answers->Count(), 3);
     EXPECT_EQ(answers->KeyAt(0), "01/01/2024");
     EXPECT_EQ(answers->KeyAt(2), "01/03/2024");
-    const auto* march = dynamic_cast<TFakeNumericAnswer*>(answers->ObjectAt(2));
+    const auto* march = dynamic_cast<TAnalysisAnswerItem*>(answers->ObjectAt(2));
     ASSERT_NE(march, nullptr);
-    EXPECT_EQ(march->Code, 4);
-    EXPECT_EQ(march->SourceId, "17");
-    EXPECT_EQ(march->Name, "2024-03");
-    EXPECT_EQ(Ms(march->Lower), Ms(At(2024, 3, 1)));
-    EXPECT_EQ(Ms(march->Upper), Ms(At(2024, 3, 31, 23, 59, 59, 999)));
+    EXPECT_TRUE(march->NumericClass);
+    EXPECT_EQ(march->GetSourceAnswerIds(), TStringList{"4"});
+    const auto* group = dynamic_cast<const TAnalysisAnswerGroupAttribute*>(
+        march->Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->SID, "17");
+    EXPECT_EQ(march->GetName(), "2024-03");
+    EXPECT_EQ(Ms(march->LowerBound()), Ms(At(2024, 3, 1)));
+    EXPECT_EQ(Ms(march->UpperBound()), Ms(At(2024, 3, 31, 23, 59, 59, 999)));
     for (int i = 0; i < answers->Count(); ++i) {
         std::unique_ptr<TModelObject> owned(answers->ObjectAt(i)); // the caller owns the answers
     }
+
+    // Without a factory installed there are no answers to make.
+    const TNumericClassAnswerFactory installed = SetNumericClassAnswerFactory(nullptr);
+    EXPECT_THROW(BuildDatePeriodAnswers(4, 17, dpkMonth, At(2024, 1, 15), At(2024, 3, 3)), Exception);
+    SetNumericClassAnswerFactory(installed);
 }
 
 } // namespace
