@@ -10,6 +10,7 @@
 #include "Commun/ObjectCollection.h"
 #include "analysis/AnalysisTreeViews.h"
 #include "analysis/DynamicCrossTab.h"
+#include "reporting/IndividualAnswersFile.h"
 #include "survey/Survey.h"
 #include "tests/support/StreamBytes.h"
 
@@ -17,16 +18,6 @@ namespace oxbrow {
 namespace {
 
 using namespace streambytes;
-
-// An individual-answers export with a name.
-class TTestAnswersFile : public TModelObject, public IIndividualAnswersFileView {
-public:
-    explicit TTestAnswersFile(std::string name) : Name(std::move(name)) {}
-    std::string ClassName() const override { return "TTestAnswersFile"; }
-    std::string GetName() const override { return Name; }
-    void SetName(std::string_view name) override { Name = std::string(name); }
-    std::string Name;
-};
 
 class AnalysisTreeTest : public ::testing::Test {
 protected:
@@ -211,7 +202,9 @@ TEST_F(AnalysisTreeTest, FindingCollectingAndRelinking) {
 
     TObjectCollection questions(0);
     TObjectCollection files(1);
-    files.Add("4", new TTestAnswersFile("Export"));
+    auto exported = std::make_unique<TIndividualAnswersFile>(4, false);
+    exported->Name = "Export";
+    files.Add("4", exported.release());
     root.RelinkReferences(questions, files, false);
     EXPECT_EQ(root.FindNodeById(31)->GetName(), "Export");
     files.Clear();
