@@ -4,21 +4,13 @@
 
 #include <vector>
 
+#include "Commun/ObjectCollection.h"
+#include "styling/CssStyleEngine.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
 
 namespace oxbrow {
 namespace {
-
-// Records what the image element asks of the page's style engine.
-class TFakeImageClasses : public IImageClassSource {
-public:
-    std::string GetImageClass(const TImageAttribute& imageAttr) override {
-        Asked.push_back(&imageAttr);
-        return "img3";
-    }
-    std::vector<const TImageAttribute*> Asked;
-};
 
 TImageContainer MakeContainer(int32_t id, const char* mimeType) {
     TImageContainer container;
@@ -76,32 +68,33 @@ TEST(HtmlPicturesTest, SourceOfAPicture) {
 }
 
 TEST(HtmlPicturesTest, ImageElementWithTheEnginesClass) {
-    TFakeImageClasses engine;
+    TCSSStyleEngine engine;
     TImageContainer gif = MakeContainer(5, "image/gif");
     const TImageAttribute image = MakeImage(&gif);
 
     EXPECT_EQ(BuildImageElement(engine, nullptr, false, false, false, "", "", -1, nullptr), "");
-    EXPECT_TRUE(engine.Asked.empty());
+    EXPECT_EQ(engine.Styles().Count(), 0);
 
+    // The picture's size rule goes into the page's style sheet under the class the element names.
     EXPECT_EQ(BuildImageElement(engine, &image, false, false, false, "", "", -1, nullptr),
-              "<img  src=\"<#Image ID=5 ext=.gif width=640 height=480 >\" border=\"0\" class=\"img3\" "
+              "<img  src=\"<#Image ID=5 ext=.gif width=640 height=480 >\" border=\"0\" class=\"img1z\" "
               "id=\"imgid5i\">");
-    ASSERT_EQ(engine.Asked.size(), 1u);
-    EXPECT_EQ(engine.Asked[0], &image);
+    ASSERT_EQ(engine.Styles().Count(), 1);
+    EXPECT_EQ(static_cast<const TCSSStyle*>(engine.Styles().ObjectAt(0))->GetSelectorText(), ".img1z");
 
     EXPECT_EQ(BuildImageElement(engine, &image, true, false, true, "TButtonItemX2",
                                 "  onclick=\"ChangeTarget()\" <#AltButton Action=\"2\"> ", -1, nullptr),
               "<input type=\"image\"  name=\"TButtonItemX2\"   onclick=\"ChangeTarget()\" <#AltButton "
               "Action=\"2\">  "
-              "src=\"imtmp5.gif\" border=\"0\" class=\"img3\" id=\"imgid5i\">");
+              "src=\"imtmp5.gif\" border=\"0\" class=\"img1z\" id=\"imgid5i\">");
 
     const TImageAttribute none = MakeImage(nullptr, -1);
     EXPECT_EQ(BuildImageElement(engine, &none, false, false, false, "", "", -1, nullptr),
-              "<img  src=\"\" border=\"0\" class=\"img3\" id=\"imgid-1i\">");
+              "<img  src=\"\" border=\"0\" class=\"img1z\" id=\"imgid-1i\">");
 }
 
 TEST(HtmlPicturesTest, InlineImagePlacedInItsCell) {
-    TFakeImageClasses engine;
+    TCSSStyleEngine engine;
     auto alignment = [](bool top, bool middle, bool bottom) {
         TAlignmentAttribute a;
         a.Top = top;
@@ -139,11 +132,11 @@ TEST(HtmlPicturesTest, InlineImagePlacedInItsCell) {
                 "class=\"\" id=\"imgid5i\">")
             << c.CellHeight << " " << c.Padding;
     }
-    EXPECT_TRUE(engine.Asked.empty());
+    EXPECT_EQ(engine.Styles().Count(), 0);
 }
 
 TEST(HtmlPicturesTest, OutsideTextsStayInsideTheirAttributes) {
-    TFakeImageClasses engine;
+    TCSSStyleEngine engine;
     TImageContainer odd = MakeContainer(5, "image/x\"onerror=\"alert(1)");
     TImageAttribute image = MakeImage(&odd);
     image.AltText = "a \"b\" <c> & d";
