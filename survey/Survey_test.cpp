@@ -14,7 +14,6 @@
 #include "analysis/AnalysisFilter.h"
 #include "analysis/AnalysisTree.h"
 #include "respondents/Campaign.h"
-#include "respondents/CampaignStatuses.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Expressions.h"
@@ -25,6 +24,7 @@
 #include "survey/SurveyViews.h"
 #include "tests/support/TestPages.h"
 #include "tests/support/TestQuestions.h"
+#include "tests/support/TestSurveyStatuses.h"
 
 namespace oxbrow {
 namespace {
@@ -342,26 +342,12 @@ TEST(SurveyTest, HasQuotas) {
 
 TEST(SurveyTest, AllRespondentStatusesInCampaignOrder) {
     TSurvey survey;
-    const auto a = std::make_shared<TRespondentStatus>(5);
-    const auto b = std::make_shared<TRespondentStatus>(2);
-    const auto c = std::make_shared<TRespondentStatus>(5);
-    // A campaign holding the statuses in that order, or none attached.
-    auto campaign = [](std::vector<std::shared_ptr<TRespondentStatus>> statuses, bool attached = true) {
-        auto made = std::make_unique<TCampaign>();
-        if (attached) {
-            auto* own = new TCampaignStatuses;
-            for (const auto& status : statuses)
-                own->AddStatus(status->GetIDText(), status);
-            made->SetRespondentStatuses(own, true);
-        }
-        return made.release();
-    };
-    survey.Campaigns().Add("30", campaign({a, b}));
-    survey.Campaigns().Add("31", nullptr); // a key whose campaign is not attached yet
-    survey.Campaigns().Add("32", campaign({}, false));
-    survey.Campaigns().Add("10", campaign({c}));
-    EXPECT_EQ(survey.GetAllRespondentStatuses(),
-              (std::vector<TRespondentStatus*>{a.get(), b.get(), c.get()}));
+    TRespondentStatus& a = AddTestStatus(survey, 30, 5);
+    TRespondentStatus& b = AddTestStatus(survey, 30, 2);
+    survey.Campaigns().Add("31", nullptr);       // a key whose campaign is not attached yet
+    survey.Campaigns().Add("32", new TCampaign); // a campaign without statuses
+    TRespondentStatus& c = AddTestStatus(survey, 10, 5);
+    EXPECT_EQ(survey.GetAllRespondentStatuses(), (std::vector<TRespondentStatus*>{&a, &b, &c}));
 }
 
 TEST(SurveyTest, DiffDataQuestionByKind) {
