@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "respondents/Campaign.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
+#include "session/UserAccountBackup.h"
+#include "survey/Survey.h"
 #include "tests/support/LocalStoreFixture.h"
 #include "tests/support/StreamBytes.h"
 
@@ -11,22 +16,29 @@ namespace {
 
 using namespace streambytes;
 
-class TFakeAccountBackup : public IUserAccountBackup {
-public:
-    explicit TFakeAccountBackup(bool pending) : pending_(pending) {}
-    int32_t AccountID() const override { return 7; }
-    int32_t RootNumber() const override { return 5; }
-    std::string Login() const override { return "jdoe"; }
-    std::string ActiveAccountLogin() const override { return "boss"; }
-    bool HasPendingLogs() const override { return pending_; }
-
-private:
-    bool pending_;
-};
-
+// Account 7 of root number 5 ("jdoe", acting for "boss"), opened or not; an opened one holds a
+// survey whose campaign has a status change waiting to be sent, or none.
 void AddAccount(TOxbrowInfo& info, bool opened, bool pending) {
-    auto account = std::make_unique<TUAInfo>(
-        info.DataFolder, opened ? std::make_unique<TFakeAccountBackup>(pending) : nullptr);
+    std::unique_ptr<TUserAccountBackup> backup;
+    if (opened) {
+        auto own = std::make_unique<TUserAccount>();
+        own->Settings.I = 7;
+        own->Settings.R = 5;
+        own->Settings.L = "jdoe";
+        auto linked = std::make_unique<TUserAccount>();
+        linked->Settings.L = "boss";
+        own->SetLinkedAccount(std::move(linked));
+        backup = TUserAccountBackup::CreateForAccount(info.DataFolder, std::move(own));
+        auto campaign = std::make_unique<TCampaign>();
+        if (pending)
+            campaign->AddLogEntry("1", std::make_unique<TLogRespondentStatus>());
+        auto survey = std::make_unique<TSurvey>();
+        survey->Campaigns().Add("3", campaign.release());
+        backup->SurveyBackups.Add(
+            "9",
+            TSurveyBackup::CreateForSurvey(info.DataFolder, std::move(survey), backup->Account()).release());
+    }
+    auto account = std::make_unique<TUAInfo>(info.DataFolder, std::move(backup));
     std::string key = std::to_string(account->IR);
     info.Accounts.Add(key, account.release());
 }
