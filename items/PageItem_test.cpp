@@ -6,7 +6,10 @@
 
 #include "Commun/ObjectCollection.h"
 #include "items/AnswerItems.h"
+#include "items/DnDItems.h"
+#include "items/DnDQuestions.h"
 #include "items/ImageItems.h"
+#include "items/SliderItems.h"
 #include "items/TopContainer.h"
 #include "styling/CssStyleEngine.h"
 #include "styling/GridLayout.h"
@@ -337,40 +340,33 @@ TEST(PageItemTest, AStreamWithoutBackgroundPictureGetsOne) {
     EXPECT_EQ(0, dynamic_cast<TPageItem&>(*templCopy).StyleEngine().Styles().Count());
 }
 
-// An item that writes its own part of the start-up script.
-class TScriptedItem : public TQuestionItem, public IPageStartupScriptItem {
-public:
-    TScriptedItem(std::string functions, std::string body, bool walk)
-        : fFunctions(std::move(functions)), fBody(std::move(body)), fWalk(walk) {}
-    bool AppendStartupScripts(std::string& functions, std::string& body) const override {
-        functions += fFunctions;
-        body += fBody;
-        return fWalk;
-    }
-
-private:
-    std::string fFunctions;
-    std::string fBody;
-    bool fWalk;
-};
-
 TEST(PageItemTest, TheStartUpScriptWalksTheDragAndDropItems) {
     TTestPage t;
     EXPECT_EQ(EmptyInitScript, t.page.GetInitPageScript("<#DisplayErrorV5>"));
 
-    // A question's scripts come before those of the items inside it; an answer's tag stands for
+    // A question's lines come before the tags of the items inside it; an answer's tag stands for
     // its subtree; items at any depth are found.
     auto& bar = AddItemTo(*t.top, std::make_unique<TNavigationBarItem>(), {10, 300, 600, 340});
-    auto& question = AddItemTo(bar, std::make_unique<TScriptedItem>("function DropOn1(){}\r\n", "Q1;", true));
-    auto& answer = AddItemTo(question, std::make_unique<TScriptedItem>("", "<#DndInitScript IDAnswer=2>", false));
-    AddItemTo(answer, std::make_unique<TScriptedItem>("never", "never", true));
-    AddItemTo(*t.top, std::make_unique<TScriptedItem>("", "<#SliderInitScript IDAnswer=3>\r\n", false));
+    auto& question = AddItemTo(bar, std::make_unique<TDnDSingleChoiceQuestionItem>(false, 0), {0, 0, 400, 200});
+    question.SetQuestionId(11);
+    auto& answer = AddItemTo(question, std::make_unique<TDnDSingleChoiceAnswerItem>(), {120, 0, 220, 30});
+    answer.SetAnswerId(61);
+    AddItemTo(answer, std::make_unique<TSliderAnswerItem>()).SetAnswerId(62);
+    auto& slider = AddItemTo(*t.top, NewTestQuestion(7, "TSliderQuestionItem"));
+    AddItemTo(slider, std::make_unique<TSliderAnswerItem>()).SetAnswerId(3);
     const std::string script = t.page.GetInitPageScript("X");
     EXPECT_NE(std::string::npos,
-              script.find("MM_goToURL(); }\r\nQ1;<#DndInitScript IDAnswer=2><#SliderInitScript IDAnswer=3>\r\n\r\n"
-                          "      Initializing = false;\r\nX    }\r\n"));
-    EXPECT_NE(std::string::npos, script.find("function(){};}\r\n\r\nfunction DropOn1(){}\r\n\r\n// ]]>"));
-    EXPECT_EQ(std::string::npos, script.find("never"));
+              script.find("MM_goToURL(); }\r\n"
+                          "\r\n      Droppables.add('Q11__droparea', {overlap: 'vertical', accept: 'drag_class_11', "
+                          "onDrop: DropOn11});\r\n\r\n"
+                          "      new Draggable('Id_11_61__draggable', {revert: true});\r\n"
+                          "<#DndInitScript IDAnswer=61 TagAnswer=Id_11_61 IDQuestion=11>"
+                          "<#SliderInitScript IDAnswer=3 RankAnswer=0 IDSlider=7>\r\n\r\n"
+                          "      Initializing = false;\r\nX    }\r\n"))
+        << script;
+    // The drop functions follow the page hooks.
+    EXPECT_NE(std::string::npos, script.find("function(){};}\r\n\r\nfunction DropOn11("));
+    EXPECT_EQ(std::string::npos, script.find("IDAnswer=62"));
 }
 
 TEST(PageItemTest, PrintReplayTagsNameTheAnswerItsQuestionAndItsRankQuestion) {
