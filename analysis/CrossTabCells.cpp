@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "Commun/RunTimeText.h"
 #include "analysis/CrossTabViews.h"
@@ -322,7 +323,8 @@ std::unique_ptr<TCampaignRSArray> PerQuestionCellSet(TUnFolderTree& x, TUnFolder
 
 } // namespace
 
-std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode, int x, int y) {
+std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode, int x, int y,
+                                     TSetMembership* membership) {
     auto cell = std::make_unique<TCellTab>(CellClassFor(xNode, yNode));
     const bool yRoot = yNode.Kind() == TUfKind::Root;
     const bool xRoot = xNode.Kind() == TUfKind::Root;
@@ -403,7 +405,7 @@ std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode,
     if (xNode.Transposed || yNode.Transposed) {
         cell->Respondents = PerQuestionCellSet(xNode, yNode);
     } else if (!cell->IsTotal()) {
-        cell->Respondents = IntersectSorted(yNode.Respondents.get(), xNode.Respondents.get());
+        cell->Respondents = IntersectSorted(yNode.Respondents.get(), xNode.Respondents.get(), membership);
     }
     cell->XNode = &xNode;
     cell->YNode = &yNode;
@@ -538,16 +540,132 @@ std::unique_ptr<TCampaignRSArray> UnionRespondentSets(const std::vector<const TC
     return result;
 }
 
-std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaignRSArray* b) {
+struct TSetMembership::TBits {
+    int Count = 0;
+    int32_t First = 0;
+    int32_t Last = -1;
+    std::vector<uint64_t> Words;
+    bool Usable = false;
+};
+
+struct TSetMembership::TImpl {
+    std::unordered_map<const TObjectArray*, TBits> Bits;
+};
+
+TSetMembership::TSetMembership() : fImpl(std::make_unique<TImpl>()) {}
+
+TSetMembership::~TSetMembership() = default;
+
+const TSetMembership::TBits* TSetMembership::BitsOf(const TObjectArray& array) {
+    TBits& bits = fImpl->Bits[&array];
+    const int count = array.Count();
+    const int32_t* keys = array.KeyData();
+    const bool current = bits.Count == count && (count == 0 || (bits.First == keys[0] && bits.Last == keys[count - 1]));
+    if (!current) {
+        bits = TBits{};
+        bits.Count = count;
+        if (count > 0) {
+            bits.First = keys[0];
+            bits.Last = keys[count - 1];
+            const int64_t range = int64_t{bits.Last} - bits.First + 1;
+            bool ascending = range > 0;
+            for (int i = 1; ascending && i < count; ++i) {
+                ascending = keys[i] > keys[i - 1];
+            }
+            // Bits pay while they take no more room than the keys' objects (64 bits a key).
+            if (ascending && range <= int64_t{64} * count + 65536) {
+                bits.Words.assign(static_cast<size_t>((range + 63) / 64), 0);
+                for (int i = 0; i < count; ++i) {
+                    const auto offset = static_cast<uint64_t>(int64_t{keys[i]} - bits.First);
+                    bits.Words[offset / 64] |= uint64_t{1} << (offset % 64);
+                }
+                bits.Usable = true;
+            }
+        }
+    }
+    return bits.Usable ? &bits : nullptr;
+}
+
+bool TSetMembership::Holds(const TBits& bits, int32_t key) {
+    if (key < bits.First || key > bits.Last) {
+        return false;
+    }
+    const auto offset = static_cast<uint64_t>(int64_t{key} - bits.First);
+    return (bits.Words[offset / 64] >> (offset % 64)) & 1U;
+}
+
+namespace {
+
+// The common entries of two sorted campaign arrays, the objects taken from the first one's
+// entries. Equal keys pair off one to one as the walk meets them.
+void IntersectCampaignArrays(const TObjectArray& from, const TObjectArray& other, TSetMembership* membership,
+                             std::vector<int32_t>& keys, std::vector<TModelObject*>& objects) {
+    keys.clear();
+    objects.clear();
+    const int32_t* kf = from.KeyData();
+    TModelObject* const* of = from.ObjectData();
+    const int nf = from.Count();
+    const int32_t* ko = other.KeyData();
+    const int no = other.Count();
+    if (nf == 0 || no == 0) {
+        return;
+    }
+    keys.reserve(static_cast<size_t>(std::min(nf, no)));
+    objects.reserve(static_cast<size_t>(std::min(nf, no)));
+    // With the other side's keys as bits, each key of this side is tested once; repeated keys
+    // would pair off differently, so a repeat sends the campaign back to the walk.
+    if (const TSetMembership::TBits* bits = membership != nullptr ? membership->BitsOf(other) : nullptr) {
+        bool repeated = false;
+        for (int i = 0; i < nf; ++i) {
+            const int32_t key = kf[i];
+            if (i > 0 && key == kf[i - 1]) {
+                repeated = true;
+                break;
+            }
+            if (TSetMembership::Holds(*bits, key)) {
+                keys.push_back(key);
+                objects.push_back(of[i]);
+            }
+        }
+        if (!repeated) {
+            return;
+        }
+        keys.clear();
+        objects.clear();
+    }
+    int i = 0;
+    int j = 0;
+    // The walk steps without branching on which side is behind; matches are the rare case.
+    while (i < nf && j < no) {
+        const int32_t x = kf[i];
+        const int32_t y = ko[j];
+        if (x == y) {
+            keys.push_back(x);
+            objects.push_back(of[i]);
+            ++i;
+            ++j;
+            continue;
+        }
+        i += static_cast<int>(x < y);
+        j += static_cast<int>(y < x);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaignRSArray* b,
+                                                  TSetMembership* membership) {
     if (a == nullptr || b == nullptr) {
         return CopyRespondentSet(a != nullptr ? a : b);
     }
     a->Sort();
     b->Sort();
-    TCampaignRSArray* smaller = a->GetTotalCount() <= b->GetTotalCount() ? a : b;
+    const bool fromA = a->GetTotalCount() <= b->GetTotalCount();
     auto result = std::make_unique<TCampaignRSArray>(10, false, false);
     const TObjectArray& ia = a->CampaignIndex();
     const TObjectArray& ib = b->CampaignIndex();
+    std::vector<int32_t> keys;
+    std::vector<TModelObject*> objects;
     int pa = 0;
     int pb = 0;
     while (pa < ia.Count() && pb < ib.Count()) {
@@ -563,27 +681,8 @@ std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaign
         }
         const auto* sa = static_cast<const TObjectArray*>(ia.GetObject(pa));
         const auto* sb = static_cast<const TObjectArray*>(ib.GetObject(pb));
-        const int32_t* ka = sa->KeyData();
-        const int32_t* kb = sb->KeyData();
-        TModelObject* const* from = smaller == a ? sa->ObjectData() : sb->ObjectData();
-        const bool fromA = smaller == a;
-        const int na = sa->Count();
-        const int nb = sb->Count();
-        int i = 0;
-        int j = 0;
-        // The walk steps without branching on which side is behind; matches are the rare case.
-        while (i < na && j < nb) {
-            const int32_t x = ka[i];
-            const int32_t y = kb[j];
-            if (x == y) {
-                result->Add(ca, x, false, from[fromA ? i : j]);
-                ++i;
-                ++j;
-                continue;
-            }
-            i += static_cast<int>(x < y);
-            j += static_cast<int>(y < x);
-        }
+        IntersectCampaignArrays(fromA ? *sa : *sb, fromA ? *sb : *sa, membership, keys, objects);
+        result->AddEntries(ca, keys.data(), objects.data(), static_cast<int>(keys.size()));
         ++pa;
         ++pb;
     }

@@ -19,6 +19,7 @@ class TCampaignRSArray;
 class TDrawingItem;
 class TANOVATest;
 class TModelObject;
+class TObjectArray;
 class TUnFolderTree;
 class ICrossTabSurveyView;
 
@@ -105,13 +106,37 @@ struct TCellTotal {
     std::shared_ptr<TCampaignRSArray> Respondents;
 };
 
+// The keys of the campaign arrays of respondent sets as bits over their range, made when first
+// asked for and kept while one grid of cells is built (the sets must not change meanwhile): an
+// intersection then tests one side's keys against the other's bits instead of walking both.
+class TSetMembership {
+public:
+    TSetMembership();
+    ~TSetMembership();
+    TSetMembership(const TSetMembership&) = delete;
+    TSetMembership& operator=(const TSetMembership&) = delete;
+
+    struct TBits;
+    // The bits of a campaign array whose keys strictly ascend; nullptr when they do not, or when
+    // they spread too thinly over their range for bits to pay.
+    const TBits* BitsOf(const TObjectArray& array);
+    static bool Holds(const TBits& bits, int32_t key);
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> fImpl;
+};
+
 // The class of the cell of two nodes.
 TCellKind CellClassFor(const TUnFolderTree& x, const TUnFolderTree& y);
-// A new cell of the two nodes with X = x and Y = y.
-std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode, int x, int y);
+// A new cell of the two nodes with X = x and Y = y; the membership, when given, speeds up the
+// intersections of the grid being built.
+std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode, int x, int y,
+                                     TSetMembership* membership = nullptr);
 
 // New sets. Nil rules: either nullptr gives a copy of the other (empty when both are).
-std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaignRSArray* b);
+std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaignRSArray* b,
+                                                  TSetMembership* membership = nullptr);
 std::unique_ptr<TCampaignRSArray> IntersectRespondentSets(TCampaignRSArray* a, TCampaignRSArray* b);
 std::unique_ptr<TCampaignRSArray> CopyRespondentSet(const TCampaignRSArray* set);
 // A new set holding each respondent of the sets once, sorted by campaign and status id.

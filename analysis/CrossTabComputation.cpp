@@ -871,6 +871,8 @@ void TDynCrossTab::BuildGrid() {
     const auto belongs = [](const TPending& p, bool subTotalLeaf) {
         return p.Index != -1 && (subTotalLeaf ? p.Cell->IsSubTotalKind() : !p.Cell->IsSubTotalKind());
     };
+    // The leaves' sets stay as they are while the grid is built.
+    TSetMembership membership;
     int gridRow = 0;
     for (size_t i = 0; i < yLeaves.size(); ++i) {
         TUnFolderTree* y = yLeaves[i];
@@ -886,7 +888,7 @@ void TDynCrossTab::BuildGrid() {
             TUnFolderTree* x = xLeaves[j];
             const bool visible = x->Visible && y->Visible;
             r.Cells.push_back(CreateCell(*x, *y, visible ? gridRow : static_cast<int>(i),
-                                         visible ? gridColumn : static_cast<int>(j)));
+                                         visible ? gridColumn : static_cast<int>(j), &membership));
             TCellTab* cell = r.Cells.back().get();
             if (visible) {
                 row.push_back(cell);

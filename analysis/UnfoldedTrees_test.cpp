@@ -155,6 +155,56 @@ TEST(UnfoldedTrees, UnionOfRespondentSetsIsSortedAndKeepsTheFirstOfEqualEntries)
 }
 
 
+TEST(UnfoldedTrees, IntersectionThroughMembershipBitsEqualsTheWalk) {
+    TRespondentStatus x(1), y(2);
+    using E = std::tuple<int32_t, int32_t, const TModelObject*>;
+    // Each case: the entries of both sets (campaign, status id), on objects x and y; the walk pairs
+    // repeated keys off one to one, keys spread thinly over their range get no bits.
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<int32_t, int32_t>> A;
+        std::vector<std::pair<int32_t, int32_t>> B;
+    };
+    const Case cases[] = {
+        {"plain", {{1, 2}, {1, 4}, {1, 6}, {3, 1}}, {{1, 4}, {1, 5}, {1, 6}, {2, 1}, {3, 1}, {3, 2}}},
+        {"repeats on the taking side", {{1, 5}, {1, 5}, {1, 7}}, {{1, 5}, {1, 7}, {1, 9}, {1, 11}}},
+        {"repeats on both sides", {{1, 5}, {1, 5}, {1, 5}}, {{1, 5}, {1, 5}, {1, 8}, {1, 9}}},
+        {"unsorted and sparse", {{1, 2000000}, {1, 3}, {1, -7}}, {{1, -7}, {1, 2000000}, {1, 12}, {1, 3}}},
+        {"no common campaign", {{1, 1}}, {{2, 1}}},
+        {"empty", {}, {{2, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto make = [](const std::vector<std::pair<int32_t, int32_t>>& entries, TModelObject* object) {
+            auto set = std::make_unique<TCampaignRSArray>(10, false, false);
+            for (const auto& [campaign, status] : entries) {
+                set->Add(campaign, status, false, object);
+            }
+            return set;
+        };
+        auto a1 = make(c.A, &x);
+        auto b1 = make(c.B, &y);
+        auto a2 = make(c.A, &x);
+        auto b2 = make(c.B, &y);
+        const std::vector<E> walked = EntriesOf(*IntersectSorted(a1.get(), b1.get()));
+        TSetMembership membership;
+        EXPECT_EQ(EntriesOf(*IntersectSorted(a2.get(), b2.get(), &membership)), walked);
+        // Asked again, the kept bits give the same.
+        EXPECT_EQ(EntriesOf(*IntersectSorted(a2.get(), b2.get(), &membership)), walked);
+    }
+    // The objects come from the smaller set (the first on equal sizes).
+    auto small = std::make_unique<TCampaignRSArray>(10, false, false);
+    auto large = std::make_unique<TCampaignRSArray>(10, false, false);
+    small->Add(4, 8, false, &x);
+    large->Add(4, 8, false, &y);
+    large->Add(4, 9, false, &y);
+    TSetMembership membership;
+    EXPECT_EQ(EntriesOf(*IntersectSorted(large.get(), small.get(), &membership)), (std::vector<E>{E{4, 8, &x}}));
+    large->Add(4, 8, false, &y);
+    EXPECT_EQ(EntriesOf(*IntersectSorted(small.get(), large.get(), &membership)), (std::vector<E>{E{4, 8, &x}}));
+}
+
+
 // A question node with one answer node per given answer, mapped the way the builder maps them.
 struct TMappedNode {
     TQuestionUfTree Question;

@@ -102,27 +102,43 @@ TBenchData& Data() {
     return *data;
 }
 
+// One computation of the cross tab; false when it did not come out.
+bool ComputeOnce(TBenchData& data) {
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&data.Survey);
+    crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(data.First->Clone(), false));
+    crossTab.YAxis().AddChild(std::make_unique<TDynCrossElement>(data.Second->Clone(), false));
+    crossTab.SelectRespondents(TCrossTabSelection{});
+    std::string log;
+    crossTab.Compute(log, -1, nullptr, nullptr, false);
+    return crossTab.State == 3 && crossTab.Results().ValueTable.at(0).at(0) > 0;
+}
+
+// The first computation over freshly loaded statuses (run first): it also takes the answer
+// columns and maps in the memory that later computations reuse.
+void BM_CrossTab_1M_Statuses_First(benchmark::State& state) {
+    TBenchData& data = Data();
+    TThreadLanguageSwitch english("en");
+    for (auto _ : state) {
+        if (!ComputeOnce(data)) {
+            state.SkipWithError("the cross tab was not computed");
+        }
+    }
+}
+BENCHMARK(BM_CrossTab_1M_Statuses_First)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Later computations, as pandas is timed (the median of several runs over data in memory).
 void BM_CrossTab_1M_Statuses(benchmark::State& state) {
     TBenchData& data = Data();
     TThreadLanguageSwitch english("en");
     for (auto _ : state) {
-        TDynCrossTab crossTab;
-        crossTab.SetSurvey(&data.Survey);
-        auto x = std::make_unique<TDynCrossElement>(data.First->Clone(), false);
-        auto y = std::make_unique<TDynCrossElement>(data.Second->Clone(), false);
-        crossTab.XAxis().AddChild(std::move(x));
-        crossTab.YAxis().AddChild(std::move(y));
-        crossTab.SelectRespondents(TCrossTabSelection{});
-        std::string log;
-        crossTab.Compute(log, -1, nullptr, nullptr, false);
-        if (crossTab.State != 3 || crossTab.Results().ValueTable.at(0).at(0) <= 0) {
+        if (!ComputeOnce(data)) {
             state.SkipWithError("the cross tab was not computed");
         }
-        benchmark::DoNotOptimize(crossTab.Results().ValueTable);
     }
     state.SetItemsProcessed(state.iterations() * StatusCount);
 }
-BENCHMARK(BM_CrossTab_1M_Statuses)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CrossTab_1M_Statuses)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // pandas.crosstab on the same two columns, timed inside Python (median of 5 runs).
 void BM_PandasCrosstab_1M_Statuses(benchmark::State& state) {

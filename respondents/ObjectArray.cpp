@@ -123,6 +123,31 @@ void TObjectArray::AddAll(const TObjectArray& other, bool unique) {
     SetSorted(wasSorted);
 }
 
+void TObjectArray::AddEntries(const int32_t* keys, TModelObject* const* objects, int count) {
+    if (count <= 0) {
+        return;
+    }
+    if (fSorted) {
+        for (int i = 0; i < count; ++i) {
+            Add(keys[i], objects[i], false);
+        }
+        return;
+    }
+    // Every entry goes to the end; the capacity grows by the steps those additions would take.
+    const int total = fCount + count;
+    if (total >= fCapacity) {
+        fCapacity += ((total - fCapacity) / fGrowthStep + 1) * fGrowthStep;
+    }
+    bool ascending = fAscending && (fCount == 0 || keys[0] > fKeys.back());
+    for (int i = 1; ascending && i < count; ++i) {
+        ascending = keys[i] > keys[i - 1];
+    }
+    fAscending = ascending;
+    fKeys.insert(fKeys.end(), keys, keys + count);
+    fObjects.insert(fObjects.end(), objects, objects + count);
+    fCount = total;
+}
+
 void TObjectArray::Reserve(int count) {
     if (count > 0) {
         fKeys.reserve(static_cast<size_t>(count));
@@ -204,8 +229,8 @@ void TObjectArray::Sort() {
         return;
     }
     fSorted = true;
-    if (fCount > 1) {
-        fAscending = false;
+    // Keys already strictly ascending are in the order sorting gives them.
+    if (fCount > 1 && !fAscending) {
         auto swapObjects = [this](int i, int j) { std::swap(fObjects[i], fObjects[j]); };
         idarray::QuickSortKeys(fKeys, 0, fCount - 1, swapObjects);
     }
@@ -285,6 +310,12 @@ void TCampaignRSArray::Add(int32_t campaignId, int32_t statusId, bool unique, TM
 void TCampaignRSArray::AddArray(int32_t campaignId, const TObjectArray* array, bool unique) {
     if (array) {
         FindOrMakeCampaign(campaignId).AddAll(*array, unique);
+    }
+}
+
+void TCampaignRSArray::AddEntries(int32_t campaignId, const int32_t* keys, TModelObject* const* objects, int count) {
+    if (count > 0) {
+        FindOrMakeCampaign(campaignId).AddEntries(keys, objects, count);
     }
 }
 

@@ -44,6 +44,9 @@ public:
     // Makes room in memory for that many entries in all, so that adding up to them moves nothing;
     // the capacity the array reports does not change.
     void Reserve(int count);
+    // Adds the entries in their order, as Add without unique would one by one (an unsorted array
+    // takes them at its end; a sorted one places each).
+    void AddEntries(const int32_t* keys, TModelObject* const* objects, int count);
 
     int IndexOf(int32_t key);
     bool Contains(int32_t key) { return IndexOf(key) >= 0; }
@@ -116,6 +119,9 @@ public:
     void Add(int32_t campaignId, int32_t statusId, bool unique, TModelObject* status);
     // TObjectArray::AddAll of the array into the campaign's array; nothing for nullptr.
     void AddArray(int32_t campaignId, const TObjectArray* array, bool unique);
+    // TObjectArray::AddEntries into the campaign's array (made when missing); nothing for a count
+    // of 0 or less.
+    void AddEntries(int32_t campaignId, const int32_t* keys, TModelObject* const* objects, int count);
     // AddArray of every campaign of the other map, in its index order; nothing for nullptr.
     void AddAll(const TCampaignRSArray* other, bool unique);
     // Makes room in memory for the entries of the sets, campaign by campaign (see

@@ -242,6 +242,11 @@ TEST(TObjectArray, AddAllWithoutUniqueGrowsAsAddingOneByOneWould) {
         for (int i = 0; i < c.held; ++i) {
             reserved.Add(-i, &a, false);
         }
+        TObjectArray entries(c.initialCapacity, c.step, false, false);
+        for (int i = 0; i < c.held; ++i) {
+            entries.Add(-i, &a, false);
+        }
+        entries.AddEntries(source.KeyData(), source.ObjectData(), source.Count());
         bulk.AddAll(source, false);
         reserved.AddAll(source, false);
         for (int i = 0; i < source.Count(); ++i) {
@@ -251,7 +256,16 @@ TEST(TObjectArray, AddAllWithoutUniqueGrowsAsAddingOneByOneWould) {
         EXPECT_EQ(KeysOf(bulk), KeysOf(single));
         EXPECT_EQ(reserved.Capacity(), single.Capacity());
         EXPECT_EQ(KeysOf(reserved), KeysOf(single));
+        EXPECT_EQ(entries.Capacity(), single.Capacity());
+        EXPECT_EQ(KeysOf(entries), KeysOf(single));
     }
+    // A sorted array places each entry as Add would.
+    TObjectArray sorted(10, 10, false, true);
+    sorted.Add(5, &a, false);
+    const int32_t keys[] = {9, 1, 5};
+    TModelObject* const objects[] = {&a, &a, &a};
+    sorted.AddEntries(keys, objects, 3);
+    EXPECT_EQ(KeysOf(sorted), (std::vector<int32_t>{1, 5, 5, 9}));
 }
 
 TEST(TObjectArray, AddAll) {

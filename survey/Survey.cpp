@@ -8,6 +8,7 @@
 #include "analysis/AnalysisFilter.h"
 #include "analysis/AnalysisTree.h"
 #include "items/DrawingItem.h"
+#include "respondents/CampaignStatuses.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Expressions.h"
@@ -199,12 +200,26 @@ bool TSurvey::HasQuotas() const {
 }
 
 std::vector<TRespondentStatus*> TSurvey::GetAllRespondentStatuses() const {
-    std::vector<TRespondentStatus*> statuses;
+    std::vector<const TObjectCollection*> collections;
+    size_t count = 0;
     for (int i = 0; i < fCampaigns->Count(); ++i) {
         const auto* campaign = dynamic_cast<const ICampaignStatusesView*>(fCampaigns->ObjectAt(i));
         const TObjectCollection* own = campaign != nullptr ? campaign->GetRespondentStatuses() : nullptr;
-        for (int s = 0; own != nullptr && s < own->Count(); ++s) {
-            if (auto* status = dynamic_cast<TRespondentStatus*>(own->ObjectAt(s))) {
+        if (own != nullptr) {
+            collections.push_back(own);
+            count += static_cast<size_t>(own->Count());
+        }
+    }
+    std::vector<TRespondentStatus*> statuses;
+    statuses.reserve(count);
+    for (const TObjectCollection* own : collections) {
+        // A campaign's status collection holds nothing but statuses; other collections are checked.
+        const bool onlyStatuses = dynamic_cast<const TCampaignStatuses*>(own) != nullptr;
+        for (int s = 0; s < own->Count(); ++s) {
+            TModelObject* object = own->ObjectAt(s);
+            if (onlyStatuses) {
+                statuses.push_back(static_cast<TRespondentStatus*>(object));
+            } else if (auto* status = dynamic_cast<TRespondentStatus*>(object)) {
                 statuses.push_back(status);
             }
         }

@@ -93,11 +93,26 @@ private:
     std::unique_ptr<TObjectCollection> fAnswers;
 };
 
-// Every respondent status of every campaign.
-template <class AddStatus> void ForEveryStatus(const TSurvey& survey, AddStatus add) {
-    for (TRespondentStatus* status : survey.GetAllRespondentStatuses()) {
-        add(*status);
+// Every respondent status of every campaign, grouped by campaign id.
+std::unique_ptr<TCampaignRSArray> AllStatusesArray(const TSurvey& survey) {
+    const std::vector<TRespondentStatus*> statuses = survey.GetAllRespondentStatuses();
+    auto all = std::make_unique<TCampaignRSArray>(10, false, false);
+    // Each status is read once, where it lies in memory: the next ones are fetched ahead.
+    constexpr size_t Ahead = 16;
+    const size_t count = statuses.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count) {
+            __builtin_prefetch(statuses[i + Ahead]);
+        }
+        TRespondentStatus* status = statuses[i];
+        all->Add(status->CampaignID, status->GetID(), false, status);
     }
+    return all;
+}
+
+// The number of respondent statuses of every campaign.
+int CountAllStatuses(const TSurvey& survey) {
+    return static_cast<int>(survey.GetAllRespondentStatuses().size());
 }
 
 // The single source question of an element's variable, or nullptr.
@@ -113,13 +128,19 @@ int32_t QuestionIdOf(const TDrawingItem* item) {
 
 } // namespace
 
-std::unique_ptr<TCampaignRSArray> TSurvey::SelectRespondentArray(const TObjectCollection& sequence,
-                                                                 int32_t questionId,
-                                                                 const TDrawingItem* analysisQuestion) {
-    TFilterItems items(*this);
-    bool shownOnly = false;
-    // The filters' sets in ascending order of size; equal sizes keep their sequence order.
-    std::vector<std::unique_ptr<TCampaignRSArray>> sets;
+namespace {
+
+// The sets of a sequence's filters in ascending order of size (equal sizes keep their sequence
+// order), and whether one of the filters counts unseen answers as empty.
+struct TFilterSets {
+    std::vector<std::unique_ptr<TCampaignRSArray>> Sets;
+    bool ShownOnly = false;
+};
+
+TFilterSets CollectFilterSets(const TSurvey& survey, const TObjectCollection& sequence) {
+    TFilterItems items(survey);
+    TFilterSets result;
+    std::vector<std::unique_ptr<TCampaignRSArray>>& sets = result.Sets;
     for (int i = 0; i < sequence.Count(); ++i) {
         auto* filter = dynamic_cast<TAnalysisFilter*>(sequence.ObjectAt(i));
         if (filter == nullptr) {
@@ -136,26 +157,25 @@ std::unique_ptr<TCampaignRSArray> TSurvey::SelectRespondentArray(const TObjectCo
                 set->Add(status->CampaignID, status->GetID(), false, status);
             }
         }
-        shownOnly = shownOnly || filter->DisplayedOnly;
+        result.ShownOnly = result.ShownOnly || filter->DisplayedOnly;
         const int size = set->GetTotalCount();
         const auto larger = std::find_if(sets.begin(), sets.end(), [size](const auto& held) {
             return held->GetTotalCount() > size;
         });
         sets.insert(larger, std::move(set));
     }
+    return result;
+}
 
-    if (sets.empty()) {
-        auto all = std::make_unique<TCampaignRSArray>(10, false, false);
-        ForEveryStatus(*this, [&](TRespondentStatus& status) {
-            all->Add(status.CampaignID, status.GetID(), false, &status);
-        });
-        return all;
-    }
+// The respondents of the smallest set that every other set holds, with the shown-only check.
+std::unique_ptr<TCampaignRSArray> IntersectFilterSets(const TSurvey& survey, TFilterSets& filters,
+                                                      int32_t questionId, const TDrawingItem* analysisQuestion) {
+    std::vector<std::unique_ptr<TCampaignRSArray>>& sets = filters.Sets;
     for (const auto& set : sets) {
         set->Sort();
     }
     std::unique_ptr<TQuestionCollec> questions;
-    const TDrawingItem* question = QuestionToCheck(*this, shownOnly, questionId, analysisQuestion, questions);
+    const TDrawingItem* question = QuestionToCheck(survey, filters.ShownOnly, questionId, analysisQuestion, questions);
 
     TCampaignRSArray& smallest = *sets.front();
     auto result = std::make_unique<TCampaignRSArray>(smallest.GetCampaignCount(), false, false);
@@ -175,6 +195,18 @@ std::unique_ptr<TCampaignRSArray> TSurvey::SelectRespondentArray(const TObjectCo
         }
     }
     return result;
+}
+
+} // namespace
+
+std::unique_ptr<TCampaignRSArray> TSurvey::SelectRespondentArray(const TObjectCollection& sequence,
+                                                                 int32_t questionId,
+                                                                 const TDrawingItem* analysisQuestion) {
+    TFilterSets filters = CollectFilterSets(*this, sequence);
+    if (filters.Sets.empty()) {
+        return AllStatusesArray(*this);
+    }
+    return IntersectFilterSets(*this, filters, questionId, analysisQuestion);
 }
 
 std::unique_ptr<TObjectCollection> TSurvey::SelectRespondents(const TObjectCollection& filters, int32_t questionId,
@@ -211,9 +243,9 @@ std::unique_ptr<TObjectCollection> TSurvey::SelectRespondents(const TObjectColle
 
     auto result = std::make_unique<TObjectCollection>(0, true, true, true);
     if (selections.empty()) {
-        ForEveryStatus(*this, [&](TRespondentStatus& status) {
-            result->Add(IntToStr(status.CampaignID) + "_" + status.GetIDText(), &status);
-        });
+        for (TRespondentStatus* status : GetAllRespondentStatuses()) {
+            result->Add(IntToStr(status->CampaignID) + "_" + status->GetIDText(), status);
+        }
         return result;
     }
     std::unique_ptr<TQuestionCollec> questions;
@@ -262,8 +294,13 @@ std::unique_ptr<TObjectCollection> TSurvey::SelectRespondentsByFilterIDs(const s
 int TSurvey::CountCrossTabRespondents(const TDynCrossTab* crossTab, const TDynCrossElement* element,
                                       TModelObject* extraFilter, int32_t dynamicFilterId, bool dynamic,
                                       int32_t filterId) {
+    // Only counted: with no filter set, every status counts and no set is made.
     const auto count = [this](const TObjectCollection& sequence, int32_t questionId) {
-        return SelectRespondentArray(sequence, questionId, nullptr)->GetTotalCount();
+        TFilterSets filters = CollectFilterSets(*this, sequence);
+        if (filters.Sets.empty()) {
+            return CountAllStatuses(*this);
+        }
+        return IntersectFilterSets(*this, filters, questionId, nullptr)->GetTotalCount();
     };
     if (crossTab == nullptr) {
         return count(*TAnalysisFiltersSequence::CreateForFilter(fAnalysisFilters.get(), CurrentAnalysisFilterID),
