@@ -1,6 +1,8 @@
 #include "analysis/CrossTabCells.h"
 
 #include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <unordered_map>
 
@@ -9,6 +11,7 @@
 #include "analysis/StatisticalTests.h"
 #include "analysis/UnfoldedTrees.h"
 #include "items/DrawingItem.h"
+#include "respondents/EntryMemory.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 
@@ -452,6 +455,10 @@ std::unique_ptr<TCampaignRSArray> MergeAscendingSets(const std::vector<const TCa
         int Count;
     };
     std::vector<THead> heads;
+    std::vector<int32_t> keys;
+    std::vector<TModelObject*> objects;
+    std::vector<TModelObject*, TEntryAllocator<TModelObject*>> places;
+    std::vector<uint64_t> taken;
     for (const int32_t campaign : campaigns) {
         heads.clear();
         for (const TCampaignRSArray* set : sets) {
@@ -468,8 +475,49 @@ std::unique_ptr<TCampaignRSArray> MergeAscendingSets(const std::vector<const TCa
             room += head.Count;
         }
         result->Reserve(campaign, room);
-        bool hasLast = false;
-        int32_t last = 0;
+        keys.clear();
+        objects.clear();
+        keys.reserve(static_cast<size_t>(room));
+        objects.reserve(static_cast<size_t>(room));
+        if (heads.size() > 2) {
+            // Many heads whose keys interleave: each entry is put in its key's place over the keys'
+            // range unless that place is taken (the first entry stays), then the range is read in
+            // order.
+            int32_t low = heads[0].Keys[0];
+            int32_t high = heads[0].Keys[heads[0].Count - 1];
+            for (const THead& head : heads) {
+                low = std::min(low, head.Keys[0]);
+                high = std::max(high, head.Keys[head.Count - 1]);
+            }
+            const int64_t range = int64_t{high} - low + 1;
+            if (range <= int64_t{16} * room + 65536) {
+                const auto size = static_cast<size_t>(range);
+                if (places.size() < size) {
+                    places.resize(size);
+                }
+                taken.assign((size + 63) / 64, 0);
+                for (const THead& head : heads) {
+                    for (int i = 0; i < head.Count; ++i) {
+                        const auto offset = static_cast<size_t>(int64_t{head.Keys[i]} - low);
+                        uint64_t& word = taken[offset / 64];
+                        const uint64_t bit = uint64_t{1} << (offset % 64);
+                        if ((word & bit) == 0) {
+                            word |= bit;
+                            places[offset] = head.Objects[i];
+                        }
+                    }
+                }
+                for (size_t w = 0; w < taken.size(); ++w) {
+                    for (uint64_t word = taken[w]; word != 0; word &= word - 1) {
+                        const size_t offset = w * 64 + static_cast<size_t>(std::countr_zero(word));
+                        keys.push_back(static_cast<int32_t>(low + static_cast<int64_t>(offset)));
+                        objects.push_back(places[offset]);
+                    }
+                }
+                result->AddEntries(campaign, keys.data(), objects.data(), static_cast<int>(keys.size()));
+                continue;
+            }
+        }
         while (!heads.empty()) {
             size_t best = 0;
             int32_t key = heads[0].Keys[heads[0].Position];
@@ -481,15 +529,27 @@ std::unique_ptr<TCampaignRSArray> MergeAscendingSets(const std::vector<const TCa
                 }
             }
             THead& head = heads[best];
-            if (!hasLast || key != last) {
-                result->Add(campaign, key, false, head.Objects[head.Position]);
-                hasLast = true;
-                last = key;
+            // The first head holding the least key advances alone over the keys it holds below the
+            // other heads' least (the common run of disjoint sets).
+            int32_t bound = INT32_MAX;
+            for (size_t h = 0; h < heads.size(); ++h) {
+                if (h != best) {
+                    bound = std::min(bound, heads[h].Keys[heads[h].Position]);
+                }
             }
-            if (++head.Position == head.Count) {
+            do {
+                const int32_t at = head.Keys[head.Position];
+                if (keys.empty() || at != keys.back()) {
+                    keys.push_back(at);
+                    objects.push_back(head.Objects[head.Position]);
+                }
+                ++head.Position;
+            } while (head.Position < head.Count && head.Keys[head.Position] < bound);
+            if (head.Position == head.Count) {
                 heads.erase(heads.begin() + static_cast<std::ptrdiff_t>(best));
             }
         }
+        result->AddEntries(campaign, keys.data(), objects.data(), static_cast<int>(keys.size()));
     }
     return result;
 }

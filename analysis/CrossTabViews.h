@@ -169,6 +169,10 @@ public:
                                          const TCrossTabSelection& selection) = 0;
     // Refreshes the classification of each classification question listed (keyed by question id).
     virtual void RefreshClassifications(const TObjectCollection& classificationQuestions) = 0;
+    // While held, the set of every status (what a selection with no filter gives) is made once
+    // and each such selection gets a copy of it; the statuses must not change meanwhile. Holds
+    // nest; the last release drops the set.
+    virtual void HoldAllStatusesSelection(bool /*hold*/) {}
     // A new analysis question item built from the item (TSurvey.CreateAnalysisQuestion); the
     // caller owns it.
     virtual std::unique_ptr<TDrawingItem> CreateAnalysisQuestion(const TDrawingItem& question) = 0;

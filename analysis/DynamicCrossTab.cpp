@@ -519,6 +519,22 @@ void TDynCrossTab::SelectRespondents(const TCrossTabSelection& selection) {
             fSurvey->RefreshClassifications(classifications);
         }
     }
+    // The elements and the count without a filter all take every status: the set is made once.
+    struct THold {
+        ICrossTabSurveyView* Survey;
+        explicit THold(ICrossTabSurveyView* survey) : Survey(survey) {
+            if (Survey != nullptr) {
+                Survey->HoldAllStatusesSelection(true);
+            }
+        }
+        ~THold() {
+            if (Survey != nullptr) {
+                Survey->HoldAllStatusesSelection(false);
+            }
+        }
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+    } hold(fSurvey);
     for (TDynCrossElement* element : elements) {
         element->SelectRespondents(*this, selection, nullptr);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 #include <utility>
 
 #include "Commun/CodePage.h"
@@ -664,20 +665,86 @@ bool MapCampaignByAnswerColumns(const TObjectArray& statuses, int32_t campaignId
     }
     const std::shared_ptr<const TAnswerColumns> columns = collection->AnswerColumns().Get(*collection, questionIds);
 
-    struct TSource {
-        const TMappedQI* Mapped;
-        const int32_t* Column;
-        // The entries of the last answer id met, which is most often the next one too.
-        int32_t LastAnswer;
-        const std::vector<TMappedAI*>* LastEntries;
+    // What reaches the sets while the campaign's statuses are placed is kept per set, in order, and
+    // added in one go: before a status is placed the slow way (which adds directly) and at the end.
+    struct TPending {
+        TCampaignRSArray* Set = nullptr;
+        bool Unique = false;
+        std::vector<int32_t> Keys;
+        std::vector<TModelObject*> Objects;
     };
+    std::vector<TPending> pending;
+    const auto slotOf = [&pending](TCampaignRSArray* set) {
+        for (size_t i = 0; i < pending.size(); ++i) {
+            if (pending[i].Set == set) {
+                return static_cast<int>(i);
+            }
+        }
+        pending.emplace_back();
+        pending.back().Set = set;
+        return static_cast<int>(pending.size() - 1);
+    };
+    const auto flush = [campaignId](TPending& p) {
+        p.Set->AddEntries(campaignId, p.Keys.data(), p.Objects.data(), static_cast<int>(p.Keys.size()), p.Unique);
+        p.Keys.clear();
+        p.Objects.clear();
+    };
+    const auto push = [&flush](TPending& p, bool unique, int32_t key, TModelObject* object) {
+        if (!p.Keys.empty() && p.Unique != unique) {
+            flush(p);
+        }
+        p.Unique = unique;
+        p.Keys.push_back(key);
+        p.Objects.push_back(object);
+    };
+
+    // Per source question, the sets an answer id leads to (as slots), found once per answer id:
+    // ids near the first one met in a table, the others in a map.
+    struct TSource {
+        const TMappedQI* Mapped = nullptr;
+        const int32_t* Column = nullptr;
+        bool Unique = true;
+        int32_t Base = 0;
+        std::vector<int> Near; // index into Targets + 1; 0 while not looked up
+        std::unordered_map<int32_t, int> Far;
+        std::vector<std::vector<int>> Targets;
+    };
+    constexpr int32_t NearIds = 4096;
+    const auto targetsOf = [&](TSource& source, int32_t answerId) -> const std::vector<int>& {
+        int* held = nullptr;
+        if (source.Near.empty()) {
+            source.Base = answerId - NearIds / 2;
+            source.Near.assign(NearIds, 0);
+        }
+        const int64_t offset = int64_t{answerId} - source.Base;
+        if (offset >= 0 && offset < NearIds) {
+            held = &source.Near[static_cast<size_t>(offset)];
+        } else {
+            held = &source.Far[answerId];
+        }
+        if (*held == 0) {
+            std::vector<int> slots;
+            if (const std::vector<TMappedAI*>* entries = source.Mapped->FindById(answerId)) {
+                for (const TMappedAI* entry : *entries) {
+                    slots.push_back(slotOf(&entry->Node->EnsureRespondents()));
+                }
+            }
+            source.Targets.push_back(std::move(slots));
+            *held = static_cast<int>(source.Targets.size());
+        }
+        return source.Targets[static_cast<size_t>(*held - 1)];
+    };
+
     std::vector<TSource> sources;
     for (const auto& mapped : question.Mapped()) {
-        sources.push_back(TSource{mapped.get(), columns->Column(mapped->QuestionId), TAnswerColumns::NoAnswer, nullptr});
+        TSource& source = sources.emplace_back();
+        source.Mapped = mapped.get();
+        source.Column = columns->Column(mapped->QuestionId);
+        source.Unique = !mapped->AllowRepeats;
     }
     const int32_t* keys = statuses.KeyData();
     TModelObject* const* objects = statuses.ObjectData();
-    TCampaignRSArray& unanswered = *question.Unanswered;
+    const int unanswered = slotOf(question.Unanswered.get());
     int hint = 0;
     for (int s = 0; s < statuses.Count(); ++s) {
         const int32_t statusId = keys[s];
@@ -688,6 +755,9 @@ bool MapCampaignByAnswerColumns(const TObjectArray& statuses, int32_t campaignId
             read = sources[m].Column[at] != TAnswerColumns::SeveralAnswers;
         }
         if (!read) {
+            for (TPending& p : pending) {
+                flush(p);
+            }
             MapRespondentAnswers(*static_cast<TRespondentStatus*>(object), question, displayedOnly, survey, campaign);
             continue;
         }
@@ -697,22 +767,17 @@ bool MapCampaignByAnswerColumns(const TObjectArray& statuses, int32_t campaignId
             if (answerId == TAnswerColumns::NoAnswer) {
                 continue;
             }
-            if (answerId != source.LastAnswer) {
-                source.LastAnswer = answerId;
-                source.LastEntries = source.Mapped->FindById(answerId);
-            }
-            if (source.LastEntries == nullptr) {
-                continue;
-            }
-            const bool unique = !source.Mapped->AllowRepeats;
-            for (const TMappedAI* entry : *source.LastEntries) {
-                entry->Node->EnsureRespondents().Add(campaignId, statusId, unique, object);
+            for (const int slot : targetsOf(source, answerId)) {
+                push(pending[static_cast<size_t>(slot)], source.Unique, statusId, object);
                 reached = true;
             }
         }
         if (!reached) {
-            unanswered.Add(campaignId, statusId, true, object);
+            push(pending[static_cast<size_t>(unanswered)], true, statusId, object);
         }
+    }
+    for (TPending& p : pending) {
+        flush(p);
     }
     return true;
 }

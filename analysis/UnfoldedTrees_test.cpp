@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -154,6 +155,45 @@ TEST(UnfoldedTrees, UnionOfRespondentSetsIsSortedAndKeepsTheFirstOfEqualEntries)
     EXPECT_EQ(UnionRespondentSets({})->GetTotalCount(), 0);
 }
 
+
+TEST(UnfoldedTrees, UnionOfManyInterleavedSetsKeepsTheFirstEntryOfEachKey) {
+    TRespondentStatus o0(1), o1(2), o2(3), o3(4);
+    TModelObject* const objects[] = {&o0, &o1, &o2, &o3};
+    using E = std::tuple<int32_t, int32_t, const TModelObject*>;
+    // Each case: per set, its ascending (campaign, status id) entries; set k holds object k. Keys
+    // close together are placed over their range, keys far apart merged head by head.
+    const std::vector<std::vector<std::vector<std::pair<int32_t, int32_t>>>> cases = {
+        {{{1, 4}, {1, 8}, {2, 1}}, {{1, 1}, {1, 5}, {1, 8}}, {{1, 2}, {1, 5}, {1, 5}, {2, 1}}, {{1, 3}}},
+        {{{1, -5}, {1, 100}}, {{1, 7}}, {{1, -5}, {1, 7}, {1, 2000000000}}},
+        {{{3, 10}, {3, 20}}, {{3, 15}, {3, 20}}, {{3, 5}, {3, 25}, {4, 1}}, {{4, 1}, {4, 2}}},
+    };
+    for (size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE(n);
+        std::vector<std::unique_ptr<TCampaignRSArray>> sets;
+        std::vector<const TCampaignRSArray*> given;
+        std::vector<E> all;
+        for (size_t k = 0; k < cases[n].size(); ++k) {
+            sets.push_back(std::make_unique<TCampaignRSArray>(10, false, false));
+            for (const auto& [campaign, status] : cases[n][k]) {
+                sets.back()->Add(campaign, status, false, objects[k]);
+                all.emplace_back(campaign, status, objects[k]);
+            }
+            given.push_back(sets.back().get());
+        }
+        // What a stable sort of every entry followed by dropping repeats keeps.
+        std::stable_sort(all.begin(), all.end(), [](const E& a, const E& b) {
+            return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+        });
+        std::vector<E> expected;
+        for (const E& entry : all) {
+            if (expected.empty() || std::get<0>(expected.back()) != std::get<0>(entry) ||
+                std::get<1>(expected.back()) != std::get<1>(entry)) {
+                expected.push_back(entry);
+            }
+        }
+        EXPECT_EQ(EntriesOf(*UnionRespondentSets(given)), expected);
+    }
+}
 
 TEST(UnfoldedTrees, IntersectionThroughMembershipBitsEqualsTheWalk) {
     TRespondentStatus x(1), y(2);

@@ -123,17 +123,31 @@ void TObjectArray::AddAll(const TObjectArray& other, bool unique) {
     SetSorted(wasSorted);
 }
 
-void TObjectArray::AddEntries(const int32_t* keys, TModelObject* const* objects, int count) {
+void TObjectArray::AddEntries(const int32_t* keys, TModelObject* const* objects, int count, bool unique) {
     if (count <= 0) {
         return;
     }
-    if (fSorted) {
+    // Added without unique, an unsorted array takes every entry at its end; otherwise entries go
+    // there when their keys strictly ascend past the last one held (as Add finds, one by one, in
+    // a sorted or ascending array; an unsorted one turns sorted once it holds more than the
+    // auto-sort limit).
+    bool atEnd = !fSorted && !unique;
+    if (!atEnd && (fSorted || fAscending)) {
+        atEnd = fCount == 0 || keys[0] > fKeys.back();
+        for (int i = 1; atEnd && i < count; ++i) {
+            atEnd = keys[i] > keys[i - 1];
+        }
+        if (atEnd && !fSorted && fCount + count - 1 > idarray::kAutoSortLimit) {
+            fSorted = true;
+        }
+    }
+    if (!atEnd) {
         for (int i = 0; i < count; ++i) {
-            Add(keys[i], objects[i], false);
+            Add(keys[i], objects[i], unique);
         }
         return;
     }
-    // Every entry goes to the end; the capacity grows by the steps those additions would take.
+    // The capacity grows by the steps the additions would take one by one.
     const int total = fCount + count;
     if (total >= fCapacity) {
         fCapacity += ((total - fCapacity) / fGrowthStep + 1) * fGrowthStep;
@@ -313,9 +327,10 @@ void TCampaignRSArray::AddArray(int32_t campaignId, const TObjectArray* array, b
     }
 }
 
-void TCampaignRSArray::AddEntries(int32_t campaignId, const int32_t* keys, TModelObject* const* objects, int count) {
+void TCampaignRSArray::AddEntries(int32_t campaignId, const int32_t* keys, TModelObject* const* objects, int count,
+                                  bool unique) {
     if (count > 0) {
-        FindOrMakeCampaign(campaignId).AddEntries(keys, objects, count);
+        FindOrMakeCampaign(campaignId).AddEntries(keys, objects, count, unique);
     }
 }
 

@@ -44,9 +44,9 @@ public:
     // Makes room in memory for that many entries in all, so that adding up to them moves nothing;
     // the capacity the array reports does not change.
     void Reserve(int count);
-    // Adds the entries in their order, as Add without unique would one by one (an unsorted array
-    // takes them at its end; a sorted one places each).
-    void AddEntries(const int32_t* keys, TModelObject* const* objects, int count);
+    // Adds the entries in their order, as Add would one by one; keys that strictly ascend past the
+    // last one held (or any keys, added without unique to an unsorted array) go to the end at once.
+    void AddEntries(const int32_t* keys, TModelObject* const* objects, int count, bool unique = false);
 
     int IndexOf(int32_t key);
     bool Contains(int32_t key) { return IndexOf(key) >= 0; }
@@ -121,7 +121,8 @@ public:
     void AddArray(int32_t campaignId, const TObjectArray* array, bool unique);
     // TObjectArray::AddEntries into the campaign's array (made when missing); nothing for a count
     // of 0 or less.
-    void AddEntries(int32_t campaignId, const int32_t* keys, TModelObject* const* objects, int count);
+    void AddEntries(int32_t campaignId, const int32_t* keys, TModelObject* const* objects, int count,
+                    bool unique = false);
     // AddArray of every campaign of the other map, in its index order; nothing for nullptr.
     void AddAll(const TCampaignRSArray* other, bool unique);
     // Makes room in memory for the entries of the sets, campaign by campaign (see

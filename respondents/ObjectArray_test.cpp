@@ -259,6 +259,33 @@ TEST(TObjectArray, AddAllWithoutUniqueGrowsAsAddingOneByOneWould) {
         EXPECT_EQ(entries.Capacity(), single.Capacity());
         EXPECT_EQ(KeysOf(entries), KeysOf(single));
     }
+    // Unique entries: keys past the last one go to the end (an unsorted array grown past the
+    // auto-sort limit turns sorted, as Add turns it); others are looked up one by one.
+    struct UniqueCase {
+        bool sorted;
+        int held;
+        std::vector<int32_t> keys;
+    };
+    const UniqueCase uniqueCases[] = {{false, 3, {5, 6, 9}}, {false, 3, {5, 2, 9}}, {false, 3, {6, 6, 7}},
+                                      {true, 3, {1, 9, 4}}, {false, 1999, {3000, 3001, 3002}},
+                                      {false, 1990, {3000, 3001}}};
+    for (const UniqueCase& c : uniqueCases) {
+        SCOPED_TRACE(testing::Message() << c.sorted << "/" << c.held << "/" << c.keys.size());
+        TObjectArray single(10, 10, false, c.sorted);
+        TObjectArray bulk(10, 10, false, c.sorted);
+        for (int i = 0; i < c.held; ++i) {
+            single.Add(i + 1, &a, true);
+            bulk.Add(i + 1, &a, true);
+        }
+        std::vector<TModelObject*> objects(c.keys.size(), &a);
+        for (int32_t key : c.keys) {
+            single.Add(key, &a, true);
+        }
+        bulk.AddEntries(c.keys.data(), objects.data(), static_cast<int>(c.keys.size()), true);
+        EXPECT_EQ(KeysOf(bulk), KeysOf(single));
+        EXPECT_EQ(bulk.Capacity(), single.Capacity());
+        EXPECT_EQ(bulk.Sorted(), single.Sorted());
+    }
     // A sorted array places each entry as Add would.
     TObjectArray sorted(10, 10, false, true);
     sorted.Add(5, &a, false);

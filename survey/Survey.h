@@ -151,6 +151,7 @@ public:
                                                                const TDrawingItem* questionItem) override;
     int CountCrossTabRespondents(const TDynCrossTab& crossTab, const TCrossTabSelection& selection) override;
     void RefreshClassifications(const TObjectCollection& classificationQuestions) override;
+    void HoldAllStatusesSelection(bool hold) override;
     std::unique_ptr<TDrawingItem> CreateAnalysisQuestion(const TDrawingItem& question) override;
     std::unique_ptr<TDrawingItem> MergeIntoAnalysisQuestion(const TObjectCollection& questions,
                                                             TIntegerMap& answerIds) override;
@@ -595,6 +596,9 @@ private:
     std::unique_ptr<TObjectArray> fAnswerCodeTable;
     std::unique_ptr<TObjectCollection> fEmailAlerts;
     // See ReleaseItemTables.
+    // The set of every status while a cross tab's selection holds it.
+    int fAllStatusesHolds = 0;
+    std::unique_ptr<TCampaignRSArray> fAllStatuses;
     mutable std::unique_ptr<TQuestionCollec> fItemTableQuestions;
     mutable std::unique_ptr<TObjectCollection> fItemTableAnswers;
     void MakeItemTables() const;

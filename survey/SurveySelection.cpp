@@ -204,9 +204,22 @@ std::unique_ptr<TCampaignRSArray> TSurvey::SelectRespondentArray(const TObjectCo
                                                                  const TDrawingItem* analysisQuestion) {
     TFilterSets filters = CollectFilterSets(*this, sequence);
     if (filters.Sets.empty()) {
-        return AllStatusesArray(*this);
+        if (fAllStatusesHolds == 0) {
+            return AllStatusesArray(*this);
+        }
+        if (fAllStatuses == nullptr) {
+            fAllStatuses = AllStatusesArray(*this);
+        }
+        return CopyRespondentSet(fAllStatuses.get());
     }
     return IntersectFilterSets(*this, filters, questionId, analysisQuestion);
+}
+
+void TSurvey::HoldAllStatusesSelection(bool hold) {
+    fAllStatusesHolds = std::max(0, fAllStatusesHolds + (hold ? 1 : -1));
+    if (fAllStatusesHolds == 0) {
+        fAllStatuses.reset();
+    }
 }
 
 std::unique_ptr<TObjectCollection> TSurvey::SelectRespondents(const TObjectCollection& filters, int32_t questionId,
@@ -298,7 +311,7 @@ int TSurvey::CountCrossTabRespondents(const TDynCrossTab* crossTab, const TDynCr
     const auto count = [this](const TObjectCollection& sequence, int32_t questionId) {
         TFilterSets filters = CollectFilterSets(*this, sequence);
         if (filters.Sets.empty()) {
-            return CountAllStatuses(*this);
+            return fAllStatuses != nullptr ? fAllStatuses->GetTotalCount() : CountAllStatuses(*this);
         }
         return IntersectFilterSets(*this, filters, questionId, nullptr)->GetTotalCount();
     };
