@@ -103,14 +103,27 @@ TBenchData& Data() {
 }
 
 // One computation of the cross tab; false when it did not come out.
-bool ComputeOnce(TBenchData& data) {
+// The milliseconds the selection and the computation took, added to the totals given.
+struct TPhaseTimes {
+    double SelectMs = 0;
+    double ComputeMs = 0;
+};
+
+bool ComputeOnce(TBenchData& data, TPhaseTimes* times = nullptr) {
+    using TClock = std::chrono::steady_clock;
     TDynCrossTab crossTab;
     crossTab.SetSurvey(&data.Survey);
     crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(data.First->Clone(), false));
     crossTab.YAxis().AddChild(std::make_unique<TDynCrossElement>(data.Second->Clone(), false));
+    const auto start = TClock::now();
     crossTab.SelectRespondents(TCrossTabSelection{});
+    const auto selected = TClock::now();
     std::string log;
     crossTab.Compute(log, -1, nullptr, nullptr, false);
+    if (times != nullptr) {
+        times->SelectMs += std::chrono::duration<double, std::milli>(selected - start).count();
+        times->ComputeMs += std::chrono::duration<double, std::milli>(TClock::now() - selected).count();
+    }
     return crossTab.State == 3 && crossTab.Results().ValueTable.at(0).at(0) > 0;
 }
 
@@ -131,12 +144,16 @@ BENCHMARK(BM_CrossTab_1M_Statuses_First)->Unit(benchmark::kMillisecond)->Iterati
 void BM_CrossTab_1M_Statuses(benchmark::State& state) {
     TBenchData& data = Data();
     TThreadLanguageSwitch english("en");
+    TPhaseTimes times;
     for (auto _ : state) {
-        if (!ComputeOnce(data)) {
+        if (!ComputeOnce(data, &times)) {
             state.SkipWithError("the cross tab was not computed");
         }
     }
     state.SetItemsProcessed(state.iterations() * StatusCount);
+    // Milliseconds per computation: choosing the respondents, then the tables.
+    state.counters["select_ms"] = benchmark::Counter(times.SelectMs, benchmark::Counter::kAvgIterations);
+    state.counters["compute_ms"] = benchmark::Counter(times.ComputeMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CrossTab_1M_Statuses)->Unit(benchmark::kMillisecond)->Iterations(7);
 
