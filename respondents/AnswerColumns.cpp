@@ -8,13 +8,8 @@
 
 namespace oxbrow {
 
-int TAnswerColumns::Locate(int32_t statusId, const TModelObject* status, int& hint) const {
+int TAnswerColumns::LocateById(int32_t statusId, const TModelObject* status, int& hint) const {
     const TStatusIndex& index = *fIndex;
-    const int count = Count();
-    if (hint >= 0 && hint < count && index.Ids[static_cast<size_t>(hint)] == statusId &&
-        index.Statuses[static_cast<size_t>(hint)] == status) {
-        return hint++;
-    }
     auto it = std::lower_bound(index.ById.begin(), index.ById.end(), std::pair<int32_t, int>{statusId, INT_MIN});
     for (; it != index.ById.end() && it->first == statusId; ++it) {
         if (index.Statuses[static_cast<size_t>(it->second)] == status) {

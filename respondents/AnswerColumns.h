@@ -33,7 +33,14 @@ public:
     // The position of the status with that id and object; -1 when the columns do not hold it.
     // hint: where it is looked for first; set past the position found, so that a walk in
     // collection order finds each status at once.
-    int Locate(int32_t statusId, const TModelObject* status, int& hint) const;
+    int Locate(int32_t statusId, const TModelObject* status, int& hint) const {
+        const TStatusIndex& index = *fIndex;
+        const auto at = static_cast<size_t>(hint);
+        if (hint >= 0 && at < index.Ids.size() && index.Ids[at] == statusId && index.Statuses[at] == status) {
+            return hint++;
+        }
+        return LocateById(statusId, status, hint);
+    }
     // The column of the question (Count() values), or nullptr when it was not taken.
     const int32_t* Column(int32_t questionId) const;
     // AnswerChangeCount when the columns were taken.
@@ -41,6 +48,8 @@ public:
 
 private:
     friend class TAnswerColumnStore;
+    // Locate past the hint: by the id, then the very object.
+    int LocateById(int32_t statusId, const TModelObject* status, int& hint) const;
     using TColumn = std::shared_ptr<const std::vector<int32_t>>;
     struct TStatusIndex {
         std::vector<int32_t> Ids;

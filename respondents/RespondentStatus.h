@@ -115,6 +115,11 @@ public:
     // The memo array, made on first use (capacity 10, growth 100, unsorted, owning).
     TObjectArray& GetOrCreateMemoizedResults();
 
+private:
+    // Beside the campaign id: walks over many statuses read both from one place in memory.
+    int32_t fID = 0; // IS
+
+public:
     int32_t CampaignID = 0;               // Ca
     int32_t RespondentID = 0;             // IR
     std::string InsertionDate;            // DA
@@ -200,7 +205,6 @@ private:
     void ReadLegacyAnswers(TAnsiDecodeReader& reader);
     void WriteLegacyAnswers(TAnsiEncodeWriter& writer) const;
 
-    int32_t fID = 0; // IS
     std::string fIDText = "0";
     std::string fSendingErrors; // ISE
 

@@ -97,15 +97,32 @@ private:
 std::unique_ptr<TCampaignRSArray> AllStatusesArray(const TSurvey& survey) {
     const std::vector<TRespondentStatus*> statuses = survey.GetAllRespondentStatuses();
     auto all = std::make_unique<TCampaignRSArray>(10, false, false);
-    // Each status is read once, where it lies in memory: the next ones are fetched ahead.
+    // Each status is read once, where it lies in memory: the next ones are fetched ahead. A run of
+    // statuses of one campaign goes in at once.
     constexpr size_t Ahead = 16;
+    std::vector<int32_t> keys;
+    std::vector<TModelObject*> objects;
+    int32_t campaign = 0;
+    const auto addRun = [&] {
+        all->AddEntries(campaign, keys.data(), objects.data(), static_cast<int>(keys.size()));
+        keys.clear();
+        objects.clear();
+    };
     const size_t count = statuses.size();
     for (size_t i = 0; i < count; ++i) {
         if (i + Ahead < count) {
             __builtin_prefetch(statuses[i + Ahead]);
         }
         TRespondentStatus* status = statuses[i];
-        all->Add(status->CampaignID, status->GetID(), false, status);
+        if (!keys.empty() && status->CampaignID != campaign) {
+            addRun();
+        }
+        campaign = status->CampaignID;
+        keys.push_back(status->GetID());
+        objects.push_back(status);
+    }
+    if (!keys.empty()) {
+        addRun();
     }
     return all;
 }
