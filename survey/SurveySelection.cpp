@@ -1,7 +1,9 @@
 // Respondent selection: the respondents that pass every analysis filter of a sequence, with the
 // shown-only restriction, and the number of respondents a cross tab is computed on.
 #include <algorithm>
+#include <future>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "analysis/CrossTabViews.h"
 #include "analysis/DynamicCrossTab.h"
 #include "items/DrawingItem.h"
+#include "respondents/EntryMemory.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/ExpressionContext.h"
@@ -96,33 +99,41 @@ private:
 // Every respondent status of every campaign, grouped by campaign id.
 std::unique_ptr<TCampaignRSArray> AllStatusesArray(const TSurvey& survey) {
     const std::vector<TRespondentStatus*> statuses = survey.GetAllRespondentStatuses();
-    auto all = std::make_unique<TCampaignRSArray>(10, false, false);
-    // Each status is read once, where it lies in memory: the next ones are fetched ahead. A run of
-    // statuses of one campaign goes in at once.
-    constexpr size_t Ahead = 16;
-    std::vector<int32_t> keys;
-    std::vector<TModelObject*> objects;
-    int32_t campaign = 0;
-    const auto addRun = [&] {
-        all->AddEntries(campaign, keys.data(), objects.data(), static_cast<int>(keys.size()));
-        keys.clear();
-        objects.clear();
-    };
     const size_t count = statuses.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (i + Ahead < count) {
-            __builtin_prefetch(statuses[i + Ahead]);
+    // Each status's campaign id and id, read once: over many statuses the reading (one status after
+    // another in memory, the next ones fetched ahead) is shared with a second thread.
+    std::vector<int32_t, TEntryAllocator<int32_t>> campaigns(count);
+    std::vector<int32_t, TEntryAllocator<int32_t>> keys(count);
+    std::vector<TModelObject*, TEntryAllocator<TModelObject*>> objects(count);
+    const auto read = [&](size_t from, size_t to) {
+        constexpr size_t Ahead = 16;
+        for (size_t i = from; i < to; ++i) {
+            if (i + Ahead < to) {
+                __builtin_prefetch(statuses[i + Ahead]);
+            }
+            const TRespondentStatus* status = statuses[i];
+            campaigns[i] = status->CampaignID;
+            keys[i] = status->GetID();
+            objects[i] = statuses[i];
         }
-        TRespondentStatus* status = statuses[i];
-        if (!keys.empty() && status->CampaignID != campaign) {
-            addRun();
-        }
-        campaign = status->CampaignID;
-        keys.push_back(status->GetID());
-        objects.push_back(status);
+    };
+    constexpr size_t SharedFrom = 65536;
+    if (count >= SharedFrom && std::thread::hardware_concurrency() > 1) {
+        const size_t half = count / 2;
+        auto second = std::async(std::launch::async, read, half, count);
+        read(0, half);
+        second.get();
+    } else {
+        read(0, count);
     }
-    if (!keys.empty()) {
-        addRun();
+    // A run of statuses of one campaign goes in at once.
+    auto all = std::make_unique<TCampaignRSArray>(10, false, false);
+    size_t run = 0;
+    for (size_t i = 1; i <= count; ++i) {
+        if (i == count || campaigns[i] != campaigns[run]) {
+            all->AddEntries(campaigns[run], keys.data() + run, objects.data() + run, static_cast<int>(i - run));
+            run = i;
+        }
     }
     return all;
 }

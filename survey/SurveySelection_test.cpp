@@ -117,6 +117,44 @@ TEST_F(SurveySelectionTest, NoSelectionAtAllMeansEveryone) {
     EXPECT_EQ(survey.SelectRespondentArray(empty, -1, nullptr)->GetTotalCount(), 14);
 }
 
+// Enough statuses for the reading to be shared between two threads: the set still groups them
+// by their own campaign id in the order they are met, a run of one campaign after another.
+TEST(SurveySelection, EveryoneOfManyStatusesGroupedByCampaignInOrder) {
+    TSurvey survey;
+    auto campaign = std::make_unique<TCampaign>();
+    auto* statuses = new TCampaignStatuses;
+    constexpr int32_t Count = 70000;
+    for (int32_t s = 1; s <= Count; ++s) {
+        auto status = std::make_shared<TRespondentStatus>(Count - s);
+        // Runs of campaigns 8, 3 and 8 again, then single statuses of 5 among those of 3.
+        status->CampaignID = s <= 30000 ? 8 : s <= 50000 ? 3 : s <= 60000 ? 8 : s % 2 == 0 ? 5 : 3;
+        statuses->AddStatus(IntToStr(s), status);
+    }
+    campaign->SetRespondentStatuses(statuses, true);
+    survey.Campaigns().Add("1", campaign.release());
+
+    TAnalysisFiltersSequence empty(&survey.AnalysisFilters());
+    const std::unique_ptr<TCampaignRSArray> all = survey.SelectRespondentArray(empty, -1, nullptr);
+    const TObjectArray& index = all->CampaignIndex();
+    ASSERT_EQ(index.Count(), 3);
+    EXPECT_EQ(index.GetKey(0), 8);
+    EXPECT_EQ(index.GetKey(1), 3);
+    EXPECT_EQ(index.GetKey(2), 5);
+    const auto* eight = static_cast<const TObjectArray*>(index.GetObject(0));
+    const auto* three = static_cast<const TObjectArray*>(index.GetObject(1));
+    const auto* five = static_cast<const TObjectArray*>(index.GetObject(2));
+    EXPECT_EQ(eight->Count(), 40000);
+    EXPECT_EQ(three->Count(), 25000);
+    EXPECT_EQ(five->Count(), 5000);
+    // Entries in the order met, each keyed by its status's id.
+    const std::vector<TRespondentStatus*> met = survey.GetAllRespondentStatuses();
+    EXPECT_EQ(eight->GetObject(30000), met[50000]);
+    EXPECT_EQ(eight->GetKey(30000), Count - 50001);
+    EXPECT_EQ(three->GetObject(20001), met[60002]);
+    EXPECT_EQ(five->GetObject(4999), met[69999]);
+    EXPECT_EQ(five->GetKey(4999), 0);
+}
+
 TEST_F(SurveySelectionTest, UnseenQuestionsLeaveRespondentsOutWhenAFilterAsks) {
     TAnalysisFiltersSequence sequence(&survey.AnalysisFilters());
     sequence.AddById(1);
