@@ -595,10 +595,10 @@ private:
     std::unique_ptr<TObjectCollection> fIndividualAnswersFiles;
     std::unique_ptr<TObjectArray> fAnswerCodeTable;
     std::unique_ptr<TObjectCollection> fEmailAlerts;
-    // See ReleaseItemTables.
     // The set of every status while a cross tab's selection holds it.
     int fAllStatusesHolds = 0;
     std::unique_ptr<TCampaignRSArray> fAllStatuses;
+    // See ReleaseItemTables.
     mutable std::unique_ptr<TQuestionCollec> fItemTableQuestions;
     mutable std::unique_ptr<TObjectCollection> fItemTableAnswers;
     void MakeItemTables() const;

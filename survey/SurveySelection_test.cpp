@@ -155,6 +155,34 @@ TEST(SurveySelection, EveryoneOfManyStatusesGroupedByCampaignInOrder) {
     EXPECT_EQ(five->GetKey(4999), 0);
 }
 
+TEST_F(SurveySelectionTest, HeldSelectionOfEveryoneIsMadeOnceAndDroppedByTheLastRelease) {
+    TAnalysisFiltersSequence empty(&survey.AnalysisFilters());
+    const auto addStatus = [this](int32_t id) {
+        auto* campaign = dynamic_cast<TCampaign*>(survey.Campaigns().FindByKey("502"));
+        auto status = std::make_shared<TRespondentStatus>(id);
+        status->CampaignID = 502;
+        campaign->RespondentStatuses()->AddStatus(IntToStr(id), status);
+    };
+    survey.HoldAllStatusesSelection(true);
+    survey.HoldAllStatusesSelection(true);
+    const std::unique_ptr<TCampaignRSArray> first = survey.SelectRespondentArray(empty, -1, nullptr);
+    addStatus(3);
+    // Held: copies of the set made first, each a set of its own.
+    const std::unique_ptr<TCampaignRSArray> second = survey.SelectRespondentArray(empty, -1, nullptr);
+    EXPECT_EQ(second->GetTotalCount(), 14);
+    EXPECT_NE(first.get(), second.get());
+    survey.HoldAllStatusesSelection(false);
+    EXPECT_EQ(survey.SelectRespondentArray(empty, -1, nullptr)->GetTotalCount(), 14);
+    survey.HoldAllStatusesSelection(false);
+    EXPECT_EQ(survey.SelectRespondentArray(empty, -1, nullptr)->GetTotalCount(), 15);
+    // A filter's selection is never taken from the held set.
+    survey.HoldAllStatusesSelection(true);
+    TAnalysisFiltersSequence answeredOnly(&survey.AnalysisFilters());
+    answeredOnly.AddById(0);
+    EXPECT_EQ(survey.SelectRespondentArray(answeredOnly, -1, nullptr)->GetTotalCount(), 12);
+    survey.HoldAllStatusesSelection(false);
+}
+
 TEST_F(SurveySelectionTest, UnseenQuestionsLeaveRespondentsOutWhenAFilterAsks) {
     TAnalysisFiltersSequence sequence(&survey.AnalysisFilters());
     sequence.AddById(1);
