@@ -127,36 +127,31 @@ void TObjectArray::AddEntries(const int32_t* keys, TModelObject* const* objects,
     if (count <= 0) {
         return;
     }
+    // Whether the keys strictly ascend past the last one held.
+    bool ascending = fCount == 0 || keys[0] > fKeys.back();
+    for (int i = 1; ascending && i < count; ++i) {
+        ascending = keys[i] > keys[i - 1];
+    }
     // Added without unique, an unsorted array takes every entry at its end; otherwise entries go
     // there when their keys strictly ascend past the last one held (as Add finds, one by one, in
     // a sorted or ascending array; an unsorted one turns sorted once it holds more than the
     // auto-sort limit).
-    bool atEnd = !fSorted && !unique;
-    if (!atEnd && (fSorted || fAscending)) {
-        atEnd = fCount == 0 || keys[0] > fKeys.back();
-        for (int i = 1; atEnd && i < count; ++i) {
-            atEnd = keys[i] > keys[i - 1];
-        }
-        if (atEnd && !fSorted && fCount + count - 1 > idarray::kAutoSortLimit) {
-            fSorted = true;
-        }
-    }
+    const bool atEnd = (!fSorted && !unique) || ((fSorted || fAscending) && ascending);
     if (!atEnd) {
         for (int i = 0; i < count; ++i) {
             Add(keys[i], objects[i], unique);
         }
         return;
     }
+    if (unique && !fSorted && fCount + count - 1 > idarray::kAutoSortLimit) {
+        fSorted = true;
+    }
     // The capacity grows by the steps the additions would take one by one.
     const int total = fCount + count;
     if (total >= fCapacity) {
         fCapacity += ((total - fCapacity) / fGrowthStep + 1) * fGrowthStep;
     }
-    bool ascending = fAscending && (fCount == 0 || keys[0] > fKeys.back());
-    for (int i = 1; ascending && i < count; ++i) {
-        ascending = keys[i] > keys[i - 1];
-    }
-    fAscending = ascending;
+    fAscending = fAscending && ascending;
     fKeys.insert(fKeys.end(), keys, keys + count);
     fObjects.insert(fObjects.end(), objects, objects + count);
     fCount = total;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Commun/StringFunctions.h"
+
 namespace oxbrow {
 
 namespace {
@@ -45,16 +47,6 @@ bool IsTokenChar(char c) {
 
 bool IsToken(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), IsTokenChar);
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 void AppendUTF8(std::string& out, unsigned code) {
@@ -179,8 +171,8 @@ THttpRequestParser::TStep THttpRequestParser::ParseHead(std::string_view head) {
     if (!IsToken(method) || target.empty() || target.front() != '/' ||
         std::any_of(target.begin(), target.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 127; }))
         return Fail(400, "Bad request");
-    if (version.size() != 8 || version.compare(0, 5, "HTTP/") != 0 || version[6] != '.' || HexValue(version[5]) < 0 ||
-        HexValue(version[5]) > 9 || HexValue(version[7]) < 0 || HexValue(version[7]) > 9)
+    if (version.size() != 8 || version.compare(0, 5, "HTTP/") != 0 || version[6] != '.' || HexDigitValue(version[5]) < 0 ||
+        HexDigitValue(version[5]) > 9 || HexDigitValue(version[7]) < 0 || HexDigitValue(version[7]) > 9)
         return Fail(400, "Bad request");
     if (version[5] != '1' || (version[7] != '0' && version[7] != '1'))
         return Fail(505, "HTTP version not supported");
@@ -269,10 +261,10 @@ THttpRequestParser::TStep THttpRequestParser::ReadBody(std::string_view input) {
             if (!whole)
                 return TStep::NeedMore;
             size_t digits = 0, size = 0;
-            while (digits < line.size() && HexValue(line[digits]) >= 0) {
+            while (digits < line.size() && HexDigitValue(line[digits]) >= 0) {
                 if (digits >= 15)
                     return Fail(413, "Request entity too large");
-                size = size * 16 + static_cast<size_t>(HexValue(line[digits++]));
+                size = size * 16 + static_cast<size_t>(HexDigitValue(line[digits++]));
             }
             std::string_view rest = TrimBlanks(line.substr(digits));
             if (digits == 0 || (!rest.empty() && rest.front() != ';'))
@@ -336,15 +328,15 @@ std::string DecodeURLText(std::string_view text, bool plusIsBlank) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '%' && i + 5 < text.size() && (text[i + 1] == 'u' || text[i + 1] == 'U')) {
-            int a = HexValue(text[i + 2]), b = HexValue(text[i + 3]), d = HexValue(text[i + 4]), e = HexValue(text[i + 5]);
+            int a = HexDigitValue(text[i + 2]), b = HexDigitValue(text[i + 3]), d = HexDigitValue(text[i + 4]), e = HexDigitValue(text[i + 5]);
             if (a >= 0 && b >= 0 && d >= 0 && e >= 0) {
                 AppendUTF8(result, static_cast<unsigned>(((a * 16 + b) * 16 + d) * 16 + e));
                 i += 5;
                 continue;
             }
         }
-        if (c == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            result += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        if (c == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
+            result += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
             i += 2;
         } else if (c == '+' && plusIsBlank) {
             result += ' ';
