@@ -88,5 +88,52 @@ TEST_F(CrossTabAnswerColumns, CountsAndEveryChangeOfTheStatuses) {
     EXPECT_EQ(Counts(), (TTable{{1, 2, 0, 1}, {2, 1, 0, 1}, {0, 0, 1, 0}}));
 }
 
+// A grid large enough for its cells to be worked out over several threads: three campaigns whose
+// status ids overlap, some statuses leaving a question unanswered; every cell counts what the
+// statuses hold.
+TEST(CrossTabManyStatuses, CellsOfALargeGridCountEveryStatusOnce) {
+    TSurvey survey;
+    TThreadLanguageSwitch english{"en"};
+    constexpr int Answers = 10;
+    // Rows: question 2's answers then no answer; columns: question 1's, then no answer.
+    TTable expected(Answers + 1, std::vector<double>(Answers + 1, 0));
+    uint32_t state = 12345;
+    const auto draw = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % (Answers + 1)); // Answers: unanswered
+    };
+    for (int32_t campaign = 1; campaign <= 3; ++campaign) {
+        for (int32_t id = 1; id <= 12000; ++id) {
+            const int a = draw();
+            const int b = draw();
+            std::vector<std::pair<int32_t, int32_t>> answers;
+            if (a < Answers) {
+                answers.emplace_back(1, 100 + a + 1);
+            }
+            if (b < Answers) {
+                answers.emplace_back(2, 200 + b + 1);
+            }
+            AddTestStatus(survey, campaign, campaign == 2 ? 30000 - id : id, answers);
+            ++expected[static_cast<size_t>(b)][static_cast<size_t>(a)];
+        }
+    }
+    const auto question = [](int32_t id) {
+        auto item = NewTestQuestion(id);
+        for (int a = 1; a <= Answers; ++a) {
+            AddTestAnswer(*item, "TOptionButtonItem", id * 100 + a, "A" + IntToStr(a));
+        }
+        return item;
+    };
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&survey);
+    crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(question(1), false));
+    crossTab.YAxis().AddChild(std::make_unique<TDynCrossElement>(question(2), false));
+    crossTab.SelectRespondents(TCrossTabSelection{});
+    std::string log;
+    crossTab.Compute(log, -1, nullptr, nullptr, false);
+    ASSERT_EQ(crossTab.State, 3) << log;
+    EXPECT_EQ(crossTab.Results().ValueTable, expected);
+}
+
 } // namespace
 } // namespace oxbrow

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "Commun/ParallelWork.h"
 #include "Commun/RunTimeText.h"
 #include "analysis/CrossTabViews.h"
 #include "analysis/StatisticalTests.h"
@@ -327,7 +328,7 @@ std::unique_ptr<TCampaignRSArray> PerQuestionCellSet(TUnFolderTree& x, TUnFolder
 } // namespace
 
 std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode, int x, int y,
-                                     TSetMembership* membership) {
+                                     TSetMembership* membership, std::unique_ptr<TCampaignRSArray> common) {
     auto cell = std::make_unique<TCellTab>(CellClassFor(xNode, yNode));
     const bool yRoot = yNode.Kind() == TUfKind::Root;
     const bool xRoot = xNode.Kind() == TUfKind::Root;
@@ -408,7 +409,9 @@ std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode,
     if (xNode.Transposed || yNode.Transposed) {
         cell->Respondents = PerQuestionCellSet(xNode, yNode);
     } else if (!cell->IsTotal()) {
-        cell->Respondents = IntersectSorted(yNode.Respondents.get(), xNode.Respondents.get(), membership);
+        cell->Respondents = common != nullptr
+                                ? std::move(common)
+                                : IntersectSorted(yNode.Respondents.get(), xNode.Respondents.get(), membership);
     }
     cell->XNode = &xNode;
     cell->YNode = &yNode;
@@ -610,40 +613,83 @@ struct TSetMembership::TBits {
 
 struct TSetMembership::TImpl {
     std::unordered_map<const TObjectArray*, TBits> Bits;
+    // Once prepared, the bits are only read (by several threads at once).
+    bool Prepared = false;
 };
 
 TSetMembership::TSetMembership() : fImpl(std::make_unique<TImpl>()) {}
 
 TSetMembership::~TSetMembership() = default;
 
-const TSetMembership::TBits* TSetMembership::BitsOf(const TObjectArray& array) {
-    TBits& bits = fImpl->Bits[&array];
+namespace {
+
+bool IsCurrent(const TSetMembership::TBits& bits, const TObjectArray& array) {
     const int count = array.Count();
     const int32_t* keys = array.KeyData();
-    const bool current = bits.Count == count && (count == 0 || (bits.First == keys[0] && bits.Last == keys[count - 1]));
-    if (!current) {
-        bits = TBits{};
-        bits.Count = count;
-        if (count > 0) {
-            bits.First = keys[0];
-            bits.Last = keys[count - 1];
-            const int64_t range = int64_t{bits.Last} - bits.First + 1;
-            bool ascending = range > 0;
-            for (int i = 1; ascending && i < count; ++i) {
-                ascending = keys[i] > keys[i - 1];
-            }
-            // Bits pay while they take no more room than the keys' objects (64 bits a key).
-            if (ascending && range <= int64_t{64} * count + 65536) {
-                bits.Words.assign(static_cast<size_t>((range + 63) / 64), 0);
-                for (int i = 0; i < count; ++i) {
-                    const auto offset = static_cast<uint64_t>(int64_t{keys[i]} - bits.First);
-                    bits.Words[offset / 64] |= uint64_t{1} << (offset % 64);
-                }
-                bits.Usable = true;
+    return bits.Count == count && (count == 0 || (bits.First == keys[0] && bits.Last == keys[count - 1]));
+}
+
+} // namespace
+
+void TSetMembership::Prepare(const std::vector<const TCampaignRSArray*>& sets) {
+    std::vector<std::pair<const TObjectArray*, TBits*>> arrays;
+    for (const TCampaignRSArray* set : sets) {
+        if (set == nullptr) {
+            continue;
+        }
+        const TObjectArray& index = set->CampaignIndex();
+        for (int c = 0; c < index.Count(); ++c) {
+            const auto* array = static_cast<const TObjectArray*>(index.GetObject(c));
+            const auto [at, added] = fImpl->Bits.try_emplace(array);
+            if (added || !IsCurrent(at->second, *array)) {
+                at->second.Count = -1;
+                arrays.emplace_back(array, &at->second);
             }
         }
     }
+    ParallelRanges(arrays.size(), 1, [&arrays](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            MakeBits(*arrays[i].first, *arrays[i].second);
+        }
+    });
+    fImpl->Prepared = true;
+}
+
+const TSetMembership::TBits* TSetMembership::BitsOf(const TObjectArray& array) {
+    if (fImpl->Prepared) {
+        const auto at = fImpl->Bits.find(&array);
+        return at != fImpl->Bits.end() && at->second.Usable && IsCurrent(at->second, array) ? &at->second : nullptr;
+    }
+    TBits& bits = fImpl->Bits[&array];
+    if (!IsCurrent(bits, array)) {
+        MakeBits(array, bits);
+    }
     return bits.Usable ? &bits : nullptr;
+}
+
+void TSetMembership::MakeBits(const TObjectArray& array, TBits& bits) {
+    const int count = array.Count();
+    const int32_t* keys = array.KeyData();
+    bits = TBits{};
+    bits.Count = count;
+    if (count > 0) {
+        bits.First = keys[0];
+        bits.Last = keys[count - 1];
+        const int64_t range = int64_t{bits.Last} - bits.First + 1;
+        bool ascending = range > 0;
+        for (int i = 1; ascending && i < count; ++i) {
+            ascending = keys[i] > keys[i - 1];
+        }
+        // Bits pay while they take no more room than the keys' objects (64 bits a key).
+        if (ascending && range <= int64_t{64} * count + 65536) {
+            bits.Words.assign(static_cast<size_t>((range + 63) / 64), 0);
+            for (int i = 0; i < count; ++i) {
+                const auto offset = static_cast<uint64_t>(int64_t{keys[i]} - bits.First);
+                bits.Words[offset / 64] |= uint64_t{1} << (offset % 64);
+            }
+            bits.Usable = true;
+        }
+    }
 }
 
 bool TSetMembership::Holds(const TBits& bits, int32_t key) {
@@ -747,6 +793,56 @@ std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaign
         ++pb;
     }
     return result;
+}
+
+std::vector<std::unique_ptr<TCampaignRSArray>> IntersectGridSets(const std::vector<TUnFolderTree*>& xLeaves,
+                                                                 const std::vector<TUnFolderTree*>& yLeaves) {
+    // Below this many keys tested in all, the threads would cost more than they save.
+    constexpr int64_t SharedFrom = 262144;
+    struct TPair {
+        size_t At;
+        TUnFolderTree* X;
+        TUnFolderTree* Y;
+    };
+    std::vector<TPair> pairs;
+    int64_t work = 0;
+    for (size_t i = 0; i < yLeaves.size(); ++i) {
+        for (size_t j = 0; j < xLeaves.size(); ++j) {
+            TUnFolderTree* x = xLeaves[j];
+            TUnFolderTree* y = yLeaves[i];
+            if (x->Transposed || y->Transposed || CellClassFor(*x, *y) == TCellKind::Total) {
+                continue;
+            }
+            pairs.push_back({i * xLeaves.size() + j, x, y});
+            if (x->Respondents != nullptr && y->Respondents != nullptr) {
+                work += std::min(x->Respondents->GetTotalCount(), y->Respondents->GetTotalCount());
+            }
+        }
+    }
+    std::vector<std::unique_ptr<TCampaignRSArray>> common;
+    if (work < SharedFrom) {
+        return common;
+    }
+    // Sorted and with their bits made beforehand, the sets are only read while the threads work.
+    std::vector<const TCampaignRSArray*> sets;
+    for (const auto* leaves : {&xLeaves, &yLeaves}) {
+        for (TUnFolderTree* leaf : *leaves) {
+            if (leaf->Respondents != nullptr) {
+                leaf->Respondents->Sort();
+                sets.push_back(leaf->Respondents.get());
+            }
+        }
+    }
+    TSetMembership membership;
+    membership.Prepare(sets);
+    common.resize(xLeaves.size() * yLeaves.size());
+    ParallelRanges(pairs.size(), 1, [&](size_t from, size_t to) {
+        for (size_t p = from; p < to; ++p) {
+            common[pairs[p].At] = IntersectSorted(pairs[p].Y->Respondents.get(), pairs[p].X->Respondents.get(),
+                                                  &membership);
+        }
+    });
+    return common;
 }
 
 std::unique_ptr<TCampaignRSArray> IntersectRespondentSets(TCampaignRSArray* a, TCampaignRSArray* b) {

@@ -121,8 +121,14 @@ public:
     // they spread too thinly over their range for bits to pay.
     const TBits* BitsOf(const TObjectArray& array);
     static bool Holds(const TBits& bits, int32_t key);
+    // Makes the bits of every campaign array of the sets now (over several threads). From then on
+    // BitsOf only reads, so that intersections may run on several threads at once; arrays not
+    // prepared have no bits.
+    void Prepare(const std::vector<const TCampaignRSArray*>& sets);
 
 private:
+    static void MakeBits(const TObjectArray& array, TBits& bits);
+
     struct TImpl;
     std::unique_ptr<TImpl> fImpl;
 };
@@ -131,8 +137,16 @@ private:
 TCellKind CellClassFor(const TUnFolderTree& x, const TUnFolderTree& y);
 // A new cell of the two nodes with X = x and Y = y; the membership, when given, speeds up the
 // intersections of the grid being built.
+// The intersection of the two nodes' sets, when made ahead (IntersectGridSets), is given as common.
 std::unique_ptr<TCellTab> CreateCell(TUnFolderTree& xNode, TUnFolderTree& yNode, int x, int y,
-                                     TSetMembership* membership = nullptr);
+                                     TSetMembership* membership = nullptr,
+                                     std::unique_ptr<TCampaignRSArray> common = nullptr);
+// The intersections the body cells of a grid are made of (a cell of two leaves, neither of them
+// transposed, that is no total), at [y * xLeaves.size() + x], nullptr for the other cells. Made
+// ahead over several threads when the grid is large; for a smaller grid none are (an empty
+// vector) and each cell makes its own. The leaves' sets come out sorted.
+std::vector<std::unique_ptr<TCampaignRSArray>> IntersectGridSets(const std::vector<TUnFolderTree*>& xLeaves,
+                                                                 const std::vector<TUnFolderTree*>& yLeaves);
 
 // New sets. Nil rules: either nullptr gives a copy of the other (empty when both are).
 std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaignRSArray* b,

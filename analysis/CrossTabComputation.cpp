@@ -873,6 +873,7 @@ void TDynCrossTab::BuildGrid() {
     };
     // The leaves' sets stay as they are while the grid is built.
     TSetMembership membership;
+    std::vector<std::unique_ptr<TCampaignRSArray>> common = IntersectGridSets(xLeaves, yLeaves);
     int gridRow = 0;
     for (size_t i = 0; i < yLeaves.size(); ++i) {
         TUnFolderTree* y = yLeaves[i];
@@ -888,7 +889,8 @@ void TDynCrossTab::BuildGrid() {
             TUnFolderTree* x = xLeaves[j];
             const bool visible = x->Visible && y->Visible;
             r.Cells.push_back(CreateCell(*x, *y, visible ? gridRow : static_cast<int>(i),
-                                         visible ? gridColumn : static_cast<int>(j), &membership));
+                                         visible ? gridColumn : static_cast<int>(j), &membership,
+                                         common.empty() ? nullptr : std::move(common[i * nx + j])));
             TCellTab* cell = r.Cells.back().get();
             if (visible) {
                 row.push_back(cell);

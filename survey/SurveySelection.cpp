@@ -1,13 +1,12 @@
 // Respondent selection: the respondents that pass every analysis filter of a sequence, with the
 // shown-only restriction, and the number of respondents a cross tab is computed on.
 #include <algorithm>
-#include <future>
 #include <memory>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "Commun/ObjectCollection.h"
+#include "Commun/ParallelWork.h"
 #include "Commun/RunTimeText.h"
 #include "analysis/AnalysisFilter.h"
 #include "analysis/AnalysisFiltersSequence.h"
@@ -101,7 +100,7 @@ std::unique_ptr<TCampaignRSArray> AllStatusesArray(const TSurvey& survey) {
     const std::vector<TRespondentStatus*> statuses = survey.GetAllRespondentStatuses();
     const size_t count = statuses.size();
     // Each status's campaign id and id, read once: over many statuses the reading (one status after
-    // another in memory, the next ones fetched ahead) is shared with a second thread.
+    // another in memory, the next ones fetched ahead) is shared out over several threads.
     std::vector<int32_t, TEntryAllocator<int32_t>> campaigns(count);
     std::vector<int32_t, TEntryAllocator<int32_t>> keys(count);
     std::vector<TModelObject*, TEntryAllocator<TModelObject*>> objects(count);
@@ -117,15 +116,7 @@ std::unique_ptr<TCampaignRSArray> AllStatusesArray(const TSurvey& survey) {
             objects[i] = statuses[i];
         }
     };
-    constexpr size_t SharedFrom = 65536;
-    if (count >= SharedFrom && std::thread::hardware_concurrency() > 1) {
-        const size_t half = count / 2;
-        auto second = std::async(std::launch::async, read, half, count);
-        read(0, half);
-        second.get();
-    } else {
-        read(0, count);
-    }
+    ParallelRanges(count, 32768, read);
     // A run of statuses of one campaign goes in at once.
     auto all = std::make_unique<TCampaignRSArray>(10, false, false);
     size_t run = 0;

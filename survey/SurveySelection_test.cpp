@@ -117,7 +117,7 @@ TEST_F(SurveySelectionTest, NoSelectionAtAllMeansEveryone) {
     EXPECT_EQ(survey.SelectRespondentArray(empty, -1, nullptr)->GetTotalCount(), 14);
 }
 
-// Enough statuses for the reading to be shared between two threads: the set still groups them
+// Enough statuses for the reading to be shared out over threads: the set still groups them
 // by their own campaign id in the order they are met, a run of one campaign after another.
 TEST(SurveySelection, EveryoneOfManyStatusesGroupedByCampaignInOrder) {
     TSurvey survey;
