@@ -88,10 +88,11 @@ TEST_F(CrossTabAnswerColumns, CountsAndEveryChangeOfTheStatuses) {
     EXPECT_EQ(Counts(), (TTable{{1, 2, 0, 1}, {2, 1, 0, 1}, {0, 0, 1, 0}}));
 }
 
-// A grid large enough for its cells to be worked out over several threads: three campaigns whose
-// status ids overlap, some statuses leaving a question unanswered; every cell counts what the
-// statuses hold.
-TEST(CrossTabManyStatuses, CellsOfALargeGridCountEveryStatusOnce) {
+// A cross tab large enough for its work to be shared out over threads (the placing of a large
+// campaign's statuses, the unions and the grid's cells): three campaigns whose status ids overlap,
+// some statuses leaving a question unanswered and a few holding two answers to the first one; every
+// cell counts what the statuses hold.
+TEST(CrossTabManyStatuses, CellsOfALargeCrossTabCountEveryStatusOnce) {
     TSurvey survey;
     TThreadLanguageSwitch english{"en"};
     constexpr int Answers = 10;
@@ -102,19 +103,26 @@ TEST(CrossTabManyStatuses, CellsOfALargeGridCountEveryStatusOnce) {
         state = state * 1103515245u + 12345u;
         return static_cast<int>((state >> 16) % (Answers + 1)); // Answers: unanswered
     };
-    for (int32_t campaign = 1; campaign <= 3; ++campaign) {
-        for (int32_t id = 1; id <= 12000; ++id) {
+    for (const auto& [campaign, count] : {std::pair{1, 36000}, std::pair{2, 2000}, std::pair{3, 2000}}) {
+        for (int32_t id = 1; id <= count; ++id) {
             const int a = draw();
             const int b = draw();
             std::vector<std::pair<int32_t, int32_t>> answers;
             if (a < Answers) {
                 answers.emplace_back(1, 100 + a + 1);
+                ++expected[static_cast<size_t>(b)][static_cast<size_t>(a)];
+                if (id % 997 == 0) {
+                    const int other = (a + 1) % Answers;
+                    answers.emplace_back(1, 100 + other + 1);
+                    ++expected[static_cast<size_t>(b)][static_cast<size_t>(other)];
+                }
+            } else {
+                ++expected[static_cast<size_t>(b)][static_cast<size_t>(a)];
             }
             if (b < Answers) {
                 answers.emplace_back(2, 200 + b + 1);
             }
-            AddTestStatus(survey, campaign, campaign == 2 ? 30000 - id : id, answers);
-            ++expected[static_cast<size_t>(b)][static_cast<size_t>(a)];
+            AddTestStatus(survey, campaign, campaign == 2 ? id * 3 : id, answers);
         }
     }
     const auto question = [](int32_t id) {

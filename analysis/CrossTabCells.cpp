@@ -442,117 +442,149 @@ bool KeysAscend(const TObjectArray& statuses) {
 // position's), which is what a stable sort of all entries followed by dropping repeats keeps.
 std::unique_ptr<TCampaignRSArray> MergeAscendingSets(const std::vector<const TCampaignRSArray*>& sets) {
     std::vector<int32_t> campaigns;
+    int64_t entries = 0;
     for (const TCampaignRSArray* set : sets) {
         const TObjectArray& index = set->CampaignIndex();
         for (int c = 0; c < index.Count(); ++c) {
             campaigns.push_back(index.GetKey(c));
+            entries += static_cast<const TObjectArray*>(index.GetObject(c))->Count();
         }
     }
     std::sort(campaigns.begin(), campaigns.end());
     campaigns.erase(std::unique(campaigns.begin(), campaigns.end()), campaigns.end());
-    auto result = std::make_unique<TCampaignRSArray>(10, false, false);
     struct THead {
         const int32_t* Keys;
         TModelObject* const* Objects;
         int Position;
         int Count;
     };
-    std::vector<THead> heads;
-    std::vector<int32_t> keys;
-    std::vector<TModelObject*> objects;
-    std::vector<TModelObject*, TEntryAllocator<TModelObject*>> places;
-    std::vector<uint64_t> taken;
-    for (const int32_t campaign : campaigns) {
-        heads.clear();
-        for (const TCampaignRSArray* set : sets) {
-            const TObjectArray& index = set->CampaignIndex();
-            for (int c = 0; c < index.Count(); ++c) {
-                const auto* statuses = static_cast<const TObjectArray*>(index.GetObject(c));
-                if (index.GetKey(c) == campaign && statuses->Count() > 0) {
-                    heads.push_back({statuses->KeyData(), statuses->ObjectData(), 0, statuses->Count()});
+    // Each campaign is merged on its own (several at once over many entries), then the merged
+    // entries go into the union campaign by campaign.
+    struct TMerged {
+        int Room = 0;
+        std::vector<int32_t> Keys;
+        std::vector<TModelObject*> Objects;
+    };
+    std::vector<TMerged> merged(campaigns.size());
+    const auto merge = [&](size_t from, size_t to) {
+        std::vector<THead> heads;
+        // Entries by their key's place over the keys' range (read only where taken says so).
+        TEntryAllocator<TModelObject*> placesMemory;
+        TModelObject** places = nullptr;
+        size_t placesSize = 0;
+        std::vector<uint64_t> taken;
+        for (size_t m = from; m < to; ++m) {
+            const int32_t campaign = campaigns[m];
+            std::vector<int32_t>& keys = merged[m].Keys;
+            std::vector<TModelObject*>& objects = merged[m].Objects;
+            heads.clear();
+            for (const TCampaignRSArray* set : sets) {
+                const TObjectArray& index = set->CampaignIndex();
+                for (int c = 0; c < index.Count(); ++c) {
+                    const auto* statuses = static_cast<const TObjectArray*>(index.GetObject(c));
+                    if (index.GetKey(c) == campaign && statuses->Count() > 0) {
+                        heads.push_back({statuses->KeyData(), statuses->ObjectData(), 0, statuses->Count()});
+                    }
                 }
             }
-        }
-        int room = 0;
-        for (const THead& head : heads) {
-            room += head.Count;
-        }
-        result->Reserve(campaign, room);
-        keys.clear();
-        objects.clear();
-        keys.reserve(static_cast<size_t>(room));
-        objects.reserve(static_cast<size_t>(room));
-        if (heads.size() > 2) {
-            // Many heads whose keys interleave: each entry is put in its key's place over the keys'
-            // range unless that place is taken (the first entry stays), then the range is read in
-            // order.
-            int32_t low = heads[0].Keys[0];
-            int32_t high = heads[0].Keys[heads[0].Count - 1];
+            int room = 0;
             for (const THead& head : heads) {
-                low = std::min(low, head.Keys[0]);
-                high = std::max(high, head.Keys[head.Count - 1]);
+                room += head.Count;
             }
-            const int64_t range = int64_t{high} - low + 1;
-            if (range <= int64_t{16} * room + 65536) {
-                const auto size = static_cast<size_t>(range);
-                if (places.size() < size) {
-                    places.resize(size);
-                }
-                taken.assign((size + 63) / 64, 0);
+            merged[m].Room = room;
+            keys.reserve(static_cast<size_t>(room));
+            objects.reserve(static_cast<size_t>(room));
+            if (heads.size() > 2) {
+                // Many heads whose keys interleave: each entry is put in its key's place over the
+                // keys' range unless that place is taken (the first entry stays), then the range
+                // is read in order.
+                int32_t low = heads[0].Keys[0];
+                int32_t high = heads[0].Keys[heads[0].Count - 1];
                 for (const THead& head : heads) {
-                    for (int i = 0; i < head.Count; ++i) {
-                        const auto offset = static_cast<size_t>(int64_t{head.Keys[i]} - low);
-                        uint64_t& word = taken[offset / 64];
-                        const uint64_t bit = uint64_t{1} << (offset % 64);
-                        if ((word & bit) == 0) {
-                            word |= bit;
-                            places[offset] = head.Objects[i];
+                    low = std::min(low, head.Keys[0]);
+                    high = std::max(high, head.Keys[head.Count - 1]);
+                }
+                const int64_t range = int64_t{high} - low + 1;
+                if (range <= int64_t{16} * room + 65536) {
+                    const auto size = static_cast<size_t>(range);
+                    if (placesSize < size) {
+                        if (places != nullptr) {
+                            placesMemory.deallocate(places, placesSize);
+                        }
+                        places = placesMemory.allocate(size);
+                        placesSize = size;
+                    }
+                    taken.assign((size + 63) / 64, 0);
+                    for (const THead& head : heads) {
+                        for (int i = 0; i < head.Count; ++i) {
+                            const auto offset = static_cast<size_t>(int64_t{head.Keys[i]} - low);
+                            uint64_t& word = taken[offset / 64];
+                            const uint64_t bit = uint64_t{1} << (offset % 64);
+                            if ((word & bit) == 0) {
+                                word |= bit;
+                                places[offset] = head.Objects[i];
+                            }
                         }
                     }
+                    for (size_t w = 0; w < taken.size(); ++w) {
+                        for (uint64_t word = taken[w]; word != 0; word &= word - 1) {
+                            const size_t offset = w * 64 + static_cast<size_t>(std::countr_zero(word));
+                            keys.push_back(static_cast<int32_t>(low + static_cast<int64_t>(offset)));
+                            objects.push_back(places[offset]);
+                        }
+                    }
+                    continue;
                 }
-                for (size_t w = 0; w < taken.size(); ++w) {
-                    for (uint64_t word = taken[w]; word != 0; word &= word - 1) {
-                        const size_t offset = w * 64 + static_cast<size_t>(std::countr_zero(word));
-                        keys.push_back(static_cast<int32_t>(low + static_cast<int64_t>(offset)));
-                        objects.push_back(places[offset]);
+            }
+            while (!heads.empty()) {
+                size_t best = 0;
+                int32_t key = heads[0].Keys[heads[0].Position];
+                for (size_t h = 1; h < heads.size(); ++h) {
+                    const int32_t candidate = heads[h].Keys[heads[h].Position];
+                    if (candidate < key) {
+                        best = h;
+                        key = candidate;
                     }
                 }
-                result->AddEntries(campaign, keys.data(), objects.data(), static_cast<int>(keys.size()));
-                continue;
+                THead& head = heads[best];
+                // The first head holding the least key advances alone over the keys it holds below
+                // the other heads' least (the common run of disjoint sets).
+                int32_t bound = INT32_MAX;
+                for (size_t h = 0; h < heads.size(); ++h) {
+                    if (h != best) {
+                        bound = std::min(bound, heads[h].Keys[heads[h].Position]);
+                    }
+                }
+                do {
+                    const int32_t at = head.Keys[head.Position];
+                    if (keys.empty() || at != keys.back()) {
+                        keys.push_back(at);
+                        objects.push_back(head.Objects[head.Position]);
+                    }
+                    ++head.Position;
+                } while (head.Position < head.Count && head.Keys[head.Position] < bound);
+                if (head.Position == head.Count) {
+                    heads.erase(heads.begin() + static_cast<std::ptrdiff_t>(best));
+                }
             }
         }
-        while (!heads.empty()) {
-            size_t best = 0;
-            int32_t key = heads[0].Keys[heads[0].Position];
-            for (size_t h = 1; h < heads.size(); ++h) {
-                const int32_t candidate = heads[h].Keys[heads[h].Position];
-                if (candidate < key) {
-                    best = h;
-                    key = candidate;
-                }
-            }
-            THead& head = heads[best];
-            // The first head holding the least key advances alone over the keys it holds below the
-            // other heads' least (the common run of disjoint sets).
-            int32_t bound = INT32_MAX;
-            for (size_t h = 0; h < heads.size(); ++h) {
-                if (h != best) {
-                    bound = std::min(bound, heads[h].Keys[heads[h].Position]);
-                }
-            }
-            do {
-                const int32_t at = head.Keys[head.Position];
-                if (keys.empty() || at != keys.back()) {
-                    keys.push_back(at);
-                    objects.push_back(head.Objects[head.Position]);
-                }
-                ++head.Position;
-            } while (head.Position < head.Count && head.Keys[head.Position] < bound);
-            if (head.Position == head.Count) {
-                heads.erase(heads.begin() + static_cast<std::ptrdiff_t>(best));
-            }
+        if (places != nullptr) {
+            placesMemory.deallocate(places, placesSize);
         }
-        result->AddEntries(campaign, keys.data(), objects.data(), static_cast<int>(keys.size()));
+    };
+    // Below this many entries in all, the threads would cost more than they save.
+    constexpr int64_t SharedFrom = 32768;
+    if (entries >= SharedFrom) {
+        ParallelRanges(campaigns.size(), 1, merge);
+    } else {
+        merge(0, campaigns.size());
+    }
+    auto result = std::make_unique<TCampaignRSArray>(10, false, false);
+    for (size_t m = 0; m < campaigns.size(); ++m) {
+        result->Reserve(campaigns[m], merged[m].Room);
+        result->AddEntries(campaigns[m], merged[m].Keys.data(), merged[m].Objects.data(),
+                           static_cast<int>(merged[m].Keys.size()));
+        merged[m] = TMerged{};
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "Commun/Exception.h"
 #include "Commun/GlobalConst.h"
 #include "Commun/ObjectCollection.h"
+#include "Commun/ParallelWork.h"
 #include "Commun/RunTimeText.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/CrossTabViews.h"
@@ -665,76 +667,23 @@ bool MapCampaignByAnswerColumns(const TObjectArray& statuses, int32_t campaignId
     }
     const std::shared_ptr<const TAnswerColumns> columns = collection->AnswerColumns().Get(*collection, questionIds);
 
-    // What reaches the sets while the campaign's statuses are placed is kept per set, in order, and
-    // added in one go: before a status is placed the slow way (which adds directly) and at the end.
-    struct TPending {
-        TCampaignRSArray* Set = nullptr;
-        bool Unique = false;
-        std::vector<int32_t> Keys;
-        std::vector<TModelObject*> Objects;
-    };
-    std::vector<TPending> pending;
-    const auto slotOf = [&pending](TCampaignRSArray* set) {
-        for (size_t i = 0; i < pending.size(); ++i) {
-            if (pending[i].Set == set) {
-                return static_cast<int>(i);
-            }
+    // The sets the answers lead to must exist before the statuses are shared out over threads
+    // (each thread only reads the tree); a question that would make one while placing is placed on
+    // one thread.
+    bool shared = question.Unanswered != nullptr;
+    for (const auto& mapped : question.Mapped()) {
+        for (const auto& entry : mapped->Entries()) {
+            shared = shared && entry->Node != nullptr && entry->Node->Respondents != nullptr;
         }
-        pending.emplace_back();
-        pending.back().Set = set;
-        return static_cast<int>(pending.size() - 1);
-    };
-    const auto flush = [campaignId](TPending& p) {
-        p.Set->AddEntries(campaignId, p.Keys.data(), p.Objects.data(), static_cast<int>(p.Keys.size()), p.Unique);
-        p.Keys.clear();
-        p.Objects.clear();
-    };
-    const auto push = [&flush](TPending& p, bool unique, int32_t key, TModelObject* object) {
-        if (!p.Keys.empty() && p.Unique != unique) {
-            flush(p);
-        }
-        p.Unique = unique;
-        p.Keys.push_back(key);
-        p.Objects.push_back(object);
-    };
+    }
 
-    // Per source question, the sets an answer id leads to (as slots), found once per answer id:
-    // ids near the first one met in a table, the others in a map.
+    // Per source question, the sets an answer id leads to, found once per answer id: ids near the
+    // first one met in a table, the others in a map.
     struct TSource {
         const TMappedQI* Mapped = nullptr;
         const int32_t* Column = nullptr;
         bool Unique = true;
-        int32_t Base = 0;
-        std::vector<int> Near; // index into Targets + 1; 0 while not looked up
-        std::unordered_map<int32_t, int> Far;
-        std::vector<std::vector<int>> Targets;
     };
-    constexpr int32_t NearIds = 4096;
-    const auto targetsOf = [&](TSource& source, int32_t answerId) -> const std::vector<int>& {
-        int* held = nullptr;
-        if (source.Near.empty()) {
-            source.Base = answerId - NearIds / 2;
-            source.Near.assign(NearIds, 0);
-        }
-        const int64_t offset = int64_t{answerId} - source.Base;
-        if (offset >= 0 && offset < NearIds) {
-            held = &source.Near[static_cast<size_t>(offset)];
-        } else {
-            held = &source.Far[answerId];
-        }
-        if (*held == 0) {
-            std::vector<int> slots;
-            if (const std::vector<TMappedAI*>* entries = source.Mapped->FindById(answerId)) {
-                for (const TMappedAI* entry : *entries) {
-                    slots.push_back(slotOf(&entry->Node->EnsureRespondents()));
-                }
-            }
-            source.Targets.push_back(std::move(slots));
-            *held = static_cast<int>(source.Targets.size());
-        }
-        return source.Targets[static_cast<size_t>(*held - 1)];
-    };
-
     std::vector<TSource> sources;
     for (const auto& mapped : question.Mapped()) {
         TSource& source = sources.emplace_back();
@@ -742,42 +691,156 @@ bool MapCampaignByAnswerColumns(const TObjectArray& statuses, int32_t campaignId
         source.Column = columns->Column(mapped->QuestionId);
         source.Unique = !mapped->AllowRepeats;
     }
-    const int32_t* keys = statuses.KeyData();
-    TModelObject* const* objects = statuses.ObjectData();
-    const int unanswered = slotOf(question.Unanswered.get());
-    int hint = 0;
-    for (int s = 0; s < statuses.Count(); ++s) {
-        const int32_t statusId = keys[s];
-        TModelObject* object = objects[s];
-        const int at = columns->Locate(statusId, object, hint);
-        bool read = at >= 0;
-        for (size_t m = 0; read && m < sources.size(); ++m) {
-            read = sources[m].Column[at] != TAnswerColumns::SeveralAnswers;
-        }
-        if (!read) {
-            for (TPending& p : pending) {
+
+    // What one range of statuses does to the sets, in order: runs of entries for one set each, and
+    // the statuses the columns do not give (read themselves when their turn comes).
+    struct TStep {
+        TCampaignRSArray* Set = nullptr; // nullptr: place Status the slow way
+        bool Unique = false;
+        std::vector<int32_t> Keys;
+        std::vector<TModelObject*> Objects;
+        TModelObject* Status = nullptr;
+    };
+    const auto place = [&](size_t from, size_t to, std::vector<TStep>& steps) {
+        // What reaches each set is kept apart, in order, and becomes a step before a status read
+        // itself and at the end.
+        struct TPending {
+            TCampaignRSArray* Set = nullptr;
+            bool Unique = false;
+            std::vector<int32_t> Keys;
+            std::vector<TModelObject*> Objects;
+        };
+        std::vector<TPending> pending;
+        const auto slotOf = [&pending](TCampaignRSArray* set) {
+            for (size_t i = 0; i < pending.size(); ++i) {
+                if (pending[i].Set == set) {
+                    return static_cast<int>(i);
+                }
+            }
+            pending.emplace_back();
+            pending.back().Set = set;
+            return static_cast<int>(pending.size() - 1);
+        };
+        const auto flush = [&steps](TPending& p) {
+            if (p.Keys.empty()) {
+                return;
+            }
+            TStep& step = steps.emplace_back();
+            step.Set = p.Set;
+            step.Unique = p.Unique;
+            step.Keys = std::move(p.Keys);
+            step.Objects = std::move(p.Objects);
+            p.Keys.clear();
+            p.Objects.clear();
+        };
+        const auto push = [&flush](TPending& p, bool unique, int32_t key, TModelObject* object) {
+            if (!p.Keys.empty() && p.Unique != unique) {
                 flush(p);
             }
-            MapRespondentAnswers(*static_cast<TRespondentStatus*>(object), question, displayedOnly, survey, campaign);
-            continue;
-        }
-        bool reached = false;
-        for (TSource& source : sources) {
-            const int32_t answerId = source.Column[at];
-            if (answerId == TAnswerColumns::NoAnswer) {
+            p.Unique = unique;
+            p.Keys.push_back(key);
+            p.Objects.push_back(object);
+        };
+        constexpr int32_t NearIds = 4096;
+        struct TTargets {
+            int32_t Base = 0;
+            std::vector<int> Near; // index into Slots + 1; 0 while not looked up
+            std::unordered_map<int32_t, int> Far;
+            std::vector<std::vector<int>> Slots;
+        };
+        std::vector<TTargets> targets(sources.size());
+        const auto targetsOf = [&](size_t m, int32_t answerId) -> const std::vector<int>& {
+            TTargets& t = targets[m];
+            int* held = nullptr;
+            if (t.Near.empty()) {
+                t.Base = answerId - NearIds / 2;
+                t.Near.assign(NearIds, 0);
+            }
+            const int64_t offset = int64_t{answerId} - t.Base;
+            if (offset >= 0 && offset < NearIds) {
+                held = &t.Near[static_cast<size_t>(offset)];
+            } else {
+                held = &t.Far[answerId];
+            }
+            if (*held == 0) {
+                std::vector<int> slots;
+                if (const std::vector<TMappedAI*>* entries = sources[m].Mapped->FindById(answerId)) {
+                    for (const TMappedAI* entry : *entries) {
+                        slots.push_back(slotOf(&entry->Node->EnsureRespondents()));
+                    }
+                }
+                t.Slots.push_back(std::move(slots));
+                *held = static_cast<int>(t.Slots.size());
+            }
+            return t.Slots[static_cast<size_t>(*held - 1)];
+        };
+
+        const int32_t* keys = statuses.KeyData();
+        TModelObject* const* objects = statuses.ObjectData();
+        const int unanswered = slotOf(question.Unanswered.get());
+        int hint = static_cast<int>(from);
+        for (size_t s = from; s < to; ++s) {
+            const int32_t statusId = keys[s];
+            TModelObject* object = objects[s];
+            const int at = columns->Locate(statusId, object, hint);
+            bool read = at >= 0;
+            for (size_t m = 0; read && m < sources.size(); ++m) {
+                read = sources[m].Column[at] != TAnswerColumns::SeveralAnswers;
+            }
+            if (!read) {
+                for (TPending& p : pending) {
+                    flush(p);
+                }
+                steps.emplace_back().Status = object;
                 continue;
             }
-            for (const int slot : targetsOf(source, answerId)) {
-                push(pending[static_cast<size_t>(slot)], source.Unique, statusId, object);
-                reached = true;
+            bool reached = false;
+            for (size_t m = 0; m < sources.size(); ++m) {
+                const int32_t answerId = sources[m].Column[at];
+                if (answerId == TAnswerColumns::NoAnswer) {
+                    continue;
+                }
+                for (const int slot : targetsOf(m, answerId)) {
+                    push(pending[static_cast<size_t>(slot)], sources[m].Unique, statusId, object);
+                    reached = true;
+                }
+            }
+            if (!reached) {
+                push(pending[static_cast<size_t>(unanswered)], true, statusId, object);
             }
         }
-        if (!reached) {
-            push(pending[static_cast<size_t>(unanswered)], true, statusId, object);
+        for (TPending& p : pending) {
+            flush(p);
         }
+    };
+
+    // Ranges of many statuses are placed on several threads, then their steps taken in order:
+    // the sets come out as if the statuses were placed one after another.
+    const size_t count = static_cast<size_t>(statuses.Count());
+    std::mutex rangesLock;
+    std::vector<std::pair<size_t, std::vector<TStep>>> done;
+    const auto placeRange = [&](size_t from, size_t to) {
+        std::vector<TStep> steps;
+        place(from, to, steps);
+        const std::lock_guard<std::mutex> guard(rangesLock);
+        done.emplace_back(from, std::move(steps));
+    };
+    if (shared) {
+        ParallelRanges(count, 16384, placeRange);
+    } else {
+        placeRange(0, count);
     }
-    for (TPending& p : pending) {
-        flush(p);
+    std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [from, steps] : done) {
+        for (TStep& step : steps) {
+            if (step.Set == nullptr) {
+                MapRespondentAnswers(*static_cast<TRespondentStatus*>(step.Status), question, displayedOnly, survey,
+                                     campaign);
+            } else {
+                step.Set->AddEntries(campaignId, step.Keys.data(), step.Objects.data(),
+                                     static_cast<int>(step.Keys.size()), step.Unique);
+            }
+        }
     }
     return true;
 }
