@@ -462,8 +462,8 @@ std::unique_ptr<TCampaignRSArray> MergeAscendingSets(const std::vector<const TCa
     // entries go into the union campaign by campaign.
     struct TMerged {
         int Room = 0;
-        std::vector<int32_t> Keys;
-        std::vector<TModelObject*> Objects;
+        TEntryVector<int32_t> Keys;
+        TEntryVector<TModelObject*> Objects;
     };
     std::vector<TMerged> merged(campaigns.size());
     const auto merge = [&](size_t from, size_t to) {
@@ -475,8 +475,8 @@ std::unique_ptr<TCampaignRSArray> MergeAscendingSets(const std::vector<const TCa
         std::vector<uint64_t> taken;
         for (size_t m = from; m < to; ++m) {
             const int32_t campaign = campaigns[m];
-            std::vector<int32_t>& keys = merged[m].Keys;
-            std::vector<TModelObject*>& objects = merged[m].Objects;
+            TEntryVector<int32_t>& keys = merged[m].Keys;
+            TEntryVector<TModelObject*>& objects = merged[m].Objects;
             heads.clear();
             for (const TCampaignRSArray* set : sets) {
                 const TObjectArray& index = set->CampaignIndex();
@@ -737,7 +737,7 @@ namespace {
 // The common entries of two sorted campaign arrays, the objects taken from the first one's
 // entries. Equal keys pair off one to one as the walk meets them.
 void IntersectCampaignArrays(const TObjectArray& from, const TObjectArray& other, TSetMembership* membership,
-                             std::vector<int32_t>& keys, std::vector<TModelObject*>& objects) {
+                             TEntryVector<int32_t>& keys, TEntryVector<TModelObject*>& objects) {
     keys.clear();
     objects.clear();
     const int32_t* kf = from.KeyData();
@@ -802,8 +802,8 @@ std::unique_ptr<TCampaignRSArray> IntersectSorted(TCampaignRSArray* a, TCampaign
     auto result = std::make_unique<TCampaignRSArray>(10, false, false);
     const TObjectArray& ia = a->CampaignIndex();
     const TObjectArray& ib = b->CampaignIndex();
-    std::vector<int32_t> keys;
-    std::vector<TModelObject*> objects;
+    TEntryVector<int32_t> keys;
+    TEntryVector<TModelObject*> objects;
     int pa = 0;
     int pb = 0;
     while (pa < ia.Count() && pb < ib.Count()) {
@@ -856,17 +856,26 @@ std::vector<std::unique_ptr<TCampaignRSArray>> IntersectGridSets(const std::vect
         return common;
     }
     // Sorted and with their bits made beforehand, the sets are only read while the threads work.
-    std::vector<const TCampaignRSArray*> sets;
     for (const auto* leaves : {&xLeaves, &yLeaves}) {
         for (TUnFolderTree* leaf : *leaves) {
             if (leaf->Respondents != nullptr) {
                 leaf->Respondents->Sort();
-                sets.push_back(leaf->Respondents.get());
             }
         }
     }
+    // Bits are read of the larger side of each intersection (the X leaf's on equal sizes).
+    std::vector<const TCampaignRSArray*> tested;
+    for (const TPair& pair : pairs) {
+        const TCampaignRSArray* y = pair.Y->Respondents.get();
+        const TCampaignRSArray* x = pair.X->Respondents.get();
+        if (x != nullptr && y != nullptr) {
+            tested.push_back(y->GetTotalCount() <= x->GetTotalCount() ? x : y);
+        }
+    }
+    std::sort(tested.begin(), tested.end());
+    tested.erase(std::unique(tested.begin(), tested.end()), tested.end());
     TSetMembership membership;
-    membership.Prepare(sets);
+    membership.Prepare(tested);
     common.resize(xLeaves.size() * yLeaves.size());
     ParallelRanges(pairs.size(), 1, [&](size_t from, size_t to) {
         for (size_t p = from; p < to; ++p) {

@@ -20,6 +20,7 @@
 #include "respondents/AnswerArrays.h"
 #include "respondents/AnswerColumns.h"
 #include "respondents/CampaignStatuses.h"
+#include "respondents/EntryMemory.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
 #include "styling/AnalysisAttributes.h"
@@ -697,8 +698,8 @@ bool MapCampaignByAnswerColumns(const TObjectArray& statuses, int32_t campaignId
     struct TStep {
         TCampaignRSArray* Set = nullptr; // nullptr: place Status the slow way
         bool Unique = false;
-        std::vector<int32_t> Keys;
-        std::vector<TModelObject*> Objects;
+        TEntryVector<int32_t> Keys;
+        TEntryVector<TModelObject*> Objects;
         TModelObject* Status = nullptr;
     };
     const auto place = [&](size_t from, size_t to, std::vector<TStep>& steps) {
@@ -707,8 +708,8 @@ bool MapCampaignByAnswerColumns(const TObjectArray& statuses, int32_t campaignId
         struct TPending {
             TCampaignRSArray* Set = nullptr;
             bool Unique = false;
-            std::vector<int32_t> Keys;
-            std::vector<TModelObject*> Objects;
+            TEntryVector<int32_t> Keys;
+            TEntryVector<TModelObject*> Objects;
         };
         std::vector<TPending> pending;
         const auto slotOf = [&pending](TCampaignRSArray* set) {

@@ -4,6 +4,7 @@
 // handed out again, so that the next sets reuse memory already mapped in rather than fault in
 // fresh pages. Small blocks go to the heap as usual.
 #include <cstddef>
+#include <vector>
 
 namespace oxbrow {
 
@@ -29,5 +30,8 @@ template <class T> struct TEntryAllocator {
 
     template <class U> bool operator==(const TEntryAllocator<U>&) const noexcept { return true; }
 };
+
+// Scratch arrays of entries (keys, objects) that a computation fills and drops.
+template <class T> using TEntryVector = std::vector<T, TEntryAllocator<T>>;
 
 } // namespace oxbrow

@@ -10,12 +10,13 @@ namespace oxbrow {
 namespace {
 
 TEST(EntryMemory, LargeBlocksFreedAreHandedOutAgain) {
-    const size_t before = KeptEntryMemory();
     void* block = AllocateEntryMemory(100 * 1024);
     std::memset(block, 1, 100 * 1024);
+    // Measured once the block is out (earlier computations may have left blocks of its class).
+    const size_t before = KeptEntryMemory();
     FreeEntryMemory(block, 100 * 1024);
     EXPECT_EQ(KeptEntryMemory(), before + 128 * 1024); // kept whole, by its size class
-    // Any request of the same class takes it back.
+    // Any request of the same class takes it back (the last one freed first).
     void* again = AllocateEntryMemory(80 * 1024);
     EXPECT_EQ(again, block);
     EXPECT_EQ(KeptEntryMemory(), before);
