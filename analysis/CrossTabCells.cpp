@@ -754,22 +754,34 @@ void IntersectCampaignArrays(const TObjectArray& from, const TObjectArray& other
     // would pair off differently, so a repeat sends the campaign back to the walk.
     if (const TSetMembership::TBits* bits = membership != nullptr ? membership->BitsOf(other) : nullptr) {
         bool repeated = false;
-        for (int i = 0; i < nf; ++i) {
-            const int32_t key = kf[i];
-            if (i > 0 && key == kf[i - 1]) {
-                repeated = true;
-                break;
-            }
-            if (TSetMembership::Holds(*bits, key)) {
-                keys.push_back(key);
-                objects.push_back(of[i]);
-            }
+        for (int i = 1; i < nf && !repeated; ++i) {
+            repeated = kf[i] == kf[i - 1];
         }
         if (!repeated) {
+            // Every key is written at the next place and kept there only when the bits hold it:
+            // no branch on the outcome, which is as good as random.
+            keys.resize(static_cast<size_t>(nf));
+            objects.resize(static_cast<size_t>(nf));
+            int32_t* outKeys = keys.data();
+            TModelObject** outObjects = objects.data();
+            const uint64_t* words = bits->Words.data();
+            const int64_t first = bits->First;
+            const auto range = static_cast<uint64_t>(int64_t{bits->Last} - first + 1);
+            size_t n = 0;
+            for (int i = 0; i < nf; ++i) {
+                const int32_t key = kf[i];
+                const auto offset = static_cast<uint64_t>(int64_t{key} - first);
+                const bool inside = offset < range;
+                const uint64_t at = inside ? offset : 0;
+                const uint64_t held = (words[at / 64] >> (at % 64)) & static_cast<uint64_t>(inside);
+                outKeys[n] = key;
+                outObjects[n] = of[i];
+                n += held;
+            }
+            keys.resize(n);
+            objects.resize(n);
             return;
         }
-        keys.clear();
-        objects.clear();
     }
     int i = 0;
     int j = 0;

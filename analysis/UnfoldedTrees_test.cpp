@@ -207,6 +207,7 @@ TEST(UnfoldedTrees, IntersectionThroughMembershipBitsEqualsTheWalk) {
     };
     const Case cases[] = {
         {"plain", {{1, 2}, {1, 4}, {1, 6}, {3, 1}}, {{1, 4}, {1, 5}, {1, 6}, {2, 1}, {3, 1}, {3, 2}}},
+        {"keys below and above the bits' range", {{1, 1}, {1, 5}, {1, 9}}, {{1, 3}, {1, 5}, {1, 7}}},
         {"repeats on the taking side", {{1, 5}, {1, 5}, {1, 7}}, {{1, 5}, {1, 7}, {1, 9}, {1, 11}}},
         {"repeats on both sides", {{1, 5}, {1, 5}, {1, 5}}, {{1, 5}, {1, 5}, {1, 8}, {1, 9}}},
         {"unsorted and sparse", {{1, 2000000}, {1, 3}, {1, -7}}, {{1, -7}, {1, 2000000}, {1, 12}, {1, 3}}},
