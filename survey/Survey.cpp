@@ -199,16 +199,23 @@ bool TSurvey::HasQuotas() const {
     return fQuotas->Count() > 0;
 }
 
-std::vector<TRespondentStatus*> TSurvey::GetAllRespondentStatuses() const {
+std::vector<const TObjectCollection*> TSurvey::RespondentStatusCollections() const {
     std::vector<const TObjectCollection*> collections;
-    size_t count = 0;
     for (int i = 0; i < fCampaigns->Count(); ++i) {
         const auto* campaign = dynamic_cast<const ICampaignStatusesView*>(fCampaigns->ObjectAt(i));
         const TObjectCollection* own = campaign != nullptr ? campaign->GetRespondentStatuses() : nullptr;
         if (own != nullptr) {
             collections.push_back(own);
-            count += static_cast<size_t>(own->Count());
         }
+    }
+    return collections;
+}
+
+std::vector<TRespondentStatus*> TSurvey::GetAllRespondentStatuses() const {
+    const std::vector<const TObjectCollection*> collections = RespondentStatusCollections();
+    size_t count = 0;
+    for (const TObjectCollection* own : collections) {
+        count += static_cast<size_t>(own->Count());
     }
     std::vector<TRespondentStatus*> statuses;
     statuses.reserve(count);

@@ -522,6 +522,8 @@ public:
     // The respondent statuses of every campaign, in campaign order and each campaign's own order
     // (not owned).
     std::vector<TRespondentStatus*> GetAllRespondentStatuses() const override;
+    // The status collections of every campaign that has one, in campaign order (not owned).
+    std::vector<const TObjectCollection*> RespondentStatusCollections() const;
     // The DD item of the kind, or nullptr. EInvalidCast when the object under the kind's key is not
     // a TDiffDataQuestionItem.
     TDrawingItem* GetDiffDataQuestion(int8_t kind) const;

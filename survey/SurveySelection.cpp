@@ -15,6 +15,7 @@
 #include "analysis/CrossTabViews.h"
 #include "analysis/DynamicCrossTab.h"
 #include "items/DrawingItem.h"
+#include "respondents/CampaignStatuses.h"
 #include "respondents/EntryMemory.h"
 #include "respondents/ObjectArray.h"
 #include "respondents/RespondentStatus.h"
@@ -95,25 +96,85 @@ private:
     std::unique_ptr<TObjectCollection> fAnswers;
 };
 
+// An array of entries filled in place (not zeroed first), in kept entry memory.
+template <class T> class TFilledEntries {
+public:
+    explicit TFilledEntries(size_t count) : fData(TEntryAllocator<T>().allocate(count)), fCount(count) {}
+    ~TFilledEntries() { TEntryAllocator<T>().deallocate(fData, fCount); }
+    TFilledEntries(const TFilledEntries&) = delete;
+    TFilledEntries& operator=(const TFilledEntries&) = delete;
+    T* Data() const { return fData; }
+    T& operator[](size_t i) const { return fData[i]; }
+
+private:
+    T* fData;
+    size_t fCount;
+};
+
+// The campaigns' status collections and where each one's statuses begin among all of them, when
+// every collection is a campaign's own (statuses only); else none.
+struct TStatusSources {
+    std::vector<const TObjectCollection*> Collections;
+    std::vector<size_t> Starts; // one more than Collections: the last is the count of all
+};
+
+TStatusSources OwnStatusCollections(const TSurvey& survey) {
+    TStatusSources sources;
+    sources.Collections = survey.RespondentStatusCollections();
+    size_t start = 0;
+    for (const TObjectCollection* own : sources.Collections) {
+        if (dynamic_cast<const TCampaignStatuses*>(own) == nullptr) {
+            return {};
+        }
+        sources.Starts.push_back(start);
+        start += static_cast<size_t>(own->Count());
+    }
+    sources.Starts.push_back(start);
+    return sources;
+}
+
 // Every respondent status of every campaign, grouped by campaign id.
 std::unique_ptr<TCampaignRSArray> AllStatusesArray(const TSurvey& survey) {
-    const std::vector<TRespondentStatus*> statuses = survey.GetAllRespondentStatuses();
-    const size_t count = statuses.size();
+    // Campaigns' own collections are read in place; others (which may hold other objects) through
+    // the checked list of their statuses.
+    const TStatusSources sources = OwnStatusCollections(survey);
+    const bool own = !sources.Starts.empty();
+    const std::vector<TRespondentStatus*> checked = own ? std::vector<TRespondentStatus*>()
+                                                        : survey.GetAllRespondentStatuses();
+    const size_t count = own ? sources.Starts.back() : checked.size();
     // Each status's campaign id and id, read once: over many statuses the reading (one status after
     // another in memory, the next ones fetched ahead) is shared out over several threads.
-    std::vector<int32_t, TEntryAllocator<int32_t>> campaigns(count);
-    std::vector<int32_t, TEntryAllocator<int32_t>> keys(count);
-    std::vector<TModelObject*, TEntryAllocator<TModelObject*>> objects(count);
+    TFilledEntries<int32_t> campaigns(count);
+    TFilledEntries<int32_t> keys(count);
+    TFilledEntries<TModelObject*> objects(count);
+    const auto take = [&](size_t i, TRespondentStatus* status) {
+        campaigns[i] = status->CampaignID;
+        keys[i] = status->GetID();
+        objects[i] = status;
+    };
+    constexpr size_t Ahead = 16;
     const auto read = [&](size_t from, size_t to) {
-        constexpr size_t Ahead = 16;
-        for (size_t i = from; i < to; ++i) {
-            if (i + Ahead < to) {
-                __builtin_prefetch(statuses[i + Ahead]);
+        if (!own) {
+            for (size_t i = from; i < to; ++i) {
+                if (i + Ahead < to) {
+                    __builtin_prefetch(checked[i + Ahead]);
+                }
+                take(i, checked[i]);
             }
-            const TRespondentStatus* status = statuses[i];
-            campaigns[i] = status->CampaignID;
-            keys[i] = status->GetID();
-            objects[i] = statuses[i];
+            return;
+        }
+        size_t c = static_cast<size_t>(std::upper_bound(sources.Starts.begin(), sources.Starts.end(), from) -
+                                       sources.Starts.begin()) - 1;
+        for (size_t i = from; i < to; ++c) {
+            const TObjectCollection& statuses = *sources.Collections[c];
+            const size_t start = sources.Starts[c];
+            const size_t end = std::min(to, sources.Starts[c + 1]);
+            for (; i < end; ++i) {
+                if (i + Ahead < end) {
+                    __builtin_prefetch(statuses.ObjectAt(static_cast<int>(i + Ahead - start)));
+                }
+                take(i, static_cast<TRespondentStatus*>(statuses.ObjectAt(static_cast<int>(i - start))));
+            }
         }
     };
     ParallelRanges(count, 32768, read);
@@ -122,7 +183,7 @@ std::unique_ptr<TCampaignRSArray> AllStatusesArray(const TSurvey& survey) {
     size_t run = 0;
     for (size_t i = 1; i <= count; ++i) {
         if (i == count || campaigns[i] != campaigns[run]) {
-            all->AddEntries(campaigns[run], keys.data() + run, objects.data() + run, static_cast<int>(i - run));
+            all->AddEntries(campaigns[run], keys.Data() + run, objects.Data() + run, static_cast<int>(i - run));
             run = i;
         }
     }
@@ -131,7 +192,9 @@ std::unique_ptr<TCampaignRSArray> AllStatusesArray(const TSurvey& survey) {
 
 // The number of respondent statuses of every campaign.
 int CountAllStatuses(const TSurvey& survey) {
-    return static_cast<int>(survey.GetAllRespondentStatuses().size());
+    const TStatusSources sources = OwnStatusCollections(survey);
+    return static_cast<int>(!sources.Starts.empty() ? sources.Starts.back()
+                                                     : survey.GetAllRespondentStatuses().size());
 }
 
 // The single source question of an element's variable, or nullptr.

@@ -117,21 +117,26 @@ TEST_F(SurveySelectionTest, NoSelectionAtAllMeansEveryone) {
     EXPECT_EQ(survey.SelectRespondentArray(empty, -1, nullptr)->GetTotalCount(), 14);
 }
 
-// Enough statuses for the reading to be shared out over threads: the set still groups them
-// by their own campaign id in the order they are met, a run of one campaign after another.
+// Enough statuses for the reading to be shared out over threads (a thread's range reaching from
+// one campaign's collection into the next): the set still groups them by their own campaign id in
+// the order they are met, a run of one campaign after another.
 TEST(SurveySelection, EveryoneOfManyStatusesGroupedByCampaignInOrder) {
     TSurvey survey;
-    auto campaign = std::make_unique<TCampaign>();
-    auto* statuses = new TCampaignStatuses;
     constexpr int32_t Count = 70000;
+    TCampaignStatuses* statuses = nullptr;
     for (int32_t s = 1; s <= Count; ++s) {
+        // Two campaigns' collections: statuses 1 to 30000, then the others.
+        if (s == 1 || s == 30001) {
+            auto campaign = std::make_unique<TCampaign>();
+            statuses = new TCampaignStatuses;
+            campaign->SetRespondentStatuses(statuses, true);
+            survey.Campaigns().Add(s == 1 ? "1" : "2", campaign.release());
+        }
         auto status = std::make_shared<TRespondentStatus>(Count - s);
         // Runs of campaigns 8, 3 and 8 again, then single statuses of 5 among those of 3.
         status->CampaignID = s <= 30000 ? 8 : s <= 50000 ? 3 : s <= 60000 ? 8 : s % 2 == 0 ? 5 : 3;
         statuses->AddStatus(IntToStr(s), status);
     }
-    campaign->SetRespondentStatuses(statuses, true);
-    survey.Campaigns().Add("1", campaign.release());
 
     TAnalysisFiltersSequence empty(&survey.AnalysisFilters());
     const std::unique_ptr<TCampaignRSArray> all = survey.SelectRespondentArray(empty, -1, nullptr);
