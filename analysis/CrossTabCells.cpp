@@ -674,7 +674,6 @@ void TSetMembership::Prepare(const std::vector<const TCampaignRSArray*>& sets) {
             const auto* array = static_cast<const TObjectArray*>(index.GetObject(c));
             const auto [at, added] = fImpl->Bits.try_emplace(array);
             if (added || !IsCurrent(at->second, *array)) {
-                at->second.Count = -1;
                 arrays.emplace_back(array, &at->second);
             }
         }
@@ -724,14 +723,6 @@ void TSetMembership::MakeBits(const TObjectArray& array, TBits& bits) {
     }
 }
 
-bool TSetMembership::Holds(const TBits& bits, int32_t key) {
-    if (key < bits.First || key > bits.Last) {
-        return false;
-    }
-    const auto offset = static_cast<uint64_t>(int64_t{key} - bits.First);
-    return (bits.Words[offset / 64] >> (offset % 64)) & 1U;
-}
-
 namespace {
 
 // The common entries of two sorted campaign arrays, the objects taken from the first one's
@@ -748,8 +739,6 @@ void IntersectCampaignArrays(const TObjectArray& from, const TObjectArray& other
     if (nf == 0 || no == 0) {
         return;
     }
-    keys.reserve(static_cast<size_t>(std::min(nf, no)));
-    objects.reserve(static_cast<size_t>(std::min(nf, no)));
     // With the other side's keys as bits, each key of this side is tested once; repeated keys
     // would pair off differently, so a repeat sends the campaign back to the walk.
     if (const TSetMembership::TBits* bits = membership != nullptr ? membership->BitsOf(other) : nullptr) {
@@ -783,6 +772,8 @@ void IntersectCampaignArrays(const TObjectArray& from, const TObjectArray& other
             return;
         }
     }
+    keys.reserve(static_cast<size_t>(std::min(nf, no)));
+    objects.reserve(static_cast<size_t>(std::min(nf, no)));
     int i = 0;
     int j = 0;
     // The walk steps without branching on which side is behind; matches are the rare case.

@@ -120,7 +120,6 @@ public:
     // The bits of a campaign array whose keys strictly ascend; nullptr when they do not, or when
     // they spread too thinly over their range for bits to pay.
     const TBits* BitsOf(const TObjectArray& array);
-    static bool Holds(const TBits& bits, int32_t key);
     // Makes the bits of every campaign array of the sets now (over several threads). From then on
     // BitsOf only reads, so that intersections may run on several threads at once; arrays not
     // prepared have no bits.
