@@ -135,7 +135,7 @@ void TLocalHTMLEngine::PrintDocument(const TServerRequest& request, TServerRespo
         page->GetHtml(false, survey.Title, survey.Responsive, false, 1, 0, 0, html);
         shared = page->SwapStyleEngine(std::make_unique<TCSSStyleEngine>());
         ++number;
-        pages += StringReplaceAll(AnsiToUtf8(html), "<#CurrentPageForPrinting>", std::to_string(number));
+        pages += StringReplaceAll(MixedAnsiToUtf8(html), "<#CurrentPageForPrinting>", std::to_string(number));
         const bool isLast = pageID == last || i == path.Count() - 1;
         if (!isLast)
             pages += "<div class=\"pb\">&nbsp;</div>";
