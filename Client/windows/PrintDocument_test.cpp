@@ -43,6 +43,8 @@ TEST(PrintDocument, PrintsThePathUpToTheAskedPage) {
         node->ID = id;
         auto page = NewTestPage();
         AddPageQuestion(TopOf(*page), id * 10, "TOpenQuestionItem");
+        if (id == 2) // the page scripts are loaded for it
+            AddPageQuestion(TopOf(*page), 25, "TSliderQuestionItem");
         node->SetPageItem(std::move(page));
         survey.LogicTree().ThenList().Add(std::to_string(id), node.release());
     }
@@ -77,6 +79,11 @@ TEST(PrintDocument, PrintsThePathUpToTheAskedPage) {
     EXPECT_NE(document.find("qid30q"), std::string::npos) << document;
     EXPECT_EQ(document.find("qid40q"), std::string::npos);
     EXPECT_TRUE(fs::exists(folder / "print.htm"));
+    // The page scripts before jQuery, as on the pages: "$" is jQuery's for the widgets' scripts.
+    const size_t pageScripts = document.find("ProtoScripta.js"), jquery = document.find("jquery.js");
+    ASSERT_NE(pageScripts, std::string::npos);
+    ASSERT_NE(jquery, std::string::npos);
+    EXPECT_LT(pageScripts, jquery);
     // A page address without its time stamp fails.
     request.QueryText = "P=3";
     EXPECT_THROW(engine.HandleRequest(request, response), EConvertError);
