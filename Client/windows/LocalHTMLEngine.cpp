@@ -209,11 +209,11 @@ std::string TLocalHTMLEngine::RenderPage(TDrawingItem& page, bool rotate) {
         request.Title = survey.Title;
         request.Responsive = survey.Responsive;
         request.Rotate = rotate;
-        return AnsiToUtf8(RenderPageForRespondent(*pageItem, request));
+        return MixedAnsiToUtf8(RenderPageForRespondent(*pageItem, request));
     }
     std::string html;
     page.GetHtml(false, survey.Title, survey.Responsive, false, 0, 0, 0, html);
-    return AnsiToUtf8(html);
+    return MixedAnsiToUtf8(html);
 }
 
 void TLocalHTMLEngine::ServeFile(const std::string& relativePath, const char* contentType, TServerResponse& response) {

@@ -124,7 +124,9 @@ private:
     // "/P": the pages of the respondent's path up to the one asked for, in print form, as one
     // document written to "print.htm" and served from it.
     void PrintDocument(const TServerRequest& request, TServerResponse& response);
-    // The page's interactive document (UTF-8), its serve-time tags left in.
+    // The page's interactive document (UTF-8), its serve-time tags left in. The items write some
+    // texts (the title, the author's scripts, option lists) in UTF-8 and others in the code page:
+    // only the latter are converted.
     std::string RenderPage(TDrawingItem& page, bool rotate);
     // The text of a page rendered in advance into the temporary folder; null when the file does
     // not exist. Read once and kept while the file stays the same one.
