@@ -82,7 +82,7 @@ TEST(PageTags, LeavesLongValuesAndTextAreaContentsWhole) {
     auto handler = [&answer](const TPageTag&) { return answer; };
     // Where the answer is an attribute value or a text area's content, the browser would keep every
     // break: the answer comes back as it went out.
-    for (const std::string& page : {"<input type=\"text\" value=\"<#text ID=9>\"  name=\"TTextBoxItemX3_9\">",
+    for (std::string page : {"<input type=\"text\" value=\"<#text ID=9>\"  name=\"TTextBoxItemX3_9\">",
                              "<input value='<#text ID=9>'>",
                              "<textarea name=\"TTextAreaItemX3_6\" onClick=\"f('>')\" ><#text ID=6></textarea>",
                              "<TEXTAREA>a <b>\n<#text ID=6></Textarea >"}) {
@@ -97,7 +97,7 @@ TEST(PageTags, LeavesLongValuesAndTextAreaContentsWhole) {
 
     // Elsewhere it is still broken; a script's or a comment's quotes open no value.
     std::string wrapped = WrapLongLines(answer);
-    for (const std::string& page : {"<p class=\"a\"><#text ID=9></p>", "<script>var s = \"<a x='\";</script><#text ID=9>",
+    for (std::string page : {"<p class=\"a\"><#text ID=9></p>", "<script>var s = \"<a x='\";</script><#text ID=9>",
                              "<!-- <a title=\" --><#text ID=9>", "<textarea></textarea><#text ID=9>"}) {
         std::string expected = page;
         expected.replace(expected.find("<#text"), 12, wrapped);
