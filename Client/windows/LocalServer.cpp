@@ -93,9 +93,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// A connection that shows no progress for this long (idle between requests, halfway through one,
-// or not reading its reply) is closed.
-constexpr auto IdleTimeout = std::chrono::seconds(5);
 // After the last reply of a connection that closes, what the client still sends is read and
 // dropped for at most this long, so that the reply is not lost to a reset.
 constexpr auto LingerTimeout = std::chrono::seconds(2);
@@ -628,7 +625,9 @@ void TLocalServer::TImpl::Run() {
         for (const auto& [id, connection] : Connections) {
             bool over = stopping ? now - std::max(connection->LastActivity, stopTime) >= StopQuiet ||
                                        now - stopTime >= StopLimit
-                                 : now - connection->LastActivity > (connection->Lingering ? LingerTimeout : IdleTimeout);
+                                 : now - connection->LastActivity >
+                                       (connection->Lingering ? TClock::duration(LingerTimeout)
+                                                              : TClock::duration(Limits.IdleTimeout));
             // A head that trickles in resets no clock.
             if (!connection->Lingering && !connection->Pending() && !connection->HeadDone &&
                 now - connection->Since > Limits.HeadTimeout)

@@ -80,6 +80,9 @@ struct TLocalServerLimits {
     // The time within which the head of a request must have come in, counted from the opening of
     // the connection or the end of its last reply, however steadily its bytes arrive.
     std::chrono::milliseconds HeadTimeout{10000};
+    // A connection that shows no progress for this long (idle between requests, halfway through
+    // one, or not reading its reply) is closed.
+    std::chrono::milliseconds IdleTimeout{5000};
 };
 
 class TLocalServer {

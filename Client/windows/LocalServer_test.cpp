@@ -350,7 +350,10 @@ protected:
                   return;
               }
               response.Content = request.Method + " " + request.Document + " " + request.FormParams;
-          }) {
+          },
+          // Stalled connections here must outlive a slow run (a loaded machine, the sanitizers);
+          // the time limits themselves are tested apart.
+          TLocalServerLimits{.HeadTimeout = std::chrono::seconds(60), .IdleTimeout = std::chrono::seconds(60)}) {
         server.Start("", 28000 + getpid() % 20000);
         host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
     }
