@@ -1,9 +1,8 @@
 #include "session/UserAccountBackup.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
-
-#include <algorithm>
 
 #include "Commun/AnsiCoder.h"
 #include "Commun/RunTimeText.h"

@@ -80,6 +80,11 @@ public:
         return result;
     }
     void ReadUserAccountIDs(std::vector<int32_t>& ids) override { ids = {7, 9}; }
+    std::unique_ptr<TSSOWebServiceCollec> GetSSOWebServices() override {
+        if (servicesFail)
+            throw Exception("transfer closed with 33 bytes remaining to read");
+        return nullptr;
+    }
     void GetUsersInformation(TObjectCollection& accounts) override {
         if (accounts.Count() > 0)
             log.push_back("linked " + std::to_string(accounts.Count()));
@@ -124,6 +129,7 @@ public:
     bool locked = false;
     bool sharesBook = false;
     bool statusesFail = false;
+    bool servicesFail = false;
 };
 
 class TFakeHost : public IAccountCommandsHost {
@@ -246,13 +252,15 @@ TEST_F(AccountCommandsTest, LogInRetriesBadPasswordsAndReportsRefusals) {
         std::function<void()> fault;
         bool account;
         std::vector<std::string> messages;
+        bool servicesFail; // the single-sign-on list cannot be read
     };
     const TCase cases[] = {
-        {"cancelled", {}, false, nullptr, false, {}},
-        {"wrong then right", {{"alice", "nope"}, {"alice", "pw"}}, false, nullptr, true, {InvalidLoginMessage}},
-        {"locked", {{"alice", "pw"}}, true, nullptr, false, {AccountLockedMessage}},
+        {"cancelled", {}, false, nullptr, false, {}, false},
+        {"wrong then right", {{"alice", "nope"}, {"alice", "pw"}}, false, nullptr, true, {InvalidLoginMessage}, false},
+        {"locked", {{"alice", "pw"}}, true, nullptr, false, {AccountLockedMessage}, false},
         {"server down", {{"alice", "pw"}}, false, [] { throw Exception("Connection refused"); }, false,
-         {"Connection refused", ServerNotAccessibleMessage}},
+         {"Connection refused", ServerNotAccessibleMessage}, false},
+        {"no single-sign-on list", {{"alice", "pw"}}, false, nullptr, true, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,6 +268,7 @@ TEST_F(AccountCommandsTest, LogInRetriesBadPasswordsAndReportsRefusals) {
         server_.log.clear();
         server_.locked = c.locked;
         server_.body = c.fault;
+        server_.servicesFail = c.servicesFail;
         loginView_.typing = c.typing;
         std::unique_ptr<TUserAccount> account = commands_->LogIn("", false);
         EXPECT_EQ(account != nullptr, c.account);
