@@ -200,8 +200,10 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
             if (auto* campaign = dynamic_cast<TCampaign*>(filed.Campaigns().ObjectAt(c)))
                 campaign->SetRespondentStatuses(surveyBackup.StatusBackup().FindCampaign(filed.Campaigns().KeyAt(c)),
                                                 false);
+        // Without the third step group: on the workstation it would build analysis trees and
+        // empty the campaigns' base addresses.
         bool olderThan423 = false;
-        filed.UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
+        filed.UpgradeToCurrentModel("en", "", olderThan423, false, {}, {}, {}, nullptr, false, "");
         surveyBackup.LoadRespondentStatuses(setup_.InstallationKey);
         surveyBackup.StatusBackup().IR = connection_.SynchronizeInvitationsAndResponses(
             root, surveyBackup.StatusBackup().IR, campaignIDs, book, filed);
