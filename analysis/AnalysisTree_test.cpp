@@ -89,11 +89,37 @@ TEST_F(AnalysisTreeTest, ReadingRefusesUnknownClassesAndDeepNesting) {
     }
     EXPECT_EQ(group.Name, "kept");
 
+    // Below the nesting limit a group is left out like any child that cannot be read.
     TBytes deep;
     for (int i = 0; i < 102; ++i) {
         Raw(deep, Strs({"*", "0", "*", "1", "HC=-1", "$1", "$TAnalysisTreeGroup"}));
     }
-    EXPECT_THROW(LoadEncoded(deep, group), EReadError);
+    ASSERT_NO_THROW(LoadEncoded(deep, group));
+    const TAnalysisTree* node = &group;
+    int depth = 0;
+    while (node->ChildCount() > 0) {
+        node = node->NodeAt(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 100);
+}
+
+TEST_F(AnalysisTreeTest, AChildThatCannotBeReadIsLeftOutAndTheReadingGoesOn) {
+    // The first child, a group, holds a node of a class this program does not know; the second is
+    // read after it.
+    // clang-format off
+    const TBytes bytes = Strs({"*", "1", "GN=$Root", "*", "3", "HC=-1", "I=1", "IP=-1", "$2",
+                               "$TAnalysisTreeGroup", "*", "1", "GN=$Dashboard",
+                               "*", "2", "HC=-1", "I=2", "$1", "$TAnalysisTreeNewer",
+                               "$TAnalysisTreeIndividualAnswerFile", "*", "1", "ID=9",
+                               "*", "3", "HC=-1", "I=6", "IP=-1", "$0"});
+    // clang-format on
+    TAnalysisTreeGroup root;
+    EXPECT_EQ(LoadEncoded(bytes, root), 0);
+    EXPECT_EQ(root.Name, "Root");
+    ASSERT_EQ(root.ChildCount(), 1);
+    EXPECT_EQ(root.NodeAt(0)->ID, 6);
+    EXPECT_EQ(dynamic_cast<TAnalysisTreeIndividualAnswerFile&>(*root.NodeAt(0)).FileID, 9);
 }
 
 TEST_F(AnalysisTreeTest, HCFalseLeavesTheChildren) {
