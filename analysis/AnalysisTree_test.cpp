@@ -89,19 +89,11 @@ TEST_F(AnalysisTreeTest, ReadingRefusesUnknownClassesAndDeepNesting) {
     }
     EXPECT_EQ(group.Name, "kept");
 
-    // Below the nesting limit a group is left out like any child that cannot be read.
     TBytes deep;
     for (int i = 0; i < 102; ++i) {
         Raw(deep, Strs({"*", "0", "*", "1", "HC=-1", "$1", "$TAnalysisTreeGroup"}));
     }
-    ASSERT_NO_THROW(LoadEncoded(deep, group));
-    const TAnalysisTree* node = &group;
-    int depth = 0;
-    while (node->ChildCount() > 0) {
-        node = node->NodeAt(0);
-        ++depth;
-    }
-    EXPECT_EQ(depth, 100);
+    EXPECT_THROW(LoadEncoded(deep, group), EReadError);
 }
 
 TEST_F(AnalysisTreeTest, AChildThatCannotBeReadIsLeftOutAndTheReadingGoesOn) {
@@ -120,6 +112,10 @@ TEST_F(AnalysisTreeTest, AChildThatCannotBeReadIsLeftOutAndTheReadingGoesOn) {
     ASSERT_EQ(root.ChildCount(), 1);
     EXPECT_EQ(root.NodeAt(0)->ID, 6);
     EXPECT_EQ(dynamic_cast<TAnalysisTreeIndividualAnswerFile&>(*root.NodeAt(0)).FileID, 9);
+
+    // A stream that ends inside a child is damaged, not a child to leave out.
+    const TBytes cut(bytes.begin(), bytes.end() - 3);
+    EXPECT_THROW(LoadEncoded(cut, root), EReadError);
 }
 
 TEST_F(AnalysisTreeTest, HCFalseLeavesTheChildren) {
