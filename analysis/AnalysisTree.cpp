@@ -1,6 +1,7 @@
 #include "analysis/AnalysisTree.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -251,9 +252,17 @@ void TAnalysisTree::LoadParts(TAnsiDecodeReader& reader, int depth) {
     ClearChildren();
     const int32_t count = ReadRecordCount(reader, MinRecordSize);
     for (int32_t i = 0; i < count; ++i) {
+        // An unknown class name ends the reading; a child that cannot make sense of what it reads
+        // is left out and the reading goes on with the next one. A damaged stream (cut short,
+        // unreadable values, nested too deeply) ends the reading: what follows cannot be trusted.
         std::unique_ptr<TAnalysisTree> child = CreateAnalysisTree(reader.ReadCodedString());
-        child->LoadParts(reader, depth + 1);
-        AddChild(std::move(child));
+        try {
+            child->LoadParts(reader, depth + 1);
+            AddChild(std::move(child));
+        } catch (const EReadError&) {
+            throw;
+        } catch (const std::exception&) {
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -113,10 +114,35 @@ std::unordered_set<const TModelObject*> OwnedItems(const TAnalysisTree& node) {
     return items;
 }
 
+// The positions of the collection's entries that refer to one of the objects, in ascending order.
+std::vector<int> EntriesReferringTo(const TObjectCollection& collection,
+                                    const std::unordered_set<const TModelObject*>& objects) {
+    std::vector<int> positions;
+    for (int i = 0; i < collection.Count(); ++i) {
+        if (objects.count(collection.ObjectAt(i)) > 0) {
+            positions.push_back(i);
+        }
+    }
+    return positions;
+}
+
+// After a change that may have freed some of the objects those entries referred to: each entry
+// refers again to the item of its key, when there is one, and is deleted otherwise. The entries'
+// former objects are not looked at: they may be gone, and a new item may have taken an address.
+void Repoint(TObjectCollection& collection, const std::vector<int>& positions,
+             const std::unordered_map<std::string, TModelObject*>& byKey) {
+    for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
+        const auto found = byKey.find(collection.KeyAt(*it));
+        if (found != byKey.end()) {
+            collection.ReplaceAt(*it, found->second);
+        } else {
+            collection.Delete(*it);
+        }
+    }
+}
+
 // The children of a question that are answers to remove (a result answer or a merged group).
-void RemoveAnswer(TAnalysisQuestionItem& question, TAnalysisAnswerItem* answer,
-                  std::unordered_set<const TModelObject*>& removed) {
-    removed.insert(answer);
+void RemoveAnswer(TAnalysisQuestionItem& question, TAnalysisAnswerItem* answer) {
     if (answer->HasSourceAnswers()) {
         question.UnmergeAnswers(answer);
     } else {
@@ -305,8 +331,13 @@ bool TAnalysisTreeCrossTab::UpdateFromSurvey(TSurvey& survey, TObjectCollection&
     bool obsolete = false;
     bool skipFirst = false;
     bool groupExists = false;
-    // What is removed from the node while updating: the collections must not keep it.
-    std::unordered_set<const TModelObject*> removed;
+    // What is removed from the node while updating leaves the collections before it is freed.
+    bool removedAny = false;
+    const auto forget = [&](const std::unordered_set<const TModelObject*>& objects) {
+        ForgetObjects(questions, objects);
+        ForgetObjects(answers, objects);
+        removedAny = removedAny || !objects.empty();
+    };
 
     const std::vector<TAnalysisQuestionItem*> own = AnalysisQuestions(*this);
 
@@ -372,11 +403,13 @@ bool TAnalysisTreeCrossTab::UpdateFromSurvey(TSurvey& survey, TObjectCollection&
                     if (const TAttribute* classes = analysisSource->Attributes().FindAttribute("TAnalysisClassAttribute")) {
                         question.Attributes().AddAttribute(classes->Clone());
                     }
+                    std::unordered_set<const TModelObject*> results;
                     for (int c = 0; c < question.ChildCount(); ++c) {
                         if (IsItemOfClass(question.GetChild(c), "TAnalysisAnswerResultItem")) {
-                            removed.insert(question.GetChild(c));
+                            results.insert(question.GetChild(c));
                         }
                     }
+                    forget(results);
                     question.ClearResultItems(true);
                     question.CountMode = analysisSource->CountMode;
                 }
@@ -439,7 +472,8 @@ bool TAnalysisTreeCrossTab::UpdateFromSurvey(TSurvey& survey, TObjectCollection&
                     }
                 }
                 for (TAnalysisAnswerItem* answer : lost) {
-                    RemoveAnswer(question, answer, removed);
+                    forget({answer});
+                    RemoveAnswer(question, answer);
                 }
                 // d. Source answers nobody matched become new analysis answers.
                 for (int f = 0; f < fresh.Count(); ++f) {
@@ -480,9 +514,7 @@ bool TAnalysisTreeCrossTab::UpdateFromSurvey(TSurvey& survey, TObjectCollection&
             questions.Add(question.GetQuestionIdText(), order ? nullptr : &question);
         }
     }
-    ForgetObjects(questions, removed);
-    ForgetObjects(answers, removed);
-    if (!removed.empty()) {
+    if (removedAny) {
         survey.ReleaseItemTables();
     }
 
@@ -493,15 +525,24 @@ bool TAnalysisTreeCrossTab::UpdateFromSurvey(TSurvey& survey, TObjectCollection&
         }
     }
     if (changed && ((frequencyTable && fCrossTab->Crossed && groupExists) || (!obsolete && transposition))) {
+        // The rebuild frees questions and answers of the old cross tab and makes new ones: the
+        // entries that referred to them follow their keys.
         const std::unordered_set<const TModelObject*> before = OwnedItems(*this);
+        const std::vector<int> questionEntries = EntriesReferringTo(questions, before);
+        const std::vector<int> answerEntries = EntriesReferringTo(answers, before);
         RebuildFromSource(survey);
-        // The questions the old cross tab held are freed with it.
-        std::unordered_set<const TModelObject*> gone = before;
-        for (const TModelObject* kept : OwnedItems(*this)) {
-            gone.erase(kept);
+        std::unordered_map<std::string, TModelObject*> questionsByKey;
+        std::unordered_map<std::string, TModelObject*> answersByKey;
+        for (TAnalysisQuestionItem* question : AnalysisQuestions(*this)) {
+            questionsByKey.emplace(question->GetQuestionIdText(), question);
+            for (int c = 0; c < question->ChildCount(); ++c) {
+                if (auto* answer = dynamic_cast<TAnswerItem*>(question->GetChild(c))) {
+                    answersByKey.emplace(answer->GetAnswerIdText(), answer);
+                }
+            }
         }
-        ForgetObjects(questions, gone);
-        ForgetObjects(answers, gone);
+        Repoint(questions, questionEntries, questionsByKey);
+        Repoint(answers, answerEntries, answersByKey);
         survey.ReleaseItemTables();
         BuildDefaultDataView(survey, &answers);
         obsolete = false;

@@ -96,6 +96,28 @@ TEST_F(AnalysisTreeTest, ReadingRefusesUnknownClassesAndDeepNesting) {
     EXPECT_THROW(LoadEncoded(deep, group), EReadError);
 }
 
+TEST_F(AnalysisTreeTest, AChildThatCannotBeReadIsLeftOutAndTheReadingGoesOn) {
+    // The first child, a group, holds a node of a class this program does not know; the second is
+    // read after it.
+    // clang-format off
+    const TBytes bytes = Strs({"*", "1", "GN=$Root", "*", "3", "HC=-1", "I=1", "IP=-1", "$2",
+                               "$TAnalysisTreeGroup", "*", "1", "GN=$Dashboard",
+                               "*", "2", "HC=-1", "I=2", "$1", "$TAnalysisTreeNewer",
+                               "$TAnalysisTreeIndividualAnswerFile", "*", "1", "ID=9",
+                               "*", "3", "HC=-1", "I=6", "IP=-1", "$0"});
+    // clang-format on
+    TAnalysisTreeGroup root;
+    EXPECT_EQ(LoadEncoded(bytes, root), 0);
+    EXPECT_EQ(root.Name, "Root");
+    ASSERT_EQ(root.ChildCount(), 1);
+    EXPECT_EQ(root.NodeAt(0)->ID, 6);
+    EXPECT_EQ(dynamic_cast<TAnalysisTreeIndividualAnswerFile&>(*root.NodeAt(0)).FileID, 9);
+
+    // A stream that ends inside a child is damaged, not a child to leave out.
+    const TBytes cut(bytes.begin(), bytes.end() - 3);
+    EXPECT_THROW(LoadEncoded(cut, root), EReadError);
+}
+
 TEST_F(AnalysisTreeTest, HCFalseLeavesTheChildren) {
     auto root = TAnalysisTreeGroup::CreateNamed(1, "Root", agkRoot);
     root->AddChild(TAnalysisTreeGroup::CreateNamed(2, "VP#9#27", agkAnalysisVariables));

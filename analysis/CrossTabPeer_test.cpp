@@ -22,9 +22,12 @@
 #include "analysis/StatisticalTests.h"
 #include "analysis/TableProperty.h"
 #include "analysis/UnfoldedTrees.h"
+#include "items/AnalysisItems.h"
 #include "items/AnalysisQuestions.h"
 #include "respondents/AnswerIntake.h"
+#include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
+#include "styling/PageSettingAttributes.h"
 #include "survey/Survey.h"
 #include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestItemTables.h"
@@ -82,6 +85,60 @@ struct TPeerSources {
     TObjectCollection Answers{0};
 };
 
+// The respondents' region, an address-book field (field order index 7, the fourth custom field).
+constexpr int32_t RegionId = 70;
+constexpr int RegionField = 7;
+constexpr int RegionCustomField = 4;
+const char* const Regions[] = {"North", "South", "East"};
+
+// Q1's answers 1 to 10 recoded one by one (answer id 800 + n, named R + n) and the bands an
+// analysis variable over the recoded question groups them into.
+constexpr int32_t RecodedId = 80;
+struct TBand {
+    const char* Name;
+    int First;
+    int Last;
+};
+constexpr TBand Bands[] = {{"Low", 1, 3}, {"Mid", 4, 7}, {"High", 8, 10}};
+
+std::string BandOf(int answer) {
+    for (const TBand& band : Bands) {
+        if (answer >= band.First && answer <= band.Last) {
+            return band.Name;
+        }
+    }
+    return {};
+}
+
+// The address-book question and the recoded question over Q1, with their answers; the survey's
+// tables list them too.
+struct TDerivedSources {
+    explicit TDerivedSources(TPeerSources& sources) {
+        Region = NewTestQuestion(RegionId, "TABQuestionItem");
+        Region->SetName("Region");
+        PutTestAttribute(*Region, std::make_unique<TABFieldAttribute>()).AB = RegionField;
+        sources.Answers.Add(IntToStr(RegionId * 10),
+                            &AddTestAnswer(*Region, "TTextBoxItem", RegionId * 10, "Region"));
+        sources.QuestionTable.Add(IntToStr(RegionId), Region.get());
+
+        Recoded = std::make_unique<TRecodedQuestionItem>();
+        Recoded->ClearChildren();
+        Recoded->SetQuestionId(RecodedId);
+        Recoded->SetName("Recoded");
+        Recoded->Sources.Add(IntToStr(Q1.Id), sources.Find(Q1.Id));
+        for (int a = 1; a <= 10; ++a) {
+            const int32_t id = RecodedId * 10 + a;
+            auto& answer = dynamic_cast<TRecodedAnswerItem&>(
+                AddTestAnswer(*Recoded, "TRecodedAnswerItem", id, "R" + std::to_string(a)));
+            answer.SourceAnswerId = Q1.Id * 10 + a;
+            sources.Answers.Add(IntToStr(id), &answer);
+        }
+        sources.QuestionTable.Add(IntToStr(RecodedId), Recoded.get());
+    }
+    std::unique_ptr<TQuestionItem> Region;
+    std::unique_ptr<TRecodedQuestionItem> Recoded;
+};
+
 // An analysis variable over the source, each of its answers standing for one source answer.
 std::unique_ptr<TDrawingItem> MakeVariable(const TPeerSources& sources, const TQuestionShape& shape) {
     TQuestionItem* source = sources.Find(shape.Id);
@@ -93,12 +150,17 @@ std::unique_ptr<TDrawingItem> MakeVariable(const TPeerSources& sources, const TQ
     return variable;
 }
 
-TDynCrossElement& AddTo(const TPeerSources& sources, TDynCrossTab& crossTab, TDynCrossAxis& axis,
-                        const TQuestionShape& shape, bool exclude = false) {
-    auto element = std::make_unique<TDynCrossElement>(MakeVariable(sources, shape), shape.Numeric);
+TDynCrossElement& AddElement(TDynCrossTab& crossTab, TDynCrossAxis& axis, std::unique_ptr<TDrawingItem> variable,
+                             bool numeric = false, bool exclude = false) {
+    auto element = std::make_unique<TDynCrossElement>(std::move(variable), numeric);
     element->Id = crossTab.NextElementId();
     element->ExcludeNoAnswer = exclude;
     return static_cast<TDynCrossElement&>(*axis.AddChild(std::move(element)));
+}
+
+TDynCrossElement& AddTo(const TPeerSources& sources, TDynCrossTab& crossTab, TDynCrossAxis& axis,
+                        const TQuestionShape& shape, bool exclude = false) {
+    return AddElement(crossTab, axis, MakeVariable(sources, shape), shape.Numeric, exclude);
 }
 
 // A small deterministic generator.
@@ -124,7 +186,11 @@ protected:
             TRespondentStatus& status =
                 AddTestStatus(survey, 1 + i % 3, i,
                               {{Q1.Id, Q1.Id * 10 + a}, {Q2.Id, Q2.Id * 10 + b}, {Q3.Id, Q3.Id * 10 + 1}});
-            json row = {{"q1", "A" + std::to_string(a)}, {"q2", "B" + std::to_string(b)}, {"q3", "C1"}};
+            // The region leans on Q2's answer, so that the two are not independent.
+            const char* region = Regions[(random.Next() % 5 + static_cast<uint32_t>(b)) % 3];
+            status.Respondent().SetCustomField(RegionCustomField, region);
+            json row = {{"q1", "A" + std::to_string(a)}, {"q2", "B" + std::to_string(b)}, {"q3", "C1"},
+                        {"region", region}, {"band", BandOf(a)}};
             if (i % 17 != 0) {
                 const double n = static_cast<int>((a * 0.4 + random.Uniform() * 20) * 100) / 100.0;
                 const double m = static_cast<int>((0.06 * n + random.Uniform() * 8) * 100) / 100.0;
@@ -248,6 +314,39 @@ protected:
         return out;
     }
 
+    // The address-book variable: one result answer per region, counted by the respondent's field
+    // (the table lists open answers by their texts).
+    json RegionCounts() {
+        auto variable = NewTestVariable(RegionId + 1000, "Region", {derived.Region.get()});
+        for (const char* region : Regions) {
+            variable->AddChild(TAnalysisAnswerResultItem::CreateForCode(0, region).release());
+        }
+        auto crossTab = NewCrossTab();
+        crossTab->ListOpenAnswers = true;
+        AddElement(*crossTab, crossTab->XAxis(), std::move(variable));
+        AddTo(sources, *crossTab, crossTab->YAxis(), Q2);
+        Compute(*crossTab);
+        return Table(*crossTab);
+    }
+
+    // A variable over the recoded question, each answer grouping a band of recoded answers.
+    json BandCounts() {
+        auto variable = NewTestVariable(RecodedId + 1000, "Band", {derived.Recoded.get()});
+        int32_t id = RecodedId * 100;
+        for (const TBand& band : Bands) {
+            TStringList recoded;
+            for (int a = band.First; a <= band.Last; ++a) {
+                recoded.push_back(IntToStr(RecodedId * 10 + a));
+            }
+            AddTestAnalysisAnswer(*variable, ++id, band.Name, recoded);
+        }
+        auto crossTab = NewCrossTab();
+        AddElement(*crossTab, crossTab->XAxis(), std::move(variable));
+        AddTo(sources, *crossTab, crossTab->YAxis(), Q2);
+        Compute(*crossTab);
+        return Table(*crossTab);
+    }
+
     json Correlation() {
         auto crossTab = NewCrossTab();
         AddTo(sources, *crossTab, crossTab->XAxis(), N);
@@ -259,6 +358,7 @@ protected:
     }
 
     TPeerSources sources;
+    TDerivedSources derived{sources};
     TSurvey survey;
     json Data = json::array();
     TThreadLanguageSwitch english{"en"};
@@ -279,6 +379,8 @@ TEST_F(CrossTabPeer, DISABLED_WritePeerData) {
     out["anova"] = AnovaOf(N, true);
     out["equalAnova"] = AnovaOf(K, false);
     out["correlation"] = Correlation();
+    out["regionCounts"] = RegionCounts();
+    out["bandCounts"] = BandCounts();
     std::ofstream file(path);
     file << out.dump();
     ASSERT_TRUE(file.good());

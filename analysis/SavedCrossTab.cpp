@@ -91,7 +91,8 @@ void TCrossedItem::GatherValues() {
     if (fSurvey == nullptr) {
         return;
     }
-    std::unordered_map<std::string, size_t> index;
+    // The empty value is in the index from the start: it keeps the code -1.
+    std::unordered_map<std::string, size_t> index{{std::string(), 0}};
     for (TRespondentStatus* status : fSurvey->GetAllRespondentStatuses()) {
         std::string candidate;
         if (Kind == 3) {
@@ -112,8 +113,9 @@ void TCrossedItem::GatherValues() {
         if (index.count(candidate) != 0) {
             continue;
         }
-        index.emplace(candidate, Values.size());
-        Values.push_back({IntToStr(static_cast<int64_t>(index.size())), std::move(candidate)});
+        const size_t code = Values.size();
+        index.emplace(candidate, code);
+        Values.push_back({IntToStr(static_cast<int64_t>(code)), std::move(candidate)});
     }
 }
 

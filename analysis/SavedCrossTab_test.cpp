@@ -141,6 +141,21 @@ TEST(SavedCrossTabTest, LinkingGathersDistinctFieldValuesAndTakesKindFourLikeKin
     crossTab.First.QuestionId = 13;
     EXPECT_THROW(crossTab.LinkToSurvey(&survey, questions), Exception);
 
+    // An empty value is the first value's, code -1; the others are numbered without it.
+    TSurvey gaps;
+    id = 0;
+    for (const char* value : {"", "b", " ", "a"}) {
+        AddTestStatus(gaps, 1, ++id).Respondent().SetCustomField(4, value);
+    }
+    TCrossTab withGaps;
+    withGaps.Second.Kind = 3;
+    withGaps.Second.FieldNumber = 1;
+    withGaps.LinkToSurvey(&gaps, questions);
+    ASSERT_EQ(withGaps.Second.Values.size(), 3u);
+    EXPECT_EQ(withGaps.Second.CodeOf(""), "-1");
+    EXPECT_EQ(withGaps.Second.CodeOf("b"), "1");
+    EXPECT_EQ(withGaps.Second.CodeOf("a"), "2");
+
     TCrossTab campaigns;
     campaigns.First.Kind = 2;
     campaigns.LinkToSurvey(&survey, questions);

@@ -15,6 +15,7 @@
 #include "analysis/CrossTabTrees.h"
 #include "analysis/CrossTabViews.h"
 #include "items/AnalysisItems.h"
+#include "items/AnalysisQuestions.h"
 #include "items/DrawingItem.h"
 #include "items/ItemFactoryViews.h"
 #include "respondents/AnswerArrays.h"
@@ -42,7 +43,7 @@ const std::string JunkKey = std::string("\x07") + "_Junk_" + "\x07";
 bool IsLookedUpQuestion(const TDrawingItem* question) {
     return IsItemOfClass(question, "TComputedVariableQuestionItem") ||
            IsItemOfClass(question, "TComputedNumericQuestionItem") ||
-           IsItemOfClass(question, "TAdressBookQuestionItem") || IsItemOfClass(question, "TDiffDataQuestionItem") ||
+           IsItemOfClass(question, "TABQuestionItem") || IsItemOfClass(question, "TDiffDataQuestionItem") ||
            IsItemOfClass(question, "TClassificationQuestionItem");
 }
 
@@ -93,6 +94,25 @@ void RegisterEntry(TMappedQI& mapped, TUnFolderTree& node, TMappedAI entry) {
     }
     std::string key = entry.AnswerKey;
     mapped.Add(std::move(key), std::move(entry));
+}
+
+// The answer a recoded answer stands for: its source answer, followed through further recoded
+// answers; the answer itself when it is no recoded answer or its source is not among the answers.
+TDrawingItem* RecodedSource(TDrawingItem* answer, const TObjectCollection* answers) {
+    constexpr int MaxSteps = 100; // a chain that comes back on itself ends
+    TDrawingItem* current = answer;
+    for (int step = 0; step < MaxSteps; ++step) {
+        const auto* recoded = dynamic_cast<const TRecodedAnswerItem*>(current);
+        if (recoded == nullptr || recoded->SourceAnswerId == 0) {
+            break;
+        }
+        auto* source = const_cast<TDrawingItem*>(FindAnswer(answers, recoded->SourceAnswerId));
+        if (source == nullptr || source == current) {
+            break;
+        }
+        current = source;
+    }
+    return current;
 }
 
 void MapPlainAnswer(TDrawingItem* answer, TUnFolderTree& node, TQuestionUfTree& question) {
@@ -345,6 +365,15 @@ void MapQuestionItems(const TDrawingItem& question, bool openText, bool ranges, 
             return;
         }
     }
+    if (const auto* recoded = dynamic_cast<const TRecodedQuestionItem*>(&question)) {
+        // Respondents answer the sources of a recoded question; it is mapped after them.
+        for (int i = 0; i < recoded->Sources.Count(); ++i) {
+            const auto* source = dynamic_cast<const TDrawingItem*>(recoded->Sources.ObjectAt(i));
+            if (source != nullptr && source != &question) {
+                MapQuestionItems(*source, openText, ranges, numeric, repeats, node);
+            }
+        }
+    }
     const int32_t id = QuestionIdOf(&question);
     if (node.FindMapped(id) != nullptr) {
         return;
@@ -436,6 +465,7 @@ void MapAnswerItems(TDrawingItem* answer, TUnFolderTree& node, const TObjectColl
         MapResultAnswer(answer, node, answers, question);
         return;
     }
+    answer = RecodedSource(answer, answers);
     if (IsItemOfClass(answer, "TAnalysisAnswerItem")) {
         const auto* group =
             dynamic_cast<const IAnswerGroupView*>(answer->Attributes().FindAttribute("TAnalysisAnswerGroupAttribute"));
@@ -452,7 +482,7 @@ void MapAnswerItems(TDrawingItem* answer, TUnFolderTree& node, const TObjectColl
                 if (isClass) {
                     MapAnswerItems(source, node, answers, question);
                 } else {
-                    MapPlainAnswer(source, node, question);
+                    MapPlainAnswer(RecodedSource(source, answers), node, question);
                 }
             }
             return;

@@ -19,10 +19,13 @@
 #include "items/DerivedDataQuestions.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/ObjectArray.h"
+#include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "styling/AnalysisAttributes.h"
 #include "styling/ImageAttributes.h"
+#include "styling/PageSettingAttributes.h"
 #include "survey/Survey.h"
+#include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestQuestions.h"
 #include "tests/support/TestSurveyStatuses.h"
@@ -376,6 +379,78 @@ TEST(UnfoldedTrees, StatusFieldsFindTheirNodeByCampaignIdOrByText) {
     EXPECT_EQ(KeysOf(byText.Answers[0]->Respondents.get()), (TKeys{{1, -1}}));
     EXPECT_EQ(KeysOf(byText.Answers[1]->Respondents.get()), (TKeys{{2, -1}}));
     EXPECT_EQ(KeysOf(byText.Answers[2]->Respondents.get()), (TKeys{{3, -1}}));
+}
+
+// Address-book sources come through the survey's text lookup of the respondent's field.
+TEST(UnfoldedTrees, AnAddressBookVariableCountsByTheRespondentsField) {
+    TThreadLanguageSwitch english("en");
+    TSurvey survey;
+    int32_t id = 0;
+    for (const char* region : {"North", "South", "North", ""}) {
+        AddTestStatus(survey, 1, ++id).Respondent().SetCustomField(4, region); // field order index 7
+    }
+    TTestItemTables items;
+    TQuestionItem& field = items.AddQuestion("TABQuestionItem", 80, "Region");
+    PutTestAttribute(field, std::make_unique<TABFieldAttribute>()).AB = 7;
+    AddTestAnswer(field, "TTextBoxItem", 801, "Region");
+    auto variable = Variable(10, "Region", {&field});
+    std::vector<TDrawingItem*> shown;
+    for (const char* region : {"North", "South"}) {
+        auto result = TAnalysisAnswerResultItem::CreateForCode(0, region);
+        shown.push_back(result.get());
+        variable->AddChild(result.release());
+    }
+
+    TMappedNode node(*variable, shown, items.Answers, false, true);
+    for (TRespondentStatus* status : survey.GetAllRespondentStatuses()) {
+        MapRespondentAnswers(*status, node.Question, false, &survey, nullptr);
+    }
+    EXPECT_EQ(KeysOf(node.Answers[0]->Respondents.get()), (TKeys{{1, -1}, {3, -1}}));
+    EXPECT_EQ(KeysOf(node.Answers[1]->Respondents.get()), (TKeys{{2, -1}}));
+    EXPECT_EQ(KeysOf(node.Question.Unanswered.get()), (TKeys{{4, -1}}));
+}
+
+// A recoded answer stands for its source answer: the respondents of source answers 101, 101,
+// 101, 102 recoded X from 101 and Y from 102 count 3 in X and 1 in Y, over the recoded question
+// itself or through a variable over it.
+TEST(UnfoldedTrees, RecodedQuestionsCountTheirSourceAnswers) {
+    TTestItemTables items;
+    TQuestionItem& source = items.AddQuestion("TSingleChoiceQuestionItem", 1, "Source");
+    AddTestAnswer(source, "TOptionButtonItem", 101, "First");
+    AddTestAnswer(source, "TOptionButtonItem", 102, "Second");
+    auto recodedQuestion = std::make_unique<TRecodedQuestionItem>();
+    recodedQuestion->ClearChildren();
+    recodedQuestion->SetQuestionId(2);
+    recodedQuestion->Sources.Add("1", &source);
+    TQuestionItem& recoded = items.Add(std::move(recodedQuestion));
+    std::vector<TDrawingItem*> recodedAnswers;
+    for (const auto& [id, name, sourceId] : {std::tuple{201, "X", 101}, std::tuple{202, "Y", 102}}) {
+        auto& answer = dynamic_cast<TRecodedAnswerItem&>(AddTestAnswer(recoded, "TRecodedAnswerItem", id, name));
+        answer.SourceAnswerId = sourceId;
+        recodedAnswers.push_back(&answer);
+    }
+    items.IndexAnswers();
+    auto variable = Variable(10, "Recoded", {&recoded});
+    std::vector<TDrawingItem*> variableAnswers{&AddTestAnalysisAnswer(*variable, 301, "X", {"201"}),
+                                               &AddTestAnalysisAnswer(*variable, 302, "Y", {"202"})};
+    std::vector<std::unique_ptr<TRespondentStatus>> statuses;
+    for (int32_t answer : {101, 101, 101, 102}) {
+        statuses.push_back(std::make_unique<TRespondentStatus>(static_cast<int32_t>(statuses.size()) + 1));
+        statuses.back()->Answers().Add(1, answer);
+    }
+
+    const std::pair<const TDrawingItem*, std::vector<TDrawingItem*>> shapes[] = {
+        {&recoded, recodedAnswers}, {variable.get(), variableAnswers}};
+    for (const auto& [question, answers] : shapes) {
+        SCOPED_TRACE(question->GetName());
+        TMappedNode node(*question, answers, items.Answers, false);
+        for (const auto& status : statuses) {
+            MapRespondentAnswers(*status, node.Question, false, nullptr, nullptr);
+        }
+        EXPECT_EQ(KeysOf(node.Answers[0]->Respondents.get()), (TKeys{{1, -1}, {2, -1}, {3, -1}}));
+        EXPECT_EQ(KeysOf(node.Answers[1]->Respondents.get()), (TKeys{{4, -1}}));
+        EXPECT_EQ(node.Question.Unanswered->GetTotalCount(), 0);
+    }
 }
 
 TEST(UnfoldedTrees, ResultAnswersOfAnOpenVariableAndTheirGroups) {

@@ -435,8 +435,10 @@ void TUserAccountBackup::LoadFromFiles(const std::string& placeholderPicture, bo
         TSurveyBackup& filed = *survey;
         SurveyBackups.Add(IntToStr(header->ID), survey.release());
         filed.Survey().LoadImagePictures(placeholderPicture);
+        // Without the third step group: on the workstation it would build analysis trees and
+        // empty the campaigns' base addresses.
         bool olderThan423 = false;
-        filed.Survey().UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
+        filed.Survey().UpgradeToCurrentModel("en", "", olderThan423, false, {}, {}, {}, nullptr, false, "");
         RefreshSurveyAnalysis(filed);
         ClearCampaignDataViews(filed);
         filed.Survey().BuildAnswerCodeTable();

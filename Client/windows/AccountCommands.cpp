@@ -217,8 +217,10 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
             if (auto* campaign = dynamic_cast<TCampaign*>(filed.Campaigns().ObjectAt(c)))
                 campaign->SetRespondentStatuses(surveyBackup.StatusBackup().FindCampaign(filed.Campaigns().KeyAt(c)),
                                                 false);
+        // Without the third step group: on the workstation it would build analysis trees and
+        // empty the campaigns' base addresses.
         bool olderThan423 = false;
-        filed.UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
+        filed.UpgradeToCurrentModel("en", "", olderThan423, false, {}, {}, {}, nullptr, false, "");
         surveyBackup.LoadRespondentStatuses(setup_.InstallationKey);
         for (int c = 0; c < filed.Campaigns().Count(); ++c) {
             auto* campaign = dynamic_cast<TCampaign*>(filed.Campaigns().ObjectAt(c));

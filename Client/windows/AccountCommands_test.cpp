@@ -9,6 +9,7 @@
 #include "Client/windows/LoginDialog.h"
 #include "Client/windows/PasswordPolicy.h"
 #include "Client/windows/PasswordRecovery.h"
+#include "Commun/GlobalConst.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
@@ -54,8 +55,10 @@ std::unique_ptr<TUserAccount> LinkedAccount() {
 std::unique_ptr<TSurvey> ServerSurvey() {
     auto survey = std::make_unique<TSurvey>();
     survey->ID = 12;
+    survey->Version = 500;
     auto* campaign = new TCampaign();
     campaign->Settings.ID = 3;
+    campaign->Settings.BaseUrl = "https://forms.example/s12";
     survey->Campaigns().Add("3", campaign);
     return survey;
 }
@@ -323,6 +326,9 @@ TEST_F(AccountCommandsTest, ConnectionLoadsANewAccountWithItsSurveysAndStatuses)
     EXPECT_EQ(survey.StatusBackup().IR, 55);
     auto& campaign = dynamic_cast<TCampaign&>(*survey.Survey().Campaigns().ObjectAt(0));
     EXPECT_NE(campaign.RespondentStatuses(), nullptr);
+    // Brought to the current model without the upgrade steps the client leaves out.
+    EXPECT_EQ(survey.Survey().Version, CurrentVersionNumber());
+    EXPECT_EQ(campaign.Settings.BaseUrl, "https://forms.example/s12");
     EXPECT_EQ(host_->log, (std::vector<std::string>{"release 0", "select alice", "refresh alice -1 -1"}));
     EXPECT_TRUE(host_->dataViews);
     EXPECT_TRUE(fs::exists(data_ + "NEW-UA7.srz"));

@@ -78,6 +78,11 @@ def main():
     check("chi-square dof", result["dof"], dof)
     table_check("chi-square table", result["table"], counts)
 
+    # An address-book variable (the respondents' region) and a variable banding Q1's answers
+    # through a recoded question.
+    table_check("address-book counts", ours["regionCounts"], pd.crosstab(df.region, df.q2))
+    table_check("recoded counts", ours["bandCounts"], pd.crosstab(df.band, df.q2))
+
     single = pd.crosstab(df.q3, df.q2)
     chi2, p, dof, _ = stats.chi2_contingency(single.values, correction=False)
     result = ours["singleCategory"]
