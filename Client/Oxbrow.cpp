@@ -23,6 +23,7 @@
 #include "Client/windows/ClientStartup.h"
 #include "Client/windows/ConfigFile.h"
 #include "Client/windows/ConnectionProbe.h"
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/KeyboardSelect.h"
 #include "Client/windows/LiveUpdate.h"
 #include "Client/windows/LocalHTMLEngine.h"
@@ -50,6 +51,18 @@ namespace oxbrow {
 namespace {
 
 constexpr const char* UsageLine = "Usage: oxbrow [--help] [--version]";
+
+// The client application: an exception that a handler let through ends in the message box and the
+// log, not in the end of the program (every handler also catches its own).
+class TClientApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        bool handled = false;
+        GuardEvent("Event", [&] { handled = QApplication::notify(receiver, event); });
+        return handled;
+    }
+};
 
 std::string ProgramFile() {
     std::error_code error;
@@ -324,7 +337,7 @@ bool DeferredStart(TClientRun& run) {
 int RunClient(int argc, char** argv) {
     InitLanguageTables();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
+    TClientApplication application(argc, argv);
 
     TClientRun run;
     run.Messages = CreateQtMessageBoxPort();
@@ -372,12 +385,16 @@ int RunClient(int argc, char** argv) {
         run.KeyboardView = CreateQtKeyboardSelectView();
         run.PromptView = CreateQtPromptServerURLView();
 
-        QObject::connect(&run.ProbeTimer, &QTimer::timeout, [&run] { run.Probe.StartProbe(); });
-        QObject::connect(&run.AutoSaveTimer, &QTimer::timeout, [&run] { run.Main->AutoSave(); });
+        QObject::connect(&run.ProbeTimer, &QTimer::timeout, [&run] {
+            GuardEvent("Connection probe", [&run] { run.Probe.StartProbe(); }, TEventErrorDisplay::LogOnly);
+        });
+        QObject::connect(&run.AutoSaveTimer, &QTimer::timeout, [&run] { run.Main->TiASTimerTimer(); });
         run.MainWindow->showMaximized();
         QTimer::singleShot(100, run.MainWindow, [&run] {
             StartUiScript(*run.MainWindow, *run.Main, *run.SurveyWindow);
-            if (!DeferredStart(run))
+            bool keepRunning = true;
+            GuardEvent("Start-up", [&] { keepRunning = DeferredStart(run); });
+            if (!keepRunning)
                 run.MainWindow->close();
         });
         status = application.exec();

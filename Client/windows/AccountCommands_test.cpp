@@ -87,8 +87,14 @@ public:
         return 55;
     }
     void LoadAddressBook(TUserAccount& account) override { log.push_back("retrieve book " + account.Settings.L); }
+    std::unique_ptr<TSSOWebServiceCollec> GetSSOWebServices() override {
+        if (servicesCut)
+            throw Exception("The reply was cut after 120 bytes");
+        return nullptr;
+    }
     std::vector<std::string> log;
     bool locked = false;
+    bool servicesCut = false;
 };
 
 class TFakeHost : public IAccountCommandsHost {
@@ -175,7 +181,11 @@ protected:
             return probeError_.empty();
         };
         setup.SetProbeAllowed = [this](bool allowed) { probeAllowed_.push_back(allowed); };
-        setup.Commit = [this] { ++commits_; };
+        setup.Commit = [this] {
+            ++commits_;
+            if (!commitFault_.empty())
+                throw Exception(commitFault_);
+        };
         setup.CheckProgram = [this](int) { return !updaterStarted_; };
         commands_ = std::make_unique<TAccountCommands>(*host_, connection_, login_, passwordView_, setup);
     }
@@ -201,6 +211,7 @@ protected:
     bool updaterStarted_ = false;
     std::vector<bool> probeAllowed_;
     int commits_ = 0;
+    std::string commitFault_;
 };
 
 TEST_F(AccountCommandsTest, LogInRetriesBadPasswordsAndReportsRefusals) {
@@ -340,6 +351,49 @@ TEST_F(AccountCommandsTest, SentInsertionsLeaveTheListUntilTheStatusesComeBack) 
     EXPECT_EQ(campaign.RespondentStatuses()->FindStatus("6"), nullptr);
     EXPECT_EQ(host_->log.back(), "refresh alice -1 -1");
     EXPECT_TRUE(host_->autoSave);
+}
+
+// The list of single-sign-on services is read outside the connection window: a cut reply leaves
+// the server's own login, and the login goes on.
+TEST_F(AccountCommandsTest, ACutServiceListLeavesTheServersOwnLogin) {
+    server_.servicesCut = true;
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    EXPECT_TRUE(messages_.shownMessages.empty()) << messages_.Texts()[0];
+    EXPECT_EQ(login_.ServiceNames(), std::vector<std::string>{BuiltInServiceName});
+    EXPECT_EQ(host_->info.Accounts.Count(), 1);
+}
+
+// A failure that is not the connection window's (here the local store's commit) ends no command
+// and no program: it is shown once, and the probe and the auto-save run again.
+TEST_F(AccountCommandsTest, AnyOtherFailureIsShownAndTheCommandEnds) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    host_->selected = &dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    commitFault_ = "Cannot rename NEW-UA7.srz";
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Connection", [this] { commands_->LoadNewAccountInfo(); }},
+        {"Surveys and Answers", [this] { commands_->SynchronizeAccount(); }},
+        {"Sending the answers", [this] { commands_->PostAllLogs(); }},
+    };
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        messages_.shownMessages.clear();
+        probeAllowed_.clear();
+        host_->autoSave = false;
+        loginView_.typing = {{"alice", "pw"}};
+        EXPECT_NO_THROW(run());
+        std::vector<std::string> shown = messages_.Texts();
+        // "Connection" first says that the account is known already.
+        if (!shown.empty() && shown.front().rfind("Data for this account", 0) == 0)
+            shown.erase(shown.begin());
+        EXPECT_EQ(shown, std::vector<std::string>{commitFault_});
+        EXPECT_EQ(messages_.shownMessages.back().Kind, mtError);
+        ASSERT_FALSE(probeAllowed_.empty());
+        EXPECT_TRUE(probeAllowed_.back());
+        EXPECT_TRUE(host_->autoSave);
+        EXPECT_TRUE(connection_.ConnectionOK);
+    }
 }
 
 } // namespace
