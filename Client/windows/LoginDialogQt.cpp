@@ -169,6 +169,11 @@ public:
         QObject::connect(timer_, &QTimer::timeout, &dialog, [&form] { form.TimerFired(); });
         QObject::connect(browser_, &QWebEngineView::urlChanged, &dialog, [&] { CloseWhenDone(form); });
 
+        // The controller may have asked for the timer before the dialog existed (Execute starts it
+        // before showing): it runs from now on.
+        if (timerPending_ > 0)
+            timer_->start(timerPending_);
+
         filling_ = true;
         form.FormShow();
         for (const std::string& name : form.ServiceNames())
