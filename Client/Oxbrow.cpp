@@ -31,6 +31,7 @@
 #include "Client/windows/MessageBox.h"
 #include "Client/windows/PromptServerURL.h"
 #include "Client/windows/QtViews.h"
+#include "Client/windows/ServerAddressProbe.h"
 #include "Client/windows/SurveyWindow.h"
 #include "Client/windows/WebResourceSync.h"
 #include "Commun/GlobalConst.h"
@@ -69,26 +70,6 @@ std::string ProgramFile() {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string("./oxbrow") : self.string();
 }
-
-// The server side of the first-start prompt: a temporary manager on the typed address.
-class TProgramAddressProbe final : public IServerAddressProbe {
-public:
-    TServerProbeReply ProbeServer(const std::string& serviceAddress, const std::string& configFile,
-                                  const std::string& section, bool proxySwitch) override {
-        TServerProbeReply reply;
-        try {
-            TComManager manager(serviceAddress, nullptr, proxySwitch, section, configFile);
-            reply.Answer = manager.GetBaseURL();
-        } catch (const ESOAPHTTPException& e) {
-            RootLog(TLogLevel::Warn, std::string("Server address probe: ") + e.what());
-            reply.HttpFailure = true;
-        } catch (const std::exception& e) {
-            RootLog(TLogLevel::Warn, std::string("Server address probe: ") + e.what());
-        }
-        return reply;
-    }
-    void TerminateApplication() override { std::exit(1); }
-};
 
 // Everything the run holds, created in the program's order and freed in the reverse one.
 struct TClientRun {
@@ -249,7 +230,7 @@ TLiveUpdateContext LiveUpdateContext(TClientRun& run, const std::string& userDat
 // The deferred start-up step; false when the program is to end.
 bool DeferredStart(TClientRun& run) {
     if (!std::filesystem::exists(run.Folders.ConfigFile)) {
-        TProgramAddressProbe probe;
+        TServerAddressProbe probe([] { std::exit(1); });
         TPromptServerURL prompt(probe, *run.PromptView);
         if (!prompt.Execute(run.Folders.ConfigFile, ConfigSectionNumBackUp, ClientTemplateMode, false))
             return false;
