@@ -6,11 +6,13 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Client/UiScript.h"
@@ -64,6 +66,20 @@ public:
         return handled;
     }
 };
+
+std::vector<std::pair<QtMsgType, std::string>> heldMessages;
+QtMessageHandler toolkitHandler = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        heldMessages.emplace_back(type, message.toStdString());
+        return;
+    }
+    std::string reason = message.toStdString();
+    reason = reason.substr(0, reason.find('\n'));
+    std::fprintf(stderr, "oxbrow: cannot open the window (%s)\n", reason.c_str());
+    std::_Exit(2);
+}
 
 std::string ProgramFile() {
     std::error_code error;
@@ -318,7 +334,14 @@ bool DeferredStart(TClientRun& run) {
 int RunClient(int argc, char** argv) {
     InitLanguageTables();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Until the window system answers, the toolkit's messages are held: when it fails, the user
+    // gets one line instead of the toolkit's own account, and the program ends.
+    toolkitHandler = qInstallMessageHandler(HoldStartMessage);
     TClientApplication application(argc, argv);
+    qInstallMessageHandler(toolkitHandler);
+    for (const auto& [type, text] : heldMessages)
+        qt_message_output(type, QMessageLogContext(), QString::fromStdString(text));
+    heldMessages.clear();
 
     TClientRun run;
     run.Messages = CreateQtMessageBoxPort();
@@ -395,6 +418,16 @@ int RunClient(int argc, char** argv) {
     return status;
 }
 
+// The platform's window system is named in the environment.
+bool DisplayConfigured() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 } // namespace oxbrow
@@ -414,6 +447,10 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::cerr << "oxbrow: unknown option '" << argument << "'\n" << oxbrow::UsageLine << '\n';
+        return 2;
+    }
+    if (!oxbrow::DisplayConfigured()) {
+        std::cerr << "oxbrow: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n";
         return 2;
     }
     return oxbrow::RunClient(argc, argv);
