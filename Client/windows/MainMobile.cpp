@@ -598,12 +598,14 @@ void TMainMobile::ChooseLanguage() {
 
 namespace {
 
-// Runs one step of a save; its failure is kept and the next steps still run.
-void SaveStep(std::vector<std::string>& failures, const std::string& what, const std::function<void()>& step) {
+// Runs one step of a save; its failure is kept and the next steps still run. False when it failed.
+bool SaveStep(std::vector<std::string>& failures, const std::string& what, const std::function<void()>& step) {
     try {
         step();
+        return true;
     } catch (const std::exception& e) {
         failures.push_back(what + ": " + e.what());
+        return false;
     }
 }
 
@@ -621,21 +623,24 @@ void RaiseFailures(const std::vector<std::string>& failures) {
 void TMainMobile::AutoSave() {
     if (!autoSaveAllowed_)
         return;
-    // Every step is tried: pending answers of one account are saved and committed even when
-    // another account or the client information cannot be written.
+    // Every step is tried: the pending answers are saved and committed even when the client
+    // information cannot be written. An account whose files were not all written is never
+    // committed half: the new files wait for the next save.
     std::vector<std::string> failures;
     {
         std::unique_lock<std::mutex> guard;
         if (engine_ != nullptr)
             guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
+        bool accountsSaved = true;
         for (int i = 0; i < info_->Accounts.Count(); ++i) {
             auto* account = dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i));
             if (TUserAccountBackup* backup = LoadedBackup(account))
-                SaveStep(failures, "Saving the answers of " + account->L,
-                         [&] { backup->SaveLogFiles(installationKey_); });
+                accountsSaved &= SaveStep(failures, "Saving the answers of " + account->L,
+                                          [&] { backup->SaveLogFiles(installationKey_); });
         }
         SaveStep(failures, "Saving the client information", [&] { info_->SaveToFile(); });
-        SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
+        if (accountsSaved)
+            SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
     }
     RaiseFailures(failures);
 }
@@ -656,22 +661,24 @@ void TMainMobile::FormClose() {
             GuardEvent("Sending the answers before closing", commands_.PostAllLog);
     }
     autoSaveAllowed_ = false;
-    // The closing save tries every step: what can be written is written and committed.
+    // The closing save tries every step, as the auto-save does.
     std::vector<std::string> failures;
     {
         std::unique_lock<std::mutex> guard;
         if (engine_ != nullptr)
             guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
+        bool accountsSaved = true;
         if (!migrationPending_) {
             SaveStep(failures, "Saving the client information", [&] { info_->SaveToFile(); });
             for (int i = 0; i < info_->Accounts.Count(); ++i) {
                 auto* account = dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i));
                 if (TUserAccountBackup* backup = LoadedBackup(account))
-                    SaveStep(failures, "Saving the account " + account->L,
-                             [&] { backup->SaveToFiles(installationKey_, false); });
+                    accountsSaved &= SaveStep(failures, "Saving the account " + account->L,
+                                              [&] { backup->SaveToFiles(installationKey_, false); });
             }
         }
-        SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
+        if (accountsSaved)
+            SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
     }
     RaiseFailures(failures);
 }
