@@ -8,7 +8,9 @@ test hook (OXBROW_UI_SCRIPT, a file of user steps; messages are printed instead 
 - a second start in the same folder is refused with the message and shows no window;
 - the first one then closes normally;
 - a first start (no configuration file, so no signing key) asks for the address and the key: a wrong
-  key is refused, said and logged with its reason; the right one writes both to the file.
+  key is refused, said and logged with its reason; the right one writes both to the file;
+- a store file that cannot be written fails the auto-save and the closing save: each says so, and the
+  program keeps running and then ends normally.
 Each test starts its own Xvfb (tests/client/client_harness.py).
 """
 import argparse
@@ -61,6 +63,7 @@ def main():
         assert "Local_Http_Port 98 needs privileges" in log, log
 
     first_start(args)
+    unwritable_store(args)
     print("client program test passed")
 
 
@@ -97,6 +100,31 @@ def first_start(args):
         assert refused and server.service_url() in refused[0], log
         assert not refused[0].endswith("was refused: no answer"), refused
         assert "not-the-key" not in log, log
+
+
+
+def unwritable_store(args):
+    with SurveyServer(args.source_dir) as server, ClientFolder(args.build_dir, args.program, server) as client:
+        release = os.path.join(client.root, "release-save")
+        process = start_client(client, [
+            "wait-widget VirtKeybForm",
+            "click BtnOK",
+            "print ready",
+            f"wait-file {release}",
+            "autosave",
+            "print still running",
+            "quit",
+        ])
+        wait_for_line(process, "ready", 180)
+        # A folder where the client information's new file is written.
+        os.makedirs(os.path.join(client.data_folder(), "bck", "NEW-OXI.srz"))
+        open(release, "w").close()
+        out, err = process.communicate(timeout=120)
+        assert process.returncode == 0, (process.returncode, out, err[-5000:])
+        still = out.index("still running")
+        assert "message: Saving the client information: " in out[:still], out
+        assert "message: Saving the client information: " in out[still:], out
+        assert "Translations files" not in out, out
 
 
 if __name__ == "__main__":
