@@ -61,9 +61,19 @@ class TClientApplication final : public QApplication {
 public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override {
-        bool handled = false;
-        GuardEvent("Event", [&] { handled = QApplication::notify(receiver, event); });
-        return handled;
+        // Every event passes here: no work is wrapped, only a failure is handled.
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            try {
+                ReportEventError("Event", error);
+            } catch (...) {
+            }
+        } catch (...) {
+            // Thrown again inside the guard, which reports it as an unexpected error.
+            GuardEvent("Event", [] { throw; });
+        }
+        return false;
     }
 };
 
