@@ -6,11 +6,13 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Client/UiScript.h"
@@ -23,6 +25,7 @@
 #include "Client/windows/ClientStartup.h"
 #include "Client/windows/ConfigFile.h"
 #include "Client/windows/ConnectionProbe.h"
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/KeyboardSelect.h"
 #include "Client/windows/LiveUpdate.h"
 #include "Client/windows/LocalHTMLEngine.h"
@@ -30,6 +33,7 @@
 #include "Client/windows/MessageBox.h"
 #include "Client/windows/PromptServerURL.h"
 #include "Client/windows/QtViews.h"
+#include "Client/windows/ServerAddressProbe.h"
 #include "Client/windows/SurveyWindow.h"
 #include "Client/windows/WebResourceSync.h"
 #include "Commun/GlobalConst.h"
@@ -51,31 +55,47 @@ namespace {
 
 constexpr const char* UsageLine = "Usage: oxbrow [--help] [--version]";
 
+// The client application: an exception that a handler let through ends in the message box and the
+// log, not in the end of the program (every handler also catches its own).
+class TClientApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        // Every event passes here: no work is wrapped, only a failure is handled.
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& error) {
+            try {
+                ReportEventError("Event", error);
+            } catch (...) {
+            }
+        } catch (...) {
+            // Thrown again inside the guard, which reports it as an unexpected error.
+            GuardEvent("Event", [] { throw; });
+        }
+        return false;
+    }
+};
+
+std::vector<std::pair<QtMsgType, std::string>> heldMessages;
+QtMessageHandler toolkitHandler = nullptr;
+
+void HoldStartMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        heldMessages.emplace_back(type, message.toStdString());
+        return;
+    }
+    std::string reason = message.toStdString();
+    reason = reason.substr(0, reason.find('\n'));
+    std::fprintf(stderr, "oxbrow: cannot open the window (%s)\n", reason.c_str());
+    std::_Exit(2);
+}
+
 std::string ProgramFile() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::string("./oxbrow") : self.string();
 }
-
-// The server side of the first-start prompt: a temporary manager on the typed address.
-class TProgramAddressProbe final : public IServerAddressProbe {
-public:
-    TServerProbeReply ProbeServer(const std::string& serviceAddress, const std::string& configFile,
-                                  const std::string& section, bool proxySwitch) override {
-        TServerProbeReply reply;
-        try {
-            TComManager manager(serviceAddress, nullptr, proxySwitch, section, configFile);
-            reply.Answer = manager.GetBaseURL();
-        } catch (const ESOAPHTTPException& e) {
-            RootLog(TLogLevel::Warn, std::string("Server address probe: ") + e.what());
-            reply.HttpFailure = true;
-        } catch (const std::exception& e) {
-            RootLog(TLogLevel::Warn, std::string("Server address probe: ") + e.what());
-        }
-        return reply;
-    }
-    void TerminateApplication() override { std::exit(1); }
-};
 
 // Everything the run holds, created in the program's order and freed in the reverse one.
 struct TClientRun {
@@ -236,7 +256,7 @@ TLiveUpdateContext LiveUpdateContext(TClientRun& run, const std::string& userDat
 // The deferred start-up step; false when the program is to end.
 bool DeferredStart(TClientRun& run) {
     if (!std::filesystem::exists(run.Folders.ConfigFile)) {
-        TProgramAddressProbe probe;
+        TServerAddressProbe probe([] { std::exit(1); });
         TPromptServerURL prompt(probe, *run.PromptView);
         if (!prompt.Execute(run.Folders.ConfigFile, ConfigSectionNumBackUp, ClientTemplateMode, false))
             return false;
@@ -324,7 +344,14 @@ bool DeferredStart(TClientRun& run) {
 int RunClient(int argc, char** argv) {
     InitLanguageTables();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
+    // Until the window system answers, the toolkit's messages are held: when it fails, the user
+    // gets one line instead of the toolkit's own account, and the program ends.
+    toolkitHandler = qInstallMessageHandler(HoldStartMessage);
+    TClientApplication application(argc, argv);
+    qInstallMessageHandler(toolkitHandler);
+    for (const auto& [type, text] : heldMessages)
+        qt_message_output(type, QMessageLogContext(), QString::fromStdString(text));
+    heldMessages.clear();
 
     TClientRun run;
     run.Messages = CreateQtMessageBoxPort();
@@ -372,12 +399,16 @@ int RunClient(int argc, char** argv) {
         run.KeyboardView = CreateQtKeyboardSelectView();
         run.PromptView = CreateQtPromptServerURLView();
 
-        QObject::connect(&run.ProbeTimer, &QTimer::timeout, [&run] { run.Probe.StartProbe(); });
-        QObject::connect(&run.AutoSaveTimer, &QTimer::timeout, [&run] { run.Main->AutoSave(); });
+        QObject::connect(&run.ProbeTimer, &QTimer::timeout, [&run] {
+            GuardEvent("Connection probe", [&run] { run.Probe.StartProbe(); }, TEventErrorDisplay::LogOnly);
+        });
+        QObject::connect(&run.AutoSaveTimer, &QTimer::timeout, [&run] { run.Main->TiASTimerTimer(); });
         run.MainWindow->showMaximized();
         QTimer::singleShot(100, run.MainWindow, [&run] {
             StartUiScript(*run.MainWindow, *run.Main, *run.SurveyWindow);
-            if (!DeferredStart(run))
+            bool keepRunning = true;
+            GuardEvent("Start-up", [&] { keepRunning = DeferredStart(run); });
+            if (!keepRunning)
                 run.MainWindow->close();
         });
         status = application.exec();
@@ -395,6 +426,16 @@ int RunClient(int argc, char** argv) {
         run.Engine->StopServer();
     SetMessageBoxPort(nullptr);
     return status;
+}
+
+// The platform's window system is named in the environment.
+bool DisplayConfigured() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0')
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -416,6 +457,10 @@ int main(int argc, char** argv) {
             return 0;
         }
         std::cerr << "oxbrow: unknown option '" << argument << "'\n" << oxbrow::UsageLine << '\n';
+        return 2;
+    }
+    if (!oxbrow::DisplayConfigured()) {
+        std::cerr << "oxbrow: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n";
         return 2;
     }
     return oxbrow::RunClient(argc, argv);

@@ -22,5 +22,20 @@ TEST(OxbrowProgram, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(unknown.Err, "oxbrow: unknown option '--bogus'\nUsage: oxbrow [--help] [--version]\n");
 }
 
+TEST(OxbrowProgram, WithoutDisplaySaysSoInOneLine) {
+    const test::TProgramRun none =
+        test::RunProgram(OXBROW_PROGRAM, {}, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, {{"XDG_DATA_HOME", "/nonexistent"}});
+    EXPECT_EQ(none.ExitCode, 2);
+    EXPECT_EQ(none.Err, "oxbrow: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+    EXPECT_EQ(none.Out, "");
+
+    // A display that does not answer: the toolkit's failure in one line.
+    const test::TProgramRun gone = test::RunProgram(OXBROW_PROGRAM, {}, {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"},
+                                                    {{"DISPLAY", ":4242"}, {"XDG_DATA_HOME", "/nonexistent"}});
+    EXPECT_EQ(gone.ExitCode, 2);
+    EXPECT_EQ(gone.Err.rfind("oxbrow: cannot open the window (", 0), 0u) << gone.Err;
+    EXPECT_EQ(gone.Err.find('\n'), gone.Err.size() - 1) << gone.Err;
+}
+
 } // namespace
 } // namespace oxbrow

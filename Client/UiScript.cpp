@@ -143,7 +143,7 @@ private:
             };
         } else if (verb == "autosave") {
             // What the auto-save timer does when it fires.
-            main_.AutoSave();
+            main_.TiASTimerTimer();
         } else if (verb == "wait-widget") {
             waitUntil_ = [name] { return FindWidget<QWidget>(name) != nullptr; };
         } else if (verb == "combo") {

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QtGlobal>
 
+#include "Commun/GlobalConst.h"
 #include "updater/PosixPorts.h"
 #include "updater/UpdaterLog.h"
 #include "updater/WKivoLU.h"
@@ -129,12 +130,26 @@ void HoldStartMessage(QtMsgType type, const QMessageLogContext&, const QString& 
     std::_Exit(2);
 }
 
+constexpr const char* UsageText =
+    "Usage: zorvlu <instance name> <program> <program download> <library> <library download> <0|1>\n"
+    "       zorvlu --help | --version\n"
+    "Puts the downloaded files in place of the client's program and language library (\"rien rien\" for\n"
+    "a pair that is absent); with 0, waits for the client to end and offers to start it again.";
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace oxbrow;
     // Taken before the toolkit removes the options it knows.
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        std::printf("%s\n", UsageText);
+        return 0;
+    }
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        std::printf("ZorvLU %s\n", BuildVersion);
+        return 0;
+    }
     std::string dataFolder = ZorvexDataFolder();
     TSystemClock startClock;
     TUpdaterLog log(dataFolder, startClock);

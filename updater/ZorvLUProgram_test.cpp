@@ -1,6 +1,7 @@
 // The updater program without a display, as a user meets it.
 #include <gtest/gtest.h>
 
+#include "Commun/GlobalConst.h"
 #include "tests/support/RunProgram.h"
 #include "updater/UpdaterTestSupport.h"
 
@@ -32,6 +33,16 @@ TEST(ZorvLUProgram, WithoutDisplaySaysSoInOneLineAndLogsIt) {
     EXPECT_NE(gone.ExitCode, 0);
     EXPECT_EQ(gone.Err.rfind("zorvlu: cannot open the update window (", 0), 0u) << gone.Err;
     EXPECT_EQ(gone.Err.find('\n'), gone.Err.size() - 1) << gone.Err;
+}
+
+TEST(ZorvLUProgram, HelpAndVersionNeedNoWindow) {
+    const test::TProgramRun help = test::RunProgram(ZORVLU_PROGRAM, {"--help"}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(help.ExitCode, 0);
+    EXPECT_EQ(help.Out.rfind("Usage: zorvlu <instance name> ", 0), 0u) << help.Out;
+    EXPECT_EQ(help.Err, "");
+    const test::TProgramRun version = test::RunProgram(ZORVLU_PROGRAM, {"--version"}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(version.ExitCode, 0);
+    EXPECT_EQ(version.Out, std::string("ZorvLU ") + BuildVersion + "\n");
 }
 
 } // namespace

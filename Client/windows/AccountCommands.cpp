@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 #include "Client/windows/ConnectionForm.h"
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/LoginDialog.h"
 #include "Client/windows/MessageBox.h"
 #include "Client/windows/PasswordPolicy.h"
@@ -73,6 +75,19 @@ void TAccountCommands::Commit() {
         setup_.Commit();
 }
 
+// However a server command ends, the probe and the auto-save run again afterwards: a failure that
+// leaves the command gives them back on its way out.
+struct TAccountCommands::TCommandEnd {
+    TAccountCommands& commands;
+    int failures = std::uncaught_exceptions();
+    ~TCommandEnd() {
+        if (std::uncaught_exceptions() == failures)
+            return;
+        commands.SetProbeAllowed(true);
+        commands.host_.SetAutoSaveAllowed(true);
+    }
+};
+
 bool TAccountCommands::ProbeOrSay() {
     std::string errorText;
     if (!setup_.Probe || setup_.Probe(errorText))
@@ -118,13 +133,16 @@ std::unique_ptr<TUserAccount> TAccountCommands::LogIn(const std::string& login, 
         login_.SetLogin(login);
         login_.SetLoginEnabled(!fixed);
         if (operations != nullptr) {
-            // The list only offers the single-sign-on services: without it the server's own login
-            // still works, and a server that cannot be reached is reported by the login itself.
+            // One call outside the connection window and its retries: when it fails (a cut or
+            // damaged reply), the dialog offers the server's own login only, and the login
+            // itself goes through the window.
+            std::unique_ptr<TSSOWebServiceCollec> services;
             try {
-                SSOManager().SetList(operations->GetSSOWebServices());
+                services = operations->GetSSOWebServices();
             } catch (const std::exception& e) {
                 RootLog(TLogLevel::Warn, std::string("The single-sign-on services were not read: ") + e.what());
             }
+            SSOManager().SetList(std::move(services));
         }
         login_.SetServices(SSOManager().List());
         const std::vector<int32_t> linkedKinds{1};
@@ -324,6 +342,7 @@ bool TAccountCommands::PostAllLogs() {
     PasswordReceived = false;
     if (!ProbeOrSay())
         return false;
+    const TCommandEnd end{*this};
     SetProbeAllowed(false);
     CheckLiveUpdateOnce();
     host_.SetAutoSaveAllowed(false);
@@ -339,10 +358,13 @@ bool TAccountCommands::PostAllLogs() {
     } catch (const TCFDisconnected&) {
         // The window showed why; what was sent stays sent, the rest stays pending.
         connection_.ConnectionOK = true;
+    } catch (const std::exception& e) {
+        connection_.ConnectionOK = true;
+        ReportEventError("Sending the answers", e);
     }
     if (backup != nullptr)
-        backup->SaveRespondentStatuses(setup_.InstallationKey);
-    Commit();
+        GuardEvent("Saving the answers", [&] { backup->SaveRespondentStatuses(setup_.InstallationKey); });
+    GuardEvent("Committing the local files", [this] { Commit(); });
     SetProbeAllowed(true);
     host_.RefreshLists(known, -1, -1);
     host_.SetAutoSaveAllowed(true);
@@ -353,6 +375,7 @@ bool TAccountCommands::SynchronizeAccount() {
     PasswordReceived = false;
     if (!ProbeOrSay())
         return false;
+    const TCommandEnd end{*this};
     SetProbeAllowed(false);
     CheckLiveUpdateOnce();
     if (setup_.SyncWebResources) {
@@ -390,14 +413,17 @@ bool TAccountCommands::SynchronizeAccount() {
             SaveLinkedAccounts(*backup);
             synchronised = true;
         }
-    } catch (const TCFDisconnected&) {
+    } catch (const std::exception& e) {
+        // The window showed why when it was its action that failed; any other failure is shown
+        // here. What was sent stays sent; the lists show what the account now holds.
         connection_.ConnectionOK = true;
+        ReportEventError("Surveys and Answers", e);
         if (backup != nullptr)
-            backup->SaveRespondentStatuses(setup_.InstallationKey);
+            GuardEvent("Saving the answers", [&] { backup->SaveRespondentStatuses(setup_.InstallationKey); });
     }
     SetProbeAllowed(true);
     host_.RefreshLists(known, surveyID, campaignID);
-    Commit();
+    GuardEvent("Committing the local files", [this] { Commit(); });
     host_.SetRebuildPages(true);
     host_.SetAutoSaveAllowed(true);
     return synchronised;
@@ -406,6 +432,7 @@ bool TAccountCommands::SynchronizeAccount() {
 void TAccountCommands::LoadNewAccountInfo() {
     if (!ProbeOrSay())
         return;
+    const TCommandEnd end{*this};
     SetProbeAllowed(false);
     CheckLiveUpdateOnce();
     host_.SetAutoSaveAllowed(false);
@@ -445,8 +472,10 @@ void TAccountCommands::LoadNewAccountInfo() {
                     setup_.SyncWebResources();
             }
         }
-    } catch (const TCFDisconnected&) {
+    } catch (const std::exception& e) {
+        // A failed action of the connection window was shown there; any other failure here.
         connection_.ConnectionOK = true;
+        ReportEventError("Connection", e);
     }
     SetProbeAllowed(true);
     host_.SetRebuildPages(true);

@@ -128,6 +128,7 @@ public:
     bool MigrationPending = false;
 
 private:
+    struct TCommandEnd;
     bool ProbeOrSay();
     void SetProbeAllowed(bool allowed);
     void Commit();

@@ -86,6 +86,8 @@ public:
     std::unique_ptr<TSSOWebServiceCollec> GetSSOWebServices() override {
         if (servicesFail)
             throw Exception("transfer closed with 33 bytes remaining to read");
+        if (servicesCut)
+            throw Exception("The reply was cut after 120 bytes");
         return nullptr;
     }
     void GetUsersInformation(TObjectCollection& accounts) override {
@@ -133,6 +135,7 @@ public:
     bool sharesBook = false;
     bool statusesFail = false;
     bool servicesFail = false;
+    bool servicesCut = false;
 };
 
 class TFakeHost : public IAccountCommandsHost {
@@ -219,7 +222,11 @@ protected:
             return probeError_.empty();
         };
         setup.SetProbeAllowed = [this](bool allowed) { probeAllowed_.push_back(allowed); };
-        setup.Commit = [this] { ++commits_; };
+        setup.Commit = [this] {
+            ++commits_;
+            if (!commitFault_.empty())
+                throw Exception(commitFault_);
+        };
         setup.CheckProgram = [this](int) { return !updaterStarted_; };
         commands_ = std::make_unique<TAccountCommands>(*host_, connection_, login_, passwordView_, setup);
     }
@@ -245,6 +252,7 @@ protected:
     bool updaterStarted_ = false;
     std::vector<bool> probeAllowed_;
     int commits_ = 0;
+    std::string commitFault_;
 };
 
 TEST_F(AccountCommandsTest, LogInRetriesBadPasswordsAndReportsRefusals) {
@@ -501,6 +509,49 @@ TEST_F(AccountCommandsTest, LinkedAccountsAreStoredWithTheirOwnerAndAMissingOneI
     auto* linked = dynamic_cast<TUserAccount*>(again.Account().GetActiveAccount().SharedAddressBooks.ObjectAt(0));
     ASSERT_NE(linked, nullptr);
     EXPECT_EQ(linked->Settings.L, "office");
+}
+
+// The list of single-sign-on services is read outside the connection window: a cut reply leaves
+// the server's own login, and the login goes on.
+TEST_F(AccountCommandsTest, ACutServiceListLeavesTheServersOwnLogin) {
+    server_.servicesCut = true;
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    EXPECT_TRUE(messages_.shownMessages.empty()) << messages_.Texts()[0];
+    EXPECT_EQ(login_.ServiceNames(), std::vector<std::string>{BuiltInServiceName});
+    EXPECT_EQ(host_->info.Accounts.Count(), 1);
+}
+
+// A failure that is not the connection window's (here the local store's commit) ends no command
+// and no program: it is shown once, and the probe and the auto-save run again.
+TEST_F(AccountCommandsTest, AnyOtherFailureIsShownAndTheCommandEnds) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    host_->selected = &dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    commitFault_ = "Cannot rename NEW-UA7.srz";
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Connection", [this] { commands_->LoadNewAccountInfo(); }},
+        {"Surveys and Answers", [this] { commands_->SynchronizeAccount(); }},
+        {"Sending the answers", [this] { commands_->PostAllLogs(); }},
+    };
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        messages_.shownMessages.clear();
+        probeAllowed_.clear();
+        host_->autoSave = false;
+        loginView_.typing = {{"alice", "pw"}};
+        EXPECT_NO_THROW(run());
+        std::vector<std::string> shown = messages_.Texts();
+        // "Connection" first says that the account is known already.
+        if (!shown.empty() && shown.front().rfind("Data for this account", 0) == 0)
+            shown.erase(shown.begin());
+        EXPECT_EQ(shown, std::vector<std::string>{commitFault_});
+        EXPECT_EQ(messages_.shownMessages.back().Kind, mtError);
+        ASSERT_FALSE(probeAllowed_.empty());
+        EXPECT_TRUE(probeAllowed_.back());
+        EXPECT_TRUE(host_->autoSave);
+        EXPECT_TRUE(connection_.ConnectionOK);
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/LoginDialog.h"
 #include "Client/windows/QtViews.h"
 
@@ -65,7 +66,9 @@ protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
         TBrowserNavigation navigation;
         navigation.URL = url.toString().toStdString();
-        const bool cancelled = dialog_.BeforeNavigate(navigation);
+        bool cancelled = false;
+        if (!GuardEvent("Sign-in page", [&] { cancelled = dialog_.BeforeNavigate(navigation); }))
+            cancelled = true;
         if (cancelled)
             QTimer::singleShot(0, this, handled_);
         return !cancelled;
@@ -83,7 +86,7 @@ protected:
         navigation.Headers = {"Content-Type: application/x-www-form-urlencoded"};
         // Posted (and any message shown) once the web engine's call has returned.
         QTimer::singleShot(0, this, [this, navigation] {
-            dialog_.BeforeNavigate(navigation);
+            GuardEvent("Sign-in page", [&] { dialog_.BeforeNavigate(navigation); });
             handled_();
         });
     }
@@ -161,9 +164,15 @@ public:
         QObject::connect(ok_, &QPushButton::clicked, &dialog, [&] { form.OkClick(); CloseWhenDone(form); });
         QObject::connect(cancel, &QPushButton::clicked, &dialog, [&] { dialog.reject(); });
         QObject::connect(&dialog, &QDialog::rejected, &dialog, [&form] { form.CancelClick(); });
-        QObject::connect(forgot_, &QLabel::linkActivated, &dialog, [&form] { form.ForgotPasswordClick(); });
+        QObject::connect(forgot_, &QLabel::linkActivated, &dialog,
+                         [&form] { GuardEvent("Password recovery", [&form] { form.ForgotPasswordClick(); }); });
         QObject::connect(timer_, &QTimer::timeout, &dialog, [&form] { form.TimerFired(); });
         QObject::connect(browser_, &QWebEngineView::urlChanged, &dialog, [&] { CloseWhenDone(form); });
+
+        // The controller may have asked for the timer before the dialog existed (Execute starts it
+        // before showing): it runs from now on.
+        if (timerPending_ > 0)
+            timer_->start(timerPending_);
 
         filling_ = true;
         form.FormShow();
@@ -173,7 +182,7 @@ public:
         filling_ = false;
         QObject::connect(combo_, &QComboBox::activated, &dialog, [&form, this](int index) {
             if (!filling_)
-                form.SelectService(index);
+                GuardEvent("Authentication choice", [&form, index] { form.SelectService(index); });
             CloseWhenDone(form);
         });
         Refresh(form);

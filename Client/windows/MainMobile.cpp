@@ -1,11 +1,16 @@
 #include "Client/windows/MainMobile.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "Client/windows/ConnectionProbe.h"
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Client/windows/MessageBox.h"
+#include "Commun/Exception.h"
 #include "Commun/LogUtil.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/ResourceTexts.h"
@@ -526,6 +531,15 @@ void TMainMobile::DeleteAccount() {
     if (ShowMessageDialog(Text(mtDeletingUser), mtWarning, mbYesNoSet) != mrYes)
         return;
     windowReady_ = false;
+    // Whatever fails below, the window becomes usable again, its lists showing what is left.
+    struct TReady {
+        TMainMobile& main;
+        ~TReady() {
+            main.FillAccountList();
+            main.RefreshLists(nullptr, -1, -1);
+            main.windowReady_ = true;
+        }
+    } ready{*this};
     accountIndex_ = -1;
     campaignIndex_ = -1;
     if (backup != nullptr) {
@@ -535,9 +549,6 @@ void TMainMobile::DeleteAccount() {
     }
     info_->Accounts.Remove(std::to_string(account->IR));
     info_->SaveToFile();
-    FillAccountList();
-    RefreshLists(nullptr, -1, -1);
-    windowReady_ = true;
 }
 
 TMainStatusBar TMainMobile::StatusBar(int statusBarWidth) const {
@@ -585,36 +596,91 @@ void TMainMobile::ChooseLanguage() {
         commands_.LanguageUpdate();
 }
 
+namespace {
+
+// Runs one step of a save; its failure is kept and the next steps still run. False when it failed.
+bool SaveStep(std::vector<std::string>& failures, const std::string& what, const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        failures.push_back(what + ": " + e.what());
+        return false;
+    }
+}
+
+void RaiseFailures(const std::vector<std::string>& failures) {
+    if (failures.empty())
+        return;
+    std::string text;
+    for (const std::string& failure : failures)
+        text += (text.empty() ? "" : "\r\n") + failure;
+    throw Exception(text);
+}
+
+} // namespace
+
 void TMainMobile::AutoSave() {
     if (!autoSaveAllowed_)
         return;
-    std::unique_lock<std::mutex> guard;
-    if (engine_ != nullptr)
-        guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
-    for (int i = 0; i < info_->Accounts.Count(); ++i)
-        if (TUserAccountBackup* backup = LoadedBackup(dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i))))
-            backup->SaveLogFiles(installationKey_);
-    info_->SaveToFile();
-    CommitNewFiles(backupFolder_);
+    // Every step is tried: the pending answers are saved and committed even when the client
+    // information cannot be written. An account whose files were not all written is never
+    // committed half: the new files wait for the next save.
+    std::vector<std::string> failures;
+    {
+        std::unique_lock<std::mutex> guard;
+        if (engine_ != nullptr)
+            guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
+        bool accountsSaved = true;
+        for (int i = 0; i < info_->Accounts.Count(); ++i) {
+            auto* account = dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i));
+            if (TUserAccountBackup* backup = LoadedBackup(account))
+                accountsSaved &= SaveStep(failures, "Saving the answers of " + account->L,
+                                          [&] { backup->SaveLogFiles(installationKey_); });
+        }
+        SaveStep(failures, "Saving the client information", [&] { info_->SaveToFile(); });
+        if (accountsSaved)
+            SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
+    }
+    RaiseFailures(failures);
+}
+
+void TMainMobile::TiASTimerTimer() {
+    // A failure's message stays open while the timer goes on: one message at a time.
+    if (autoSaveReporting_)
+        return;
+    autoSaveReporting_ = true;
+    GuardEvent("Auto-save", [this] { AutoSave(); });
+    autoSaveReporting_ = false;
 }
 
 void TMainMobile::FormClose() {
     if (Connected() && !liveUpdateRunning_ && info_->HasUnsyncedAnswers() &&
         ShowMessageDialog(Text(mtUnsyncedOnClose), mtConfirmation, mbYesNoSet) == mrYes) {
         if (commands_.PostAllLog)
-            commands_.PostAllLog();
+            GuardEvent("Sending the answers before closing", commands_.PostAllLog);
     }
     autoSaveAllowed_ = false;
-    std::unique_lock<std::mutex> guard;
-    if (engine_ != nullptr)
-        guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
-    if (!migrationPending_) {
-        info_->SaveToFile();
-        for (int i = 0; i < info_->Accounts.Count(); ++i)
-            if (TUserAccountBackup* backup = LoadedBackup(dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i))))
-                backup->SaveToFiles(installationKey_, false);
+    // The closing save tries every step, as the auto-save does.
+    std::vector<std::string> failures;
+    {
+        std::unique_lock<std::mutex> guard;
+        if (engine_ != nullptr)
+            guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
+        bool accountsSaved = true;
+        if (!migrationPending_) {
+            SaveStep(failures, "Saving the client information", [&] { info_->SaveToFile(); });
+            for (int i = 0; i < info_->Accounts.Count(); ++i) {
+                auto* account = dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i));
+                if (TUserAccountBackup* backup = LoadedBackup(account))
+                    accountsSaved &= SaveStep(failures, "Saving the account " + account->L,
+                                              [&] { backup->SaveToFiles(installationKey_, false); });
+            }
+        }
+        if (accountsSaved)
+            SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
     }
-    CommitNewFiles(backupFolder_);
+    RaiseFailures(failures);
 }
 
 } // namespace oxbrow

@@ -201,9 +201,13 @@ public:
     // ---- timers and closing
     bool AutoSaveAllowed() const { return autoSaveAllowed_; }
     void SetAutoSaveAllowed(bool allowed) { autoSaveAllowed_ = allowed; }
-    // The auto-save timer: pending logs of every loaded account, the client information, commit.
+    // The auto-save: pending logs of every loaded account, the client information, commit. Every
+    // step is tried; the failures are raised together at the end.
     void AutoSave();
-    // Closing the window: the question about unsent answers, then the saves and the commit.
+    // The auto-save timer's handler: AutoSave, its failure logged and shown; never raises.
+    void TiASTimerTimer();
+    // Closing the window: the question about unsent answers, then the saves and the commit. Every
+    // save is tried and the commit runs; the failures are raised together at the end.
     void FormClose();
 
     bool WindowReady() const { return windowReady_; }
@@ -250,6 +254,7 @@ private:
     bool migrationPending_ = false;
     bool liveUpdateRunning_ = false;
     bool useDataViews_ = false;
+    bool autoSaveReporting_ = false;
 };
 
 } // namespace oxbrow

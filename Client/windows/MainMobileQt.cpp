@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/MainMobile.h"
 #include "Client/windows/QtViews.h"
 #include "Commun/CodePage.h"
@@ -115,7 +116,7 @@ public:
             themes->addAction(theme);
             themeActions_[i] = theme;
             connect(theme, &QAction::triggered, this, [this, i] {
-                main_.ChooseTheme(i);
+                GuardEvent("Appearance", [this, i] { main_.ChooseTheme(i); });
                 ApplyTheme();
             });
         }
@@ -177,11 +178,11 @@ public:
         statusBar()->addPermanentWidget(icon_);
 
         connect(accounts_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-            main_.SelectAccount(index);
+            GuardEvent("Account choice", [this, index] { main_.SelectAccount(index); });
             Reload();
         });
         connect(campaigns_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-            main_.SelectCampaign(index);
+            GuardEvent("Survey and campaign choice", [this, index] { main_.SelectCampaign(index); });
             Reload();
         });
         connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -195,11 +196,13 @@ public:
         connect(list_, &QTableView::doubleClicked, this, [this] { Run(maEditRespondentStatus); });
         list_->horizontalHeader()->setSectionsClickable(true);
         connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-            main_.ColumnClick(column);
+            GuardEvent("Sorting the list", [this, column] { main_.ColumnClick(column); });
             Reload();
         });
 
-        connect(&idle_, &QTimer::timeout, this, [this] { IdleUpdate(); });
+        // Many times a second: a failure is logged, not shown.
+        connect(&idle_, &QTimer::timeout, this,
+                [this] { GuardEvent("Window update", [this] { IdleUpdate(); }, TEventErrorDisplay::LogOnly); });
         idle_.start(200);
         Reload();
         ApplyTheme();
@@ -281,16 +284,17 @@ public:
     }
 
     void Run(TMainAction action) {
-        main_.Execute(action);
-        Reload();
+        GuardEvent(ActionNames[action], [this, action] { main_.Execute(action); });
+        GuardEvent("Window update", [this] { Reload(); }, TEventErrorDisplay::LogOnly);
     }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
         idle_.stop();
-        main_.FormClose();
+        // What can be saved is saved, whatever failed.
+        GuardEvent("Closing", [this] { main_.FormClose(); });
         if (closing_)
-            closing_();
+            GuardEvent("Closing", closing_);
         event->accept();
     }
 

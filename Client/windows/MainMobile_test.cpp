@@ -19,6 +19,7 @@
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/UserAccount.h"
+#include "session/LocalStore.h"
 #include "session/OxbrowInfo.h"
 #include "session/UserAccountBackup.h"
 #include "survey/Survey.h"
@@ -302,6 +303,35 @@ TEST_F(MainMobileTest, ClosingWhileDisconnectedNeverAsksAboutUnsentAnswers) {
     main_->FormClose();
     ASSERT_EQ(messages_.texts.size(), 1u);
     EXPECT_EQ(messages_.texts[0].substr(0, 46), "Some answers are not synched with your mobile.");
+}
+
+// The client information cannot be written (its folder is gone): the auto-save and the closing
+// still write and commit the answers, and say what failed; the timer's handler never raises.
+TEST_F(MainMobileTest, AnUnwritableFileNeverStopsTheOtherSaves) {
+    TRespondent a;
+    chosen_ = {&a};
+    ASSERT_TRUE(main_->Execute(maNewRespondentStatus)); // a pending insert
+    main_->ClientInfo().DataFolder = (dir_ / "gone" / "").string();
+    main_->SetAutoSaveAllowed(true);
+    messages_.texts.clear();
+    main_->TiASTimerTimer();
+    ASSERT_EQ(messages_.texts.size(), 1u);
+    EXPECT_EQ(messages_.texts[0].rfind("Saving the client information: ", 0), 0u) << messages_.texts[0];
+    EXPECT_TRUE(fs::exists(dir_ / LogFileName(7, 12, 3)));
+    EXPECT_FALSE(fs::exists(dir_ / NewVersionName(LogFileName(7, 12, 3))));
+    EXPECT_TRUE(main_->AutoSaveAllowed());
+
+    const auto savedSize = fs::file_size(dir_ / LogFileName(7, 12, 3));
+    ASSERT_TRUE(main_->Execute(maNewRespondentStatus)); // a second pending insert
+    SetConnected(false);
+    try {
+        main_->FormClose();
+        ADD_FAILURE() << "the closing kept its failure to itself";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Saving the client information: ", 0), 0u) << e.what();
+    }
+    EXPECT_NE(fs::file_size(dir_ / LogFileName(7, 12, 3)), savedSize);
+    EXPECT_FALSE(fs::exists(dir_ / NewVersionName(LogFileName(7, 12, 3))));
 }
 
 // Three statuses whose order differs for every column of the status list: X (Clark, not invited,

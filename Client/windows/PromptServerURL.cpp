@@ -1,10 +1,14 @@
 #include "Client/windows/PromptServerURL.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "Client/windows/ConfigFile.h"
 #include "Client/windows/MessageBox.h"
+#include "Commun/Digests.h"
+#include "Commun/LogUtil.h"
+#include "Commun/RunTimeText.h"
 
 namespace oxbrow {
 
@@ -71,13 +75,34 @@ bool TPromptServerURL::Execute(const std::string& configFile, const std::string&
     templateMode_ = templateMode;
     proxySwitch_ = proxySwitch;
     helpText_ = templateMode == ClientTemplateMode ? PromptServerURLHelpMode2 : "";
+    asksSigningKey_ = SigningKey().empty();
     view_.ShowModal(*this);
     return configWritten_;
 }
 
-bool TPromptServerURL::OkClick(std::string_view typedAddress) {
+bool TPromptServerURL::OkClick(std::string_view typedAddress, std::string_view typedSigningKey) {
+    std::string signingKey;
+    if (asksSigningKey_) {
+        signingKey = Trim(std::string(typedSigningKey));
+        // The key goes into one line of the configuration file.
+        if (signingKey.empty() || std::any_of(signingKey.begin(), signingKey.end(),
+                                              [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+            ShowMessageDialog(MissingSigningKeyMessage, mtInformation, mbOKSet);
+            return false;
+        }
+        AddLogSecret(signingKey);
+    }
     serviceAddress_ = ServiceAddressOf(CleanServerAddress(typedAddress));
+    const std::string previousKey = SigningKey();
+    if (asksSigningKey_)
+        SetSigningKey(signingKey);
     const TServerProbeReply reply = probe_.ProbeServer(serviceAddress_, configFile_, section_, proxySwitch_);
+    const bool answered = !reply.HttpFailure && !reply.Answer.empty() && reply.Answer != AccessViolationAnswer;
+    if (!answered) {
+        SetSigningKey(previousKey);
+        RootLog(TLogLevel::Warn, "The server address " + serviceAddress_ + " was refused: " +
+                                     (reply.Reason.empty() ? std::string("no answer") : reply.Reason));
+    }
     if (reply.HttpFailure) {
         ShowMessageDialog(IncorrectServerURLMessage, mtInformation, mbOKSet);
     } else if (reply.Answer == AccessViolationAnswer) {
@@ -93,6 +118,11 @@ bool TPromptServerURL::OkClick(std::string_view typedAddress) {
                 std::error_code ignored;
                 std::filesystem::remove(configFile_, ignored);
                 AppendLine(configFile_, ConfigTemplate(serviceAddress_));
+                if (asksSigningKey_) {
+                    AppendLine(configFile_, "");
+                    AppendLine(configFile_, std::string("[") + ConfigSectionSecurity + "]");
+                    AppendLine(configFile_, "SigningKey=" + signingKey);
+                }
                 configWritten_ = true;
             } catch (const std::exception&) {
                 ShowMessageDialog(CannotWriteConfigMessage, mtError, mbOKSet);

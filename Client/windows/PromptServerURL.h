@@ -14,6 +14,8 @@ inline constexpr const char* PromptServerURLHelpMode2 =
     "Tessaly requires a Zorvex server to connect. Please enter your Zorvex server URL below.\r\n"
     "This URL is specified on the Tessaly download page.";
 inline constexpr const char* IncorrectServerURLMessage = "The Zorvex server URL is incorrect.";
+inline constexpr const char* PromptSigningKeyLabel = "Signing key:";
+inline constexpr const char* MissingSigningKeyMessage = "Please enter the signing key of the Zorvex server.";
 inline constexpr const char* CannotWriteConfigMessage =
     "Cannot write the configuration file in the Tessaly directory.\r\nPlease check the directory rights.";
 // The connection window's answer when the probe met an access violation.
@@ -25,6 +27,7 @@ inline constexpr int ClientTemplateMode = 2;
 struct TServerProbeReply {
     bool HttpFailure = false; // the service call failed at the HTTP level
     std::string Answer;       // the server's base address, or AccessViolationAnswer
+    std::string Reason;       // why there is no answer (for the log)
 };
 
 // The server side of the prompt.
@@ -55,11 +58,15 @@ class TPromptServerURL {
 public:
     TPromptServerURL(IServerAddressProbe& probe, IPromptServerURLView& view);
 
-    // Shows the prompt; true when the configuration file was written.
+    // Shows the prompt; true when the configuration file was written. When no signing key is
+    // configured, the prompt also asks for it (AsksSigningKey).
     bool Execute(const std::string& configFile, const std::string& section, int templateMode,
                  bool proxySwitch);
-    // The OK button with the edit's text; true when the window is to close.
-    bool OkClick(std::string_view typedAddress);
+    // The OK button with the edits' texts; true when the window is to close. The typed signing key
+    // (when asked for) signs the probe and is written with the address to the [Security] section;
+    // a refused probe leaves the key as it was and logs why.
+    bool OkClick(std::string_view typedAddress, std::string_view typedSigningKey = {});
+    bool AsksSigningKey() const { return asksSigningKey_; }
 
     const std::string& HelpText() const { return helpText_; }
     const std::string& BaseURL() const { return baseURL_; }
@@ -84,6 +91,7 @@ private:
     std::string baseURL_;
     bool configWritten_ = false;
     bool closeRequested_ = false;
+    bool asksSigningKey_ = false;
 };
 
 } // namespace oxbrow

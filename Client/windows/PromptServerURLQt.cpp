@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/PromptServerURL.h"
 #include "Client/windows/QtViews.h"
 #include "Commun/CodePage.h"
@@ -22,6 +23,7 @@ class TQtPromptServerURLView final : public IPromptServerURLView {
 public:
     void ShowModal(TPromptServerURL& prompt) override {
         QDialog dialog;
+        dialog.setObjectName(QStringLiteral("PromptServerURL"));
         dialog.setWindowTitle(FromAnsi(PromptServerURLCaption));
         auto* layout = new QVBoxLayout(&dialog);
         auto* help = new QLabel(FromAnsi(prompt.HelpText()), &dialog);
@@ -29,19 +31,36 @@ public:
         layout->addWidget(help);
         layout->addWidget(new QLabel(FromAnsi(PromptServerURLLabel), &dialog));
         auto* edit = new QLineEdit(FromAnsi(PromptServerURLInitialText), &dialog);
+        edit->setObjectName(QStringLiteral("EdServerURL"));
         layout->addWidget(edit);
+        // Without a configured signing key the server refuses every request: the key is asked
+        // for too, masked.
+        QLineEdit* key = nullptr;
+        if (prompt.AsksSigningKey()) {
+            layout->addWidget(new QLabel(FromAnsi(PromptSigningKeyLabel), &dialog));
+            key = new QLineEdit(&dialog);
+            key->setObjectName(QStringLiteral("EdSigningKey"));
+            key->setEchoMode(QLineEdit::Password);
+            layout->addWidget(key);
+        }
         auto* buttons = new QHBoxLayout;
         auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setObjectName(QStringLiteral("BtnOK"));
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        cancel->setObjectName(QStringLiteral("BtnCancel"));
         ok->setDefault(true);
         buttons->addStretch(1);
         buttons->addWidget(ok);
         buttons->addWidget(cancel);
         layout->addLayout(buttons);
         QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
-            if (prompt.OkClick(Utf8ToAnsi(edit->text().toStdString()))) {
+            bool close = false;
+            GuardEvent("Server address", [&] {
+                close = prompt.OkClick(Utf8ToAnsi(edit->text().toStdString()),
+                                       key != nullptr ? key->text().toStdString() : std::string());
+            });
+            if (close)
                 dialog.accept();
-            }
         });
         QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
         edit->setFocus();

@@ -11,6 +11,7 @@
 
 #include "Client/windows/ConfigFile.h"
 #include "Client/windows/MessageBox.h"
+#include "Commun/Digests.h"
 
 namespace oxbrow {
 namespace {
@@ -75,8 +76,11 @@ protected:
         std::filesystem::create_directories(dir_);
         path_ = (dir_ / "kivoscope.ini").string();
         previous_ = SetMessageBoxPort(&messages_);
+        // A signing key is configured: the prompt asks for the address only.
+        SetSigningKey("configured-key");
     }
     void TearDown() override {
+        SetSigningKey("");
         SetMessageBoxPort(previous_);
         std::filesystem::remove_all(dir_);
     }

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWebEngineView>
 
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/QtViews.h"
 #include "Client/windows/SurveyWindow.h"
 #include "Commun/CodePage.h"
@@ -79,7 +80,7 @@ public:
         label_->setObjectName(QStringLiteral("LbSetSurvey"));
         label_->setFlat(true);
         connect(label_, &QPushButton::clicked, this, [this] {
-            window_.TogglePanel();
+            GuardEvent("Other answers panel", [this] { window_.TogglePanel(); });
             Refresh();
         });
         bottom->addWidget(label_, 0, Qt::AlignLeft);
@@ -92,7 +93,7 @@ public:
             buttons_[a]->setObjectName(QStringLiteral("ToolButton%1").arg(a + 1));
             buttons_[a]->setText(FromAnsi(TSurveyWindow::ActionCaption(static_cast<TSurveyAction>(a))).remove('&'));
             connect(buttons_[a], &QToolButton::clicked, this, [this, a] {
-                window_.Execute(static_cast<TSurveyAction>(a));
+                GuardEvent("Other answers", [this, a] { window_.Execute(static_cast<TSurveyAction>(a)); });
                 Refresh();
             });
             tools->addWidget(buttons_[a]);
@@ -102,7 +103,7 @@ public:
         tools->addWidget(campaigns_, 1);
         panelLayout->addLayout(tools);
         connect(campaigns_, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
-            window_.ChooseCampaign(index);
+            GuardEvent("Campaign choice", [this, index] { window_.ChooseCampaign(index); });
             Refresh();
         });
         list_ = new QTableView(setSurvey_);
@@ -122,7 +123,7 @@ public:
             UpdateButtons();
         });
         connect(list_, &QTableView::doubleClicked, this, [this] {
-            window_.Execute(saEditRespondentStatus);
+            GuardEvent("Other answers", [this] { window_.Execute(saEditRespondentStatus); });
             Refresh();
         });
         RegisterQtTouchScrolling(list_);
@@ -138,7 +139,9 @@ public:
         bottom->addLayout(panel1);
         splitter->setStretchFactor(0, 1);
         layout->addWidget(splitter);
-        connect(this, &QDialog::finished, this, [this] { window_.FormClose(); });
+        // The window forgets its survey and status whatever else fails.
+        connect(this, &QDialog::finished, this,
+                [this] { GuardEvent("Closing the survey", [this] { window_.FormClose(); }); });
         window_.SetView(this);
         resize(1024, 768);
     }
@@ -176,7 +179,8 @@ public:
         UpdateButtons();
     }
     void Post(std::function<void()> function) override {
-        QMetaObject::invokeMethod(this, std::move(function), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [function = std::move(function)] { GuardEvent("Survey window", function); }, Qt::QueuedConnection);
     }
 
 private:

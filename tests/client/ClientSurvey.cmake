@@ -9,3 +9,10 @@ add_test(NAME client_survey
           --seeder $<TARGET_FILE:client_survey_seeder>)
 set_tests_properties(client_survey PROPERTIES TIMEOUT 600 LABELS client
   ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")
+# The README's try-it command (scripts/try-demo) with the programs of this build: the double seeded
+# with the demo account, the client pointed at it and driven through its first page.
+add_test(NAME client_try_demo
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/client/try_demo_test.py
+          --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR})
+set_tests_properties(client_try_demo PROPERTIES TIMEOUT 600 LABELS client
+  ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")

@@ -6,7 +6,11 @@ configuration file that names the double) with a data folder of its own, and dri
 test hook (OXBROW_UI_SCRIPT, a file of user steps; messages are printed instead of shown):
 - the first start shows the main window (saved as an artefact) and logs the moved local port;
 - a second start in the same folder is refused with the message and shows no window;
-- the first one then closes normally.
+- the first one then closes normally;
+- a first start (no configuration file, so no signing key) asks for the address and the key: a wrong
+  key is refused, said and logged with its reason; the right one writes both to the file;
+- a store file that cannot be written fails the auto-save and the closing save: each says so, and the
+  program keeps running and then ends normally.
 Each test starts its own Xvfb (tests/client/client_harness.py).
 """
 import argparse
@@ -17,7 +21,7 @@ import sys
 import tempfile
 import time
 
-from client_harness import ClientFolder, SurveyServer, run_client, start_client, wait_for_line
+from client_harness import SIGNING_KEY, ClientFolder, SurveyServer, run_client, start_client, wait_for_line
 
 
 def main():
@@ -57,7 +61,70 @@ def main():
         log = open(os.path.join(client.data_folder(), "logs", "oxbrow.log"), encoding="latin-1").read()
         assert "Log system configured for client version 14.0.3.471 (internal : 14.0.3)" in log, log
         assert "Local_Http_Port 98 needs privileges" in log, log
+
+    first_start(args)
+    unwritable_store(args)
     print("client program test passed")
+
+
+def first_start(args):
+    # The double's fixtures give its base address, the answer the first start asks for.
+    with SurveyServer(args.source_dir, with_fixtures=True) as server, ClientFolder(args.build_dir, args.program, server) as client:
+        config = os.path.join(client.program_folder, "kivoscope.ini")
+        os.remove(config)
+        run = run_client(client, [
+            "wait-widget PromptServerURL",
+            "text EdServerURL " + server.service_url(),
+            "text EdSigningKey not-the-key",
+            "click BtnOK",
+            "wait-done",
+            "print wrong key tried",
+            "text EdSigningKey " + SIGNING_KEY,
+            "click BtnOK",
+            "wait-widget VirtKeybForm",
+            "click BtnOK",
+            "wait-connected",
+            "print connected",
+            "quit",
+        ], timeout=240)
+        out = run.stdout
+        assert run.returncode == 0, (run.returncode, out, run.stderr[-5000:])
+        wrong = out.index("wrong key tried")
+        assert "message: The Zorvex server URL is incorrect." in out[:wrong], out
+        assert "connected" in out[wrong:], out
+        written = open(config, newline="").read()
+        assert "ServerURL=%s\r\n" % server.service_url() in written, written
+        assert "\r\n[Security]\r\nSigningKey=%s\r\n" % SIGNING_KEY in written, written
+        log = open(os.path.join(client.data_folder(), "logs", "oxbrow.log"), encoding="latin-1").read()
+        refused = [line for line in log.splitlines() if "was refused: " in line]
+        assert refused and server.service_url() in refused[0], log
+        assert not refused[0].endswith("was refused: no answer"), refused
+        assert "not-the-key" not in log, log
+
+
+
+def unwritable_store(args):
+    with SurveyServer(args.source_dir) as server, ClientFolder(args.build_dir, args.program, server) as client:
+        release = os.path.join(client.root, "release-save")
+        process = start_client(client, [
+            "wait-widget VirtKeybForm",
+            "click BtnOK",
+            "print ready",
+            f"wait-file {release}",
+            "autosave",
+            "print still running",
+            "quit",
+        ])
+        wait_for_line(process, "ready", 180)
+        # A folder where the client information's new file is written.
+        os.makedirs(os.path.join(client.data_folder(), "bck", "NEW-OXI.srz"))
+        open(release, "w").close()
+        out, err = process.communicate(timeout=120)
+        assert process.returncode == 0, (process.returncode, out, err[-5000:])
+        still = out.index("still running")
+        assert "message: Saving the client information: " in out[:still], out
+        assert "message: Saving the client information: " in out[still:], out
+        assert "Translations files" not in out, out
 
 
 if __name__ == "__main__":

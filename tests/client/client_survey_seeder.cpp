@@ -6,11 +6,14 @@
 //   survey-run fixture reduced to two pages: page 10, then, for "No", page 30 with "finish"), its
 //   campaign 3, the collector account "field" (40, root 7) that may use that campaign, and the
 //   address books of both accounts.
+// With --demo (scripts/try-demo), the collector account is "demo" and the survey keeps all four
+// pages of the fixture (its branch and its rotation), with three respondents to answer it.
 //
-//     client_survey_seeder <service address> <signing key> <folder for the office's settings>
+//     client_survey_seeder [--demo] <service address> <signing key> <folder for the office's settings>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -43,42 +46,65 @@ constexpr int32_t Collector = 40;
 constexpr int32_t SurveyID = 12;
 constexpr int32_t CampaignID = 3;
 
-std::string AccountText() {
+// The collector account the client logs in with.
+struct TCollector {
+    std::string Login;
+    std::string Password;
+};
+
+// The respondents of the campaign, each with a status to answer (ids from 1).
+struct TPerson {
+    int32_t ID;
+    const char* FirstName;
+    const char* Surname;
+};
+
+std::string AccountText(const TCollector& collector) {
     TUserAccount account(1);
     account.Settings.I = Collector;
     account.Settings.R = Root;
-    account.Settings.L = "field";
-    account.Settings.P = "Field-Pw-4471";
+    account.Settings.L = collector.Login;
+    account.Settings.P = collector.Password;
     account.SurveyHeaders.Add(std::to_string(SurveyID), new TSurveyHeader(SurveyID, nullptr, "Pets and colours"));
     account.AllowedSurveys.Add(std::to_string(SurveyID), nullptr);
     account.AllowedCampaigns().AddCampaign(SurveyID, CampaignID, "Field run");
     return EncodedObjectToText(account, 1024);
 }
 
-void PostOfficeSide(const std::string& service, const std::string& folder, TSurvey& survey) {
+void PostOfficeSide(const std::string& service, const std::string& folder, TSurvey& survey,
+                    const std::vector<TPerson>& people) {
     TComManager office(service, nullptr, false, "NumBackUp", folder + "/office.ini");
     TSOAPSecureManager::TLoginOutcome outcome;
     if (!office.LoginUserAccount("alice", "Zq7-Secret-Pw", outcome, {0, 1}, false, "", ""))
         throw Exception("the office login was refused");
 
-    TRespondent respondent;
-    respondent.ID = 101;
-    respondent.FirstName = "Ada";
-    respondent.Surname = "Adeyemi";
-    TLogRespondentCollection respondents;
-    auto* change = new TLogRespondent();
-    change->RespondentID = respondent.ID;
-    change->Respondent = &respondent;
-    respondents.Add("101", change);
-    office.PostLogRespondent(Root, respondents);
-    respondents.ClearEntries(true, false);
+    std::vector<std::unique_ptr<TRespondent>> respondents;
+    TLogRespondentCollection changes;
+    for (const TPerson& person : people) {
+        auto respondent = std::make_unique<TRespondent>();
+        respondent->ID = person.ID;
+        respondent->FirstName = person.FirstName;
+        respondent->Surname = person.Surname;
+        auto* change = new TLogRespondent();
+        change->RespondentID = respondent->ID;
+        change->Respondent = respondent.get();
+        changes.Add(std::to_string(person.ID), change);
+        respondents.push_back(std::move(respondent));
+    }
+    office.PostLogRespondent(Root, changes);
+    changes.ClearEntries(true, false);
 
     TLogRespondentStatusCollection log;
-    auto status = std::make_shared<TRespondentStatus>(1, &respondent);
-    status->CampaignID = CampaignID;
-    status->RespondentID = respondent.ID;
     auto* list = new TObjectCollection(1);
-    list->Add("1", TLogRespondentStatus::CreateEntry(-1, 1, CampaignID, lsmInsert, status).release());
+    int32_t statusID = 0;
+    for (const auto& respondent : respondents) {
+        ++statusID;
+        auto status = std::make_shared<TRespondentStatus>(statusID, respondent.get());
+        status->CampaignID = CampaignID;
+        status->RespondentID = respondent->ID;
+        list->Add(std::to_string(statusID),
+                  TLogRespondentStatus::CreateEntry(-1, statusID, CampaignID, lsmInsert, status).release());
+    }
     log.Add(std::to_string(CampaignID), list);
     std::vector<int32_t> noCampaigns, noStatuses;
     office.PostLogRespondentStatus(Root, SurveyID, log, 1, false, noCampaigns, noStatuses, false);
@@ -88,20 +114,30 @@ void PostOfficeSide(const std::string& service, const std::string& folder, TSurv
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: client_survey_seeder <service address> <signing key> <folder>\n";
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool demo = !arguments.empty() && arguments[0] == "--demo";
+    if (demo)
+        arguments.erase(arguments.begin());
+    if (arguments.size() != 3) {
+        std::cerr << "usage: client_survey_seeder [--demo] <service address> <signing key> <folder>\n";
         return 2;
     }
+    const TCollector collector = demo ? TCollector{"demo", "Demo-Pw-2468"} : TCollector{"field", "Field-Pw-4471"};
+    const std::vector<TPerson> people =
+        demo ? std::vector<TPerson>{{101, "Ada", "Adeyemi"}, {102, "Bruno", "Costa"}, {103, "Li", "Chen"}}
+             : std::vector<TPerson>{{101, "Ada", "Adeyemi"}};
     try {
-        SetSigningKey(argv[2]);
+        SetSigningKey(arguments[1]);
         std::unique_ptr<TSurvey> survey = BuildSurveyRunSurvey();
-        survey->LogicTree().RotationGroups().Clear();
-        survey->LogicTree().ThenList().Remove("40");
-        survey->LogicTree().ThenList().Remove("15"); // "Yes" leads nowhere else
+        if (!demo) {
+            survey->LogicTree().RotationGroups().Clear();
+            survey->LogicTree().ThenList().Remove("40");
+            survey->LogicTree().ThenList().Remove("15"); // "Yes" leads nowhere else
+        }
         auto* campaign = dynamic_cast<TCampaign*>(survey->Campaigns().FindByKey(std::to_string(CampaignID)));
         if (campaign == nullptr)
             throw Exception("the fixture has no campaign 3");
-        PostOfficeSide(argv[1], argv[3], *survey);
+        PostOfficeSide(arguments[0], arguments[2], *survey, people);
         TAllowedCampaigns allowed;
         allowed.AddCampaign(SurveyID, CampaignID, campaign->Settings.Name);
 
@@ -113,8 +149,8 @@ int main(int argc, char** argv) {
             {"campaigns", {{{"account", Root}, {"survey", SurveyID}, {"id", CampaignID},
                             {"text", EncodedObjectToText(*campaign, 1024)}}}},
             {"address_books", {{{"account", Root}, {"text", bookText}}, {{"account", Collector}, {"text", bookText}}}},
-            {"accounts", {{{"id", Collector}, {"login", "field"}, {"password", "Field-Pw-4471"}, {"trans", 300},
-                           {"text", AccountText()}}}},
+            {"accounts", {{{"id", Collector}, {"login", collector.Login}, {"password", collector.Password},
+                           {"trans", 300}, {"text", AccountText(collector)}}}},
         };
         std::cout << json{{"seed", seed}, {"replies", {{"GetAllSurveysCampaignNames", EncodedObjectToText(allowed, 1024)}}}}
                          .dump()

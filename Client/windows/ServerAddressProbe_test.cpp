@@ -1,0 +1,72 @@
+// The first start against the survey-server double: no configuration file, so no signing key; the
+// prompt asks for the address and the key, probes the server with them and writes both.
+#include "Client/windows/ServerAddressProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "Client/windows/ConfigFile.h"
+#include "Commun/BytesAndFiles.h"
+#include "Commun/Digests.h"
+#include "tests/support/ScriptedMessages.h"
+#include "tests/support/SurveyServerDouble.h"
+
+namespace oxbrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* Key = "F1rst-Start-Key-0123456789ABCDEF";
+
+// Types each address and key, as long as the window stays open.
+class TTypingView : public IPromptServerURLView {
+public:
+    void ShowModal(TPromptServerURL& prompt) override {
+        asked = prompt.AsksSigningKey();
+        for (const auto& [address, key] : typing)
+            if (prompt.OkClick(address, key))
+                return;
+    }
+    std::vector<std::pair<std::string, std::string>> typing;
+    bool asked = false;
+};
+
+TEST(ServerAddressProbe, FirstStartAsksForTheKeyProbesWithItAndWritesBoth) {
+    test::TSurveyServerDouble server(Key);
+    const fs::path folder = fs::temp_directory_path() / ("oxbrow-first-start-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string configFile = (folder / ConfigFileName).string();
+    SetSigningKey("");
+    test::TScriptedMessages messages;
+    int terminations = 0;
+    TServerAddressProbe probe([&terminations] { ++terminations; });
+    TTypingView view;
+    const std::string address = server.ServiceURL();
+    view.typing = {{address, ""}, {address, "not-the-key"}, {address, std::string(" ") + Key + " "}};
+    TPromptServerURL prompt(probe, view);
+
+    ASSERT_TRUE(prompt.Execute(configFile, ConfigSectionNumBackUp, ClientTemplateMode, false));
+    EXPECT_TRUE(view.asked);
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{MissingSigningKeyMessage, IncorrectServerURLMessage}));
+    EXPECT_EQ(terminations, 0);
+    const std::string written = ReadTextFile(configFile);
+    EXPECT_NE(written.find("ServerURL=" + address + "\r\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\r\n[Security]\r\nSigningKey=" + std::string(Key) + "\r\n"), std::string::npos)
+        << written;
+
+    // The next start reads both; the refused key was not kept meanwhile.
+    SetSigningKey("");
+    const TClientConfiguration configuration = ReadConfiguration(configFile, [] { return std::string("{id}"); });
+    EXPECT_EQ(configuration.ServerURL, address);
+    EXPECT_EQ(SigningKey(), Key);
+    SetSigningKey("");
+    fs::remove_all(folder);
+}
+
+} // namespace
+} // namespace oxbrow
