@@ -146,6 +146,8 @@ private:
             main_.AutoSave();
         } else if (verb == "wait-widget") {
             waitUntil_ = [name] { return FindWidget<QWidget>(name) != nullptr; };
+        } else if (verb == "wait-widget-gone") {
+            waitUntil_ = [name] { return FindWidget<QWidget>(name) == nullptr; };
         } else if (verb == "combo") {
             auto* combo = FindWidget<QComboBox>(name);
             if (combo == nullptr)

@@ -10,8 +10,8 @@ page 10 is answered in Qt WebEngine and page 30 is reached; the auto-save runs; 
 killed (SIGKILL) there. Screenshots of both windows go to build/test/artefacts/.
 
 Second start: the status opens again at page 30 (nothing committed was lost), page 30 is answered
-and finished (an empty page, since the window shows the contact's other answers) and the window is
-closed; "Surveys and Answers" sends the answers. The double
+and finished, which closes the window although it shows the contact's other answers; "Surveys and
+Answers" sends the answers. The double
 then holds the status with the answers of both pages, finished.
 """
 import argparse
@@ -108,9 +108,8 @@ def main():
             "wait-element #Id_5_502",
             "js document.getElementById('Id_5_502').click();"
             " document.getElementsByName('TButtonItemX2')[0].click();",
-            # With the contact's other answers below, a finish leaves an empty page: the user closes.
-            "wait-element-gone #Id_5_502",
-            "click BtnClose",
+            # The finish closes the window, also with the contact's other answers below.
+            "wait-widget-gone LocalHTMLEngine",
             "wait-done",
             "wait-connected",
             "action TASynchronizeAllAccount",
