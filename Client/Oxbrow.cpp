@@ -303,14 +303,18 @@ bool DeferredStart(TClientRun& run) {
             ShowMessageDialog(e.what(), mtError, mbOKSet);
         }
     }
+    // The probe knows the server before a command that the store messages lead to probes it.
+    run.Probe.SetServerURL(run.Configuration.ServerURL);
     if (run.Store.StoreArchived)
         ShowMessageDialog(StoreArchivedMessage(), mtWarning, mbOKSet);
     if (run.Store.StoreUnusable) {
         ShowMessageDialog(StoreUnusableMessage(), mtError, mbOKSet);
         run.Store.StoreUnusable = false;
-        run.Main->Execute(maLoadNewAccountInfo);
+        // No probe has answered yet, so the command is not enabled: it runs all the same, since it
+        // probes the server itself first.
+        if (run.Commands)
+            run.Commands->LoadNewAccountInfo();
     }
-    run.Probe.SetServerURL(run.Configuration.ServerURL);
     SetProbeAllowed(true);
     run.Probe.StartProbe();
     if (!run.Main->AccountEntries().empty())

@@ -9,3 +9,10 @@ add_test(NAME client_survey
           --seeder $<TARGET_FILE:client_survey_seeder>)
 set_tests_properties(client_survey PROPERTIES TIMEOUT 600 LABELS client
   ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")
+
+# The client program's windows (tests/client/client_windows_test.py).
+add_test(NAME client_windows_program
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/client/client_windows_test.py
+          --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR} --program $<TARGET_FILE:oxbrow>)
+set_tests_properties(client_windows_program PROPERTIES TIMEOUT 600 LABELS client
+  ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")

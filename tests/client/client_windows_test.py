@@ -1,0 +1,44 @@
+#!/usr/bin/python3
+"""The client program's windows as a user meets them, under a virtual display, against the
+survey-server double (tests/client/client_harness.py):
+- a store whose interrupted commit cannot be undone: after its message the start-up runs the
+  "Connection" command it asks for (its login dialog shows) before any probe has answered.
+"""
+import argparse
+import os
+
+from client_harness import ClientFolder, SurveyServer, instance_data_folder, run_client
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--source-dir", required=True)
+    parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--program", required=True)
+    args = parser.parse_args()
+    with SurveyServer(args.source_dir) as server, ClientFolder(args.build_dir, args.program, server) as client:
+        # A commit stopped half-way, its archive unreadable.
+        store = os.path.join(instance_data_folder(client), "bck")
+        os.makedirs(store)
+        open(os.path.join(store, "working.srz"), "wb").close()
+        with open(os.path.join(store, "BCK-QX_Tmp.zip"), "wb") as f:
+            f.write(b"not an archive")
+
+        first = run_client(client, [
+            "wait-widget PasswordDlg",
+            "print login asked",
+            "click BtnCancel",
+            "wait-widget VirtKeybForm",
+            "click BtnOK",
+            "quit",
+        ], timeout=300)
+        out = first.stdout
+        assert first.returncode == 0, (first.returncode, out, first.stderr[-5000:])
+        unusable = out.find("message: A problem occurred the last time your Tessaly files were saved.")
+        assert unusable >= 0, out
+        assert out.find("login asked", unusable) > unusable, out
+    print("client windows test passed")
+
+
+if __name__ == "__main__":
+    main()
