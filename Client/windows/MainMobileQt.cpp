@@ -220,8 +220,9 @@ public:
         const auto& columns = main_.Columns();
         QHeaderView* header = list_->horizontalHeader();
         header->setSortIndicatorShown(false);
+        // Wider than 800 pixels, the list gives its first column all but 750 of them.
+        LayOutListColumns(*list_, columns, 800, 750);
         for (size_t c = 0; c < columns.size(); ++c) {
-            list_->setColumnWidth(static_cast<int>(c), columns[c].Width);
             // Header image 2 marks a descending sort, 3 an ascending one.
             if (columns[c].ImageIndex == 2 || columns[c].ImageIndex == 3) {
                 header->setSortIndicator(static_cast<int>(c),

@@ -3,11 +3,15 @@
 // QApplication; the controllers they serve live in the headless units.
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAbstractItemView;
 class QMainWindow;
+class QTableView;
 
 namespace oxbrow {
+
+struct TListColumn;
 
 class TMainMobile;
 class TSurveyWindow;
@@ -43,5 +47,8 @@ void ShowQtAboutBox();
 // One-finger touch scrolling of a list (when the system has a touch screen).
 bool RegisterQtTouchScrolling(QAbstractItemView* list);
 bool UnregisterQtTouchScrolling(QAbstractItemView* list);
+// Gives a status list its columns' widths, none narrower than its header's caption; while the
+// list is wider than wideAbove, its first column takes the list's width less besideFirst.
+void LayOutListColumns(QTableView& list, const std::vector<TListColumn>& columns, int wideAbove, int besideFirst);
 
 } // namespace oxbrow

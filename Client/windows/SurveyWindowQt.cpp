@@ -172,6 +172,8 @@ public:
             campaigns_->addItem(FromAnsi(entry.Text));
         campaigns_->setCurrentIndex(window_.ChosenCampaignIndex());
         model_.Reset();
+        // Wider than 780 pixels, the list gives its first column all but 730 of them.
+        LayOutListColumns(*list_, window_.Columns(), 780, 730);
         refreshing_ = false;
         UpdateButtons();
     }

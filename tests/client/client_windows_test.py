@@ -2,7 +2,8 @@
 """The client program's windows as a user meets them, under a virtual display, against the
 survey-server double (tests/client/client_harness.py):
 - a store whose interrupted commit cannot be undone: after its message the start-up runs the
-  "Connection" command it asks for (its login dialog shows) before any probe has answered.
+  "Connection" command it asks for (its login dialog shows) before any probe has answered;
+- the main window's status list shows every header whole (its screenshot is a test artefact).
 """
 import argparse
 import os
@@ -16,6 +17,10 @@ def main():
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--program", required=True)
     args = parser.parse_args()
+    artefacts = os.path.join(args.build_dir, "test-artefacts")
+    os.makedirs(artefacts, exist_ok=True)
+    main_png = os.path.join(artefacts, "client-windows-main-window.png")
+
     with SurveyServer(args.source_dir) as server, ClientFolder(args.build_dir, args.program, server) as client:
         # A commit stopped half-way, its archive unreadable.
         store = os.path.join(instance_data_folder(client), "bck")
@@ -30,6 +35,9 @@ def main():
             "click BtnCancel",
             "wait-widget VirtKeybForm",
             "click BtnOK",
+            "wait-ms 400",
+            "check-headers main",
+            f"screenshot main {main_png}",
             "quit",
         ], timeout=300)
         out = first.stdout
@@ -37,6 +45,8 @@ def main():
         unusable = out.find("message: A problem occurred the last time your Tessaly files were saved.")
         assert unusable >= 0, out
         assert out.find("login asked", unusable) > unusable, out
+        assert "headers checked: main" in out and "clipped header" not in out, out
+        assert os.path.getsize(main_png) > 1000
     print("client windows test passed")
 
 
