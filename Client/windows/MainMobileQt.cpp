@@ -275,9 +275,12 @@ public:
         for (const auto& c : colours)
             if (set == c.Set) {
                 const bool dark = set == "black";
+                // A command that cannot run shows its caption dimmed.
                 findChild<QToolBar*>(QStringLiteral("ToolBar1"))
-                    ->setStyleSheet(QStringLiteral("QToolBar { background: %1; } QToolButton { color: %2; }")
-                                        .arg(QString::fromLatin1(c.Colour), dark ? "white" : "black"));
+                    ->setStyleSheet(QStringLiteral("QToolBar { background: %1; } QToolButton { color: %2; } "
+                                                   "QToolButton:disabled { color: %3; }")
+                                        .arg(QString::fromLatin1(c.Colour), dark ? "white" : "black",
+                                             dark ? "#7c7c7c" : "#a0a0a0"));
             }
     }
 

@@ -44,6 +44,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// How far the drawing of a widget strays from the background it stands on (the top-left pixel):
+// the contrast of its caption.
+int CaptionContrast(QWidget& widget) {
+    const QImage image = widget.parentWidget()->grab(widget.geometry()).toImage();
+    const QColor background = image.pixelColor(1, 1);
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            most = std::max(most, std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                                      std::abs(c.blue() - background.blue()));
+        }
+    return most;
+}
+
 // A main window over a store with one account, survey 12 and campaign 3 holding two statuses.
 class MainWindowLookTest : public ::testing::Test {
 protected:
@@ -95,6 +110,28 @@ protected:
     std::unique_ptr<TMainMobile> main_;
     std::unique_ptr<QMainWindow> window_;
 };
+
+TEST_F(MainWindowLookTest, CommandsThatCannotRunLookDimmedInEveryTheme) {
+    window_->show();
+    SetConnected(false);
+    QApplication::processEvents();
+    QTimer::singleShot(300, qApp, [] { QApplication::exit(); });
+    QApplication::exec(); // the idle update enables the commands
+    QToolButton& connection = ToolButtonOf("TALoadNewAccountInfo"); // needs a connection
+    QToolButton& add = ToolButtonOf("TANewRespondentStatus");       // needs the account's right to add
+    QToolButton& options = *window_->findChild<QToolButton*>(QStringLiteral("TBOptions"));
+    ASSERT_FALSE(connection.isEnabled());
+    ASSERT_FALSE(add.isEnabled());
+    ASSERT_TRUE(options.isEnabled());
+    for (int theme : {0, 1, 4}) { // "Blue", "Black", "Pink"
+        for (QAction* entry : window_->findChildren<QAction*>())
+            if (entry->isCheckable() && entry->text() == QString::fromStdString(ThemeMenuCaption(theme)))
+                entry->trigger();
+        const int enabled = CaptionContrast(options);
+        EXPECT_LT(CaptionContrast(connection), enabled * 3 / 4) << "theme " << theme;
+        EXPECT_LT(CaptionContrast(add), enabled * 3 / 4) << "theme " << theme;
+    }
+}
 
 // Every header shows its whole caption, and a wide list gives its first column what the others
 // leave (all but 750 pixels in the main window, all but 730 in the survey window).
