@@ -1,4 +1,5 @@
-// How the client's windows look under a real display.
+// How the client's windows look under a real display: dimmed commands, status-list headers that
+// show their whole captions, questions in front of the connection window.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -131,6 +132,9 @@ TEST_F(MainWindowLookTest, CommandsThatCannotRunLookDimmedInEveryTheme) {
         EXPECT_LT(CaptionContrast(connection), enabled * 3 / 4) << "theme " << theme;
         EXPECT_LT(CaptionContrast(add), enabled * 3 / 4) << "theme " << theme;
     }
+    // The connection icon's hint is in the interface's language.
+    auto* icon = window_->findChild<QLabel*>(QStringLiteral("ImgConnection"));
+    EXPECT_EQ(icon->toolTip().toStdString(), "No connection available");
 }
 
 // Every header shows its whole caption, and a wide list gives its first column what the others
