@@ -149,6 +149,12 @@ private:
             waitUntil_ = [name] { return FindWidget<QWidget>(name) != nullptr; };
         } else if (verb == "wait-widget-gone") {
             waitUntil_ = [name] { return FindWidget<QWidget>(name) == nullptr; };
+        } else if (verb == "print-action") {
+            QWidget* main = FindWidget<QWidget>(QStringLiteral("MainMobile"));
+            QAction* action = main != nullptr ? main->findChild<QAction*>(name) : nullptr;
+            if (action == nullptr)
+                Fail("no action " + name.toStdString());
+            Say("action: " + action->text().toStdString());
         } else if (verb == "check-headers") {
             // Prints each header of the window's status list whose caption does not fit its column.
             QWidget* window = name == QStringLiteral("main") ? FindWidget<QWidget>(QStringLiteral("MainMobile"))

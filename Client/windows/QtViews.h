@@ -26,6 +26,7 @@ class IConnectionView;
 class IEditPasswordView;
 class IPasswordDlgView;
 class ISelectRespondentView;
+class ILanguageSelectView;
 
 std::unique_ptr<IMessageBoxPort> CreateQtMessageBoxPort();
 std::unique_ptr<IProgressView> CreateQtProgressView();
@@ -34,6 +35,7 @@ std::unique_ptr<IPromptServerURLView> CreateQtPromptServerURLView();
 std::unique_ptr<IPasswordRecoveryView> CreateQtPasswordRecoveryView();
 std::unique_ptr<IConnectionView> CreateQtConnectionView();
 std::unique_ptr<IEditPasswordView> CreateQtEditPasswordView();
+std::unique_ptr<ILanguageSelectView> CreateQtLanguageSelectView();
 // The login dialog; its browser is a web engine view.
 std::unique_ptr<IPasswordDlgView> CreateQtPasswordDlgView();
 // The respondent chooser, maximised.

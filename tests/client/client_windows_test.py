@@ -3,7 +3,8 @@
 survey-server double (tests/client/client_harness.py):
 - a store whose interrupted commit cannot be undone: after its message the start-up runs the
   "Connection" command it asks for (its login dialog shows) before any probe has answered;
-- the main window's status list shows every header whole (its screenshot is a test artefact).
+- the main window's status list shows every header whole (its screenshot is a test artefact);
+- the interface-language command stores French, which the next start speaks.
 """
 import argparse
 import os
@@ -38,6 +39,12 @@ def main():
             "wait-ms 400",
             "check-headers main",
             f"screenshot main {main_png}",
+            "action TAUILanguage",
+            "wait-widget LanguageForm",
+            "combo CBLanguage 1",
+            "click BtnOK",
+            "wait-done",
+            "print-action TALoadNewAccountInfo",
             "quit",
         ], timeout=300)
         out = first.stdout
@@ -46,7 +53,13 @@ def main():
         assert unusable >= 0, out
         assert out.find("login asked", unusable) > unusable, out
         assert "headers checked: main" in out and "clipped header" not in out, out
+        assert "message: The new user interface language will be active the next" in out, out
+        assert "action: Connection\n" in out, out  # this run keeps its language
         assert os.path.getsize(main_png) > 1000
+
+        second = run_client(client, ["print-action TALoadNewAccountInfo", "quit"], timeout=180)
+        assert second.returncode == 0, (second.returncode, second.stdout, second.stderr[-5000:])
+        assert "action: Connexion\n" in second.stdout, second.stdout
     print("client windows test passed")
 
 
