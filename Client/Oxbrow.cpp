@@ -26,6 +26,7 @@
 #include "Client/windows/ConfigFile.h"
 #include "Client/windows/ConnectionProbe.h"
 #include "Client/windows/EventGuard.h"
+#include "Client/windows/InterfaceLanguage.h"
 #include "Client/windows/KeyboardSelect.h"
 #include "Client/windows/LiveUpdate.h"
 #include "Client/windows/LocalHTMLEngine.h"
@@ -47,6 +48,7 @@
 #include "session/UserAccountBackup.h"
 #include "session/ZorvSynaUtil.h"
 #include "updater/InstanceLock.h"
+#include "updater/LanguageChoice.h"
 #include "updater/PosixPorts.h"
 
 namespace oxbrow {
@@ -118,10 +120,11 @@ struct TClientRun {
     std::unique_ptr<ISurveyWindowView> SurveyView;
     std::unique_ptr<IKeyboardSelectView> KeyboardView;
     std::unique_ptr<IPromptServerURLView> PromptView;
+    std::unique_ptr<ILanguageSelectView> LanguageView;
     std::unique_ptr<IAccountCommandsHost> Host;
     std::unique_ptr<TAccountCommands> Commands;
     TLiveUpdateContext LiveUpdate;
-    std::string ChosenLanguage; // the interface-language choice of this run (three letters)
+    std::string ChosenLanguage; // the interface language in force in this run (three letters)
     TConnectionProbe Probe;
     QTimer ProbeTimer;
     QTimer AutoSaveTimer;
@@ -213,6 +216,15 @@ TMainWindowCommands MainCommands(TClientRun& run) {
         TVirtKeybForm form(*run.KeyboardView);
         return form.Execute(current == -1 ? -1 : 0);
     };
+    commands.ChooseLanguage = [&run] {
+        return ChooseInterfaceLanguage(*run.LanguageView, run.Folders.DataFolder);
+    };
+    // A language other than the built-in one: its library is asked of the server (the client
+    // keeps running).
+    commands.LanguageUpdate = [&run] {
+        if (run.Commands && ReadLanguageChoice(run.Folders.DataFolder) != BuiltInLanguageChoice)
+            run.Commands->CheckLiveUpdate(1);
+    };
     commands.ShowAbout = [] { ShowQtAboutBox(); };
     commands.OpenHelp = [&run] {
         // A newer guide is only asked for once the connection window has its server.
@@ -244,8 +256,10 @@ TLiveUpdateContext LiveUpdateContext(TClientRun& run, const std::string& userDat
         error = process.errorString().toStdString();
         return false;
     };
-    context.StoredLanguage = [&run] { return run.ChosenLanguage; };
-    context.StoreLanguage = [&run](const std::string& language) { run.ChosenLanguage = language; };
+    context.StoredLanguage = [&run] { return ReadLanguageChoice(run.Folders.DataFolder); };
+    context.StoreLanguage = [&run](const std::string& language) {
+        WriteLanguageChoice(run.Folders.DataFolder, language);
+    };
     context.CurrentLanguage = [&run] { return run.ChosenLanguage; };
     context.CloseMainWindow = [&run] {
         QTimer::singleShot(0, run.MainWindow, [&run] { run.MainWindow->close(); });
@@ -323,14 +337,18 @@ bool DeferredStart(TClientRun& run) {
             ShowMessageDialog(e.what(), mtError, mbOKSet);
         }
     }
+    // The probe knows the server before a command that the store messages lead to probes it.
+    run.Probe.SetServerURL(run.Configuration.ServerURL);
     if (run.Store.StoreArchived)
         ShowMessageDialog(StoreArchivedMessage(), mtWarning, mbOKSet);
     if (run.Store.StoreUnusable) {
         ShowMessageDialog(StoreUnusableMessage(), mtError, mbOKSet);
         run.Store.StoreUnusable = false;
-        run.Main->Execute(maLoadNewAccountInfo);
+        // No probe has answered yet, so the command is not enabled: it runs all the same, since it
+        // probes the server itself first.
+        if (run.Commands)
+            run.Commands->LoadNewAccountInfo();
     }
-    run.Probe.SetServerURL(run.Configuration.ServerURL);
     SetProbeAllowed(true);
     run.Probe.StartProbe();
     if (!run.Main->AccountEntries().empty())
@@ -342,6 +360,8 @@ bool DeferredStart(TClientRun& run) {
 }
 
 int RunClient(int argc, char** argv) {
+    // The interface language chosen in an earlier run, before any text is read.
+    ApplyStoredInterfaceLanguage(ClientFolders(ProgramFile(), ZorvexDataFolder()).DataFolder);
     InitLanguageTables();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Until the window system answers, the toolkit's messages are held: when it fails, the user
@@ -360,6 +380,7 @@ int RunClient(int argc, char** argv) {
 
     const std::string userData = ZorvexDataFolder();
     run.Folders = ClientFolders(ProgramFile(), userData);
+    run.ChosenLanguage = ReadLanguageChoice(run.Folders.DataFolder);
     const std::string lockFolder = userData.empty() ? run.Folders.DataFolder : userData;
     TInstanceLock instance(InstanceLockPath(lockFolder, run.Folders.InstanceName));
     if (!instance.Acquired()) {
@@ -398,6 +419,7 @@ int RunClient(int argc, char** argv) {
         run.SurveyView = CreateQtSurveyWindowView(*run.SurveyWindow);
         run.KeyboardView = CreateQtKeyboardSelectView();
         run.PromptView = CreateQtPromptServerURLView();
+        run.LanguageView = CreateQtLanguageSelectView();
 
         QObject::connect(&run.ProbeTimer, &QTimer::timeout, [&run] {
             GuardEvent("Connection probe", [&run] { run.Probe.StartProbe(); }, TEventErrorDisplay::LogOnly);

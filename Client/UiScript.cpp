@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -146,6 +147,29 @@ private:
             main_.TiASTimerTimer();
         } else if (verb == "wait-widget") {
             waitUntil_ = [name] { return FindWidget<QWidget>(name) != nullptr; };
+        } else if (verb == "wait-widget-gone") {
+            waitUntil_ = [name] { return FindWidget<QWidget>(name) == nullptr; };
+        } else if (verb == "print-action") {
+            QWidget* main = FindWidget<QWidget>(QStringLiteral("MainMobile"));
+            QAction* action = main != nullptr ? main->findChild<QAction*>(name) : nullptr;
+            if (action == nullptr)
+                Fail("no action " + name.toStdString());
+            Say("action: " + action->text().toStdString());
+        } else if (verb == "check-headers") {
+            // Prints each header of the window's status list whose caption does not fit its column.
+            QWidget* window = name == QStringLiteral("main") ? FindWidget<QWidget>(QStringLiteral("MainMobile"))
+                                                            : FindWidget<QWidget>(QStringLiteral("LocalHTMLEngine"));
+            auto* table = window != nullptr ? window->findChild<QTableView*>(QStringLiteral("LVRespondentStatus"))
+                                            : nullptr;
+            if (table == nullptr || !table->isVisible())
+                Fail("no status list in " + name.toStdString());
+            QHeaderView* header = table->horizontalHeader();
+            for (int c = 0; c < header->count(); ++c) {
+                const QString caption = table->model()->headerData(c, Qt::Horizontal).toString();
+                if (header->sectionSize(c) < header->fontMetrics().horizontalAdvance(caption) + 8)
+                    Say("clipped header: " + caption.toStdString());
+            }
+            Say("headers checked: " + name.toStdString());
         } else if (verb == "combo") {
             auto* combo = FindWidget<QComboBox>(name);
             if (combo == nullptr)

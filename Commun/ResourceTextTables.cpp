@@ -773,8 +773,8 @@ const TTextPair MainWindowTexts[39] = {
      "Un probl\xE8me est survenu lors du dernier enregistrement de vos fichiers Tessaly.\r\nTessaly ne peut pas "
      "travailler avec ces fichiers.\r\nVos fichiers pr\xE9" "c\xE9" "dents ont \xE9t\xE9 mis de c\xF4t\xE9. "
      "Veuillez vous reconnecter."},
-    {"Connexion disponible", "Connexion disponible"},
-    {"Pas de connexion disponible", "Pas de connexion disponible"},
+    {"Connection available", "Connexion disponible"},
+    {"No connection available", "Pas de connexion disponible"},
 };
 
 // The survey window: close button, other-answers panel, its three actions, the columns of the

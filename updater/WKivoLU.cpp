@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "updater/LanguageChoice.h"
 #include "updater/UpdaterLog.h"
 #include "updater/UpdaterPorts.h"
 #include "updater/ZipExtract.h"
@@ -117,10 +118,21 @@ std::string TZorvLUForm::UpdaterSemaphoreName() const {
     return Argument(0);
 }
 
+void TZorvLUForm::ChooseLanguage(const std::string& zorvexDataFolder) {
+    WindowTexts = &EnglishUpdaterTexts;
+    // The instance name has no separator in it; anything else names no data folder of a client.
+    const std::string instance = Argument(0);
+    if (zorvexDataFolder.empty() || instance.empty() || instance == "." || instance == ".." ||
+        instance.find('/') != std::string::npos)
+        return;
+    if (ReadLanguageChoice((fs::path(zorvexDataFolder) / instance).string() + "/") == "FRA")
+        WindowTexts = &FrenchUpdaterTexts;
+}
+
 void TZorvLUForm::FormCreate() {
     Activated = false;
     Pair1Done = false;
-    Ports.View.SetInfo(UpdatingText);
+    Ports.View.SetInfo(WindowTexts->Updating);
 }
 
 void TZorvLUForm::LogException(const std::exception& error) {
@@ -214,12 +226,13 @@ void TZorvLUForm::RestoreBackup(const std::string& target) {
 
 void TZorvLUForm::Finish() {
     if (Succeeded()) {
-        Ports.View.SetInfo(SuccessText);
+        Ports.View.SetInfo(WindowTexts->Success);
         Ports.Log.Log("Success");
     } else {
-        std::u16string text = FailedText;
+        std::u16string text = WindowTexts->Failed;
         if (Ports.Log.IsOn())
-            text += u"\n" + std::u16string(LogFileLabel) + Utf8ToUtf16(Ports.Log.FileName(UpdaterLogSource));
+            text += u"\n" + std::u16string(WindowTexts->LogFileLabel) +
+                    Utf8ToUtf16(Ports.Log.FileName(UpdaterLogSource));
         Ports.View.SetInfo(text);
         Ports.Log.Log("Failed");
     }

@@ -33,13 +33,19 @@ inline constexpr int MaxReplaceTries = 10;
 inline constexpr int RetryDelayMs = 2000;
 inline constexpr int AfterCopyDelayMs = 1000;
 
-// The window's texts.
-inline constexpr const char16_t* LiveUpdateCaption = u"Live Update";
-inline constexpr const char16_t* UpdatingText = u"Mise \u00E0 jour des programmes / Updating Programs";
-inline constexpr const char16_t* SuccessText = u"Mise \u00E0 jour r\u00E9ussie / Live Update successful";
-inline constexpr const char16_t* FailedText = u"La mise \u00E0 jour a \u00E9chou\u00E9 / Live Update failed";
-// Follows the failure text, before the log file's name.
-inline constexpr const char16_t* LogFileLabel = u"Journal / Log : ";
+// The window's texts, in the client's interface language.
+struct TUpdaterTexts {
+    const char16_t* Caption;
+    const char16_t* Updating;
+    const char16_t* Success;
+    const char16_t* Failed;
+    const char16_t* LogFileLabel; // follows the failure text, before the log file's name
+};
+inline constexpr TUpdaterTexts EnglishUpdaterTexts = {u"Live Update", u"Updating Programs",
+                                                      u"Live Update successful", u"Live Update failed", u"Log: "};
+inline constexpr TUpdaterTexts FrenchUpdaterTexts = {
+    u"Mise \u00E0 jour", u"Mise \u00E0 jour des programmes", u"Mise \u00E0 jour r\u00E9ussie",
+    u"La mise \u00E0 jour a \u00E9chou\u00E9", u"Journal : "};
 
 struct TLiveUpdateArgs {
     std::string SemaphoreName;
@@ -79,6 +85,10 @@ public:
     TZorvLUForm(std::vector<std::string> arguments, std::string programFolder, std::string currentFolder,
                 const TZorvLUPorts& ports);
 
+    // Takes the texts of the interface language the client stored in its data folder (the one
+    // named after its instance, under the per-user folder given); English when none is stored.
+    void ChooseLanguage(const std::string& zorvexDataFolder);
+    const TUpdaterTexts& Texts() const { return *WindowTexts; }
     // Sets the texts.
     void FormCreate();
     // Does the work, at the first activation only; enables OK at the end. A failed run's window
@@ -114,6 +124,7 @@ private:
     std::string CurrentFolder;
     TZorvLUPorts Ports;
     TLiveUpdateArgs Args;
+    const TUpdaterTexts* WindowTexts = &EnglishUpdaterTexts;
     bool ArgsAccepted = false;
     bool Activated = false;
     bool WorkDone = false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include "updater/LanguageChoice.h"
 #include "updater/UpdaterLog.h"
 #include "updater/UpdaterTestSupport.h"
 
@@ -188,13 +189,43 @@ TEST(LiveUpdateArgs, TargetsMustBeFilesOfTheProgramFolder) {
     }
 }
 
+// The window speaks the language the client stored in its own data folder, named after the
+// client's instance (the first argument) under the per-user folder.
+TEST_F(LiveUpdateTest, WindowSpeaksTheClientsInterfaceLanguage) {
+    const fs::path zorvex = Scratch.Path() / "zorvex";
+    fs::create_directories(zorvex / Sem);
+    fs::create_directories(zorvex / "other");
+    WriteLanguageChoice((zorvex / Sem).string() + "/", "FRA");
+    WriteLanguageChoice((zorvex / "other").string() + "/", "FRA");
+    const struct {
+        std::string Instance;
+        std::string Folder;
+        const TUpdaterTexts* Expected;
+    } cases[] = {
+        {Sem, zorvex.string(), &FrenchUpdaterTexts},
+        {"KivoscopeMobileSem_-elsewhere", zorvex.string(), &EnglishUpdaterTexts}, // nothing stored
+        {"../zorvex/other", zorvex.string(), &EnglishUpdaterTexts},              // no instance name
+        {Sem, "", &EnglishUpdaterTexts},                                        // no per-user folder
+    };
+    for (const auto& c : cases) {
+        View.Infos.clear();
+        TZorvLUForm form({c.Instance, "rien", "rien", "rien", "rien", "1"}, Prog.string(), Prog.string(),
+                         TZorvLUPorts{Files, Instance, Processes, Clock, View, Log});
+        form.ChooseLanguage(c.Folder);
+        form.FormCreate();
+        form.FormActivate();
+        EXPECT_EQ(form.Texts().Caption, std::u16string(c.Expected->Caption)) << c.Instance;
+        EXPECT_THAT(View.Infos, ElementsAre(c.Expected->Updating, c.Expected->Success)) << c.Instance;
+    }
+}
+
 TEST_F(LiveUpdateTest, NoPairsSucceedsWithoutATryAndLogsEachStep) {
     TZorvLUForm& form = Run({Sem, "rien", "rien", "rien", "rien", "0"});
     EXPECT_TRUE(form.Succeeded());
     EXPECT_EQ(0, form.ExitCode());
     EXPECT_EQ(0, form.Tries());
     EXPECT_TRUE(Clock.Sleeps.empty());
-    EXPECT_THAT(View.Infos, ElementsAre(UpdatingText, SuccessText));
+    EXPECT_THAT(View.Infos, ElementsAre(EnglishUpdaterTexts.Updating, EnglishUpdaterTexts.Success));
     EXPECT_TRUE(View.OKEnabled);
     EXPECT_EQ("07 09:05:02 ZorvLU           Begin Live Update\n"
               "07 09:05:02 ZorvLU           SemaphoreName : " +
@@ -270,7 +301,7 @@ TEST_F(LiveUpdateTest, FileInUseForEverFailsAfterTenTriesAndLeavesTheFilesAsThey
     EXPECT_EQ("old program", ReadFileText(P("oxbrow")));
     EXPECT_EQ("old library", ReadFileText(P("oxbrow.FRA"))); // one pair per try: never reached
     EXPECT_TRUE(fs::exists(D("090502.tmp")));
-    EXPECT_EQ(View.Infos.back().rfind(FailedText, 0), 0u);
+    EXPECT_EQ(View.Infos.back().rfind(EnglishUpdaterTexts.Failed, 0), 0u);
     EXPECT_EQ(1, form.ExitCode());
     EXPECT_TRUE(View.OKEnabled);
     auto log = LogMessages();
@@ -386,7 +417,7 @@ TEST_F(LiveUpdateTest, RefusedZipFailsItsPairAndKeepsTheOldFile) {
     EXPECT_FALSE(LogHas("Success"));
     const std::u16string logFile = u"/log/ZorvLU_20240307.log";
     const std::u16string& info = View.Infos.back();
-    EXPECT_EQ(info.rfind(std::u16string(FailedText) + u"\n" + LogFileLabel, 0), 0u);
+    EXPECT_EQ(info.rfind(std::u16string(EnglishUpdaterTexts.Failed) + u"\n" + EnglishUpdaterTexts.LogFileLabel, 0), 0u);
     EXPECT_EQ(info.substr(info.size() - logFile.size()), logFile);
 
     // A pair beside it is still swapped.
@@ -423,7 +454,7 @@ TEST_F(LiveUpdateTest, RefusedCommandLineTouchesNothingAndFails) {
     EXPECT_EQ(0, form.Tries());
     EXPECT_EQ("keep", ReadFileText(Data / "victim"));
     EXPECT_TRUE(LogHas("Target outside the program folder : " + (Data / "victim").string()));
-    EXPECT_EQ(View.Infos.back().rfind(FailedText, 0), 0u);
+    EXPECT_EQ(View.Infos.back().rfind(EnglishUpdaterTexts.Failed, 0), 0u);
     EXPECT_EQ(1, form.ExitCode());
     EXPECT_TRUE(View.OKEnabled);
     form.BtnOKClick();

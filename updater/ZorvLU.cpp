@@ -40,7 +40,7 @@ public:
 class TZorvLUDialog final : public QDialog, public IUpdaterView {
 public:
     TZorvLUDialog() {
-        setWindowTitle(QString::fromStdU16String(LiveUpdateCaption));
+
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                        Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
                        Qt::MSWindowsFixedSizeDialogHint);
@@ -61,7 +61,10 @@ public:
         });
     }
 
-    void Attach(TZorvLUForm& form) { Form = &form; }
+    void Attach(TZorvLUForm& form) {
+        Form = &form;
+        setWindowTitle(QString::fromStdU16String(form.Texts().Caption));
+    }
 
     void SetInfo(const std::u16string& text) override { LbInfo->setText(QString::fromStdU16String(text)); }
     void EnableOK() override {
@@ -176,6 +179,7 @@ int main(int argc, char** argv) {
     TZorvLUDialog dialog;
     TZorvLUForm form(std::move(arguments), UpdaterProgramFolder(), currentFolder,
                      {files, instance, processes, clock, dialog, log});
+    form.ChooseLanguage(dataFolder);
     dialog.Attach(form);
     form.FormCreate();
     QObject::connect(&dialog, &QDialog::finished, &application, &QApplication::quit);

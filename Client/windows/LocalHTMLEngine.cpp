@@ -494,12 +494,12 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
 
     if (fState.AnswersValid && kind == nkFinish) {
         status.HasAnswered = true;
-        if (fState.ShowOtherAnswers) {
-            if (fPort.RefreshStatusList)
-                fPort.RefreshStatusList();
-        } else if (fPort.CloseWindow) {
+        // The finished survey leaves nothing to show: the window closes, also when it shows the
+        // contact's other answers (whose list shows the finish first).
+        if (fState.ShowOtherAnswers && fPort.RefreshStatusList)
+            fPort.RefreshStatusList();
+        if (fPort.CloseWindow)
             fPort.CloseWindow();
-        }
         return;
     }
 

@@ -35,7 +35,7 @@ class TSurveyLogicBranch;
 
 // What a request may ask of the window, carried out by the window on its own thread.
 struct TSurveyWindowPort {
-    std::function<void()> CloseWindow;       // after a valid finish without the other-answers panel
+    std::function<void()> CloseWindow;       // after a valid finish
     std::function<void()> RefreshStatusList; // after a served step
     std::function<void()> ShowTouchKeyboard; // "/KBUP"
 };

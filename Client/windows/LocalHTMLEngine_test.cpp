@@ -225,6 +225,22 @@ TEST_F(AnswerStepTest, RunsASurveyFromTheFirstDisplayToTheFinish) {
     EXPECT_EQ(entry.Mode, 1);
 }
 
+TEST_F(AnswerStepTest, AFinishClosesTheWindowAlsoBesideTheContactsOtherAnswers) {
+    int refreshed = 0;
+    {
+        std::lock_guard<std::mutex> guard(engine.Server().Lock());
+        engine.RunState().ShowOtherAnswers = true;
+        engine.WindowPort().RefreshStatusList = [&refreshed] { ++refreshed; };
+    }
+    status.CurrentPage = 40;
+    auto finish = Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}},
+                       {{"TUploadAnswerItemX4_401", "ok.bin", "y"}});
+    EXPECT_EQ(finish.Status, 200);
+    EXPECT_TRUE(status.HasAnswered);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(refreshed, 1);
+}
+
 TEST_F(AnswerStepTest, SkipsTheBranchAndResumesAtTheStoredPage) {
     Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "101"}, {"TButtonItemX1.x", "1"}});
     EXPECT_EQ(status.CurrentPage, 30);

@@ -85,7 +85,7 @@ std::vector<TSurveyCampaignEntry> FillSurveyCampaignCombo(const TUserAccountBack
 struct TMainStatusBar {
     std::array<std::string, 3> Texts;
     std::array<int, 4> Widths{};
-    bool ConnectedIcon = false; // "Connexion disponible" shown, else "Pas de connexion disponible"
+    bool ConnectedIcon = false; // the "connection available" icon shown, else the "no connection" one
     bool PendingAnswers = false; // the panel "There are answers to be synchronized"
 };
 

@@ -223,8 +223,9 @@ public:
         const auto& columns = main_.Columns();
         QHeaderView* header = list_->horizontalHeader();
         header->setSortIndicatorShown(false);
+        // Wider than 800 pixels, the list gives its first column all but 750 of them.
+        LayOutListColumns(*list_, columns, 800, 750);
         for (size_t c = 0; c < columns.size(); ++c) {
-            list_->setColumnWidth(static_cast<int>(c), columns[c].Width);
             // Header image 2 marks a descending sort, 3 an ascending one.
             if (columns[c].ImageIndex == 2 || columns[c].ImageIndex == 3) {
                 header->setSortIndicator(static_cast<int>(c),
@@ -277,9 +278,12 @@ public:
         for (const auto& c : colours)
             if (set == c.Set) {
                 const bool dark = set == "black";
+                // A command that cannot run shows its caption dimmed.
                 findChild<QToolBar*>(QStringLiteral("ToolBar1"))
-                    ->setStyleSheet(QStringLiteral("QToolBar { background: %1; } QToolButton { color: %2; }")
-                                        .arg(QString::fromLatin1(c.Colour), dark ? "white" : "black"));
+                    ->setStyleSheet(QStringLiteral("QToolBar { background: %1; } QToolButton { color: %2; } "
+                                                   "QToolButton:disabled { color: %3; }")
+                                        .arg(QString::fromLatin1(c.Colour), dark ? "white" : "black",
+                                             dark ? "#7c7c7c" : "#a0a0a0"));
             }
     }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStyle>
 
 #include "Client/windows/MessageBox.h"
@@ -41,11 +42,17 @@ QStyle::StandardPixmap IconOf(TMsgDlgType kind) {
 
 class TQtMessageDialog final : public QDialog {
 public:
-    TQtMessageDialog(const TMessageWindowLayout& layout) : cancelResult_(mrCancel) {
+    TQtMessageDialog(const TMessageWindowLayout& layout, QWidget* over) : QDialog(over), cancelResult_(mrCancel) {
+        setObjectName(QStringLiteral("MessageForm"));
         setFont(MessageFont());
         setWindowTitle(FromAnsi(layout.Caption));
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                       Qt::WindowCloseButtonHint);
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        // Over a window that stays on top (the connection window asking whether to retry), the
+        // question stays on top as well.
+        if (over != nullptr && over->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+            flags |= Qt::WindowStaysOnTopHint;
+        setWindowFlags(flags);
         setFixedSize(layout.ClientWidth, layout.ClientHeight);
         if (layout.HasIcon) {
             auto* icon = new QLabel(this);
@@ -86,6 +93,13 @@ public:
 
     void reject() override { done(cancelResult_); }
 
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        raise();
+        activateWindow();
+    }
+
 private:
     uint16_t cancelResult_;
 };
@@ -112,7 +126,11 @@ public:
         return Utf8ToAnsi(QGuiApplication::applicationDisplayName().toStdString());
     }
     uint16_t ShowModal(const TMessageWindowLayout& layout) override {
-        TQtMessageDialog dialog(layout);
+        // The question belongs to the window the user is busy with, and comes in front of it.
+        QWidget* over = QApplication::activeModalWidget();
+        if (over == nullptr)
+            over = QApplication::activeWindow();
+        TQtMessageDialog dialog(layout, over);
         return static_cast<uint16_t>(dialog.exec());
     }
 };

@@ -3,11 +3,15 @@
 // QApplication; the controllers they serve live in the headless units.
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAbstractItemView;
 class QMainWindow;
+class QTableView;
 
 namespace oxbrow {
+
+struct TListColumn;
 
 class TMainMobile;
 class TSurveyWindow;
@@ -22,6 +26,7 @@ class IConnectionView;
 class IEditPasswordView;
 class IPasswordDlgView;
 class ISelectRespondentView;
+class ILanguageSelectView;
 
 std::unique_ptr<IMessageBoxPort> CreateQtMessageBoxPort();
 std::unique_ptr<IProgressView> CreateQtProgressView();
@@ -30,6 +35,7 @@ std::unique_ptr<IPromptServerURLView> CreateQtPromptServerURLView();
 std::unique_ptr<IPasswordRecoveryView> CreateQtPasswordRecoveryView();
 std::unique_ptr<IConnectionView> CreateQtConnectionView();
 std::unique_ptr<IEditPasswordView> CreateQtEditPasswordView();
+std::unique_ptr<ILanguageSelectView> CreateQtLanguageSelectView();
 // The login dialog; its browser is a web engine view.
 std::unique_ptr<IPasswordDlgView> CreateQtPasswordDlgView();
 // The respondent chooser, maximised.
@@ -43,5 +49,8 @@ void ShowQtAboutBox();
 // One-finger touch scrolling of a list (when the system has a touch screen).
 bool RegisterQtTouchScrolling(QAbstractItemView* list);
 bool UnregisterQtTouchScrolling(QAbstractItemView* list);
+// Gives a status list its columns' widths, none narrower than its header's caption; while the
+// list is wider than wideAbove, its first column takes the list's width less besideFirst.
+void LayOutListColumns(QTableView& list, const std::vector<TListColumn>& columns, int wideAbove, int besideFirst);
 
 } // namespace oxbrow

@@ -1,6 +1,7 @@
 // The progress window, the keyboard choice and the about box drawn with Qt widgets.
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Client/windows/AboutBox.h"
+#include "Client/windows/InterfaceLanguage.h"
 #include "Client/windows/KeyboardSelect.h"
 #include "Client/windows/ProgressBarForm.h"
 #include "Client/windows/QtViews.h"
@@ -97,7 +99,40 @@ public:
     }
 };
 
+class TQtLanguageSelectView final : public ILanguageSelectView {
+public:
+    int ShowModal(const std::vector<TInterfaceLanguage>& languages, int current) override {
+        QDialog dialog(QApplication::activeWindow());
+        dialog.setObjectName(QStringLiteral("LanguageForm"));
+        dialog.setWindowTitle(FromAnsi(LanguageSelectCaption()));
+        auto* layout = new QVBoxLayout(&dialog);
+        auto* choice = new QComboBox(&dialog);
+        choice->setObjectName(QStringLiteral("CBLanguage"));
+        for (const TInterfaceLanguage& language : languages)
+            choice->addItem(QString::fromStdString(language.Name));
+        choice->setCurrentIndex(current);
+        layout->addWidget(choice);
+        auto* buttons = new QHBoxLayout();
+        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setObjectName(QStringLiteral("BtnOK"));
+        ok->setDefault(true);
+        auto* cancel = new QPushButton(FromAnsi(LanguageSelectCancel()), &dialog);
+        cancel->setObjectName(QStringLiteral("BtnCancel"));
+        buttons->addStretch(1);
+        buttons->addWidget(ok);
+        buttons->addWidget(cancel);
+        layout->addLayout(buttons);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+        return dialog.exec() == QDialog::Accepted ? choice->currentIndex() : -1;
+    }
+};
+
 } // namespace
+
+std::unique_ptr<ILanguageSelectView> CreateQtLanguageSelectView() {
+    return std::make_unique<TQtLanguageSelectView>();
+}
 
 std::unique_ptr<IProgressView> CreateQtProgressView() {
     return std::make_unique<TQtProgressView>();

@@ -5,6 +5,7 @@
 
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Client/windows/MessageBox.h"
+#include "Commun/CodePage.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/ResourceTexts.h"
 #include "respondents/Campaign.h"
@@ -63,6 +64,7 @@ TSurveyWindow::TSurveyWindow(TLocalHTMLEngine& engine) : engine_(engine) {
             });
     };
     listEnabled_ = true;
+    columns_ = StatusColumns();
 }
 
 TSurveyWindow::~TSurveyWindow() {
@@ -76,10 +78,11 @@ std::string TSurveyWindow::Text(size_t index) {
     return index < texts.size() ? texts[index] : std::string();
 }
 
-std::vector<TListColumn> TSurveyWindow::Columns() {
+std::vector<TListColumn> TSurveyWindow::StatusColumns() {
     std::vector<TListColumn> columns = StatusListColumns();
+    // Captions in UTF-8, as the data-view columns have them.
     for (size_t i = 0; i < columns.size() && i < 7; ++i)
-        columns[i].Caption = Text(5 + i);
+        columns[i].Caption = MarkedToUTF8(Text(5 + i));
     return columns;
 }
 
@@ -94,6 +97,8 @@ void TSurveyWindow::OpenSurvey(int32_t accountID, TSurvey& survey, TCampaign& ca
     }
     if (clientInfo != nullptr)
         clientInfo_ = clientInfo;
+    if (const TUserAccountBackup* backup = LoadedBackup(clientInfo_))
+        useDataViews_ = backup->Account().Settings.DV;
     caption_ = survey.Title;
     rebuildPages_ = rebuildPages;
     showOtherAnswers_ = showOtherAnswers;
@@ -115,6 +120,11 @@ void TSurveyWindow::FormClose() {
     contact_.reset();
     contactStatuses_.clear();
     selectedRows_.clear();
+    // The data-view objects refer to the survey's items, which a synchronisation may free.
+    dataViewAnswers_.reset();
+    dataViewQuestions_.reset();
+    columns_ = StatusColumns();
+    lastCampaign_ = nullptr;
     listEnabled_ = false;
 }
 
@@ -148,6 +158,14 @@ void TSurveyWindow::ChooseCampaign(int index) {
         return;
     contactStatuses_.clear();
     selectedRows_.clear();
+    dataViewAnswers_.reset();
+    dataViewQuestions_.reset();
+    if (useDataViews_ && campaign != nullptr && campaign->Survey() != nullptr) {
+        std::lock_guard<std::mutex> guard(engine_.Server().Lock());
+        SetupDataViewListColumns(columns_, *campaign->Survey(), *campaign, dataViewAnswers_, dataViewQuestions_);
+    } else {
+        columns_ = StatusColumns();
+    }
     lastCampaign_ = campaign;
     RefreshStatusList();
 }
@@ -175,7 +193,10 @@ TListRow TSurveyWindow::RowData(int index) const {
         return row;
     std::lock_guard<std::mutex> guard(engine_.Server().Lock());
     try {
-        FillStatusListItem(*campaign, *contactStatuses_[index], row);
+        if (dataViewAnswers_ != nullptr && dataViewQuestions_ != nullptr)
+            FillDataViewListItem(*campaign, *contactStatuses_[index], row, *dataViewAnswers_, *dataViewQuestions_);
+        else
+            FillStatusListItem(*campaign, *contactStatuses_[index], row);
     } catch (const std::exception&) {
     }
     return row;

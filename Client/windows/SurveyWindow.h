@@ -72,7 +72,12 @@ public:
     static std::string CloseText() { return Text(0); }
     static std::string PanelText() { return Text(1); }
     static std::string ActionCaption(TSurveyAction action) { return Text(2 + action); }
-    static std::vector<TListColumn> Columns();
+    // The seven status columns with this window's captions.
+    static std::vector<TListColumn> StatusColumns();
+    // The columns of the contact's list: the status columns, or the chosen campaign's data view
+    // when the account lays its lists out by data view (its DV flag).
+    const std::vector<TListColumn>& Columns() const { return columns_; }
+    bool UseDataViews() const { return useDataViews_; }
     const std::string& Address() const { return address_; }
 
     // ---- the other-answers panel
@@ -111,6 +116,11 @@ private:
     int campaignIndex_ = -1;
     TCampaign* lastCampaign_ = nullptr;
     std::vector<int> selectedRows_;
+    std::vector<TListColumn> columns_;
+    // The question and answer items of the chosen campaign's survey, for its data-view columns.
+    std::unique_ptr<TObjectCollection> dataViewAnswers_;
+    std::unique_ptr<TObjectCollection> dataViewQuestions_;
+    bool useDataViews_ = false;
     bool listEnabled_ = false;
     bool rebuildPages_ = false;
     bool showOtherAnswers_ = false;

@@ -30,10 +30,10 @@ QString FromAnsi(std::string_view text) { return QString::fromStdString(MarkedTo
 
 class TContactListModel final : public QAbstractTableModel {
 public:
-    explicit TContactListModel(TSurveyWindow& window) : window_(window), columns_(TSurveyWindow::Columns()) {}
+    explicit TContactListModel(TSurveyWindow& window) : window_(window) {}
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : window_.RowCount(); }
     int columnCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+        return parent.isValid() ? 0 : static_cast<int>(window_.Columns().size());
     }
     QVariant data(const QModelIndex& index, int role) const override {
         if (role != Qt::DisplayRole || !index.isValid())
@@ -45,10 +45,11 @@ public:
         return sub < row.SubItems.size() ? QString::fromStdString(row.SubItems[sub]) : QString();
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        const auto& columns = window_.Columns();
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-            section >= static_cast<int>(columns_.size()))
+            section >= static_cast<int>(columns.size()))
             return {};
-        return FromAnsi(columns_[section].Caption);
+        return QString::fromStdString(columns[section].Caption);
     }
     void Reset() {
         beginResetModel();
@@ -57,7 +58,6 @@ public:
 
 private:
     TSurveyWindow& window_;
-    std::vector<TListColumn> columns_;
 };
 
 class TQtSurveyWindow final : public QDialog, public ISurveyWindowView {
@@ -175,6 +175,8 @@ public:
             campaigns_->addItem(FromAnsi(entry.Text));
         campaigns_->setCurrentIndex(window_.ChosenCampaignIndex());
         model_.Reset();
+        // Wider than 780 pixels, the list gives its first column all but 730 of them.
+        LayOutListColumns(*list_, window_.Columns(), 780, 730);
         refreshing_ = false;
         UpdateButtons();
     }

@@ -10,6 +10,8 @@
 #include "Client/windows/MessageBox.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
+#include "respondents/DataView.h"
+#include "respondents/FieldView.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/UserAccount.h"
@@ -143,7 +145,7 @@ TEST_F(SurveyWindowTest, OpensTheStatusWithTheContactsOtherAnswers) {
     ASSERT_EQ(window_.CampaignEntries().size(), 2u);
     EXPECT_EQ(window_.ChosenCampaignIndex(), 0);
     EXPECT_EQ(window_.RowCount(), 1); // the contact's own status only
-    EXPECT_EQ(TSurveyWindow::Columns().at(3).Caption, "Has Responded");
+    EXPECT_EQ(window_.Columns().at(3).Caption, "Has Responded");
 
     // The other campaign: New adds a status for the contact there and opens it, not modally.
     window_.ChooseCampaign(1);
@@ -161,6 +163,32 @@ TEST_F(SurveyWindowTest, OpensTheStatusWithTheContactsOtherAnswers) {
     EXPECT_FALSE(window_.PanelButtonVisible());
     window_.FormClose();
     EXPECT_EQ(engine_.RunState().Status, nullptr);
+}
+
+TEST_F(SurveyWindowTest, AnAccountWithDataViewsListsTheContactByTheCampaignsDataView) {
+    auto name = std::make_unique<TFieldView>(fvtRespondent, 0, 0, 0);
+    name->Width = 77;
+    first_->DataView().Displayed.Add("0", name.release());
+    Status(*first_, "4").Respondent().Surname = "Okafor";
+    dynamic_cast<TUserAccountBackup&>(*known_->AccountBackup).Account().Settings.DV = true;
+    window_.OpenSurvey(7, *survey_, *first_, Status(*first_, "4"), true, false, true, known_.get(), true, -1);
+    ASSERT_EQ(window_.Columns().size(), 2u);
+    EXPECT_EQ(window_.Columns()[0].Width, 77);
+    EXPECT_EQ(window_.Columns()[1].Caption, "To be synchronized");
+    ASSERT_EQ(window_.RowCount(), 1);
+    EXPECT_EQ(window_.RowData(0).Caption, "Okafor");
+
+    // Each campaign is laid out by its own data view (the second has none: one is built).
+    window_.ChooseCampaign(1);
+    EXPECT_NE(window_.Columns().size(), 7u);
+    EXPECT_EQ(window_.Columns().back().Caption, "To be synchronized");
+    window_.FormClose();
+
+    // An account without the flag gets the status columns.
+    dynamic_cast<TUserAccountBackup&>(*known_->AccountBackup).Account().Settings.DV = false;
+    window_.OpenSurvey(7, *survey_, *first_, Status(*first_, "4"), true, false, true, known_.get(), true, -1);
+    EXPECT_EQ(window_.Columns().size(), 7u);
+    EXPECT_EQ(window_.RowData(0).SubItems.size(), 6u);
 }
 
 TEST_F(SurveyWindowTest, DeletingTheOpenStatusShowsTheBlankPicture) {

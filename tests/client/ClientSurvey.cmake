@@ -16,3 +16,11 @@ add_test(NAME client_try_demo
           --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR})
 set_tests_properties(client_try_demo PROPERTIES TIMEOUT 600 LABELS client
   ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")
+
+# The client program's windows: the start-up with an unusable store, whole status-list headers and
+# the interface-language command (tests/client/client_windows_test.py).
+add_test(NAME client_windows_program
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/client/client_windows_test.py
+          --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR} --program $<TARGET_FILE:oxbrow>)
+set_tests_properties(client_windows_program PROPERTIES TIMEOUT 600 LABELS client
+  ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")

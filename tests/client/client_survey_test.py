@@ -7,11 +7,12 @@ The seeder (client_survey_seeder.cpp) gives the double a collector account "fiel
 First start: "Connection" logs in through the login dialog and loads the account; "Surveys and
 Answers" synchronises (login dialog again); the status is opened in the survey window ("Modify"),
 page 10 is answered in Qt WebEngine and page 30 is reached; the auto-save runs; the program is
-killed (SIGKILL) there. Screenshots of both windows go to build/test/artefacts/.
+killed (SIGKILL) there. Screenshots of both windows (the survey window with the contact's other answers
+open) go to build/test/test-artefacts/; the headers of both status lists show their whole captions.
 
 Second start: the status opens again at page 30 (nothing committed was lost), page 30 is answered
-and finished (an empty page, since the window shows the contact's other answers) and the window is
-closed; "Surveys and Answers" sends the answers. The double
+and finished, which closes the window although it shows the contact's other answers; "Surveys and
+Answers" sends the answers. The double
 then holds the status with the answers of both pages, finished.
 """
 import argparse
@@ -53,7 +54,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--seeder", required=True)
     args = parser.parse_args()
-    artefacts = os.path.join(args.build_dir, "artefacts")
+    artefacts = os.path.join(args.build_dir, "test-artefacts")
     os.makedirs(artefacts, exist_ok=True)
     main_png = os.path.join(artefacts, "client-survey-main-window.png")
     survey_png = os.path.join(artefacts, "client-survey-window.png")
@@ -78,11 +79,15 @@ def main():
             "wait-done",
             "wait-rows LVRespondentStatus 1",
             "print-rows LVRespondentStatus",
+            "check-headers main",
             f"screenshot main {main_png}",
             "select LVRespondentStatus 0",
             "action TAEditRespondentStatus",
             "wait-element #Id_1_102",
             "wait-page Do you keep a pet?",
+            "click LbSetSurvey",
+            "wait-ms 300",
+            "check-headers survey",
             f"screenshot survey {survey_png}",
             "js document.getElementById('Id_1_102').click();"
             f" document.getElementById('Id_2_201').value = '{OPEN_TEXT}';"
@@ -98,6 +103,8 @@ def main():
         assert first.returncode == -signal.SIGKILL, (first.returncode, out, err[-5000:])
         assert "saved on the second page" in out, (out, err[-5000:])
         assert "row: Adeyemi Ada" in out, out
+        assert "headers checked: main" in out and "headers checked: survey" in out, out
+        assert "clipped header" not in out, out
         # The double is reached over http: the first command's live-update check refuses to ask.
         assert out.count("message: The live update was not checked") == 1, out
 
@@ -108,9 +115,8 @@ def main():
             "wait-element #Id_5_502",
             "js document.getElementById('Id_5_502').click();"
             " document.getElementsByName('TButtonItemX2')[0].click();",
-            # With the contact's other answers below, a finish leaves an empty page: the user closes.
-            "wait-element-gone #Id_5_502",
-            "click BtnClose",
+            # The finish closes the window, also with the contact's other answers below.
+            "wait-widget-gone LocalHTMLEngine",
             "wait-done",
             "wait-connected",
             "action TASynchronizeAllAccount",

@@ -1,0 +1,235 @@
+// How the client's windows look under a real display: dimmed commands, status-list headers that
+// show their whole captions, questions in front of the connection window.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "Client/windows/ConnectionForm.h"
+#include "Client/windows/ConnectionProbe.h"
+#include "Client/windows/LocalHTMLEngine.h"
+#include "Client/windows/MainMobile.h"
+#include "Client/windows/MessageBox.h"
+#include "Client/windows/QtViews.h"
+#include "Client/windows/SurveyWindow.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/UserAccount.h"
+#include "session/OxbrowInfo.h"
+#include "session/UserAccountBackup.h"
+#include "survey/Survey.h"
+#include "tests/support/FakeConnectionOperations.h"
+
+namespace oxbrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+// How far the drawing of a widget strays from the background it stands on (the top-left pixel):
+// the contrast of its caption.
+int CaptionContrast(QWidget& widget) {
+    const QImage image = widget.parentWidget()->grab(widget.geometry()).toImage();
+    const QColor background = image.pixelColor(1, 1);
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            most = std::max(most, std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                                      std::abs(c.blue() - background.blue()));
+        }
+    return most;
+}
+
+// A main window over a store with one account, survey 12 and campaign 3 holding two statuses.
+class MainWindowLookTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("oxbrow_look_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        const std::string folder = dir_.string() + "/";
+        auto account = std::make_unique<TUserAccount>();
+        account->Settings.I = account->Settings.R = 7;
+        account->Settings.L = "alice";
+        auto backup = TUserAccountBackup::CreateForAccount(folder, std::move(account));
+        auto survey = std::make_unique<TSurvey>();
+        survey->ID = 12;
+        survey->Name = "Customers";
+        auto* campaign = new TCampaign();
+        campaign->Settings.ID = 3;
+        campaign->Settings.Name = "Spring";
+        survey->Campaigns().Add("3", campaign);
+        auto surveyBackup = TSurveyBackup::CreateForSurvey(folder, std::move(survey), backup->Account());
+        surveyBackup->LoadRespondentStatuses("key");
+        for (const char* surname : {"Clark", "Adams"}) {
+            people_.push_back(std::make_unique<TRespondent>());
+            people_.back()->Surname = surname;
+            auto status = std::make_shared<TRespondentStatus>(int32_t(people_.size()), people_.back().get(), -1, 0);
+            campaign->RespondentStatuses()->AddStatus(status->GetIDText(), status);
+        }
+        backup->SurveyBackups.Add("12", surveyBackup.release());
+        main_ = std::make_unique<TMainMobile>(folder, TMainWindowCommands{});
+        main_->FormCreate();
+        main_->ClientInfo().Accounts.Add("7", new TUAInfo(folder, std::move(backup)));
+        main_->FillAccountList();
+        main_->SelectAccount(0);
+        window_.reset(CreateQtMainWindow(*main_, nullptr));
+    }
+    void TearDown() override {
+        window_.reset();
+        main_.reset();
+        fs::remove_all(dir_);
+    }
+    QToolButton& ToolButtonOf(const char* actionName) {
+        auto* action = window_->findChild<QAction*>(QLatin1String(actionName));
+        auto* toolbar = window_->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        return *static_cast<QToolButton*>(toolbar->widgetForAction(action));
+    }
+
+    fs::path dir_;
+    std::vector<std::unique_ptr<TRespondent>> people_;
+    std::unique_ptr<TMainMobile> main_;
+    std::unique_ptr<QMainWindow> window_;
+};
+
+TEST_F(MainWindowLookTest, CommandsThatCannotRunLookDimmedInEveryTheme) {
+    window_->show();
+    SetConnected(false);
+    QApplication::processEvents();
+    QTimer::singleShot(300, qApp, [] { QApplication::exit(); });
+    QApplication::exec(); // the idle update enables the commands
+    QToolButton& connection = ToolButtonOf("TALoadNewAccountInfo"); // needs a connection
+    QToolButton& add = ToolButtonOf("TANewRespondentStatus");       // needs the account's right to add
+    QToolButton& options = *window_->findChild<QToolButton*>(QStringLiteral("TBOptions"));
+    ASSERT_FALSE(connection.isEnabled());
+    ASSERT_FALSE(add.isEnabled());
+    ASSERT_TRUE(options.isEnabled());
+    for (int theme : {0, 1, 4}) { // "Blue", "Black", "Pink"
+        for (QAction* entry : window_->findChildren<QAction*>())
+            if (entry->isCheckable() && entry->text() == QString::fromStdString(ThemeMenuCaption(theme)))
+                entry->trigger();
+        const int enabled = CaptionContrast(options);
+        EXPECT_LT(CaptionContrast(connection), enabled * 3 / 4) << "theme " << theme;
+        EXPECT_LT(CaptionContrast(add), enabled * 3 / 4) << "theme " << theme;
+    }
+    // The connection icon's hint is in the interface's language.
+    auto* icon = window_->findChild<QLabel*>(QStringLiteral("ImgConnection"));
+    EXPECT_EQ(icon->toolTip().toStdString(), "No connection available");
+}
+
+// Every header shows its whole caption, and a wide list gives its first column what the others
+// leave (all but 750 pixels in the main window, all but 730 in the survey window).
+void ExpectWholeCaptions(QTableView& list) {
+    QHeaderView* header = list.horizontalHeader();
+    ASSERT_GT(header->count(), 0);
+    for (int c = 0; c < header->count(); ++c) {
+        const QString caption = list.model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption) + 8)
+            << caption.toStdString();
+    }
+}
+
+TEST_F(MainWindowLookTest, StatusListHeadersAreWholeAndTheFirstColumnTakesTheRoom) {
+    window_->resize(1300, 700);
+    window_->show();
+    QApplication::processEvents();
+    auto& list = *window_->findChild<QTableView*>(QStringLiteral("LVRespondentStatus"));
+    ASSERT_GT(list.width(), 800);
+    ExpectWholeCaptions(list);
+    EXPECT_EQ(list.columnWidth(0), list.width() - 750);
+    // Also after the list is laid out anew for another campaign, and when the window grows.
+    main_->SelectCampaign(0);
+    window_->resize(1500, 700);
+    QApplication::processEvents();
+    QTimer::singleShot(300, qApp, [] { QApplication::exit(); });
+    QApplication::exec();
+    ExpectWholeCaptions(list);
+    EXPECT_EQ(list.columnWidth(0), list.width() - 750);
+}
+
+TEST(SurveyWindowLook, ContactListHeadersAreWholeAndTheFirstColumnTakesTheRoom) {
+    TLocalHTMLEngine engine;
+    TSurveyWindow window(engine);
+    auto view = CreateQtSurveyWindowView(window);
+    auto& dialog = dynamic_cast<QDialog&>(*view);
+    dialog.resize(1200, 800);
+    auto* label = dialog.findChild<QPushButton*>(QStringLiteral("LbSetSurvey"));
+    window.TogglePanel();
+    view->Refresh();
+    dialog.show();
+    label->show();
+    dialog.findChild<QWidget*>(QStringLiteral("PSetSurvey"))->show();
+    QApplication::processEvents();
+    view->Refresh();
+    auto& list = *dialog.findChild<QTableView*>(QStringLiteral("LVRespondentStatus"));
+    ASSERT_GT(list.width(), 780);
+    ExpectWholeCaptions(list);
+    EXPECT_EQ(list.columnWidth(0), list.width() - 730);
+    dialog.hide();
+}
+
+// A question asked while the connection window (which stays on top) runs its action belongs to
+// that window and stays on top as well, so that it is never hidden behind it.
+TEST(ConnectionWindowLook, ItsRetryQuestionComesInFront) {
+    auto messages = CreateQtMessageBoxPort();
+    IMessageBoxPort* previous = SetMessageBoxPort(messages.get());
+    auto view = CreateQtConnectionView();
+    TConnectionForm form(*view);
+    test::TFakeOperations operations;
+    form.SetManager(&operations, false);
+    bool asked = false;
+    QWidget* connectionWindow = nullptr;
+    QWidget* question = nullptr;
+    bool questionOnTop = false;
+    operations.body = [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("ConnectionForm") && widget->isVisible())
+                connectionWindow = widget;
+        auto* timer = new QTimer(qApp);
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget != connectionWindow && qobject_cast<QDialog*>(widget) != nullptr && widget->isVisible()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    question = widget;
+                    questionOnTop = widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint) &&
+                                    widget->windowHandle() != nullptr && connectionWindow != nullptr &&
+                                    widget->windowHandle()->transientParent() == connectionWindow->windowHandle();
+                    static_cast<QDialog*>(widget)->reject();
+                    return;
+                }
+        });
+        timer->start();
+        asked = TConnectionForm::AskRetryConnection("The server did not answer.");
+    };
+    form.ProbeServer();
+    SetMessageBoxPort(previous);
+    ASSERT_NE(connectionWindow, nullptr);
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(questionOnTop);
+    EXPECT_FALSE(asked);
+}
+
+} // namespace
+} // namespace oxbrow
