@@ -262,11 +262,10 @@ std::unique_ptr<TAnalysisQuestionItem> MergeQuestions(TSurvey& survey, const TOb
             }
             merged->AddChild(copy.release());
         }
-        // The result answers that the answers above leave out.
+        // The result answers that the answers above leave out: those grouping no analysis answer.
         for (int c = 0; c < source->ChildCount(); ++c) {
             auto* result = dynamic_cast<TAnalysisAnswerResultItem*>(source->GetChild(c));
-            const TAnalysisAnswerGroupAttribute* group = result != nullptr ? GroupAttributeOf(*result) : nullptr;
-            if (result != nullptr && (group == nullptr || group->OA.empty())) {
+            if (result != nullptr && !result->HasSourceAnswers()) {
                 merged->AddChild(result->Clone().release());
             }
         }

@@ -268,11 +268,11 @@ TEST_F(AnalysisResultsTest, MergedQuestionsTakeNewIdsAndKeepTheirGroups) {
     for (int i = 0; i < item.ChildCount(); ++i) {
         names.push_back(item.GetChild(i)->GetName());
     }
-    // first's answers (the box, the class, the computed result, the group), then second's box.
+    // first's answers (the box, the class, the group), its computed result, then second's box.
     ASSERT_EQ(names.size(), 5U);
     EXPECT_EQ(names[1], "low");
-    EXPECT_EQ(names[2], "computed");
-    EXPECT_EQ(names[3], "both");
+    EXPECT_EQ(names[2], "both");
+    EXPECT_EQ(names[3], "computed");
     const auto& copy = dynamic_cast<const TAnalysisAnswerItem&>(*item.GetChild(0));
     EXPECT_EQ(copy.State, aasMerged); // not a class, of a classing question, several merged
     EXPECT_EQ(dynamic_cast<const TAnalysisAnswerItem&>(*item.GetChild(1)).State, aasShown); // a class
@@ -284,7 +284,7 @@ TEST_F(AnalysisResultsTest, MergedQuestionsTakeNewIdsAndKeepTheirGroups) {
     EXPECT_EQ(answerIds.ValueOf("7"), 501);
     EXPECT_EQ(answerIds.ValueOf("8"), 502);
     const auto* renumbered =
-        FindAttr<const TAnalysisAnswerGroupAttribute>(*item.GetChild(3), "TAnalysisAnswerGroupAttribute");
+        FindAttr<const TAnalysisAnswerGroupAttribute>(*item.GetChild(2), "TAnalysisAnswerGroupAttribute");
     EXPECT_EQ(renumbered->AAI, (TStringList{"501", "502"}));
     EXPECT_EQ(TSurvey::LastNonNumericAnswerID(item), dynamic_cast<const TAnswerItem&>(*item.GetChild(4)).GetAnswerId());
 
