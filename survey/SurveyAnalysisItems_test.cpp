@@ -59,6 +59,36 @@ TEST(SurveyAnalysisItemsTest, DerivedDataValuesByKind) {
     EXPECT_EQ(survey.GetDerivedDataValue(15, campaign, status), "");
 }
 
+// The respondent's two signed links, from the account, survey, campaign and status ids under the
+// campaign's base address; "Not applicable" without an address or with AUT 1 and AUM 1 or 2.
+TEST(SurveyAnalysisItemsTest, DerivedDataLinksOfTheRespondent) {
+    TSurvey survey;
+    survey.IDUA = 5;
+    survey.ID = 6;
+    TCampaign campaign;
+    campaign.Settings.ID = 44;
+    TRespondentStatus status(7);
+    const auto startsWith = [](const std::string& text, const std::string& start) {
+        return text.compare(0, start.size(), start) == 0;
+    };
+    ASSERT_FALSE(ThreadTextA(33).empty());
+    EXPECT_EQ(survey.GetDerivedDataValue(16, campaign, status), ThreadTextA(33));
+    EXPECT_EQ(survey.GetDerivedDataValue(17, campaign, status), ThreadTextA(33));
+    campaign.Settings.BaseUrl = "https://s.example";
+    const std::string survey16 = survey.GetDerivedDataValue(16, campaign, status);
+    const std::string print17 = survey.GetDerivedDataValue(17, campaign, status);
+    EXPECT_TRUE(startsWith(survey16, "https://s.example/SF?P=5z6z44z7z-1z")) << survey16;
+    EXPECT_TRUE(startsWith(print17, "https://s.example/P?P=5z6z44z7z-1z")) << print17;
+    EXPECT_EQ(survey16.size(), std::string("https://s.example/SF?P=5z6z44z7z-1z").size() + 10);
+    campaign.Settings.AUT = 1;
+    campaign.Settings.AUM = 3;
+    EXPECT_EQ(survey.GetDerivedDataValue(16, campaign, status), survey16);
+    for (uint8_t mode : {1, 2}) {
+        campaign.Settings.AUM = mode;
+        EXPECT_EQ(survey.GetDerivedDataValue(16, campaign, status), ThreadTextA(33));
+        EXPECT_EQ(survey.GetDerivedDataValue(17, campaign, status), ThreadTextA(33));
+    }
+}
 
 // A survey with one campaign (id 9) whose respondents gave the texts listed (an empty text: no
 // answer) to the open question 40 (answer 41), kept in NG.
