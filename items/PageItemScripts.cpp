@@ -80,8 +80,8 @@ void TPageItem::CollectQuestions(const TDrawingItem& item, TObjectCollection& ta
     }
 }
 
-void TPageItem::CollectQuestions(TObjectCollection& target) const {
-    CollectQuestions(*this, target, false);
+void TPageItem::CollectQuestions(TObjectCollection& target, bool ownAnswersOnly) const {
+    CollectQuestions(*this, target, ownAnswersOnly);
 }
 
 void TPageItem::CollectRankQuestions(const TDrawingItem& item, TObjectCollection& target) {
