@@ -649,6 +649,12 @@ const TTextPair CrossTabTexts[1] = {
     {"Transposed", "Transpos\xE9"},
 };
 
+// The wording of the analysis filters: the name a report's converted dynamic filter takes after
+// the report's name.
+const TTextPair AnalysisFilterTexts[1] = {
+    {"dynamic filter", "filtre dynamique"},
+};
+
 // The titles of an individual answers file's default columns.
 const TTextPair IndividualAnswersTitles[2] = {
     {"Contact properties", "Propri\xE9t\xE9s du contact"},

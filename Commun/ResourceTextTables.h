@@ -33,6 +33,7 @@ extern const TTextPair HourClocks[2];
 extern const TTextPair IsoLanguageNames[186];
 extern const TTextPair EmailAlertCheckTexts[2];
 extern const TTextPair CrossTabTexts[1];
+extern const TTextPair AnalysisFilterTexts[1];
 extern const TTextPair IndividualAnswersTitles[2];
 extern const TTextPair ChartDialogTexts[23];
 extern const TTextPair PasswordRecoveryTexts[10];

@@ -51,6 +51,7 @@ TResourceCatalogue BuildCatalogue(TColumn column) {
     Fill(t.IsoLanguageNames, data::IsoLanguageNames, column);
     Fill(t.EmailAlertCheckTexts, data::EmailAlertCheckTexts, column);
     Fill(t.CrossTabTexts, data::CrossTabTexts, column);
+    Fill(t.AnalysisFilterTexts, data::AnalysisFilterTexts, column);
     Fill(t.IndividualAnswersTitles, data::IndividualAnswersTitles, column);
     Fill(t.ChartDialogTexts, data::ChartDialogTexts, column);
     Fill(t.PasswordRecoveryTexts, data::PasswordRecoveryTexts, column);

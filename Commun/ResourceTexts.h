@@ -43,6 +43,7 @@ struct TResourceTexts {
     std::array<std::string, IsoLanguageCount> IsoLanguageNames;
     std::array<std::string, 2> EmailAlertCheckTexts; // "%n%" stands for the alert's name
     std::array<std::string, 1> CrossTabTexts;        // "Transposed": the name of a transposed question
+    std::array<std::string, 1> AnalysisFilterTexts;  // "dynamic filter": names a report's converted filter
     std::array<std::string, 2> IndividualAnswersTitles; // "Contact properties", "Questions and Variables"
     std::array<std::string, 23> ChartDialogTexts;    // chart gallery and font dialog, "Gallery" .. "Text Example "
     std::array<std::string, 10> PasswordRecoveryTexts; // the password recovery window and its outcomes

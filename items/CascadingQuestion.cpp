@@ -143,20 +143,40 @@ TDrawingItem* TCascadingDropdownsQuestionItem::GetPreviousSubQuestion(int32_t qu
     throw Exception("ID Not Found");
 }
 
+// Both walks go by position from the level GetNextSubQuestion or GetPreviousSubQuestion would
+// start from, so that two levels stored with the same id cannot send them round for ever.
 std::unique_ptr<TObjectCollection> TCascadingDropdownsQuestionItem::GetFollowingSubQuestions(int32_t questionId) const {
+    const std::unique_ptr<TObjectCollection> levels = GetSubQuestions();
+    int from = -1;
+    for (int i = 0; i < levels->Count() && from < 0; ++i) {
+        if (QuestionIdOf(dynamic_cast<TDrawingItem*>(levels->ObjectAt(i))) == questionId) {
+            from = i;
+        }
+    }
+    if (from < 0) {
+        throw Exception("IDNotFound");
+    }
     auto following = std::make_unique<TObjectCollection>(0);
-    for (TDrawingItem* level = GetNextSubQuestion(questionId); level != nullptr;
-         level = GetNextSubQuestion(QuestionIdOf(level))) {
-        following->Add(IntToStr(QuestionIdOf(level)), level);
+    for (int i = from + 1; i < levels->Count(); ++i) {
+        following->Add(levels->KeyAt(i), levels->ObjectAt(i));
     }
     return following;
 }
 
 std::unique_ptr<TObjectCollection> TCascadingDropdownsQuestionItem::GetPrecedingSubQuestions(int32_t questionId) const {
+    const std::unique_ptr<TObjectCollection> levels = GetSubQuestions();
+    int from = -1;
+    for (int i = levels->Count() - 1; i >= 0 && from < 0; --i) {
+        if (QuestionIdOf(dynamic_cast<TDrawingItem*>(levels->ObjectAt(i))) == questionId) {
+            from = i;
+        }
+    }
+    if (from < 0) {
+        throw Exception("ID Not Found");
+    }
     auto preceding = std::make_unique<TObjectCollection>(0);
-    for (TDrawingItem* level = GetPreviousSubQuestion(questionId); level != nullptr;
-         level = GetPreviousSubQuestion(QuestionIdOf(level))) {
-        preceding->Add(IntToStr(QuestionIdOf(level)), level);
+    for (int i = from - 1; i >= 0; --i) {
+        preceding->Add(levels->KeyAt(i), levels->ObjectAt(i));
     }
     return preceding;
 }

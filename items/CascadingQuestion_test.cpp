@@ -76,6 +76,18 @@ TEST(CascadingQuestionTest, LevelsInOrderAndTheirNeighbours) {
     EXPECT_FALSE(c.question.HasOwnAnswers());
 }
 
+// A stored question whose second and fourth levels carry one id: the walks go by position and end.
+TEST(CascadingQuestionTest, LevelsWithOneIdTwiceAreWalkedOnce) {
+    TCascade c;
+    AddItemTo(*c.container, NewTestQuestion(-2, "TSingleChoiceCascadingComboQuestionItem"));
+    EXPECT_EQ("-2,-3,-2", c.Ids(*c.question.GetFollowingSubQuestions(-1)));
+    EXPECT_EQ("-3,-2", c.Ids(*c.question.GetFollowingSubQuestions(-2)));
+    EXPECT_EQ("", c.Ids(*c.question.GetPrecedingSubQuestions(-1)));
+    EXPECT_EQ("-3,-2,-1", c.Ids(*c.question.GetPrecedingSubQuestions(-2)));
+    EXPECT_EQ("-2,-1", c.Ids(*c.question.GetPrecedingSubQuestions(-3)));
+    EXPECT_THROW(c.question.GetPrecedingSubQuestions(9), Exception);
+}
+
 TEST(CascadingQuestionTest, DesignersQuestionNumbersItsLevelsAndCentresTheirBoxes) {
     TCascadingDropdownsQuestionItem question(true, 3, 1);
     ASSERT_EQ(2, question.ChildCount());

@@ -82,7 +82,7 @@ public:
     bool HasDocumentsInLanguage(std::string_view languageCode) const override;
 
     // ---- Survey logic ----
-    void CollectQuestions(TObjectCollection& target) const override;
+    void CollectQuestions(TObjectCollection& target, bool ownAnswersOnly) const override;
     void CollectActionItems(TObjectCollection& target, int32_t actionCode) const override;
     void CollectMultipleImageContainers(TObjectCollection& target) const override;
 

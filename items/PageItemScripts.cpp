@@ -80,8 +80,8 @@ void TPageItem::CollectQuestions(const TDrawingItem& item, TObjectCollection& ta
     }
 }
 
-void TPageItem::CollectQuestions(TObjectCollection& target) const {
-    CollectQuestions(*this, target, false);
+void TPageItem::CollectQuestions(TObjectCollection& target, bool ownAnswersOnly) const {
+    CollectQuestions(*this, target, ownAnswersOnly);
 }
 
 void TPageItem::CollectRankQuestions(const TDrawingItem& item, TObjectCollection& target) {
@@ -456,9 +456,12 @@ void TPageItem::ApplyRandomRotation() {
             }
         }
         rotation->S = listed;
+        // Each question of the page once, in page order, however often the list names it.
         TObjectCollection rotating(0);
-        for (const std::string& id : listed) {
-            rotating.Add(id, questions.FindByKey(id));
+        for (int i = 0; i < questions.Count(); ++i) {
+            if (std::find(listed.begin(), listed.end(), questions.KeyAt(i)) != listed.end()) {
+                rotating.Add(questions.KeyAt(i), questions.ObjectAt(i));
+            }
         }
         TRandomRotateChildAttribute::ShuffleItems(rotating, rotating.Count());
     }

@@ -260,5 +260,24 @@ TEST(PageItemScriptsTest, RotationFollowsTheGeneratorsSeed) {
     SetNowClock(nullptr);
 }
 
+// A stored list naming questions twice still rotates each question of the page once: the five
+// questions always share out the five places, never two on one.
+TEST(PageItemScriptsTest, RotationListWithRepeatsMovesEachQuestionOnce) {
+    SetNowClock(FixedClock);
+    for (int draw = 0; draw < 24; ++draw) {
+        clockValue = EncodeDate(2026, 12, 16) + draw * EncodeTime(0, 3, 7, 11);
+        TRotatingPage page;
+        Attr<TRandomRotateChildAttribute>(*page.t.top, "TRandomRotateChildAttribute").S = {
+            "2", "1", "2", "3", "4", "5", "5", "1"};
+        page.t.page.ApplyRandomRotation();
+        const std::vector<int32_t> tops = page.Tops();
+        EXPECT_EQ((std::set<int32_t>{100, 200, 300, 400, 500}),
+                  std::set<int32_t>(tops.begin(), tops.end() - 1))
+            << draw;
+        EXPECT_EQ(700, tops.back());
+    }
+    SetNowClock(nullptr);
+}
+
 } // namespace
 } // namespace oxbrow

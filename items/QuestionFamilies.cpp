@@ -305,16 +305,29 @@ void TSingleChoiceComboQuestionItem::RotateOptions() {
         return;
     }
     const std::unique_ptr<TObjectCollection> options = GetComboOptions();
-    std::erase_if(rotation->S, [&options](const std::string& id) { return !options->ContainsKey(id); });
+    // The list keeps each option's id once: a stored list naming an option twice would give two
+    // places to one option and none to another.
+    TStringList listed;
+    for (const std::string& id : rotation->S) {
+        if (options->ContainsKey(id) && std::find(listed.begin(), listed.end(), id) == listed.end()) {
+            listed.push_back(id);
+        }
+    }
+    rotation->S = std::move(listed);
     const TStringList shuffled = rotation->GetShuffledList(GetQuestionID());
     std::vector<TDrawingItem*> order;
+    // An id stands for the first option that carries it; a later option with the same id keeps
+    // its place, so every option is placed exactly once.
+    const auto firstWithId = [&options](const std::string& id) {
+        return options->ObjectAt(options->IndexOf(id));
+    };
     for (int i = 0; i < options->Count(); ++i) {
         const auto at = std::find(rotation->S.begin(), rotation->S.end(), options->KeyAt(i));
-        if (at == rotation->S.end()) {
+        if (at == rotation->S.end() || firstWithId(options->KeyAt(i)) != options->ObjectAt(i)) {
             order.push_back(dynamic_cast<TDrawingItem*>(options->ObjectAt(i)));
         } else {
             const auto k = static_cast<size_t>(at - rotation->S.begin());
-            order.push_back(dynamic_cast<TDrawingItem*>(options->FindByKey(shuffled.at(k))));
+            order.push_back(dynamic_cast<TDrawingItem*>(firstWithId(shuffled.at(k))));
         }
     }
     std::vector<std::unique_ptr<TDrawingItem>> taken;

@@ -3,6 +3,9 @@
 // variable's UH key, and every class through both stream forms.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "Commun/AnsiCoder.h"
 #include "Commun/Multilangues.h"
 #include "Commun/ObjectCollection.h"
@@ -238,6 +241,50 @@ TEST(QuestionFamiliesTest, ComboOptionsAndTheirRotation) {
     EXPECT_EQ(11, idAt(1));
     EXPECT_EQ(13, idAt(3));
     EXPECT_TRUE((idAt(2) == 12 && idAt(4) == 14) || (idAt(2) == 14 && idAt(4) == 12));
+}
+
+// A stored rotation list that names an option twice, or two options stored with one id: every
+// option keeps exactly one place, whatever the draw.
+TEST(QuestionFamiliesTest, ComboRotationWithRepeatedIdsPlacesEachOptionOnce) {
+    struct TCase {
+        std::vector<int32_t> OptionIds;
+        TStringList Listed;
+        TStringList Kept;
+    };
+    const TCase cases[] = {
+        {{11, 12, 13, 14}, {"12", "14", "12", "11", "14"}, {"12", "14", "11"}},
+        {{11, 12, 12, 14}, {"12", "14", "11"}, {"12", "14", "11"}},
+    };
+    for (const TCase& c : cases) {
+        for (int32_t seed = 1; seed <= 12; ++seed) {
+            TSingleChoiceComboQuestionItem combo(false, {u"A", u"B", u"C", u"D"}, "fr", true);
+            combo.SetQuestionId(seed);
+            for (int i = 1; i <= 4; ++i) {
+                dynamic_cast<TAnswerItem&>(*combo.GetChild(i))
+                    .SetAnswerId(c.OptionIds[static_cast<size_t>(i - 1)]);
+            }
+            std::multiset<TDrawingItem*> before;
+            for (int i = 1; i <= 4; ++i) {
+                before.insert(combo.GetChild(i));
+            }
+            auto& rotation = dynamic_cast<TRandomRotateChildAttribute&>(
+                *combo.Attributes().FindAttribute("TRandomRotateChildAttribute"));
+            rotation.A = true;
+            rotation.S = c.Listed;
+            combo.RotateOptions();
+            EXPECT_EQ(c.Kept, rotation.S);
+            ASSERT_EQ(5, combo.ChildCount()) << seed;
+            EXPECT_EQ("TComboBoxForSCCQIItem", combo.GetChild(0)->ClassName());
+            std::multiset<TDrawingItem*> after;
+            for (int i = 1; i <= 4; ++i) {
+                after.insert(combo.GetChild(i));
+            }
+            EXPECT_EQ(before, after) << seed;
+            if (c.OptionIds[2] == 13) {
+                EXPECT_EQ(13, dynamic_cast<TAnswerItem&>(*combo.GetChild(3)).GetAnswerId()) << seed;
+            }
+        }
+    }
 }
 
 TEST(QuestionFamiliesTest, CascadingLevelsStackTheirChildrenInBands) {

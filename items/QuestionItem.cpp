@@ -47,7 +47,8 @@ bool HasExpression(const TFilter& filter) {
     return false;
 }
 
-// An analysis result item counts as an answer only when it groups source answers.
+// An analysis result item counts as an answer only when it groups analysis answers (its AAI list;
+// its OA list only holds its code).
 bool CountsAsAnswer(const TDrawingItem* child) {
     if (!IsItemOfClass(child, "TAnswerItem")) {
         return false;
@@ -56,7 +57,7 @@ bool CountsAsAnswer(const TDrawingItem* child) {
         return true;
     }
     const auto* group = FindAttr<const IAnswerGroupView>(*child, "TAnalysisAnswerGroupAttribute");
-    return group != nullptr && group->OriginalAnswerCount() > 0;
+    return group != nullptr && group->AnalysisAnswerCount() > 0;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Commun/ObjectCollection.h"
+#include "items/AnalysisItems.h"
 #include "items/AnswerItems.h"
 #include "items/ImageContainers.h"
 #include "items/InputAnswerItems.h"
@@ -130,6 +131,22 @@ TEST(QuestionItemTest, AnswersCodesAndSelectableAnswersInChildOrder) {
     EXPECT_EQ("7,10", Keys(*question.GetSelectableAnswers()));
     EXPECT_TRUE(question.HasAnswer("9"));
     EXPECT_FALSE(question.HasAnswer("11"));
+}
+
+// A result answer is one of the question's answers only when it groups analysis answers; the code
+// it holds in its source-answer list does not make it one.
+TEST(QuestionItemTest, ResultAnswersCountOnlyWhenTheyGroupAnalysisAnswers) {
+    TQuestionItem question;
+    AddAnswer<TCheckBoxItem>(question, 7);
+    std::unique_ptr<TAnalysisAnswerResultItem> coded = TAnalysisAnswerResultItem::CreateForCode(3, "a");
+    coded->SetAnswerId(8);
+    question.AddChild(coded.release());
+    std::unique_ptr<TAnalysisAnswerResultItem> grouping =
+        TAnalysisAnswerResultItem::CreateForCodeWithAnswers(4, "b", {"7"});
+    grouping->SetAnswerId(9);
+    question.AddChild(grouping.release());
+    EXPECT_EQ("7,9", Keys(*question.GetAnswers(false)));
+    EXPECT_EQ("7,9", Keys(*question.GetAnswers(true)));
 }
 
 TEST(QuestionItemTest, PageScriptOfAnAnswerAndAppearanceIndex) {

@@ -28,6 +28,7 @@
 #include "styling/PageSettingAttributes.h"
 #include "survey/ExpressionContext.h"
 #include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
 
 namespace oxbrow {
 
@@ -145,10 +146,11 @@ std::vector<const TDrawingItem*> GroupAnswers(const TDrawingItem& question) {
         }
         return result;
     }
-    for (int i = 0; i < question.ChildCount(); ++i) {
-        const TDrawingItem* child = question.GetChild(i);
-        if (IsItemOfClass(child, "TAnswerItem"))
-            result.push_back(child);
+    // Any other question: its answers in page order.
+    const std::unique_ptr<TObjectCollection> answers = TSurvey::GetSortedAnswerItems(question, false);
+    for (int i = 0; i < answers->Count(); ++i) {
+        if (const auto* answer = dynamic_cast<const TDrawingItem*>(answers->ObjectAt(i)))
+            result.push_back(answer);
     }
     return result;
 }
@@ -333,6 +335,18 @@ void TDataView::LoadFromReader(TAnsiDecodeReader& reader) {
 
 void TDataView::BuildDataViewToDisplay(const TSurvey* survey, const TObjectCollection* questions,
                                        const TObjectCollection* answers, bool withLoginAndPassword) {
+    // Without a question table the survey's own tables serve: its questions of every source but the
+    // analysis tree (each page's questions whose answers are their own) and all their answers.
+    std::unique_ptr<TObjectCollection> surveyQuestions;
+    std::unique_ptr<TObjectCollection> surveyAnswers;
+    if (questions == nullptr && survey != nullptr) {
+        TSurvey::TQuestionSources sources = TSurvey::AllQuestionSources(false);
+        sources.OwnAnswersOnly = true;
+        surveyQuestions = survey->GetQuestionItems(sources);
+        surveyAnswers = survey->GetAllAnswerItems(false);
+        questions = surveyQuestions.get();
+        answers = surveyAnswers.get();
+    }
     Displayed.Clear();
     for (int i = 0; i < Definitions.Count(); ++i)
         Expand(ColumnAt(Definitions, i), Displayed, survey, questions, answers, withLoginAndPassword, false);

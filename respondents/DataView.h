@@ -47,11 +47,12 @@ public:
     void LoadFromReader(TAnsiDecodeReader& reader) override;
 
     // Rebuilds the displayed columns from the definitions. The tables are the given ones when a
-    // question table is given, else the survey's own (its address-book and derived-data items and
-    // question collections) when a survey is given. Without either, question-based group columns
-    // add nothing; "all respondent fields" needs the survey. Exception "Unexpected FieldViewType in
-    // BuildDataViewToDisplay" for a definition that cannot be expanded (the list is then partly
-    // built).
+    // question table is given, else, with a survey, the survey's questions of every source but the
+    // analysis tree (own-answers-only on its pages) and all their answers. Without either,
+    // question-based group columns add nothing; "all respondent fields" needs the survey. A
+    // question's answers column per answer follows the answers' page order. Exception "Unexpected
+    // FieldViewType in BuildDataViewToDisplay" for a definition that cannot be expanded (the list is
+    // then partly built).
     void BuildDataViewToDisplay(const TSurvey* survey, const TObjectCollection* questions,
                                 const TObjectCollection* answers, bool withLoginAndPassword);
     // Replaces the question columns by typed columns for the one question being looked at (the

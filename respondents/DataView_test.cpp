@@ -16,12 +16,14 @@
 #include "respondents/FieldView.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusValues.h"
+#include "styling/AnalysisAttributes.h"
 #include "styling/PageSettingAttributes.h"
 #include "survey/Survey.h"
-#include "styling/AnalysisAttributes.h"
+#include "survey/SurveyLogic.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestItemTables.h"
+#include "tests/support/TestPages.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
@@ -149,6 +151,35 @@ TEST_F(DataViewTest, BuiltAgainstAFixtureSurvey) {
             EXPECT_STREQ(e.what(), "Unexpected FieldViewType in BuildDataViewToDisplay");
         }
     }
+}
+
+// Given only the survey, the view reads the survey's own tables: a question's answers come in page
+// order (not child order), and a group question, whose answers belong to its rows, is not listed.
+TEST(DataViewSurveyTablesTest, OnlyTheSurveyGivenReadsItsOwnTables) {
+    TSurvey survey;
+    auto page = std::make_unique<TSurveyLogicPage>();
+    page->ID = 10;
+    TDrawingItem& item = *page->PageItem();
+    item.Rect = {0, 0, 500, 500};
+    TopOf(item).Rect = {0, 0, 500, 500};
+    TQuestionItem& size = AddPageQuestion(TopOf(item), 1, "TSingleChoiceQuestionItem");
+    size.Rect = {10, 10, 400, 200};
+    AddTestAnswer(size, "TOptionButtonItem", 11, "S").Rect = {20, 100, 200, 120};
+    AddTestAnswer(size, "TOptionButtonItem", 12, "L").Rect = {20, 50, 200, 70};
+    AddPageQuestion(TopOf(item), 2, "TGroupQuestionItem").Rect = {10, 250, 400, 400};
+    survey.LogicTree().ThenList().Add("10", page.release());
+
+    TDataView view;
+    view.AddDefinition(std::make_unique<TFieldView>(fvtQuestionAnswers, 0, 1, 0));
+    view.AddDefinition(std::make_unique<TFieldView>(fvtAllClosedQuestions, 0, 0, 0));
+    view.BuildDataViewToDisplay(&survey, nullptr, nullptr, false);
+    std::string columns;
+    for (int i = 0; i < view.Displayed.Count(); ++i) {
+        const TFieldView& column = view.DisplayedAt(i);
+        columns += (i > 0 ? "," : "") + std::to_string(column.Type) + "/" +
+                   std::to_string(column.QuestionID) + "/" + std::to_string(column.AnswerID);
+    }
+    EXPECT_EQ(columns, "5/1/12,5/1/11,4/1/0");
 }
 
 TEST_F(DataViewTest, StreamFormAndClone) {

@@ -403,6 +403,25 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
     }
     case fvtCampaign:
         return campaign != nullptr ? AnsiToWide(campaign->Settings.Name) : std::u16string();
+    case fvtRespondentStatus: {
+        // A status field reads as the derived-data question of the same kind does.
+        static constexpr int hiddenKinds[] = {2, 3, 6, 7, 8, 9, 19, 20, 31};
+        static constexpr int dateKinds[] = {1, 3, 7, 8, 13, 19, 20, 21, 22, 23, 31};
+        const int kind = FieldOrderIndex;
+        if (listMode && effectiveType == 2 &&
+            std::find(std::begin(hiddenKinds), std::end(hiddenKinds), kind) != std::end(hiddenKinds))
+            return Text(txNotApplicable);
+        if (status == nullptr)
+            return {};
+        std::u16string text = GetStatusFieldText(*status, kind, campaign, displayMode);
+        if (std::find(std::begin(dateKinds), std::end(dateKinds), kind) != std::end(dateKinds)) {
+            if (TrimWide(text).empty())
+                text = u"-";
+            else if (text != Text(txNotApplicable))
+                text = CompactToDisplayW(true, WideToAnsi(text));
+        }
+        return text;
+    }
     case fvtQuestion: {
         if (question != nullptr && IsItemOfClass(question, "TABQuestionItem")) {
             const int field = ABField(*question);

@@ -176,12 +176,38 @@ TEST_F(FieldViewTest, CellOfEachKind) {
         {fvtEmpty, 0, 0, 0, "1:"},
         {fvtTitle, 0, 0, 12, "1:12"},
         {fvtPersonalData, 4, 0, 0, "1:24"},
-        {fvtRespondentStatus, 2, 0, 0, "4:"},
         {fvtQuestionAnswers, 0, 10, 0, "4:"},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(Cell(c.Type, c.Index, c.Question, c.Answer), c.Expected)
             << int(c.Type) << " " << c.Question;
+}
+
+// A status-field column shows what the derived-data question of the same kind shows, dates as
+// date texts and an empty date as "-".
+TEST_F(FieldViewTest, StatusFieldCellsReadLikeTheirDerivedDataQuestions) {
+    status.AnswerDate = "202401161010";
+    struct TCase {
+        uint8_t CampaignType;
+        int Index;
+        uint8_t Mode;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {ctNominative, 2, dmSurveyPage, "1:Partially"},
+        {ctNominative, 4, dmRespondentList, "1:2"},
+        {ctNominative, 3, dmRespondentList, "1:16/01/2024 10:10:00"},
+        {ctNominative, 8, dmAnalysis, "1:-"},
+        {ctNominative, 12, dmAnalysis, "1:3_5"},
+        {ctAnonymous, 3, dmRespondentList, "1:Not applicable"},
+        {ctAnonymous, 3, dmAnalysis, "1:16/01/2024 10:10:00"},
+        {ctAnonymous, 12, dmAnalysis, "1:Anonymous"},
+    };
+    for (const TCase& c : cases) {
+        campaign.Settings.Type = c.CampaignType;
+        EXPECT_EQ(Cell(fvtRespondentStatus, c.Index, 0, 0, c.Mode), c.Expected)
+            << int(c.CampaignType) << " " << c.Index << " " << int(c.Mode);
+    }
 }
 
 TEST_F(FieldViewTest, UnknownAnonymousNotApplicableAndMaskedRules) {

@@ -769,6 +769,21 @@ int32_t GetFollowUpInvitationID(const TRespondentStatus& status, int n) {
 
 // ---- Texts and presence ----
 
+std::u16string GetStatusFieldText(TRespondentStatus& status, int kind, const TCampaign* campaign,
+                                  uint8_t displayMode) {
+    const int effectiveType = EffectiveType(campaign);
+    static constexpr int notApplicableKinds[] = {2, 3, 6, 7, 8, 9, 14, 15, 16, 17, 18, 31};
+    const bool listed = std::find(std::begin(notApplicableKinds), std::end(notApplicableKinds), kind) !=
+                        std::end(notApplicableKinds);
+    if (listed && effectiveType == 2 && displayMode == dmRespondentList)
+        return Text(txNotApplicable);
+    if (kind == 12 && (effectiveType == 1 || effectiveType == 2) && displayMode != dmRespondentList)
+        return Text(txAnonymous);
+    if ((kind == 16 || kind == 17) && effectiveType == 1 && displayMode == dmRespondentList)
+        return Text(txNotApplicable);
+    return DiffDataText(status, kind, campaign);
+}
+
 bool GetQuestionText(TRespondentStatus& status, const TDrawingItem& question,
                      const TObjectCollection& questions, uint8_t displayMode, bool skipUnanswered,
                      const TCampaign* campaign, const TObjectCollection& answers, std::u16string& text) {
@@ -785,18 +800,7 @@ bool GetQuestionText(TRespondentStatus& status, const TDrawingItem& question,
                       text);
     }
     if (IsItemOfClass(&question, "TDiffDataQuestionItem")) {
-        const int kind = DiffDataKind(question);
-        static constexpr int notApplicableKinds[] = {2, 3, 6, 7, 8, 9, 14, 15, 16, 17, 18, 31};
-        const bool listed = std::find(std::begin(notApplicableKinds), std::end(notApplicableKinds), kind) !=
-                            std::end(notApplicableKinds);
-        if (listed && effectiveType == 2 && displayMode == dmRespondentList)
-            text = Text(txNotApplicable);
-        else if (kind == 12 && (effectiveType == 1 || effectiveType == 2) && displayMode != dmRespondentList)
-            text = Text(txAnonymous);
-        else if ((kind == 16 || kind == 17) && effectiveType == 1 && displayMode == dmRespondentList)
-            text = Text(txNotApplicable);
-        else
-            text = DiffDataText(status, kind, campaign);
+        text = GetStatusFieldText(status, DiffDataKind(question), campaign, displayMode);
         return true;
     }
     if (IsItemOfClass(&question, "TABQuestionItem")) {

@@ -124,6 +124,11 @@ inline constexpr uint8_t dmAnalysis = 1;
 inline constexpr uint8_t dmSurveyPage = 3;
 inline constexpr uint8_t dmRespondentList = 5;
 
+// The text of status field `kind` (0-34, the derived-data kinds) of the respondent in the campaign,
+// as a derived-data question shows it in the display mode (dates as stored, compact).
+std::u16string GetStatusFieldText(TRespondentStatus& status, int kind, const TCampaign* campaign,
+                                  uint8_t displayMode);
+
 // The respondent's text for the question item; false when the question gives no answer.
 bool GetQuestionText(TRespondentStatus& status, const TDrawingItem& question,
                      const TObjectCollection& questions, uint8_t displayMode, bool skipUnanswered,

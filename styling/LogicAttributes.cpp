@@ -111,7 +111,7 @@ void CollectQuestionTree(const TDrawingItem& item, TObjectCollection& target) {
 // is no page, every question of its subtree.
 void CollectPageQuestions(const TDrawingItem& pageItem, TObjectCollection& target) {
     if (const auto* page = dynamic_cast<const ILogicPageItem*>(&pageItem)) {
-        page->CollectQuestions(target);
+        page->CollectQuestions(target, false);
     } else {
         CollectQuestionTree(pageItem, target);
     }

@@ -149,6 +149,7 @@ TEST_F(FormulaTest, FailuresBecomeStatusCodes) {
         {u"abc", 1, 0, "v0 * 2", "3:"}, // a text that does not convert in an operation
         {u"1", 1, 0, "1 +", "4:"},      // does not compile
         {u"1", 1, 0, "Sqrt(-1)", "5:"}, // any other error
+        {u"1", 1, 0, "AddYear('09/06/2024', 9223372036854775807)", "5:"}, // an argument out of range
         {u"1", 1, 0, "VarArrayCreate([0, 1], varVariant)", "3:"}, // the result does not convert to text
     };
     for (const TCase& c : cases) {

@@ -29,8 +29,9 @@ public:
     // The top container, or a multi-column container in it, holds a progress bar or progress
     // percentage item.
     virtual bool HasProgressItem() const = 0;
-    // Adds every question of the page, in tree order, keyed by the decimal text of its question id.
-    virtual void CollectQuestions(TObjectCollection& target) const = 0;
+    // Adds every question of the page, in tree order, keyed by the decimal text of its question id;
+    // with ownAnswersOnly only the questions whose answers are their own.
+    virtual void CollectQuestions(TObjectCollection& target, bool ownAnswersOnly) const = 0;
     // Adds every item of the page whose action attribute has the action code.
     virtual void CollectActionItems(TObjectCollection& target, int32_t actionCode) const = 0;
     // Adds every multiple-image container of the page.

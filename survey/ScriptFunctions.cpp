@@ -36,6 +36,15 @@ int32_t ToInt32(const V& v) {
     return static_cast<int32_t>(i);
 }
 
+// An argument the function declares as Integer: a value outside the 32-bit range is the
+// overflow error, never a wrapped or clipped number.
+int64_t IntegerArg(const V& v) {
+    const int64_t i = v.AsInteger();
+    if (i < INT32_MIN || i > INT32_MAX)
+        throw EIntOverflow();
+    return i;
+}
+
 V Checked(double d) {
     if (std::isnan(d))
         throw EInvalidOp();
@@ -491,7 +500,7 @@ std::string FormatText(std::string_view fmt, const std::vector<V>& args) {
                 throw EConvertError("Format '" + std::string(fmt) +
                                     "' invalid or incompatible with argument");
             int64_t v = a.AsInteger();
-            s = IntToStr(v < 0 ? -v : v);
+            s = v < 0 ? IntToStr(v).substr(1) : IntToStr(v);
             while (precision > 0 && static_cast<int>(s.size()) < precision)
                 s.insert(s.begin(), '0');
             if (v < 0)
@@ -914,12 +923,12 @@ V fIF(const TBuiltinArgs& args) {
 }
 V fRIGHT(const TBuiltinArgs& args) {
     std::string s = ARG(0).AsString();
-    int64_t n = std::clamp<int64_t>(ARG(1).AsInteger(), 0, static_cast<int64_t>(s.size()));
+    int64_t n = std::clamp<int64_t>(IntegerArg(ARG(1)), 0, static_cast<int64_t>(s.size()));
     return V::String(s.substr(s.size() - static_cast<size_t>(n)));
 }
 V fLEFT(const TBuiltinArgs& args) {
     std::string s = ARG(0).AsString();
-    int64_t n = std::clamp<int64_t>(ARG(1).AsInteger(), 0, static_cast<int64_t>(s.size()));
+    int64_t n = std::clamp<int64_t>(IntegerArg(ARG(1)), 0, static_cast<int64_t>(s.size()));
     return V::String(s.substr(0, static_cast<size_t>(n)));
 }
 V fSUBSTITUTE(const TBuiltinArgs& args) {
@@ -938,10 +947,10 @@ V fSUBSTITUTE(const TBuiltinArgs& args) {
 }
 V fExtract(const TBuiltinArgs& args) {
     std::string s = ARG(0).AsString();
-    int64_t begin = ARG(1).AsInteger();
+    int64_t begin = IntegerArg(ARG(1));
     if (begin < 0)
         begin = 0;
-    return V::String(CopyOf(s, begin + 1, ARG(2).AsInteger()));
+    return V::String(CopyOf(s, begin + 1, IntegerArg(ARG(2))));
 }
 V fRoundTo(const TBuiltinArgs& args) {
     return V::Double(RoundToDecimalsExt(ToInt32(ARG(1)), ARG(0).AsDouble()));
@@ -1014,19 +1023,19 @@ V fNow(const TBuiltinArgs&) {
     return V::String(DateTimeToText(Now()));
 }
 V fAddYear(const TBuiltinArgs& args) {
-    return V::Date(IncMonth(DateArg(ARG(0)), ARG(1).AsInteger() * 12));
+    return V::Date(IncMonth(DateArg(ARG(0)), IntegerArg(ARG(1)) * 12));
 }
 V fAddMonth(const TBuiltinArgs& args) {
-    return V::Date(IncMonth(DateArg(ARG(0)), ARG(1).AsInteger()));
+    return V::Date(IncMonth(DateArg(ARG(0)), IntegerArg(ARG(1))));
 }
 V fAddDay(const TBuiltinArgs& args) {
-    return V::Date(DateArg(ARG(0)) + static_cast<double>(ARG(1).AsInteger()));
+    return V::Date(DateArg(ARG(0)) + static_cast<double>(IntegerArg(ARG(1))));
 }
 V fAddHour(const TBuiltinArgs& args) {
-    return V::Date(DateArg(ARG(0)) + static_cast<double>(ARG(1).AsInteger()) / HoursPerDay);
+    return V::Date(DateArg(ARG(0)) + static_cast<double>(IntegerArg(ARG(1))) / HoursPerDay);
 }
 V fAddMinute(const TBuiltinArgs& args) {
-    return V::Date(DateArg(ARG(0)) + static_cast<double>(ARG(1).AsInteger()) / MinsPerDay);
+    return V::Date(DateArg(ARG(0)) + static_cast<double>(IntegerArg(ARG(1))) / MinsPerDay);
 }
 V fText(const TBuiltinArgs& args) {
     return V::String(ARG(0).AsString());

@@ -586,6 +586,29 @@ TEST(ScriptLanguage, IntegerOverflowOfIncDecAndRandomRaises) {
     SetRandSeed(saved);
 }
 
+// The formula functions take 32-bit Integer arguments: a value outside that range is the overflow,
+// never a wrapped or clipped count.
+TEST(ScriptLanguage, IntegerArgumentsOutsideTheirRangeRaiseTheOverflow) {
+    CheckCases({
+        {"AddYear('09/06/2024', 9223372036854775807)", "error: Integer overflow"},
+        {"AjouteAnnee('09/06/2024', -2147483649)", "error: Integer overflow"},
+        {"AddMonth('09/06/2024', 2147483648)", "error: Integer overflow"},
+        {"AddDay('09/06/2024', 9223372036854775807)", "error: Integer overflow"},
+        {"AddHour('09/06/2024', -9223372036854775807)", "error: Integer overflow"},
+        {"AddMinute('09/06/2024', 4294967296)", "error: Integer overflow"},
+        {"Extract('abc', 9223372036854775807, 2)", "error: Integer overflow"},
+        {"Extract('abc', 1, 9223372036854775807)", "error: Integer overflow"},
+        {"RIGHT('abc', 2147483648)", "error: Integer overflow"},
+        {"LEFT('abc', -9223372036854775807 - 1)", "error: Integer overflow"},
+        // Inside the range nothing changes.
+        {"Extract('abc', 2147483647, 2)", ""},
+        {"Extract('abcdef', -2147483648, 2)", "ab"},
+        {"LEFT('abc', 2147483647)", "abc"},
+        {"RIGHT('abc', -2147483648)", ""},
+        {"Format('%d', [-9223372036854775807 - 1])", "-9223372036854775808"},
+    });
+}
+
 TEST(ScriptLanguage, GrammarDesignatorsParametersAndInitialisers) {
     EXPECT_EQ("Pack",
               Call("function F : String; var s : String; begin s := 'Jack'; s[1] := 'P'; Result := s; end; "

@@ -255,7 +255,7 @@ int TSurvey::CountQuestionItems() const {
             continue;
         }
         TObjectCollection questions(0);
-        page->CollectQuestions(questions);
+        page->CollectQuestions(questions, false);
         count += questions.Count();
     }
     return count + fQuestionsNG->Count() + fQuestionsUP->Count() + fQuestionsCV->Count();

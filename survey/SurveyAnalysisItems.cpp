@@ -180,6 +180,20 @@ std::string TSurvey::GetDerivedDataValue(int kind, const TCampaign& campaign, co
             fLogicTree->GetPageName(status.CurrentPage, value);
         }
         break;
+    case 16:
+    case 17: {
+        // The respondent's signed links; "Not applicable" when the campaign has no base address
+        // or has AUT 1 with AUM 1 or 2.
+        const TCampaignSettings& settings = campaign.Settings;
+        if (settings.BaseUrl.empty() || (settings.AUT == 1 && (settings.AUM == 1 || settings.AUM == 2))) {
+            value = ThreadTextA(33);
+        } else if (kind == 16) {
+            value = BuildSignedSFLink(IDUA, ID, settings.ID, status.GetID(), -1, settings.BaseUrl);
+        } else {
+            value = BuildSignedPLink(IDUA, ID, settings.ID, status.GetID(), settings.BaseUrl, -1);
+        }
+        break;
+    }
     case 18:
         value = status.UserAgent;
         break;
@@ -262,11 +276,10 @@ std::unique_ptr<TAnalysisQuestionItem> MergeQuestions(TSurvey& survey, const TOb
             }
             merged->AddChild(copy.release());
         }
-        // The result answers that the answers above leave out.
+        // The result answers that the answers above leave out: those grouping no analysis answer.
         for (int c = 0; c < source->ChildCount(); ++c) {
             auto* result = dynamic_cast<TAnalysisAnswerResultItem*>(source->GetChild(c));
-            const TAnalysisAnswerGroupAttribute* group = result != nullptr ? GroupAttributeOf(*result) : nullptr;
-            if (result != nullptr && (group == nullptr || group->OA.empty())) {
+            if (result != nullptr && !result->HasSourceAnswers()) {
                 merged->AddChild(result->Clone().release());
             }
         }

@@ -59,6 +59,36 @@ TEST(SurveyAnalysisItemsTest, DerivedDataValuesByKind) {
     EXPECT_EQ(survey.GetDerivedDataValue(15, campaign, status), "");
 }
 
+// The respondent's two signed links, from the account, survey, campaign and status ids under the
+// campaign's base address; "Not applicable" without an address or with AUT 1 and AUM 1 or 2.
+TEST(SurveyAnalysisItemsTest, DerivedDataLinksOfTheRespondent) {
+    TSurvey survey;
+    survey.IDUA = 5;
+    survey.ID = 6;
+    TCampaign campaign;
+    campaign.Settings.ID = 44;
+    TRespondentStatus status(7);
+    const auto startsWith = [](const std::string& text, const std::string& start) {
+        return text.compare(0, start.size(), start) == 0;
+    };
+    ASSERT_FALSE(ThreadTextA(33).empty());
+    EXPECT_EQ(survey.GetDerivedDataValue(16, campaign, status), ThreadTextA(33));
+    EXPECT_EQ(survey.GetDerivedDataValue(17, campaign, status), ThreadTextA(33));
+    campaign.Settings.BaseUrl = "https://s.example";
+    const std::string survey16 = survey.GetDerivedDataValue(16, campaign, status);
+    const std::string print17 = survey.GetDerivedDataValue(17, campaign, status);
+    EXPECT_TRUE(startsWith(survey16, "https://s.example/SF?P=5z6z44z7z-1z")) << survey16;
+    EXPECT_TRUE(startsWith(print17, "https://s.example/P?P=5z6z44z7z-1z")) << print17;
+    EXPECT_EQ(survey16.size(), std::string("https://s.example/SF?P=5z6z44z7z-1z").size() + 10);
+    campaign.Settings.AUT = 1;
+    campaign.Settings.AUM = 3;
+    EXPECT_EQ(survey.GetDerivedDataValue(16, campaign, status), survey16);
+    for (uint8_t mode : {1, 2}) {
+        campaign.Settings.AUM = mode;
+        EXPECT_EQ(survey.GetDerivedDataValue(16, campaign, status), ThreadTextA(33));
+        EXPECT_EQ(survey.GetDerivedDataValue(17, campaign, status), ThreadTextA(33));
+    }
+}
 
 // A survey with one campaign (id 9) whose respondents gave the texts listed (an empty text: no
 // answer) to the open question 40 (answer 41), kept in NG.
@@ -268,11 +298,11 @@ TEST_F(AnalysisResultsTest, MergedQuestionsTakeNewIdsAndKeepTheirGroups) {
     for (int i = 0; i < item.ChildCount(); ++i) {
         names.push_back(item.GetChild(i)->GetName());
     }
-    // first's answers (the box, the class, the computed result, the group), then second's box.
+    // first's answers (the box, the class, the group), its computed result, then second's box.
     ASSERT_EQ(names.size(), 5U);
     EXPECT_EQ(names[1], "low");
-    EXPECT_EQ(names[2], "computed");
-    EXPECT_EQ(names[3], "both");
+    EXPECT_EQ(names[2], "both");
+    EXPECT_EQ(names[3], "computed");
     const auto& copy = dynamic_cast<const TAnalysisAnswerItem&>(*item.GetChild(0));
     EXPECT_EQ(copy.State, aasMerged); // not a class, of a classing question, several merged
     EXPECT_EQ(dynamic_cast<const TAnalysisAnswerItem&>(*item.GetChild(1)).State, aasShown); // a class
@@ -284,7 +314,7 @@ TEST_F(AnalysisResultsTest, MergedQuestionsTakeNewIdsAndKeepTheirGroups) {
     EXPECT_EQ(answerIds.ValueOf("7"), 501);
     EXPECT_EQ(answerIds.ValueOf("8"), 502);
     const auto* renumbered =
-        FindAttr<const TAnalysisAnswerGroupAttribute>(*item.GetChild(3), "TAnalysisAnswerGroupAttribute");
+        FindAttr<const TAnalysisAnswerGroupAttribute>(*item.GetChild(2), "TAnalysisAnswerGroupAttribute");
     EXPECT_EQ(renumbered->AAI, (TStringList{"501", "502"}));
     EXPECT_EQ(TSurvey::LastNonNumericAnswerID(item), dynamic_cast<const TAnswerItem&>(*item.GetChild(4)).GetAnswerId());
 

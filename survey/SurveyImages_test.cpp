@@ -233,6 +233,35 @@ TEST(SurveyQueriesTest, PageQuestionsComeTopThenLeftAndPagesInLogicOrder) {
     EXPECT_EQ(keys, (std::vector<std::string>{"13", "12", "11", "23", "22", "21", "99"}));
 }
 
+// A group question's answers belong to its rows: with own answers only it is left out, and the
+// rows inside it are not.
+TEST(SurveyQueriesTest, OwnAnswersOnlyLeavesOutQuestionsWhoseAnswersAreNotTheirOwn) {
+    TSurvey survey;
+    auto page = std::make_unique<TSurveyLogicPage>();
+    page->ID = 10;
+    TDrawingItem& item = *page->PageItem();
+    item.Rect = {0, 0, 500, 500};
+    TopOf(item).Rect = {0, 0, 500, 500};
+    AddPageQuestion(TopOf(item), 1, "TSingleChoiceQuestionItem").Rect = {10, 10, 400, 100};
+    TQuestionItem& grid = AddPageQuestion(TopOf(item), 2, "TGroupQuestionItem");
+    grid.Rect = {10, 200, 400, 400};
+    AddPageQuestion(grid, 3, "TSingleChoiceQuestionItem").Rect = {20, 210, 390, 300};
+    survey.LogicTree().ThenList().Add("10", page.release());
+    const auto keys = [&survey](bool ownAnswersOnly) {
+        TSurvey::TQuestionSources sources;
+        sources.Pages = true;
+        sources.OwnAnswersOnly = ownAnswersOnly;
+        const auto questions = survey.GetQuestionItems(sources);
+        std::string all;
+        for (int i = 0; i < questions->Count(); ++i) {
+            all += (i > 0 ? "," : "") + questions->KeyAt(i);
+        }
+        return all;
+    };
+    EXPECT_EQ(keys(false), "1,2,3");
+    EXPECT_EQ(keys(true), "1,3");
+}
+
 TEST(SurveyQueriesTest, InvisibleItemsComeFirstAndBySiblingPosition) {
     // Pictures that are stored with the page but never shown.
     TTopContainerItem root;

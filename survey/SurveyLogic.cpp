@@ -44,7 +44,7 @@ TStringList CollectQuestionIDs(const TDrawingItem* pageItem) {
     TStringList ids;
     if (const ILogicPageItem* page = PageView(pageItem)) {
         TObjectCollection questions(0);
-        page->CollectQuestions(questions);
+        page->CollectQuestions(questions, false);
         ids.reserve(static_cast<size_t>(questions.Count()));
         for (int i = 0; i < questions.Count(); ++i) {
             ids.push_back(questions.KeyAt(i));

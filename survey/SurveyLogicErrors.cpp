@@ -131,7 +131,7 @@ bool TSurveyLogicPage::Validate(TSurveyLogicCheck& check, bool inFirstPosition, 
     CollectActions(page, nextButtons, lacNextPage);
     CollectActions(page, closeButtons, lacClose);
     if (page != nullptr) {
-        page->CollectQuestions(questions);
+        page->CollectQuestions(questions, false);
     }
 
     // 2. Rotation of answers and actions of answers, question by question.

@@ -71,7 +71,7 @@ std::unique_ptr<TQuestionCollec> TSurvey::GetQuestionItems(const TQuestionSource
                 continue;
             }
             TObjectCollection own(0);
-            page->CollectQuestions(own);
+            page->CollectQuestions(own, sources.OwnAnswersOnly);
             own.CustomSort([](const TObjectCollection& list, int first, int second) {
                 const auto* a = dynamic_cast<const TDrawingItem*>(list.ObjectAt(first));
                 const auto* b = dynamic_cast<const TDrawingItem*>(list.ObjectAt(second));

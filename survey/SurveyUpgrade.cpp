@@ -53,9 +53,6 @@ namespace oxbrow {
 
 namespace {
 
-// The translated text that names a report's converted dynamic filter.
-constexpr const char* DynamicFilterText = "dynamic filter";
-
 // The question asked before date questions whose formats do not fit the survey's language lose
 // them.
 constexpr const char* DateMigrationQuestion =
@@ -700,7 +697,8 @@ void TSurvey::MoveReportFiltersToAnalysisFilters(int32_t version) {
         if (condition == nullptr || condition->Tokens().Count() == 0) {
             continue;
         }
-        TAnalysisFilter& filter = CreateAnalysisFilter(report->Name + " : " + DynamicFilterText);
+        TAnalysisFilter& filter =
+            CreateAnalysisFilter(report->Name + " : " + ResourceTexts().AnalysisFilterTexts[0]);
         const auto* reportFilter = dynamic_cast<const TAnalysisFilter*>(
             fAnalysisFilters->FindByKey(IntToStr(report->AnalysisFilterID)));
         if (reportFilter != nullptr && reportFilter != &filter) {

@@ -1,21 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "Commun/GlobalConst.h"
+#include "Commun/LinguisticOptions.h"
 #include "Commun/Multilangues.h"
 #include "Commun/ObjectCollection.h"
-#include "Commun/LinguisticOptions.h"
+#include "Commun/ResourceTexts.h"
 #include "analysis/AnalysisFilter.h"
-#include "analysis/DisplayProperties.h"
-#include "analysis/SavedCrossTab.h"
-#include "respondents/DataView.h"
 #include "analysis/AnalysisTree.h"
 #include "analysis/CrossTabTrees.h"
+#include "analysis/DisplayProperties.h"
 #include "analysis/DynamicCrossTab.h"
+#include "analysis/SavedCrossTab.h"
 #include "reporting/Authentication.h"
 #include "reporting/Reports.h"
+#include "respondents/DataView.h"
 #include "styling/AttributeList.h"
 #include "styling/TextAttributes.h"
 #include "survey/Expressions.h"
@@ -143,6 +145,31 @@ TEST_F(SurveyUpgradeTest, AReportsDynamicFilterBecomesAnAnalysisFilter) {
     EXPECT_EQ(filter.Expression().Tokens().KeyAt(0), "a");
     EXPECT_EQ(held.DynRubric()->GetFilterId(), filter.Id);
     EXPECT_EQ(held.DynRubric()->GetFilter()->Tokens().Count(), 0);
+}
+
+// A fresh process whose interface is French names the converted filter in French.
+TEST(SurveyUpgradeDeathTest, TheDynamicFilterIsNamedInTheInterfaceLanguage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool french = SelectInterfaceLanguage("fr");
+            TSurvey survey;
+            survey.Version = 600;
+            auto report = std::make_unique<THTMLReport>();
+            report->ID = 2;
+            report->Name = "R";
+            auto condition = std::make_unique<TFilter>();
+            condition->Tokens().Add("a", new TAlwaysTrueExpression);
+            report->DynRubric()->Access().SetRespondentFilter(std::move(condition));
+            survey.Reports().Add("2", report.release());
+            survey.MoveReportFiltersToAnalysisFilters(640);
+            const auto* filter =
+                survey.AnalysisFilters().Count() == 1
+                    ? dynamic_cast<const TAnalysisFilter*>(survey.AnalysisFilters().ObjectAt(0))
+                    : nullptr;
+            std::exit(french && filter != nullptr && filter->Name == "R : filtre dynamique" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SurveyUpgradeTest, LanguagesAndReportsWithoutOptionsGetThemBelow610) {
