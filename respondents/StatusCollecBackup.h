@@ -57,6 +57,10 @@ public:
     int32_t IR = 0; // the synchronisation's marker for the statuses
     // Campaign id (decimal) -> TCampaignStatuses, owned.
     TObjectCollection Campaigns{1};
+
+private:
+    // Whether the last form read carried the campaigns (the older form carries IR alone).
+    bool fCampaignsRead = false;
 };
 
 } // namespace oxbrow
