@@ -588,13 +588,18 @@ void TMainMobile::ChooseLanguage() {
 void TMainMobile::AutoSave() {
     if (!autoSaveAllowed_)
         return;
-    std::unique_lock<std::mutex> guard;
-    if (engine_ != nullptr)
-        guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
-    for (int i = 0; i < info_->Accounts.Count(); ++i)
-        if (TUserAccountBackup* backup = LoadedBackup(dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i))))
-            backup->SaveLogFiles(installationKey_);
-    info_->SaveToFile();
+    {
+        // The pages read and change what is written here: they wait while it is written, not
+        // while it is committed.
+        std::unique_lock<std::mutex> guard;
+        if (engine_ != nullptr)
+            guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
+        for (int i = 0; i < info_->Accounts.Count(); ++i)
+            if (TUserAccountBackup* backup =
+                    LoadedBackup(dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i))))
+                backup->SaveLogFiles(installationKey_);
+        info_->SaveToFile();
+    }
     CommitNewFiles(backupFolder_);
 }
 
@@ -605,14 +610,17 @@ void TMainMobile::FormClose() {
             commands_.PostAllLog();
     }
     autoSaveAllowed_ = false;
-    std::unique_lock<std::mutex> guard;
-    if (engine_ != nullptr)
-        guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
-    if (!migrationPending_) {
-        info_->SaveToFile();
-        for (int i = 0; i < info_->Accounts.Count(); ++i)
-            if (TUserAccountBackup* backup = LoadedBackup(dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i))))
-                backup->SaveToFiles(installationKey_, false);
+    {
+        std::unique_lock<std::mutex> guard;
+        if (engine_ != nullptr)
+            guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
+        if (!migrationPending_) {
+            info_->SaveToFile();
+            for (int i = 0; i < info_->Accounts.Count(); ++i)
+                if (TUserAccountBackup* backup =
+                        LoadedBackup(dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i))))
+                    backup->SaveToFiles(installationKey_, false);
+        }
     }
     CommitNewFiles(backupFolder_);
 }
