@@ -160,6 +160,24 @@ std::string AnsiToUtf8(std::string_view ansi) {
     return out;
 }
 
+std::string MixedAnsiToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const auto b = static_cast<unsigned char>(text[pos]);
+        const size_t length = b < 0x80 ? 1 : Utf8SequenceLength(text, pos);
+        if (length > 0) {
+            out.append(text.substr(pos, length));
+            pos += length;
+        } else {
+            AppendUtf8(out, ByteToCodePoint(b));
+            ++pos;
+        }
+    }
+    return out;
+}
+
 std::string Utf8ToAnsi(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

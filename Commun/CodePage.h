@@ -11,6 +11,10 @@ namespace oxbrow {
 // Code page <-> UTF-8 / UTF-16. All 256 bytes round-trip through Unicode.
 std::string AnsiToUtf8(std::string_view ansi);
 std::string Utf8ToAnsi(std::string_view utf8); // characters outside the code page become '?'
+// A text holding both code-page parts and UTF-8 parts (a page whose items wrote some texts as
+// UTF-8) as UTF-8: well-formed UTF-8 sequences stay as they are, every other byte is read in the
+// code page.
+std::string MixedAnsiToUtf8(std::string_view text);
 std::u16string AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(std::u16string_view wide); // characters outside the code page become '?'
 std::u16string Utf8ToWide(std::string_view utf8); // invalid sequences become U+FFFD

@@ -144,6 +144,21 @@ TEST(CodePage, IsValidUTF8) {
     }
 }
 
+TEST(CodePage, MixedTextKeepsItsUtf8AndConvertsTheRest) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Caf\xE9", "Caf\xC3\xA9"},
+        {"Caf\xC3\xA9 \xF0\x9F\x98\x80", "Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {"<title>\xC3\xA9t\xC3\xA9</title><img alt=\"\xE9t\xE9\">",
+         "<title>\xC3\xA9t\xC3\xA9</title><img alt=\"\xC3\xA9t\xC3\xA9\">"},
+        {"\x80\xA9", "\xE2\x82\xAC\xC2\xA9"},             // continuation bytes alone
+        {"a\xE2\x82", "a\xC3\xA2\xE2\x80\x9A"},           // a sequence cut off by the end
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}, // a surrogate is not UTF-8
+        {"", ""},
+    };
+    for (const auto& [mixed, utf8] : cases)
+        EXPECT_EQ(MixedAnsiToUtf8(mixed), utf8) << mixed;
+}
+
 TEST(CodePage, Utf8SequenceLengthAtAPosition) {
     const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xE9\xE2\x82";
     struct Case {

@@ -72,7 +72,9 @@ std::string BuildSignedSFList(int64_t a, int64_t b, int64_t c, int64_t d, int64_
 std::string BuildSignedSFLink(int64_t a, int64_t b, int64_t c, int64_t d, int64_t e,
                               std::string_view baseAddress);
 
-// Answer values by answer type: 2 number, 3 date, 4 error, any other a text. These are defined
+// Answer values by answer type: 2 number, 3 date, 4 error, any other a text. The value is a
+// code-page text or a marked UTF-8 text (a text without the marker is read in the code page, so
+// UTF-8 from a wide text goes in marked: WideToMarkedUTF8). These are defined
 // with TLinguisticOptions, whose formatting they use.
 std::u16string FormatAnswerValue(std::string_view value, int answerType, const TLinguisticOptions& options,
                                  int decimals);

@@ -367,11 +367,13 @@ int NormalizeDecimalCount(int first, int second) {
 
 std::u16string FormatAnswerValue(std::string_view value, int answerType, const TLinguisticOptions& options,
                                  int decimals) {
+    // A number or a date is written in ASCII, which reads the same with or without the UTF-8 marker.
+    const std::string_view digits = !value.empty() && value[0] == UTF8Marker ? value.substr(1) : value;
     switch (answerType) {
     case 2:
-        return MarkedToWide(options.FormatNumberText(value, decimals));
+        return MarkedToWide(options.FormatNumberText(digits, decimals));
     case 3:
-        return MarkedToWide(options.FormatDate(value));
+        return MarkedToWide(options.FormatDate(digits));
     case 4:
         return u"#ERROR#";
     default:

@@ -265,6 +265,9 @@ TEST(LinguisticOptions, AnswerValues) {
     EXPECT_EQ(FormatAnswerValue("x", 4, german, -1), u"#ERROR#");
     EXPECT_EQ(FormatAnswerValue("caf\xE9", 1, german, -1), u"caf\u00E9");
     EXPECT_EQ(FormatAnswerValue(MarkUTF8("\xE2\x82\xAC"), 1, german, -1), u"\u20AC");
+    // Values taken from wide texts come marked: numbers and dates read the same.
+    EXPECT_EQ(FormatAnswerValue(MarkUTF8("3.14159"), 2, german, 2), u"3,14");
+    EXPECT_EQ(FormatAnswerValue(MarkUTF8(Afternoon), 3, german, -1), u"05.07.2021 14:03:09");
 }
 
 } // namespace oxbrow

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "Client/windows/LocalHTMLEngine.h"
+#include "Client/windows/PageTags.h"
 #include "Commun/ObjectCollection.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
@@ -231,6 +232,33 @@ void BM_AnswerStepUnderLock(benchmark::State& state) {
     fs::remove_all(root);
 }
 BENCHMARK(BM_AnswerStepUnderLock)->Unit(benchmark::kMicrosecond);
+
+// The page producer on texts that a reading in quadratic time would take minutes over: a line
+// without a blank wrapped (1 to 16 MiB), and author HTML of "<#a " repeated, never closed (100 KB
+// to 1.6 MB). Both should grow linearly (the reported complexity).
+void BM_WrapLineWithoutBlanks(benchmark::State& state) {
+    const std::string line(static_cast<size_t>(state.range(0)), 'x');
+    for (auto _ : state) {
+        std::string wrapped = WrapLongLines(line);
+        benchmark::DoNotOptimize(wrapped.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WrapLineWithoutBlanks)->RangeMultiplier(4)->Range(1 << 20, 16 << 20)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+
+void BM_ExpandUnclosedTags(benchmark::State& state) {
+    std::string text;
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "<#a ";
+    for (auto _ : state) {
+        std::string expanded = ExpandPageTags(text, [](const TPageTag&) { return std::string(); });
+        benchmark::DoNotOptimize(expanded.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ExpandUnclosedTags)->RangeMultiplier(4)->Range(25000, 400000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace oxbrow

@@ -31,6 +31,35 @@ const TCampaignStatuses& StatusesAt(const TObjectCollection& campaigns, int posi
     return *statuses;
 }
 
+// "<campaign id>:<id>" pairs joined by ";".
+std::string LastStatusIDsText(const std::map<std::string, int32_t, std::less<>>& ids) {
+    std::string text;
+    for (const auto& [campaign, id] : ids) {
+        if (!text.empty())
+            text += ';';
+        text += campaign + ':' + IntToStr(id);
+    }
+    return text;
+}
+
+std::map<std::string, int32_t, std::less<>> ReadLastStatusIDs(const std::string& text) {
+    std::map<std::string, int32_t, std::less<>> ids;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        const size_t colon = pair.find(':');
+        int32_t id = 0;
+        if (colon == std::string::npos || !TryStrToInt(pair.substr(colon + 1), id))
+            throw EReadError("Invalid last status id \"" + pair + "\"");
+        ids[pair.substr(0, colon)] = id;
+        start = end + 1;
+    }
+    return ids;
+}
+
 int32_t ReadBinaryCount(TP_UTF8Reader& reader) {
     const int32_t count = reader.ReadInteger();
     reader.CheckCount(count, 2);
@@ -96,6 +125,7 @@ void TRespondentStatusCollecBackup::LoadFromFile(const std::string& fileName, st
     IR = read.IR;
     if (!read.fCampaignsRead)
         return;
+    LastStatusIDs = std::move(read.LastStatusIDs);
     Campaigns.Clear();
     while (read.Campaigns.Count() > 0) {
         std::string key = read.Campaigns.KeyAt(0);
@@ -107,6 +137,8 @@ void TRespondentStatusCollecBackup::SaveToWriter(TAnsiEncodeWriter& writer) cons
     TPropertyList properties;
     properties.SetInteger("IR", IR);
     properties.SetBoolean("C", true);
+    if (!LastStatusIDs.empty())
+        properties.SetString("LS", LastStatusIDsText(LastStatusIDs));
     properties.SaveToWriter(writer);
     writer.WriteCodedString(IntToStr(Campaigns.Count()));
     for (int i = 0; i < Campaigns.Count(); ++i) {
@@ -129,6 +161,7 @@ void TRespondentStatusCollecBackup::LoadFromReader(TAnsiDecodeReader& reader) {
         fCampaignsRead = false;
         return;
     }
+    std::map<std::string, int32_t, std::less<>> lastIDs = ReadLastStatusIDs(properties.GetString("LS", ""));
     TReadCampaigns read;
     const int32_t campaignCount = ReadRecordCount(reader, MinRecordSize);
     for (int32_t c = 0; c < campaignCount; ++c) {
@@ -144,6 +177,7 @@ void TRespondentStatusCollecBackup::LoadFromReader(TAnsiDecodeReader& reader) {
         read.emplace_back(std::move(key), std::move(statuses));
     }
     IR = ir;
+    LastStatusIDs = std::move(lastIDs);
     fCampaignsRead = true;
     Campaigns.Clear();
     for (auto& [key, statuses] : read)

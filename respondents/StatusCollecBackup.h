@@ -4,6 +4,7 @@
 // kept under its id; the campaign refers to it without owning it.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -44,8 +45,9 @@ public:
     // plain reading's error goes to the caller, and a failed read leaves the backup as it was.
     void LoadFromFile(const std::string& fileName, std::string_view passPhrase);
 
-    // Tag form: a property list (IR, C true), the coded campaign count, then per campaign its key,
-    // the coded status count and each status's key and tag form. Without C only IR is taken.
+    // Tag form: a property list (IR, C true, LS the last status ids given out, "<campaign
+    // id>:<id>" joined by ";"), the coded campaign count, then per campaign its key, the coded
+    // status count and each status's key and tag form. Without C only IR is taken.
     // Reading is whole or nothing.
     void SaveToWriter(TAnsiEncodeWriter& writer) const override;
     void LoadFromReader(TAnsiDecodeReader& reader) override;
@@ -55,6 +57,9 @@ public:
     void ReadBinary(TP_UTF8Reader& reader) override;
 
     int32_t IR = 0; // the synchronisation's marker for the statuses
+    // The last status id given out on this workstation, by campaign id (decimal): kept with the
+    // statuses so that an id whose status has left them is never given out again.
+    std::map<std::string, int32_t, std::less<>> LastStatusIDs;
     // Campaign id (decimal) -> TCampaignStatuses, owned.
     TObjectCollection Campaigns{1};
 

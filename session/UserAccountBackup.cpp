@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <algorithm>
+
 #include "Commun/AnsiCoder.h"
 #include "Commun/RunTimeText.h"
 #include "respondents/AddressBook.h"
@@ -15,14 +17,17 @@
 #include "respondents/RespondentCollecBackup.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusCollecBackup.h"
+#include "respondents/StatusExpressionContext.h"
 #include "respondents/SurveyHeaders.h"
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
 #include "session/StoreFileSystem.h"
 #include "session/StoreFiles.h"
 #include "styling/ImageAttributes.h"
+#include "survey/Navigation.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
+#include "survey/SurveyLogic.h"
 
 namespace oxbrow {
 
@@ -54,6 +59,42 @@ TCampaign* CampaignAt(const TSurvey& survey, int position) {
 bool DeleteIfPresent(const std::string& path) {
     TStoreFileSystem& files = StoreFileSystem();
     return !files.FileExists(path) || files.DeleteFile(path);
+}
+
+// Rebuilds the seen-question list of every status of the survey's campaigns, and of the status
+// copy of every pending change, from the survey logic.
+void RebuildSeenQuestions(TSurvey& survey) {
+    TSurveyLogicBranch& root = survey.LogicTree();
+    const std::unique_ptr<TObjectCollection> pages = root.GetPages(false, true);
+    const std::unique_ptr<TObjectCollection> questions(survey.GetQuestionItems(TSurvey::AllQuestionSources(false)));
+    const std::unique_ptr<TObjectCollection> answers = survey.GetAllAnswerItems(false);
+    const TSeenQuestionIndex index(*pages, *questions);
+    for (int c = 0; c < survey.Campaigns().Count(); ++c) {
+        TCampaign* campaign = CampaignAt(survey, c);
+        if (campaign == nullptr)
+            continue;
+        std::vector<std::shared_ptr<TRespondentStatus>> statuses;
+        if (const TCampaignStatuses* held = campaign->RespondentStatuses())
+            for (int i = 0; i < held->Count(); ++i)
+                statuses.push_back(held->StatusAt(i));
+        const TObjectCollection& log = campaign->PendingLog();
+        for (int i = 0; i < log.Count(); ++i)
+            if (const auto* entry = dynamic_cast<const TLogRespondentStatus*>(log.ObjectAt(i)); entry && entry->Status)
+                statuses.push_back(entry->Status);
+        for (const std::shared_ptr<TRespondentStatus>& status : statuses) {
+            if (!status)
+                continue;
+            const TRespondentStatusContext context(campaign, status.get(), *questions, *answers);
+            TStringList seen;
+            GetSeenQuestionIDs(root, *status, context, index, false, seen);
+            std::sort(seen.begin(), seen.end(),
+                      [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+            seen.erase(std::unique(seen.begin(), seen.end(),
+                                   [](const std::string& a, const std::string& b) { return CompareText(a, b) == 0; }),
+                       seen.end());
+            status->AnsweredQuestions = std::move(seen);
+        }
+    }
 }
 
 } // namespace
@@ -165,9 +206,11 @@ void TSurveyBackup::LoadFromFiles(const std::string& installationKey) {
                     if (position >= 0)
                         statuses->Delete(position);
                 } else if (entry->Status) {
+                    // The pending copy is newer than the status file's, whatever its mode: a
+                    // status file written while the change was pending holds an older copy.
                     if (position < 0)
                         statuses->AddStatus(key, entry->Status);
-                    else if (entry->Mode == lsmUpdate)
+                    else
                         statuses->ReplaceStatus(key, entry->Status);
                 }
             }
@@ -188,8 +231,14 @@ void TSurveyBackup::LoadRespondentStatuses(const std::string& installationKey) {
         fStatusBackup->LoadFromFile(path, StatusFilePassPhrase(installationKey, R, S));
     fStatusBackup->SyncCampaigns(*fSurvey);
     for (int i = 0; i < fSurvey->Campaigns().Count(); ++i)
-        if (TCampaign* campaign = CampaignAt(*fSurvey, i))
-            campaign->SetRespondentStatuses(fStatusBackup->FindCampaign(fSurvey->Campaigns().KeyAt(i)), false);
+        if (TCampaign* campaign = CampaignAt(*fSurvey, i)) {
+            const std::string& key = fSurvey->Campaigns().KeyAt(i);
+            campaign->SetRespondentStatuses(fStatusBackup->FindCampaign(key), false);
+            // The ids given out stay given out, also those whose statuses have left the campaign.
+            const auto stored = fStatusBackup->LastStatusIDs.find(key);
+            if (stored != fStatusBackup->LastStatusIDs.end() && stored->second > campaign->LastStatusID)
+                campaign->LastStatusID = stored->second;
+        }
     UpdateLastStatusIDs(*fSurvey);
 }
 
@@ -230,6 +279,11 @@ void TSurveyBackup::SaveToFiles(const std::string& installationKey, bool writeAl
 void TSurveyBackup::SaveRespondentStatuses(const std::string& installationKey) {
     const int32_t R = RootNumber();
     const int32_t S = fSurvey->ID;
+    UpdateLastStatusIDs(*fSurvey);
+    fStatusBackup->LastStatusIDs.clear();
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i)
+        if (const TCampaign* campaign = CampaignAt(*fSurvey, i); campaign != nullptr && campaign->LastStatusID > 0)
+            fStatusBackup->LastStatusIDs[fSurvey->Campaigns().KeyAt(i)] = campaign->LastStatusID;
     fStatusBackup->SaveToFile(fDataFolder + NewVersionName(StatusFileName(R, S)),
                               StatusFilePassPhrase(installationKey, R, S));
 }
@@ -397,6 +451,11 @@ void TUserAccountBackup::LoadFromFiles(const std::string& placeholderPicture, bo
         ClearCampaignDataViews(filed);
         filed.Survey().BuildAnswerCodeTable();
     }
+    // Statuses stored before the seen-question lists were kept get them from the survey logic.
+    if (fNeedsMigration)
+        for (int i = 0; i < SurveyBackups.Count(); ++i)
+            if (auto* survey = dynamic_cast<TSurveyBackup*>(SurveyBackups.ObjectAt(i)))
+                RebuildSeenQuestions(survey->Survey());
 }
 
 void TUserAccountBackup::SaveToFiles(const std::string& installationKey, bool writeAll) {

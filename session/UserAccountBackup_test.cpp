@@ -21,11 +21,13 @@
 #include "respondents/UploadedFile.h"
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
+#include "session/StatusLists.h"
 #include "session/StoreBackup.h"
 #include "styling/ImageAttributes.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestPages.h"
 
 namespace oxbrow {
 namespace {
@@ -117,6 +119,18 @@ protected:
             }
         }
         return dump;
+    }
+
+    // The store as a fresh start reads it.
+    std::unique_ptr<TUserAccountBackup> Reload() {
+        auto fresh = TUserAccountBackup::CreateForLogin(folder_, 7, 7);
+        bool resynchronise = false;
+        fresh->LoadFromFiles("", resynchronise, InstallationKey);
+        return fresh;
+    }
+    static TCampaign& CampaignOf(const TUserAccountBackup& backup) {
+        auto& survey = dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0));
+        return dynamic_cast<TCampaign&>(*survey.Survey().Campaigns().FindByKey("3"));
     }
 
     fs::path dir_;
@@ -324,6 +338,143 @@ TEST_F(UserAccountBackupTest, MergeServerAccountAndAddressBookGroups) {
     ASSERT_NE(copied.GroupAt(0), nullptr);
     ASSERT_EQ(copied.GroupAt(0)->ChildCount(), 1);
     EXPECT_EQ(copied.GroupAt(0)->GroupAt(0)->Name, "Members");
+}
+
+TEST_F(UserAccountBackupTest, StatusIdsGivenOutAreNeverGivenOutAgainAfterTheStatusesLeft) {
+    // Statuses 4 and 9 are held, 9 is the last id given out. A new status takes 10; a
+    // synchronisation sends 9 and 10 and drops them (or every status of the campaign), the
+    // download then fails and the statuses are saved as they are: the next start goes on at 11.
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all ? "every status left" : "the sent statuses left");
+        std::unique_ptr<TUserAccountBackup> store = MakeStore();
+        store->SaveToFiles(InstallationKey, true);
+        CommitNewFiles(folder_);
+        TCampaign& campaign = CampaignOf(*store);
+        const TRespondent* none = nullptr;
+        AddRespondentStatuses({none}, campaign, NextStatusID(campaign));
+        store->SaveLogFiles(InstallationKey);
+        CommitNewFiles(folder_);
+
+        campaign.PendingLog().Clear();
+        for (const char* id : {"9", "10"})
+            campaign.RespondentStatuses()->ExtractStatus(id);
+        if (all)
+            campaign.RespondentStatuses()->ExtractStatus("4");
+        store->SaveRespondentStatuses(InstallationKey);
+        auto& survey = dynamic_cast<TSurveyBackup&>(*store->SurveyBackups.ObjectAt(0));
+        survey.ArchiveLogFiles();
+        CommitNewFiles(folder_);
+        store.reset();
+
+        std::unique_ptr<TUserAccountBackup> fresh = Reload();
+        TCampaign& reloaded = CampaignOf(*fresh);
+        EXPECT_EQ(reloaded.RespondentStatuses()->Count(), all ? 0 : 1);
+        EXPECT_EQ(NextStatusID(reloaded), 11);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+TEST_F(UserAccountBackupTest, StatusFileOfAnOlderLayoutAndDamagedIdsInIt) {
+    // A status file without the ids given out reads as before: the highest id held counts.
+    TRespondentStatusCollecBackup older;
+    older.IR = 3;
+    older.GetOrAddCampaign("3").AddStatus("6", std::make_shared<TRespondentStatus>(6));
+    EXPECT_EQ(EncodedObjectToText(older, 1024).find("LS="), std::string::npos);
+    older.LastStatusIDs = {{"3", 14}, {"8", 2}};
+    const std::string text = EncodedObjectToText(older, 1024);
+    EXPECT_NE(text.find("LS=$3:14;8:2"), std::string::npos) << text;
+
+    TRespondentStatusCollecBackup read;
+    EncodedObjectFromText(text, read, 1024);
+    EXPECT_EQ(read.LastStatusIDs, older.LastStatusIDs);
+    EXPECT_EQ(read.IR, 3);
+
+    // A damaged list is refused whole: the backup keeps what it held.
+    std::string damaged = text;
+    damaged.replace(damaged.find("3:14"), 4, "3:1?");
+    EXPECT_THROW(EncodedObjectFromText(damaged, read, 1024), Exception);
+    EXPECT_EQ(read.LastStatusIDs, older.LastStatusIDs);
+    EXPECT_EQ(read.Campaigns.Count(), 1);
+}
+
+TEST_F(UserAccountBackupTest, PendingCopyWinsOverTheStatusFileAtTheNextStart) {
+    // A new status 10 is written to the status file by a failed synchronisation while its
+    // insertion is still pending; answered further, only its log file is saved again.
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    TCampaign& campaign = CampaignOf(*store);
+    const TRespondent* none = nullptr;
+    TRespondentStatus* added = AddRespondentStatuses({none}, campaign, NextStatusID(campaign));
+    added->CurrentPage = 11;
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+    added->CurrentPage = 12;
+    added->HasAnswered = true;
+    // The update of 9 is pending as well, with a newer copy than the status file's.
+    campaign.RespondentStatuses()->FindStatus("9")->CurrentPage = 13;
+    store->SaveLogFiles(InstallationKey);
+    CommitNewFiles(folder_);
+    store.reset();
+
+    std::unique_ptr<TUserAccountBackup> fresh = Reload();
+    TCampaign& reloaded = CampaignOf(*fresh);
+    for (const auto& [id, page] : {std::pair{"10", 12}, std::pair{"9", 13}}) {
+        SCOPED_TRACE(id);
+        const std::shared_ptr<TRespondentStatus> held = reloaded.RespondentStatuses()->FindStatus(id);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->CurrentPage, page);
+        // The list and the pending change share one status: the next answer changes both.
+        const auto* entry = dynamic_cast<const TLogRespondentStatus*>(reloaded.PendingLog().FindByKey(id));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->Status, held);
+    }
+    EXPECT_TRUE(reloaded.RespondentStatuses()->FindStatus("10")->HasAnswered);
+}
+
+TEST_F(UserAccountBackupTest, SeenQuestionListsAreRebuiltWhenTheMigrationMarkerIsMissing) {
+    // Survey 12 has one page (10) holding question 90001; status 4 reached the end of the survey,
+    // status 9 (pending) never started. Both hold a stale list.
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    auto& survey = dynamic_cast<TSurveyBackup&>(*store->SurveyBackups.ObjectAt(0));
+    TDrawingItem& text = AddSurveyPageItem(survey.Survey(), "TTextItem");
+    AddPageQuestion(dynamic_cast<TDrawingItem&>(*text.Parent()), 90001);
+    TCampaign& campaign = CampaignOf(*store);
+    for (const char* id : {"4", "9"})
+        campaign.RespondentStatuses()->FindStatus(id)->AnsweredQuestions = {"99998", "99999"};
+    campaign.RespondentStatuses()->FindStatus("4")->AnswerDate = "202403150905";
+    campaign.RespondentStatuses()->FindStatus("4")->HasAnswered = true;
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+    store.reset();
+
+    // With the marker the lists stay as stored.
+    EXPECT_EQ(CampaignOf(*Reload()).RespondentStatuses()->FindStatus("4")->AnsweredQuestions,
+              (TStringList{"99998", "99999"}));
+
+    // Without it (a file written before the lists were kept) they are rebuilt.
+    const std::string accountFile = ReadFile(dir_ / "UA7.srz");
+    const TBytes tail = Strs({"$MigratedRespStatsToV4", "$SynchronisedRespStatsV520"});
+    const TBytes kept = Strs({"$SynchronisedRespStatsV520"});
+    std::ofstream(dir_ / "UA7.srz", std::ios::binary | std::ios::trunc)
+        << accountFile.substr(0, accountFile.size() - tail.size())
+        << std::string(kept.begin(), kept.end());
+    std::unique_ptr<TUserAccountBackup> migrated = Reload();
+    EXPECT_TRUE(migrated->NeedsStatusMigration());
+    TCampaign& reloaded = CampaignOf(*migrated);
+    // The list holds the questions of the pages seen (none before an answer date), then the
+    // questions no page renders; the stale ids are gone.
+    const auto listed = [&](const char* status, const char* question) {
+        const TStringList& list = reloaded.RespondentStatuses()->FindStatus(status)->AnsweredQuestions;
+        return std::find(list.begin(), list.end(), question) != list.end();
+    };
+    EXPECT_TRUE(listed("4", "90001"));
+    EXPECT_FALSE(listed("9", "90001"));
+    for (const char* status : {"4", "9"})
+        for (const char* stale : {"99998", "99999"})
+            EXPECT_FALSE(listed(status, stale)) << status << " " << stale;
+    const auto* pending = dynamic_cast<const TLogRespondentStatus*>(reloaded.PendingLog().FindByKey("9"));
+    ASSERT_NE(pending, nullptr);
+    EXPECT_EQ(pending->Status, reloaded.RespondentStatuses()->FindStatus("9"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "Client/windows/ConnectionForm.h"
 #include "Client/windows/LoginDialog.h"
@@ -20,8 +21,10 @@
 #include "respondents/StatusCollecBackup.h"
 #include "respondents/SurveyHeaders.h"
 #include "respondents/UserAccount.h"
+#include "session/LocalStore.h"
 #include "session/OxbrowInfo.h"
 #include "session/SingleSignOn.h"
+#include "session/StoreFileSystem.h"
 #include "session/UserAccountBackup.h"
 #include "survey/Survey.h"
 
@@ -115,8 +118,13 @@ std::unique_ptr<TUserAccount> TAccountCommands::LogIn(const std::string& login, 
         login_.SetLogin(login);
         login_.SetLoginEnabled(!fixed);
         if (operations != nullptr) {
-            std::unique_ptr<TSSOWebServiceCollec> services = operations->GetSSOWebServices();
-            SSOManager().SetList(std::move(services));
+            // The list only offers the single-sign-on services: without it the server's own login
+            // still works, and a server that cannot be reached is reported by the login itself.
+            try {
+                SSOManager().SetList(operations->GetSSOWebServices());
+            } catch (const std::exception& e) {
+                RootLog(TLogLevel::Warn, std::string("The single-sign-on services were not read: ") + e.what());
+            }
         }
         login_.SetServices(SSOManager().List());
         const std::vector<int32_t> linkedKinds{1};
@@ -174,6 +182,15 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
 
     LoadLinkedAccounts(backup);
 
+    // The surveys come again from the server: the status ids given out so far stay given out.
+    std::map<std::pair<int32_t, std::string>, int32_t> givenOut;
+    for (int i = 0; i < backup.SurveyBackups.Count(); ++i)
+        if (const auto* held = dynamic_cast<const TSurveyBackup*>(backup.SurveyBackups.ObjectAt(i))) {
+            const TSurvey& survey = held->Survey();
+            for (int c = 0; c < survey.Campaigns().Count(); ++c)
+                if (const auto* campaign = dynamic_cast<const TCampaign*>(survey.Campaigns().ObjectAt(c)))
+                    givenOut[{survey.ID, survey.Campaigns().KeyAt(c)}] = campaign->LastStatusID;
+        }
     host_.ReleaseSurveys();
     backup.SurveyBackups.Clear();
     for (int i = 0; i < active.SurveyHeaders.Count(); ++i) {
@@ -203,6 +220,12 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
         bool olderThan423 = false;
         filed.UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
         surveyBackup.LoadRespondentStatuses(setup_.InstallationKey);
+        for (int c = 0; c < filed.Campaigns().Count(); ++c) {
+            auto* campaign = dynamic_cast<TCampaign*>(filed.Campaigns().ObjectAt(c));
+            const auto before = givenOut.find({surveyID, filed.Campaigns().KeyAt(c)});
+            if (campaign != nullptr && before != givenOut.end())
+                campaign->LastStatusID = std::max(campaign->LastStatusID, before->second);
+        }
         surveyBackup.StatusBackup().IR = connection_.SynchronizeInvitationsAndResponses(
             root, surveyBackup.StatusBackup().IR, campaignIDs, book, filed);
         filed.BuildAnswerCodeTable();
@@ -225,8 +248,16 @@ void TAccountCommands::LoadLinkedAccounts(TUserAccountBackup& backup) {
             kept.Add(key, nullptr);
     }
     connection_.LoadSharedAddressBooks(kept);
-    // The linked accounts the server filled in become store objects of their own.
-    std::erase_if(linked_, [root](const auto& entry) { return entry.first == root; });
+    // The linked accounts the server filled in become store objects of their own. The list keeps
+    // the previous ones until the new ones are all there: a failure on the way leaves it whole.
+    std::vector<std::pair<int32_t, std::unique_ptr<TUserAccountBackup>>> fresh;
+    struct TFreeUnclaimed {
+        TObjectCollection& Kept;
+        ~TFreeUnclaimed() {
+            for (int i = 0; i < Kept.Count(); ++i)
+                delete dynamic_cast<TUserAccount*>(Kept.ObjectAt(i));
+        }
+    } freeUnclaimed{kept};
     TObjectCollection loaded(0);
     for (int i = 0; i < kept.Count(); ++i) {
         auto* account = dynamic_cast<TUserAccount*>(kept.ObjectAt(i));
@@ -242,9 +273,12 @@ void TAccountCommands::LoadLinkedAccounts(TUserAccountBackup& backup) {
             linkedAccount.Settings.R, linked->RespondentLog().LastLogID, book);
         book.RefreshGroups();
         loaded.Add(kept.KeyAt(i), &linkedAccount);
-        linked_.emplace_back(root, std::move(linked));
+        fresh.emplace_back(root, std::move(linked));
     }
     active.SharedAddressBooks.Assign(loaded);
+    std::erase_if(linked_, [root](const auto& entry) { return entry.first == root; });
+    for (auto& entry : fresh)
+        linked_.push_back(std::move(entry));
 }
 
 void TAccountCommands::SendAccountAnswers(TUserAccountBackup& backup, bool downloadStatuses) {
@@ -269,7 +303,9 @@ void TAccountCommands::SendAccountAnswers(TUserAccountBackup& backup, bool downl
             maximum += log.Count() + campaign->GetPendingUploadSizeKB();
             inserted.emplace_back(campaign, std::move(ids));
         }
-        connection_.SaveCampaigns(root, survey, false, false, int(std::min<int64_t>(maximum, INT32_MAX)));
+        // The sent statuses stay: only those created here leave, to come back as the server holds
+        // them with the next status download.
+        connection_.SaveCampaigns(root, survey, false, true, int(std::min<int64_t>(maximum, INT32_MAX)));
         for (auto& [campaign, ids] : inserted)
             if (TCampaignStatuses* statuses = campaign->RespondentStatuses())
                 for (int32_t id : ids)
@@ -349,6 +385,7 @@ bool TAccountCommands::SynchronizeAccount() {
             host_.SetUseDataViews(backup->Account().Settings.DV);
             host_.ForgetShownCampaign();
             backup->SaveToFiles(setup_.InstallationKey, true);
+            SaveLinkedAccounts(*backup);
             synchronised = true;
         }
     } catch (const TCFDisconnected&) {
@@ -400,6 +437,7 @@ void TAccountCommands::LoadNewAccountInfo() {
                 host_.ForgetShownCampaign();
                 host_.RefreshLists(target, -1, -1);
                 backup.SaveToFiles(setup_.InstallationKey, true);
+                SaveLinkedAccounts(backup);
                 Commit();
                 if (setup_.SyncWebResources)
                     setup_.SyncWebResources();
@@ -413,6 +451,18 @@ void TAccountCommands::LoadNewAccountInfo() {
     host_.SetAutoSaveAllowed(true);
 }
 
+void TAccountCommands::SaveLinkedAccounts(const TUserAccountBackup& owner) {
+    const int32_t root = owner.Account().Settings.R;
+    for (const auto& [listedBy, linked] : linked_) {
+        if (listedBy != root)
+            continue;
+        // An account also known on this workstation keeps its own store under that name.
+        if (host_.ClientInfo().Accounts.IndexOf(std::to_string(linked->RootNumber())) >= 0)
+            continue;
+        linked->SaveToFiles(setup_.InstallationKey, true);
+    }
+}
+
 void TAccountCommands::LoadLinkedAccountsFromStore(TUserAccountBackup& backup) {
     TUserAccount& active = backup.Account().GetActiveAccount();
     const int32_t root = backup.Account().Settings.R;
@@ -422,6 +472,16 @@ void TAccountCommands::LoadLinkedAccountsFromStore(TUserAccountBackup& backup) {
         const std::string key = active.SharedAddressBooks.KeyAt(i);
         const int32_t id = std::atoi(key.c_str());
         std::unique_ptr<TUserAccountBackup> linked = TUserAccountBackup::CreateForLogin(setup_.DataFolder, id, id);
+        const std::string file = setup_.DataFolder + AccountFileName(id);
+        if (!StoreFileSystem().FileExists(file)) {
+            // The shared address book is only a copy of the server's: the account works without
+            // it and the next synchronisation brings it back.
+            RootLog(TLogLevel::Warn, "The store of the linked account " + key + " (" + file +
+                                         ") is missing; it is loaded again at the next synchronisation");
+            active.SharedAddressBooks.ReplaceAt(i, &linked->Account());
+            linked_.emplace_back(root, std::move(linked));
+            continue;
+        }
         bool resynchronise = false;
         linked->LoadFromFiles(placeholder, resynchronise, setup_.InstallationKey);
         if (TAdressBook* book = linked->Account().GetActiveAccount().AddressBook())

@@ -134,6 +134,8 @@ private:
     void CheckLiveUpdateOnce();
     static TUserAccountBackup* Backup(TUAInfo& account);
     void LoadLinkedAccountsFromStore(TUserAccountBackup& backup);
+    // The stores of the linked accounts the account lists, written as new versions beside its own.
+    void SaveLinkedAccounts(const TUserAccountBackup& owner);
     std::string WritePlaceholder();
 
     IAccountCommandsHost& host_;

@@ -17,7 +17,9 @@
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusCollecBackup.h"
 #include "respondents/SurveyHeaders.h"
+#include "session/LocalStore.h"
 #include "session/OxbrowInfo.h"
+#include "session/StatusLists.h"
 #include "session/UserAccountBackup.h"
 #include "tests/support/FakeConnectionOperations.h"
 #include "tests/support/ScriptedMessages.h"
@@ -36,6 +38,15 @@ std::unique_ptr<TUserAccount> ServerAccount() {
     account->Settings.DV = true;
     account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, "Customers"));
     account->AllowedCampaigns().AddCampaign(12, 3, "Spring");
+    account->SetAddressBook(std::make_unique<TAdressBook>());
+    return account;
+}
+
+// The account 9 whose address book account 7 shares.
+std::unique_ptr<TUserAccount> LinkedAccount() {
+    auto account = std::make_unique<TUserAccount>();
+    account->Settings.I = account->Settings.R = 9;
+    account->Settings.L = "office";
     account->SetAddressBook(std::make_unique<TAdressBook>());
     return account;
 }
@@ -63,8 +74,18 @@ public:
         if (login == "alice" && password == "pw") {
             result.Account = ServerAccount();
             result.LoginComplete = !locked;
+            if (sharesBook)
+                result.Account->SharedAddressBooks.Add("9", nullptr);
         }
         return result;
+    }
+    void ReadUserAccountIDs(std::vector<int32_t>& ids) override { ids = {7, 9}; }
+    void GetUsersInformation(TObjectCollection& accounts) override {
+        if (accounts.Count() > 0)
+            log.push_back("linked " + std::to_string(accounts.Count()));
+        for (int i = 0; i < accounts.Count(); ++i)
+            if (accounts.KeyAt(i) == "9")
+                accounts.ReplaceAt(i, LinkedAccount().release());
     }
     void ReleaseUserAccount() override { log.push_back("close"); }
     int32_t SynchronizeRespondents(int32_t root, int32_t position, TAdressBook&) override {
@@ -78,17 +99,31 @@ public:
                       std::to_string(campaigns.size()));
         return ServerSurvey();
     }
-    void PostAllRespondentStatusLogs(int32_t, TSurvey& survey, bool, bool) override {
+    // As the manager does: every pending entry is sent and leaves its log; without keeping the
+    // statuses, the statuses of the entries leave their campaigns too.
+    void PostAllRespondentStatusLogs(int32_t, TSurvey& survey, bool, bool keepStatuses) override {
         log.push_back("post " + std::to_string(survey.ID));
+        for (int c = 0; c < survey.Campaigns().Count(); ++c) {
+            auto& campaign = dynamic_cast<TCampaign&>(*survey.Campaigns().ObjectAt(c));
+            TObjectCollection& pending = campaign.PendingLog();
+            for (int e = 0; e < pending.Count(); ++e)
+                if (!keepStatuses && dynamic_cast<TLogRespondentStatus&>(*pending.ObjectAt(e)).Status)
+                    campaign.RespondentStatuses()->ExtractStatus(pending.KeyAt(e));
+            pending.Clear();
+        }
     }
     int32_t SynchronizeRespondentStatuses(int32_t, int32_t position, const std::vector<int32_t>&, TAdressBook&,
                                           TSurvey& survey) override {
         log.push_back("statuses " + std::to_string(survey.ID) + " from " + std::to_string(position));
+        if (statusesFail)
+            throw Exception("Connection reset by peer");
         return 55;
     }
     void LoadAddressBook(TUserAccount& account) override { log.push_back("retrieve book " + account.Settings.L); }
     std::vector<std::string> log;
     bool locked = false;
+    bool sharesBook = false;
+    bool statusesFail = false;
 };
 
 class TFakeHost : public IAccountCommandsHost {
@@ -341,6 +376,117 @@ TEST_F(AccountCommandsTest, SentInsertionsLeaveTheListUntilTheStatusesComeBack) 
     EXPECT_EQ(campaign.RespondentStatuses()->FindStatus("6"), nullptr);
     EXPECT_EQ(host_->log.back(), "refresh alice -1 -1");
     EXPECT_TRUE(host_->autoSave);
+}
+
+TEST_F(AccountCommandsTest, SentChangesKeepTheirStatusesWhenTheStatusDownloadFails) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    auto& known = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    host_->selected = &known;
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*known.AccountBackup);
+    auto& campaign = dynamic_cast<TCampaign&>(
+        *dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0)).Survey().Campaigns().ObjectAt(0));
+    // Status 5 came from the server and was answered here; status 6 was made here.
+    auto answered = std::make_shared<TRespondentStatus>(5);
+    campaign.RespondentStatuses()->AddStatus("5", answered);
+    campaign.AddLogEntry("5", TLogRespondentStatus::CreateEntry(-1, 5, 3, lsmUpdate, answered));
+    campaign.LastStatusID = 5;
+    const TRespondent* none = nullptr;
+    AddRespondentStatuses({none}, campaign, NextStatusID(campaign));
+
+    server_.statusesFail = true;
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->PostAllLogs();
+    EXPECT_EQ(server_.log.back(), "statuses 12 from 55");
+    EXPECT_EQ(campaign.PendingLog().Count(), 0);
+    EXPECT_EQ(campaign.RespondentStatuses()->FindStatus("5"), answered);
+    EXPECT_EQ(campaign.RespondentStatuses()->FindStatus("6"), nullptr);
+}
+
+TEST_F(AccountCommandsTest, StatusIdsGivenOutSurviveTheSurveysComingAgainFromTheServer) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    auto& known = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    host_->selected = &known;
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*known.AccountBackup);
+    const auto campaignOf = [&backup]() -> TCampaign& {
+        return dynamic_cast<TCampaign&>(
+            *dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0)).Survey().Campaigns().ObjectAt(0));
+    };
+    TCampaign& before = campaignOf();
+    before.LastStatusID = 9;
+    const TRespondent* none = nullptr;
+    AddRespondentStatuses({none}, before, NextStatusID(before));
+
+    // Status 10 is sent, then the campaign comes again without it and its statuses do not.
+    for (const bool downloadFails : {true, false}) {
+        SCOPED_TRACE(downloadFails ? "download failed" : "download done");
+        server_.statusesFail = downloadFails;
+        loginView_.typing = {{"alice", "pw"}};
+        commands_->SynchronizeAccount();
+        TCampaign& after = campaignOf();
+        EXPECT_EQ(after.RespondentStatuses()->FindStatus("10"), nullptr);
+        EXPECT_EQ(after.LastStatusID, 10);
+    }
+    // What the store keeps for the next start says so too.
+    CommitNewFiles(data_);
+    auto fresh = TUserAccountBackup::CreateForLogin(data_, 7, 7);
+    bool resynchronise = false;
+    fresh->LoadFromFiles("", resynchronise, Key);
+    auto& reloaded = dynamic_cast<TCampaign&>(
+        *dynamic_cast<TSurveyBackup&>(*fresh->SurveyBackups.ObjectAt(0)).Survey().Campaigns().ObjectAt(0));
+    EXPECT_EQ(NextStatusID(reloaded), 11);
+}
+
+TEST_F(AccountCommandsTest, LinkedAccountsAreStoredWithTheirOwnerAndAMissingOneIsLoadedAgain) {
+    server_.sharesBook = true;
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    EXPECT_NE(std::find(server_.log.begin(), server_.log.end(), "linked 1"), server_.log.end());
+    EXPECT_TRUE(fs::exists(data_ + "NEW-UA9.srz"));
+    EXPECT_TRUE(fs::exists(data_ + "NEW-UA7.srz"));
+    CommitNewFiles(data_);
+
+    // A store written before linked accounts were kept: the account still opens, without the
+    // shared address book, and says why in the log.
+    fs::remove(data_ + "UA9.srz");
+    const auto chosen = [&] {
+        // A new start: new commands, the known account not loaded yet.
+        commands_ = nullptr;
+        TAccountCommandsSetup setup;
+        setup.DataFolder = data_;
+        setup.TempFolder = (root_ / "tmp").string() + "/";
+        setup.InstallationKey = Key;
+        setup.Commit = [this] { CommitNewFiles(data_); };
+        commands_ = std::make_unique<TAccountCommands>(*host_, connection_, login_, passwordView_, setup);
+        auto owned = std::make_unique<TUAInfo>(data_, nullptr);
+        owned->I = owned->IR = 7;
+        owned->L = "alice";
+        TUAInfo& entry = *owned;
+        host_->info.Accounts.Clear();
+        host_->info.Accounts.Add("7", owned.release());
+        host_->selected = &entry;
+        commands_->AccountChosen(entry);
+        return &entry;
+    };
+    TUAInfo* entry = chosen();
+    EXPECT_EQ(std::find(host_->log.begin(), host_->log.end(), "terminate"), host_->log.end());
+    ASSERT_NE(entry->AccountBackup, nullptr);
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*entry->AccountBackup);
+    TObjectCollection& shared = backup.Account().GetActiveAccount().SharedAddressBooks;
+    ASSERT_EQ(shared.Count(), 1);
+    EXPECT_EQ(shared.KeyAt(0), "9");
+    EXPECT_NE(shared.ObjectAt(0), nullptr);
+
+    // The next synchronisation brings it back, and the start after it finds it.
+    loginView_.typing = {{"alice", "pw"}};
+    EXPECT_TRUE(commands_->SynchronizeAccount());
+    EXPECT_TRUE(fs::exists(data_ + "UA9.srz"));
+    entry = chosen();
+    auto& again = dynamic_cast<TUserAccountBackup&>(*entry->AccountBackup);
+    auto* linked = dynamic_cast<TUserAccount*>(again.Account().GetActiveAccount().SharedAddressBooks.ObjectAt(0));
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->Settings.L, "office");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Commun/BytesAndFiles.h"
 #include "Commun/CodePage.h"
@@ -169,22 +171,23 @@ void StoreUploads(TRespondentStatus& target, const TObjectCollection& uploads,
     }
 }
 
-// The value of the first line of that name; empty when there is none.
-std::string PostedValueOf(const TStringList& params, std::string_view name) {
-    for (const auto& line : params)
-        if (FieldName(line) == name)
-            return ReadPostedValue(line);
-    return {};
-}
-
 // URL-parameter, rating and single-choice picture questions, from their own fields wherever the
-// page holds them: a URL parameter becomes the hidden text's answer; a rating or a picture choice
-// posted as an answer id of the question becomes its only answer.
+// page holds them (the first line of the field's name): a URL parameter becomes the hidden text's
+// answer; a rating or a picture choice posted as an answer id of the question becomes its only answer.
 void StoreHiddenAndPictureQuestions(TRespondentStatus& status, const TStringList& params,
                                     const std::vector<TOwnFieldQuestion>& questions) {
+    std::unordered_map<std::string_view, const std::string*> firstLines;
+    for (const TOwnFieldQuestion& own : questions)
+        firstLines.emplace(own.Field, nullptr);
+    for (const auto& line : params) {
+        auto found = firstLines.find(FieldName(line));
+        if (found != firstLines.end() && found->second == nullptr)
+            found->second = &line;
+    }
     for (const TOwnFieldQuestion& own : questions) {
         const int32_t questionID = own.QuestionID;
-        std::string value = PostedValueOf(params, own.Field);
+        const std::string* line = firstLines[own.Field];
+        std::string value = line != nullptr ? ReadPostedValue(*line) : std::string();
         if (Trim(value).empty())
             continue;
         if (own.Kind == TOwnFieldQuestion::URLParameter) {
@@ -310,6 +313,10 @@ TStringList StorePostedAnswers(TRespondentStatus& status, const TStringList& par
                                const TAnswerTables& tables) {
     std::unique_ptr<TRespondentStatus> copy = status.Clone();
     TStringList posted;
+    // Each posted question once, in posting order: a question posted again changes nothing more,
+    // and every step below stays linear in the size of the post.
+    std::vector<std::pair<int32_t, TDrawingItem*>> questions;
+    std::unordered_set<int32_t> seen;
     for (const auto& line : params) {
         std::string_view name = FieldName(line);
         if (!Contains(name, "TQuestionItem"))
@@ -317,7 +324,10 @@ TStringList StorePostedAnswers(TRespondentStatus& status, const TStringList& par
         std::string value = ReadPostedValue(line);
         int32_t questionID = StrToInt(value);
         posted.push_back(std::to_string(questionID));
+        if (!seen.insert(questionID).second)
+            continue;
         TDrawingItem* question = FindItem(tables.Questions, questionID);
+        questions.emplace_back(questionID, question);
         if (question != nullptr && !IsUploadQuestion(question))
             ClearQuestion(*copy, questionID);
     }
@@ -325,23 +335,37 @@ TStringList StorePostedAnswers(TRespondentStatus& status, const TStringList& par
         StoreField(*copy, line, tables);
     StoreUploads(*copy, uploads, [](int32_t) { return false; });
 
-    // Conditions settle on the copy: as many passes as there are posted questions.
-    for (size_t pass = 0; pass < posted.size(); ++pass) {
-        for (const auto& id : posted) {
-            TDrawingItem* question = tables.Questions.FindByKey(id) ? FindItem(tables.Questions, StrToInt(id)) : nullptr;
-            if (question != nullptr && HasEnabledCondition(*question) &&
-                !QuestionConditionHolds(*question, *copy, tables, false))
-                ClearQuestion(*copy, StrToInt(id));
+    // Conditions settle on the copy: as many passes as there are posted questions, but once a pass
+    // clears no question that an earlier one had not, every later pass would do the same.
+    std::vector<std::pair<int32_t, TDrawingItem*>> conditioned;
+    for (const auto& [questionID, question] : questions)
+        if (question != nullptr && HasEnabledCondition(*question))
+            conditioned.emplace_back(questionID, question);
+    std::unordered_set<int32_t> cleared;
+    for (size_t pass = 0; pass < posted.size() && !conditioned.empty(); ++pass) {
+        bool changed = false;
+        for (const auto& [questionID, question] : conditioned) {
+            if (!QuestionConditionHolds(*question, *copy, tables, false)) {
+                ClearQuestion(*copy, questionID);
+                changed = cleared.insert(questionID).second || changed;
+            }
         }
+        if (!changed)
+            break;
     }
+    // Whether a question is hidden by its condition on the settled copy, worked out once each.
+    std::unordered_map<int32_t, bool> hiddenQuestions;
     auto hidden = [&](int32_t questionID) {
+        auto known = hiddenQuestions.find(questionID);
+        if (known != hiddenQuestions.end())
+            return known->second;
         TDrawingItem* question = FindItem(tables.Questions, questionID);
-        return question != nullptr && HasEnabledCondition(*question) &&
-               !QuestionConditionHolds(*question, *copy, tables, false);
+        bool result = question != nullptr && HasEnabledCondition(*question) &&
+                      !QuestionConditionHolds(*question, *copy, tables, false);
+        hiddenQuestions.emplace(questionID, result);
+        return result;
     };
-    for (const auto& id : posted) {
-        int32_t questionID = StrToInt(id);
-        TDrawingItem* question = FindItem(tables.Questions, questionID);
+    for (const auto& [questionID, question] : questions) {
         if (IsUploadQuestion(question) || hidden(questionID))
             continue;
         ClearQuestion(status, questionID);
@@ -359,17 +383,21 @@ TStringList StorePostedAnswers(TRespondentStatus& status, const TStringList& par
     else
         StoreHiddenAndPictureQuestions(status, params, CollectOwnFieldQuestions(tables.Questions));
 
-    for (const auto& id : posted) {
-        TDrawingItem* question = FindItem(tables.Questions, StrToInt(id));
+    auto& answered = status.AnsweredQuestions;
+    std::unordered_set<std::string> listed(answered.begin(), answered.end());
+    bool added = false;
+    for (const auto& [questionID, question] : questions) {
         if (question != nullptr && HasEnabledCondition(*question) && !QuestionConditionHolds(*question, status, tables, false))
             continue;
-        auto& answered = status.AnsweredQuestions;
-        if (std::find(answered.begin(), answered.end(), id) == answered.end()) {
-            answered.push_back(id);
-            std::sort(answered.begin(), answered.end(),
-                      [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+        std::string id = std::to_string(questionID);
+        if (listed.insert(id).second) {
+            answered.push_back(std::move(id));
+            added = true;
         }
     }
+    if (added)
+        std::sort(answered.begin(), answered.end(),
+                  [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
     PruneAnsweredQuestions(status, posted, tables);
     return posted;
 }
@@ -379,13 +407,14 @@ bool ValidatePostedAnswers(const TStringList& posted, const TAnswerTables& table
                            std::string& anchor, std::string& message) {
     bool result = true;
     TObjectCollection pageQuestions;
+    std::unordered_set<std::string_view> postedIDs;
     for (const auto& id : posted)
-        if (auto* question = tables.Questions.FindByKey(id))
-            if (!pageQuestions.ContainsKey(id))
+        if (postedIDs.insert(id).second)
+            if (auto* question = tables.Questions.FindByKey(id))
                 pageQuestions.Add(id, question);
     for (int i = 0; i < tables.Questions.Count(); ++i) {
         const std::string& key = tables.Questions.KeyAt(i);
-        if (std::find(posted.begin(), posted.end(), key) == posted.end())
+        if (postedIDs.count(key) == 0)
             continue;
         auto* question = dynamic_cast<TDrawingItem*>(tables.Questions.ObjectAt(i));
         if (question == nullptr)
@@ -503,12 +532,11 @@ void PruneAnsweredQuestions(TRespondentStatus& status, const TStringList& posted
         auto pages = tables.LogicRoot->GetPages(false, true);
         GetSeenQuestionIDs(*tables.LogicRoot, status, context, *pages, false, shown);
     }
+    std::unordered_set<std::string_view> kept(posted.begin(), posted.end());
+    kept.insert(shown.begin(), shown.end());
     auto& answered = status.AnsweredQuestions;
     answered.erase(std::remove_if(answered.begin(), answered.end(),
-                                  [&](const std::string& id) {
-                                      return std::find(posted.begin(), posted.end(), id) == posted.end() &&
-                                             std::find(shown.begin(), shown.end(), id) == shown.end();
-                                  }),
+                                  [&kept](const std::string& id) { return kept.count(id) == 0; }),
                    answered.end());
 }
 

@@ -4,11 +4,16 @@
 #include "Client/windows/AnswerStep.h"
 #include "Commun/ObjectCollection.h"
 #include "items/RatingItems.h"
+#include "styling/LogicAttributes.h"
+#include "survey/Expressions.h"
+#include "survey/Filter.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
 #include "survey/SurveyLogic.h"
+#include "tests/support/ItemAttributes.h"
 #include "tests/support/TestItemTables.h"
+#include "tests/support/TestPages.h"
 
 namespace oxbrow {
 namespace {
@@ -58,6 +63,53 @@ TEST(AnswerStepIntake, RatingsUrlParametersAndPictureChoices) {
             << score;
         EXPECT_EQ(GetOpenAnswer(status, 501), "caf\xE9");
     }
+}
+
+TEST(AnswerStepIntake, ConditionsOnThePageSettleWhateverThePostingOrder) {
+    // Single choices 11 (answers 111, 112), 12 (121, 122) shown when 111 is chosen, and 13 (131,
+    // 132) shown when 121 is chosen; posted last to first, so that the chain takes two passes.
+    TIntakeTables t;
+    for (int q = 11; q <= 13; ++q) {
+        auto& question = t.tables.AddQuestion("TSingleChoiceQuestionItem", q, "Q" + std::to_string(q));
+        AddTestAnswer(question, "TOptionButtonItem", q * 10 + 1, "a");
+        AddTestAnswer(question, "TOptionButtonItem", q * 10 + 2, "b");
+        if (q > 11) {
+            auto& condition = AttrOrNew<TQuestionConditionAttribute>(question, "TQuestionConditionAttribute");
+            condition.A = true;
+            condition.GetFilter().Tokens().Add("c", ChosenAnswerToken(q - 1, (q - 1) * 10 + 1).release());
+        }
+    }
+    t.tables.IndexAnswers();
+    TRespondentStatus status(1);
+    SetAnswer(status, 12, 122);
+    SetAnswer(status, 13, 132);
+    t.Store(status, {"TQuestionItem=13", "TSingleChoiceAnswerItemX13_=131", "TQuestionItem=12",
+                     "TSingleChoiceAnswerItemX12_=121", "TQuestionItem=11", "TSingleChoiceAnswerItemX11_=112"});
+    EXPECT_TRUE(IsAnswerSelected(status, 112));
+    // Both hidden: they keep what they had.
+    EXPECT_TRUE(IsAnswerSelected(status, 122) && !IsAnswerSelected(status, 121));
+    EXPECT_TRUE(IsAnswerSelected(status, 132) && !IsAnswerSelected(status, 131));
+    t.Store(status, {"TQuestionItem=13", "TSingleChoiceAnswerItemX13_=131", "TQuestionItem=12",
+                     "TSingleChoiceAnswerItemX12_=121", "TQuestionItem=11", "TSingleChoiceAnswerItemX11_=111"});
+    EXPECT_TRUE(IsAnswerSelected(status, 121) && IsAnswerSelected(status, 131));
+}
+
+TEST(AnswerStepIntake, TakesTensOfThousandsOfPostedQuestionsInOnePass) {
+    // Each posted question field read again for every other would keep the server from any other
+    // request for minutes.
+    TIntakeTables t;
+    TRespondentStatus status(1);
+    TStringList params;
+    for (int id = 1; id <= 40000; ++id)
+        params.push_back("TQuestionItem=" + std::to_string(id));
+    params.push_back("TQuestionItem=6");
+    params.push_back("TStarsContainerItemX6_60=3");
+    TStringList posted = t.Store(status, params);
+    EXPECT_EQ(posted.size(), 40001u);
+    EXPECT_TRUE(IsAnswerSelected(status, 63));
+    ASSERT_EQ(status.AnsweredQuestions.size(), 40000u);
+    EXPECT_EQ(status.AnsweredQuestions.front(), "1");
+    EXPECT_EQ(status.AnsweredQuestions.back(), "9999");
 }
 
 } // namespace

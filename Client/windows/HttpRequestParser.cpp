@@ -94,7 +94,7 @@ THttpRequestParser::THttpRequestParser(size_t maxBodySize, size_t maxHeadSize)
 
 void THttpRequestParser::Reset() {
     fState = TState::Head;
-    fPosition = fHeadStart = fScan = fChunkLeft = 0;
+    fPosition = fHeadStart = fScan = fChunkLeft = fBodyStart = 0;
     fRequest = THttpRequest();
     fErrorStatus = 0;
     fErrorText.clear();
@@ -127,14 +127,15 @@ THttpRequestParser::TStep THttpRequestParser::ReadHead(std::string_view input) {
             ++fHeadStart;
         fScan = fHeadStart;
     }
+    // The blank lines count against the head's size, so that they cannot pile up.
     while (true) {
         auto end = input.find('\n', fScan);
         if (end == std::string_view::npos) {
-            if (input.size() - fHeadStart > fMaxHeadSize)
+            if (input.size() > fMaxHeadSize)
                 return Fail(431, "Request header fields too large");
             return TStep::NeedMore;
         }
-        if (end + 1 - fHeadStart > fMaxHeadSize)
+        if (end + 1 > fMaxHeadSize)
             return Fail(431, "Request header fields too large");
         bool blank = end == fScan || (end == fScan + 1 && input[fScan] == '\r');
         if (!blank) {
@@ -191,9 +192,14 @@ THttpRequestParser::TStep THttpRequestParser::ParseHead(std::string_view head) {
         fRequest.Headers.emplace_back(line.substr(0, colon), value);
     }
 
-    bool hasLength = false, close = false, keepAlive = false;
+    bool hasLength = false, hasHost = false, close = false, keepAlive = false;
     for (const auto& [name, value] : fRequest.Headers) {
-        if (SameText(name, "Content-Length")) {
+        if (SameText(name, "Host")) {
+            // A second Host could name another site than the one checked.
+            if (hasHost)
+                return Fail(400, "Bad request");
+            hasHost = true;
+        } else if (SameText(name, "Content-Length")) {
             if (value.empty() || value.size() > 18 ||
                 !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
                 return Fail(400, "Bad request");
@@ -225,6 +231,7 @@ THttpRequestParser::TStep THttpRequestParser::ParseHead(std::string_view head) {
         return Fail(413, "Request entity too large");
     fRequest.KeepAlive = !close && (fRequest.MinorVersion == 1 || keepAlive);
     fState = fRequest.Chunked ? TState::ChunkSize : fRequest.ContentLength > 0 ? TState::Body : TState::Done;
+    fBodyStart = fPosition;
     return TStep::HeadRead;
 }
 
@@ -253,6 +260,10 @@ THttpRequestParser::TStep THttpRequestParser::ReadBody(std::string_view input) {
             fState = TState::Done;
             return TStep::Complete;
         case TState::ChunkSize: {
+            // The chunk framing (size lines with their extensions, line ends) may not outgrow the
+            // data it carries by more than a head's size.
+            if (fPosition - fBodyStart - fRequest.Body.size() > fMaxHeadSize + fRequest.Body.size())
+                return Fail(413, "Request entity too large");
             std::string_view line;
             bool tooLong = false;
             bool whole = NextLine(input, line, 1024, tooLong);

@@ -1,6 +1,6 @@
 #pragma once
 // HTTP/1.x requests read from bytes as they arrive: the request line and header lines, then a
-// body of a Content-Length or in chunks. The parser never blocks and never reads a byte past
+// body of a Content-Length or in chunks. A request with two Host headers is refused (400). The parser never blocks and never reads a byte past
 // its request, so pipelined requests follow one another in the same buffer. Also the decoding of
 // query texts and multipart form bodies.
 #include <cstddef>
@@ -11,7 +11,8 @@
 
 namespace oxbrow {
 
-// The largest request head (request line and header lines) read, in bytes.
+// The largest request head (request line and header lines, and any blank lines before them) read,
+// in bytes.
 inline constexpr size_t MaxRequestHeadSize = 65536;
 
 struct THttpRequest {
@@ -46,6 +47,11 @@ public:
 
     explicit THttpRequestParser(size_t maxBodySize, size_t maxHeadSize = MaxRequestHeadSize);
 
+    // The most bytes one request may take before the parser has finished it or failed: the head,
+    // the body, and a chunked body's framing (at most the data's size and a head's size more)
+    // and trailers.
+    size_t MaxRequestBytes() const { return 4 * fMaxHeadSize + 2 * fMaxBodySize + 2048; }
+
     // Reads on in input, which holds the bytes given before and any new ones after them (the
     // caller never removes bytes of the current request). After Complete, Reset before the next.
     TStep Advance(std::string_view input);
@@ -78,6 +84,7 @@ private:
     size_t fHeadStart = 0; // first byte of the request line (blank lines before it skipped)
     size_t fScan = 0;      // where the search for the head's end goes on
     size_t fChunkLeft = 0;
+    size_t fBodyStart = 0; // first byte after the head
     THttpRequest fRequest;
     int fErrorStatus = 0;
     std::string fErrorText;

@@ -40,6 +40,13 @@ TOutcome Feed(std::string_view raw, size_t split, size_t maxBody = 1000, size_t 
     }
 }
 
+std::string Repeat(const std::string& text, size_t count) {
+    std::string result;
+    for (size_t i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
 struct TRequestCase {
     const char* what;
     std::string raw;
@@ -142,6 +149,13 @@ TEST(HttpRequestParser, RefusesMalformedAndOversizedRequests) {
         {"a chunk without its line break", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nab\r\n", 400},
         {"a head over the limit, never ended", "GET / HTTP/1.1\r\nX: " + std::string(MaxRequestHeadSize, 'a'), 431},
         {"a head over the limit", "GET / HTTP/1.1\r\nX: " + std::string(MaxRequestHeadSize, 'a') + "\r\n\r\n", 431},
+        {"two Host headers", "GET / HTTP/1.1\r\n" + host + "X: 1\r\nhost: evil.example\r\n\r\n", 400},
+        {"blank lines over the head limit", Repeat("\r\n", MaxRequestHeadSize / 2) + "GET / HTTP/1.1\r\n" + host + "\r\n",
+         431},
+        {"blank lines over the head limit, never ended", Repeat("\r\n", MaxRequestHeadSize), 431},
+        {"chunk framing far over the data", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                                Repeat("1;" + std::string(1000, 'e') + "\r\nx\r\n", 100) + "0\r\n\r\n",
+         413},
     };
     for (const auto& c : cases) {
         // Split in the middle as well as whole: the same answer either way.

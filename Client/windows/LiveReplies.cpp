@@ -1,5 +1,8 @@
 #include "Client/windows/LiveReplies.h"
 
+#include <algorithm>
+#include <map>
+
 #include "Client/windows/WidgetScripts.h"
 #include "Commun/CodePage.h"
 #include "Commun/DateTime.h"
@@ -93,6 +96,29 @@ bool FilterHolds(TFilter& filter, const TRespondentStatus& status, const TAnswer
     filter.Parse();
     TRespondentStatusContext context(tables.Campaign, &status, tables.Questions, tables.Answers);
     return filter.Evaluate(context);
+}
+
+// The parts of a text between its line feeds, empty ones included.
+TStringList SplitAtLineFeeds(std::string_view text) {
+    TStringList parts;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n', start)) {
+        parts.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    parts.emplace_back(text.substr(start));
+    return parts;
+}
+
+// A line that is exactly the tag of an answer label (BuildMLTextTag of a text id, no options).
+bool IsAnswerLabelTag(std::string_view line) {
+    const std::string_view head = "<#MLText IDML=";
+    if (line.size() < head.size() + 3 || line.substr(0, head.size()) != head || line.substr(line.size() - 2) != " >")
+        return false;
+    std::string_view id = line.substr(head.size(), line.size() - head.size() - 2);
+    if (id.front() == '-')
+        id.remove_prefix(1);
+    return !id.empty() && std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int32_t AnswerIDOf(const TDrawingItem* item) {
@@ -216,26 +242,47 @@ void ApplyPostedFieldValues(TRespondentStatus& status, const TStringList& fields
 
 std::string MergeFieldValueHtml(const TFieldView& column, std::string_view baseAddress, bool forScript,
                                 const TSurvey* survey, TRespondentStatus& status, const TAnswerTables& tables) {
-    std::u16string wide;
+    // The answer labels come as whole lines, each the tag of one of the survey's own texts, which
+    // the next pass expands; every other line is the respondent's text (or a value made from it)
+    // and is shown as text, never read for tags. A line the respondent typed in the form of a label
+    // tag is told apart by the column's text with the labels' names in place of their tags, where
+    // only the respondent's lines can still have that form.
+    TStringList lines;
+    std::map<std::string, int> labelsLeft; // per tag: the lines of that form that are labels
     {
         TThreadLanguageSwitch useLanguage(tables.Options != nullptr ? tables.Options->LanguageCode("en")
                                                                     : std::string("en"));
-        uint8_t valueType = vtText;
-        wide = column.GetValues(tables.Campaign, &status, tables.Questions, tables.Answers, dmSurveyPage, valueType,
-                                survey, true, false, true);
-        if (tables.Options != nullptr)
-            wide = FormatAnswerValue(WideToUtf8(wide), valueType, *tables.Options, -1);
+        auto displayLines = [&](bool labelsAsTags) {
+            uint8_t valueType = vtText;
+            std::u16string wide = column.GetValues(tables.Campaign, &status, tables.Questions, tables.Answers,
+                                                   dmSurveyPage, valueType, survey, labelsAsTags, false, true);
+            if (tables.Options != nullptr)
+                wide = FormatAnswerValue(WideToMarkedUTF8(wide), valueType, *tables.Options, -1);
+            return SplitAtLineFeeds(WideToUtf8(wide));
+        };
+        lines = displayLines(true);
+        for (const std::string& line : lines)
+            if (IsAnswerLabelTag(line))
+                ++labelsLeft[line];
+        if (!labelsLeft.empty())
+            for (const std::string& line : displayLines(false))
+                if (IsAnswerLabelTag(line))
+                    --labelsLeft[line];
     }
-    std::string text = WideToUtf8(wide);
-    if (text.find("<#MLText") != std::string::npos) {
-        text = StringReplaceAll(text, "<#MLText", std::string("<#MLText ReplaceSpaceChar=Yes StripHTMLTags=Yes") +
-                                                      (forScript ? " ForJS=Yes" : ""));
-    } else {
-        const auto* computed =
-            dynamic_cast<const TComputedVariableQuestionItem*>(FindItem(tables.Questions, column.QuestionID));
-        text = NormalizeNbsp(text);
-        if (!(column.Type == fvtQuestion && computed != nullptr && computed->UH))
-            text = EncodeHtmlEntities(text);
+    const auto* computed =
+        dynamic_cast<const TComputedVariableQuestionItem*>(FindItem(tables.Questions, column.QuestionID));
+    const bool asHtml = column.Type == fvtQuestion && computed != nullptr && computed->UH;
+    const std::string labelTag =
+        std::string("<#MLText ReplaceSpaceChar=Yes StripHTMLTags=Yes") + (forScript ? " ForJS=Yes" : "");
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        const std::string& line = lines[i];
+        if (IsAnswerLabelTag(line) && labelsLeft[line]-- > 0)
+            text += StringReplaceAll(line, "<#MLText", labelTag);
+        else
+            text += asHtml ? NormalizeNbsp(line) : EncodeHtmlEntities(NormalizeNbsp(line));
     }
     if (column.Type == fvtQuestion || column.Type == fvtAnswerLabels)
         return text;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Commun/CodePage.h"
 #include "Commun/Exception.h"
+#include "Commun/LinguisticOptions.h"
 #include "Commun/ObjectCollection.h"
 #include "items/AnswerItems.h"
 #include "items/CascadingItems.h"
@@ -163,6 +165,49 @@ TEST(LiveReplies, RefreshReplySetsMergeFieldsAndSwitchesDependentQuestions) {
     auto empty = TPageItem::CreateForFormat(1, false);
     EXPECT_EQ(BuildRefreshFieldsReply(*empty, other, {}, nullptr, "", "http://h/", tables), "manageOverlaps();");
     EXPECT_EQ(BuildMultipleImagesScript(*empty, other, "<#Transparent>", "http://h/", tables), "");
+}
+
+TEST(LiveReplies, MergeFieldsShowTheRespondentsTextAsTyped) {
+    // Question 20: option 21 (its label is text 2100) and an "other" box 22.
+    auto page = TPageItem::CreateForFormat(1, false);
+    auto& question = AddItemTo(*page->TopContainer(), NewTestQuestion(20, "TSingleChoiceQuestionItem"),
+                               {10, 10, 300, 60});
+    auto& option = AddItemTo(question, std::make_unique<TOptionButtonItem>());
+    option.SetAnswerId(21);
+    FindAttr<TTextAttributeBase>(option, "TTextAttribute")->ID = 2100;
+    AddItemTo(question, std::make_unique<TTextBoxItem>()).SetAnswerId(22);
+    TObjectCollection questions(0), answers(0);
+    TPageItem::CollectQuestions(*page, questions, false);
+    page->CollectAllAnswers(answers);
+    const TLinguisticOptions options;
+    const TAnswerTables tables{questions, answers, nullptr, nullptr, &options};
+    const TFieldView column(fvtQuestion, 0, 20, 0);
+
+    const std::string label = "<#MLText ReplaceSpaceChar=Yes StripHTMLTags=Yes IDML=2100 >";
+    const std::string scriptLabel = "<#MLText ReplaceSpaceChar=Yes StripHTMLTags=Yes ForJS=Yes IDML=2100 >";
+    struct {
+        bool chosen;
+        std::string typed, shown, forScript;
+    } cases[] = {
+        {false, "<#MLText IDML=1><img src=x onerror=alert(1)> <#HTML_REP_URL>",
+         "&lt;#MLText IDML=1&gt;&lt;img src=x onerror=alert(1)&gt; &lt;#HTML_REP_URL&gt;",
+         "&lt;#MLText IDML=1&gt;&lt;img src=x onerror=alert(1)&gt; &lt;#HTML_REP_URL&gt;"},
+        {false, "Tr\xC3\xA8s \xF0\x9F\x98\x80", "Tr\xC3\xA8s \xF0\x9F\x98\x80", "Tr\xC3\xA8s \xF0\x9F\x98\x80"},
+        // The label stays a tag of the survey's text; the respondent's lines never do, even
+        // when they read like one.
+        {true, "<#MLText IDML=2100 >\n<b>x</b>", label + "\n&lt;#MLText IDML=2100 &gt;\n&lt;b&gt;x&lt;/b&gt;",
+         scriptLabel + "\n&lt;#MLText IDML=2100 &gt;\n&lt;b&gt;x&lt;/b&gt;"},
+        {true, "", label, scriptLabel},
+    };
+    for (const auto& c : cases) {
+        TRespondentStatus status(1);
+        if (c.chosen)
+            SetAnswer(status, 20, 21);
+        if (!c.typed.empty())
+            SetOpenAnswer(status, 20, 22, MarkUTF8(c.typed));
+        EXPECT_EQ(MergeFieldValueHtml(column, "http://h/", false, nullptr, status, tables), c.shown) << c.typed;
+        EXPECT_EQ(MergeFieldValueHtml(column, "http://h/", true, nullptr, status, tables), c.forScript) << c.typed;
+    }
 }
 
 TEST(LiveReplies, MultipleImagesFollowTheAnswers) {

@@ -101,9 +101,8 @@ TLocalHTMLEngine::~TLocalHTMLEngine() {
 void TLocalHTMLEngine::StartServer(std::string tempFolder, std::string_view localURL, int port) {
     {
         std::lock_guard<std::mutex> guard(fServer->Lock());
-        fState.PreparedSurvey = nullptr;
-        fState.Survey = nullptr;
-        fState.Status = nullptr;
+        ForgetSurvey();
+        fState.PagesPrepared = false;
         fState.TempFolder = std::move(tempFolder);
     }
     fServer->Start(localURL, port);
@@ -121,9 +120,14 @@ std::string TLocalHTMLEngine::OpenSurvey(int32_t accountID, TSurvey& survey, TCa
                                          TRespondentStatus& status, bool rebuildPages, bool showOtherAnswers,
                                          int32_t maxUploadSize) {
     std::lock_guard<std::mutex> guard(fServer->Lock());
-    if (rebuildPages || fState.PreparedSurvey != &survey) {
+    if (rebuildPages || !fState.PagesPrepared || fState.PreparedSurveyID != survey.ID ||
+        fState.PreparedSurveyVersion != survey.Version) {
         PreparePages(survey);
         fState.Repository = survey.BuildMultilingualRepository(nullptr);
+    } else {
+        // The same survey, possibly read again into another object: the page copies show its
+        // pictures.
+        LinkPageImages(&survey.Images());
     }
     fState.AccountID = accountID;
     fState.Survey = &survey;
@@ -145,8 +149,29 @@ std::string TLocalHTMLEngine::OpenSurvey(int32_t accountID, TSurvey& survey, TCa
 
 void TLocalHTMLEngine::ForgetStatus() {
     std::lock_guard<std::mutex> guard(fServer->Lock());
+    ForgetSurvey();
+}
+
+void TLocalHTMLEngine::ForgetSurvey() {
     fState.Status = nullptr;
     fState.Campaign = nullptr;
+    fState.Survey = nullptr;
+    fState.LogicRoot = nullptr;
+    fState.StepIndex.reset();
+    fState.Questions.reset();
+    fState.Answers.reset();
+    fState.RequestCopy.reset();
+    fState.PageQuestions.reset();
+    LinkPageImages(nullptr);
+}
+
+void TLocalHTMLEngine::LinkPageImages(const TObjectCollection* images) {
+    if (fState.Pages == nullptr)
+        return;
+    const TObjectCollection none(0);
+    for (int i = 0; i < fState.Pages->Count(); ++i)
+        if (auto* page = dynamic_cast<TDrawingItem*>(fState.Pages->ObjectAt(i)))
+            TSurvey::LinkItemImages(images != nullptr ? *images : none, *page);
 }
 
 void TLocalHTMLEngine::PreparePages(TSurvey& survey) {
@@ -158,6 +183,7 @@ void TLocalHTMLEngine::PreparePages(TSurvey& survey) {
         if (entry.is_regular_file())
             fs::remove(entry.path());
     fPageFiles.clear();
+    fState.PagesPrepared = false;
     // The items' sizes for every language, and the pages' progress flags.
     survey.UpdateItemLayouts(nullptr, false);
     fState.Pages = std::make_unique<TObjectCollection>(1);
@@ -197,7 +223,9 @@ void TLocalHTMLEngine::PreparePages(TSurvey& survey) {
             WriteTextFile(std::string(bytes.begin(), bytes.end()), fState.TempFolder + file);
         }
     }
-    fState.PreparedSurvey = &survey;
+    fState.PagesPrepared = true;
+    fState.PreparedSurveyID = survey.ID;
+    fState.PreparedSurveyVersion = survey.Version;
 }
 
 std::string TLocalHTMLEngine::RenderPage(TDrawingItem& page, bool rotate) {
@@ -209,11 +237,11 @@ std::string TLocalHTMLEngine::RenderPage(TDrawingItem& page, bool rotate) {
         request.Title = survey.Title;
         request.Responsive = survey.Responsive;
         request.Rotate = rotate;
-        return AnsiToUtf8(RenderPageForRespondent(*pageItem, request));
+        return MixedAnsiToUtf8(RenderPageForRespondent(*pageItem, request));
     }
     std::string html;
     page.GetHtml(false, survey.Title, survey.Responsive, false, 0, 0, 0, html);
-    return AnsiToUtf8(html);
+    return MixedAnsiToUtf8(html);
 }
 
 void TLocalHTMLEngine::ServeFile(const std::string& relativePath, const char* contentType, TServerResponse& response) {
@@ -311,6 +339,8 @@ void TLocalHTMLEngine::HandleRequest(TServerRequest& request, TServerResponse& r
 }
 
 TPageItem& TLocalHTMLEngine::RequestedPage(const TServerRequest& request) {
+    if (fState.Survey == nullptr)
+        throw Exception("No survey is open");
     std::string id = request.Param("IDPage");
     auto* page = fState.Pages != nullptr ? dynamic_cast<TPageItem*>(fState.Pages->FindByKey(std::to_string(StrToInt(id))))
                                          : nullptr;

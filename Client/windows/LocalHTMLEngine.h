@@ -5,7 +5,8 @@
 //
 // Every request runs under the server's one lock (TLocalServer::Lock). The main thread takes the
 // same lock for its own work on the open survey and status (the auto-save, deleting the open
-// status): ForgetStatus under the lock leaves no request with a status that is about to be freed.
+// status): ForgetStatus under the lock leaves no request with a survey or status that is about to
+// be freed.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -70,7 +71,12 @@ struct TSurveyRunState {
     // The questions of the page served (not owned), collected for an old browser only: a
     // condition that reads one of them is left to the page itself.
     std::unique_ptr<TObjectCollection> PageQuestions;
-    const TSurvey* PreparedSurvey = nullptr;
+    // The survey whose pages are prepared (files in the temporary folder, page copies, repository),
+    // by id and version: a survey object freed and another made at the same address is never taken
+    // for the one prepared.
+    bool PagesPrepared = false;
+    int32_t PreparedSurveyID = 0;
+    int32_t PreparedSurveyVersion = 0;
 };
 
 class TLocalHTMLEngine {
@@ -91,7 +97,10 @@ public:
     // begin date becomes now. Takes the lock.
     std::string OpenSurvey(int32_t accountID, TSurvey& survey, TCampaign& campaign, TRespondentStatus& status,
                            bool rebuildPages, bool showOtherAnswers, int32_t maxUploadSize);
-    // Leaves no request with the status (before it is deleted or the window closes). Takes the lock.
+    // Leaves no request with the status, the survey or its question and answer tables (before the
+    // status is deleted or the window closes; a synchronisation or an account deletion may free the
+    // survey afterwards). The prepared pages stay for the next opening of the same survey, their
+    // pictures no longer linked. Takes the lock.
     void ForgetStatus();
 
     // Renders the pages of the survey's logic tree into the temporary folder (pages without random
@@ -117,6 +126,10 @@ public:
     void SetScriptResourceFile(std::string path) { fScriptResourceFile = std::move(path); }
 
 private:
+    // ForgetStatus under the lock.
+    void ForgetSurvey();
+    // Links the pictures of the page copies to the survey's pictures (none for nullptr).
+    void LinkPageImages(const TObjectCollection* images);
     void AnswerStep(TServerRequest& request, TServerResponse& response);
     // "/RMF" (filter false) and "/FCQ" (filter true): the live replies of the page named by
     // "IDPage" for the posted control values, read into a copy of the status.
@@ -124,7 +137,9 @@ private:
     // "/P": the pages of the respondent's path up to the one asked for, in print form, as one
     // document written to "print.htm" and served from it.
     void PrintDocument(const TServerRequest& request, TServerResponse& response);
-    // The page's interactive document (UTF-8), its serve-time tags left in.
+    // The page's interactive document (UTF-8), its serve-time tags left in. The items write some
+    // texts (the title, the author's scripts, option lists) in UTF-8 and others in the code page:
+    // only the latter are converted.
     std::string RenderPage(TDrawingItem& page, bool rotate);
     // The text of a page rendered in advance into the temporary folder; null when the file does
     // not exist. Read once and kept while the file stays the same one.

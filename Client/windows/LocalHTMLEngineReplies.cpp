@@ -135,7 +135,7 @@ void TLocalHTMLEngine::PrintDocument(const TServerRequest& request, TServerRespo
         page->GetHtml(false, survey.Title, survey.Responsive, false, 1, 0, 0, html);
         shared = page->SwapStyleEngine(std::make_unique<TCSSStyleEngine>());
         ++number;
-        pages += StringReplaceAll(AnsiToUtf8(html), "<#CurrentPageForPrinting>", std::to_string(number));
+        pages += StringReplaceAll(MixedAnsiToUtf8(html), "<#CurrentPageForPrinting>", std::to_string(number));
         const bool isLast = pageID == last || i == path.Count() - 1;
         if (!isLast)
             pages += "<div class=\"pb\">&nbsp;</div>";
@@ -156,13 +156,15 @@ void TLocalHTMLEngine::PrintDocument(const TServerRequest& request, TServerRespo
     script = ProduceContent(script, 1) + "};</script>\r\n";
 
     const char* const crlf = "\r\n";
+    // The page scripts come before jQuery, as on the pages themselves: "$" is then jQuery's, which
+    // the rating and select2 scripts call.
     std::string document =
         std::string("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
                     "\"http://www.w3.org/TR/html4/loose.dtd\">") +
         crlf + "<html>" + crlf + "<head>" + crlf + "<title>" + MarkedToUTF8(survey.Title) + "</title>" + crlf +
         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">" + crlf +
         "<style type=\"text/css\">" + crlf + "div.pb {page-break-after: always;}" + crlf +
-        shared->GetStyleSheet(true, false) + crlf + "</style>" + crlf + jquery + crlf + localTag + crlf + ratingTag +
+        shared->GetStyleSheet(true, false) + crlf + "</style>" + crlf + localTag + crlf + jquery + crlf + ratingTag +
         crlf + select2Tags + crlf + BuildManageOverlapsScript(false, 0) + crlf + "<script type=\"text/javascript\">" +
         crlf + GetShowHideElementsScript() + GetShowHideElementsContentScript() + GetIDFromDropAreaScript() +
         "  var dndeffects=[];" + crlf + "</script>" + crlf + "</head>" + crlf +

@@ -247,6 +247,28 @@ TEST_F(AnswerStepTest, SkipsTheBranchAndResumesAtTheStoredPage) {
     EXPECT_EQ(status.CurrentPage, 40);
 }
 
+TEST_F(AnswerStepTest, LongAnswersComeBackAsTypedOnPreviousAndNext) {
+    // 1,500 characters and more, with blanks: in a text box or a text area, previous then next
+    // give the same text back.
+    std::string answer = "mot1";
+    for (int i = 2; answer.size() < 1500; ++i)
+        answer += " mot" + std::to_string(i);
+    Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "102"}, {"TButtonItemX1.x", "1"}});
+    int round = 0;
+    for (std::string field : {"<input name=\"TTextBoxItemX2_201\" value=\"<#text ID=201>\">",
+                              "<textarea name=\"TTextBoxItemX2_201\"><#text ID=201></textarea>"}) {
+        WriteTextFile(PageFile("<input type=\"hidden\" name=\"TQuestionItem\" value=\"2\">" + field), Page(20));
+        fs::last_write_time(Page(20), fs::last_write_time(Page(10)) + std::chrono::seconds(++round));
+        Post(20, {{"TQuestionItem", "2"}, {"TTextBoxItemX2_201", answer}, {"TButtonItemX1.x", "1"}});
+        ASSERT_EQ(status.CurrentPage, 30);
+        auto back = Post(30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", ""}, {"TButtonItemX0.x", "1"}});
+        std::string shown = field.replace(field.find("<#text ID=201>"), 14, answer);
+        EXPECT_NE(back.Body.find(shown), std::string::npos) << back.Body;
+        Post(20, {{"TQuestionItem", "2"}, {"TTextBoxItemX2_201", answer}, {"TButtonItemX1.x", "1"}});
+        EXPECT_EQ(GetOpenAnswer(status, 201), "\x07" + answer);
+    }
+}
+
 TEST_F(AnswerStepTest, ServesThePageFileAsItIsNow) {
     EXPECT_NE(Get("/HE?P=10&D=now").Body.find("value=\"101\">"), std::string::npos);
     // Rewritten in place with the same length and a new time: the new text.

@@ -99,6 +99,11 @@ constexpr auto IdleTimeout = std::chrono::seconds(5);
 // After the last reply of a connection that closes, what the client still sends is read and
 // dropped for at most this long, so that the reply is not lost to a reset.
 constexpr auto LingerTimeout = std::chrono::seconds(2);
+// With no descriptor left for a new connection and none of its own to give up, the server stops
+// taking connections for this long (the waiting connection would keep the listener ready).
+constexpr auto AcceptPause = std::chrono::milliseconds(100);
+// Reads of one connection in a row before the others get their turn.
+constexpr int ReadsPerTurn = 16;
 
 // Once the server stops, the connections it has open are still served (a browser may ask for
 // what the last page needs on a connection it keeps), each closed after this long without a
@@ -163,8 +168,11 @@ struct TConnection {
     uint64_t ID;
     uint32_t Events = EPOLLIN; // what the loop waits for
     TClock::time_point LastActivity = TClock::now();
-    std::string Input; // bytes read and not yet taken by a request
+    // When the connection began to wait for its next request: its opening or the end of its last reply.
+    TClock::time_point Since = LastActivity;
+    std::string Input; // bytes read and not yet taken by a request; at most what one request may take
     THttpRequestParser Parser;
+    bool HeadDone = false; // the head of the current request is read
     // The reply going out: its head, then its body; Sent bytes of the two are written.
     std::string OutHead, OutBody;
     size_t Sent = 0;
@@ -182,6 +190,7 @@ struct TConnection {
 
 struct TLocalServer::TImpl {
     TRequestHandler Handler;
+    TLocalServerLimits Limits;
     std::thread Thread;
     std::mutex Lock;
     std::atomic<bool> Active{false};
@@ -194,9 +203,13 @@ struct TLocalServer::TImpl {
     int ListenFd = -1, EpollFd = -1, WakeFd = -1;
     std::unordered_map<uint64_t, std::unique_ptr<TConnection>> Connections;
     uint64_t NextID = FirstConnectionID;
+    bool AcceptPaused = false;
+    TClock::time_point AcceptResume;
 
     void Run();
     void Accept();
+    // Closes the connection that has waited longest for its next request; false without any.
+    bool CloseLongestWaiting();
     void Watch(TConnection& connection, uint32_t events);
     void OnReadable(TConnection& connection);
     void OnWritable(TConnection& connection);
@@ -325,6 +338,7 @@ void TLocalServer::TImpl::Flush(TConnection& connection) {
             connection.OutHead.clear();
             connection.OutBody = std::string();
             connection.Sent = 0;
+            connection.Since = TClock::now();
             break;
         }
         msghdr message{};
@@ -393,6 +407,7 @@ void TLocalServer::TImpl::Process(TConnection& connection) {
             SendFailure(connection);
             return;
         case THttpRequestParser::TStep::HeadRead: {
+            connection.HeadDone = true;
             const THttpRequest& request = connection.Parser.Request();
             if (Refused(request, connection.Refusal)) {
                 // A refused body is never read: the reply goes out at once and the connection closes.
@@ -412,6 +427,7 @@ void TLocalServer::TImpl::Process(TConnection& connection) {
             THttpRequest request = std::move(connection.Parser.Request());
             connection.Input.erase(0, connection.Parser.Consumed());
             connection.Parser.Reset();
+            connection.HeadDone = false;
             TServerResponse response;
             if (connection.HasRefusal) {
                 response = std::move(connection.Refusal);
@@ -429,13 +445,24 @@ void TLocalServer::TImpl::Process(TConnection& connection) {
 void TLocalServer::TImpl::OnReadable(TConnection& connection) {
     char buffer[65536];
     bool ended = false;
-    while (true) {
-        ssize_t count = recv(connection.Fd, buffer, sizeof buffer, 0);
+    // The input never holds more than one request may take: the parser has finished or refused a
+    // request before that. What the client sends beyond waits in the socket.
+    const size_t limit = connection.Parser.MaxRequestBytes();
+    for (int reads = 0; reads < ReadsPerTurn; ++reads) {
+        size_t room = sizeof buffer;
+        if (!connection.Lingering) {
+            if (connection.Input.size() >= limit)
+                break;
+            room = std::min(room, limit - connection.Input.size());
+        }
+        ssize_t count = recv(connection.Fd, buffer, room, 0);
         if (count > 0) {
-            connection.LastActivity = TClock::now();
-            if (!connection.Lingering)
+            // A lingering connection's time runs from its last reply, whatever the client sends.
+            if (!connection.Lingering) {
+                connection.LastActivity = TClock::now();
                 connection.Input.append(buffer, static_cast<size_t>(count));
-            if (static_cast<size_t>(count) < sizeof buffer)
+            }
+            if (static_cast<size_t>(count) < room)
                 break;
         } else if (count == 0) {
             ended = true;
@@ -454,6 +481,11 @@ void TLocalServer::TImpl::OnReadable(TConnection& connection) {
         return;
     }
     Process(connection);
+    if (!connection.Pending() && !connection.CloseAfterReply && !connection.Dead && connection.Input.size() >= limit) {
+        TServerResponse response;
+        Refuse(response, 413, "Request entity too large");
+        Send(connection, response, connection.Parser.Request(), true);
+    }
     if (ended && !connection.Dead) {
         // The client sent all it will: what it asked for is answered, then the connection closes.
         if (connection.Pending()) {
@@ -471,14 +503,43 @@ void TLocalServer::TImpl::OnWritable(TConnection& connection) {
         Process(connection);
 }
 
+bool TLocalServer::TImpl::CloseLongestWaiting() {
+    TConnection* longest = nullptr;
+    for (auto& [id, connection] : Connections)
+        if (longest == nullptr || connection->Since < longest->Since ||
+            (connection->Since == longest->Since && id < longest->ID))
+            longest = connection.get();
+    if (longest == nullptr)
+        return false;
+    CloseConnection(longest->ID);
+    return true;
+}
+
 void TLocalServer::TImpl::Accept() {
+    bool madeRoom = false;
     while (true) {
         int fd = accept4(ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // No descriptor left: one of the server's own connections gives way, once; else
+                // the listener rests, since the connection waiting on it keeps it ready.
+                if (!madeRoom && CloseLongestWaiting()) {
+                    madeRoom = true;
+                    continue;
+                }
+                epoll_event event{};
+                event.data.u64 = ListenerID;
+                epoll_ctl(EpollFd, EPOLL_CTL_MOD, ListenFd, &event);
+                AcceptPaused = true;
+                AcceptResume = TClock::now() + AcceptPause;
+            }
             return;
         }
+        madeRoom = false;
+        if (Connections.size() >= Limits.MaxConnections)
+            CloseLongestWaiting();
         int yes = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         uint64_t id = NextID++;
@@ -515,9 +576,20 @@ void TLocalServer::TImpl::Run() {
     TClock::time_point stopTime;
     while (true) {
         int wait = stopping ? 100 : Connections.empty() ? -1 : 1000;
+        if (AcceptPaused && !stopping) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(AcceptResume - TClock::now()).count();
+            wait = static_cast<int>(std::clamp<long long>(left + 1, 0, wait < 0 ? 1000 : wait));
+        }
         int count = epoll_wait(EpollFd, events, 64, wait);
         if (count < 0 && errno != EINTR)
             return;
+        if (AcceptPaused && !stopping && TClock::now() >= AcceptResume) {
+            AcceptPaused = false;
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.u64 = ListenerID;
+            epoll_ctl(EpollFd, EPOLL_CTL_MOD, ListenFd, &event);
+        }
         for (int i = 0; i < count; ++i) {
             uint64_t id = events[i].data.u64;
             if (id == WakeID) {
@@ -557,6 +629,10 @@ void TLocalServer::TImpl::Run() {
             bool over = stopping ? now - std::max(connection->LastActivity, stopTime) >= StopQuiet ||
                                        now - stopTime >= StopLimit
                                  : now - connection->LastActivity > (connection->Lingering ? LingerTimeout : IdleTimeout);
+            // A head that trickles in resets no clock.
+            if (!connection->Lingering && !connection->Pending() && !connection->HeadDone &&
+                now - connection->Since > Limits.HeadTimeout)
+                over = true;
             if (over)
                 expired.push_back(id);
         }
@@ -567,8 +643,9 @@ void TLocalServer::TImpl::Run() {
     }
 }
 
-TLocalServer::TLocalServer(TRequestHandler handler) : fImpl(std::make_unique<TImpl>()) {
+TLocalServer::TLocalServer(TRequestHandler handler, TLocalServerLimits limits) : fImpl(std::make_unique<TImpl>()) {
     fImpl->Handler = std::move(handler);
+    fImpl->Limits = limits;
 }
 
 TLocalServer::~TLocalServer() { Stop(); }
@@ -623,6 +700,7 @@ void TLocalServer::Start(std::string_view localURL, int port) {
                                                                            : local.substr(0, scheme + 3) + configured));
         }
         fImpl->ListenFd = listener;
+        fImpl->AcceptPaused = false;
         fImpl->EpollFd = epoll_create1(EPOLL_CLOEXEC);
         fImpl->WakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         epoll_event event{};

@@ -7,9 +7,11 @@
 //   loopback server through a name of its own);
 // - a request from another site's page: an Origin other than the server's own, a post whose
 //   Referer is another address, or one the browser marks as cross-site;
-// - a body over 10,485,760 bytes (413 "Request entity too large");
+// - a body over 10,485,760 bytes (413 "Request entity too large"), a chunked body whose framing
+//   outgrows its data, a head over 65,536 bytes (blank lines before it included), two Host headers;
 // - a multipart body that does not parse, and a file field whose name is not the file control's
 //   name (a class name, "X", then decimal numbers joined by "_").
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -68,9 +70,21 @@ struct TServerResponse {
 
 using TRequestHandler = std::function<void(TServerRequest&, TServerResponse&)>;
 
+// What the clients of the server may hold of it.
+struct TLocalServerLimits {
+    // Connections open at once. One more closes the connection that has waited longest for its
+    // next request (since it opened or since its last reply went out); so does a new connection
+    // that finds no descriptor left, and without any connection to close the server stops taking
+    // new ones for a moment.
+    size_t MaxConnections = 64;
+    // The time within which the head of a request must have come in, counted from the opening of
+    // the connection or the end of its last reply, however steadily its bytes arrive.
+    std::chrono::milliseconds HeadTimeout{10000};
+};
+
 class TLocalServer {
 public:
-    explicit TLocalServer(TRequestHandler handler);
+    explicit TLocalServer(TRequestHandler handler, TLocalServerLimits limits = {});
     // Stops the server (as Stop).
     ~TLocalServer();
     TLocalServer(const TLocalServer&) = delete;

@@ -1,8 +1,15 @@
 #include "Client/windows/LocalServer.h"
 
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
 
 #include <atomic>
 #include <thread>
@@ -251,6 +258,13 @@ TEST(LocalServerLock, HandlesRequestsOneAfterTheOther) {
 namespace oxbrow {
 namespace {
 
+std::string Repeat(const std::string& text, size_t count) {
+    std::string result;
+    for (size_t i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
 // One kept-alive connection of a test: the bytes go out as written, the replies are read one by
 // one by their Content-Length. A read waits at most ten seconds.
 class TClientConnection {
@@ -296,6 +310,18 @@ public:
     }
     // The server closed the connection, with nothing more sent.
     bool Closed() { return fBuffered.empty() && !Receive() && fBuffered.empty(); }
+    // The server closes the connection within that time (a read that merely times out is no close).
+    bool ClosedWithin(std::chrono::milliseconds time) {
+        pollfd ready{fSocket, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(time.count())) <= 0)
+            return false;
+        char byte;
+        return recv(fSocket, &byte, 1, MSG_DONTWAIT) <= 0;
+    }
+    // Sends without waiting; false once the connection is gone.
+    bool TrySend(std::string_view bytes) {
+        return send(fSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
+    }
 
     bool Connected = false;
 
@@ -412,6 +438,13 @@ TEST_F(LocalServerHttpTest, AnswersBadRequestsWithAnErrorAndCloses) {
              {"GET / HTTP/1.1\r\n" + host + "X: " + std::string(70000, 'a') + "\r\n\r\n", 431,
               "Request header fields too large"},
              {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: gzip\r\n\r\n", 501, "Transfer coding not implemented"},
+             // A second Host is never taken for the one checked.
+             {"GET / HTTP/1.1\r\n" + host + "Host: evil.example\r\n\r\n", 400, "Bad request"},
+             // Neither blank lines nor chunk framing can make a request hold more than its limits.
+             {Repeat("\r\n", 40000), 431, "Request header fields too large"},
+             {"POST / HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n" +
+                  Repeat("1;" + std::string(1000, 'e') + "\r\nx\r\n", 200) + "0\r\n\r\n",
+              413, "Request entity too large"},
          }) {
         TClientConnection connection(server.Port());
         connection.Send(c.raw);
@@ -463,6 +496,129 @@ TEST_F(LocalServerHttpTest, StopClosesEveryConnectionAndStartServesAgain) {
     EXPECT_TRUE(server.Active());
     EXPECT_EQ(server.Port(), port);
     EXPECT_EQ(Exchange(port, RawRequest(port, "GET", "/b", {})).Body, "GET /b ");
+}
+
+TEST(LocalServerLimits, DropsTricklingHeadsAndMakesRoomForNewConnections) {
+    using namespace std::chrono_literals;
+    TLocalServer server([](TServerRequest& request, TServerResponse& response) { response.Content = request.Document; },
+                        TLocalServerLimits{4, 2000ms});
+    server.Start("", 30000 + getpid() % 20000);
+    std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+
+    // A byte every 200 ms never lets the head end: the connection is dropped all the same.
+    TClientConnection trickling(server.Port());
+    trickling.Send("GET /t HTTP/1.1\r\nX-Slow: ");
+    bool dropped = false;
+    for (auto until = std::chrono::steady_clock::now() + 6s; !dropped && std::chrono::steady_clock::now() < until;) {
+        std::this_thread::sleep_for(200ms);
+        dropped = !trickling.TrySend("a");
+    }
+    EXPECT_TRUE(dropped);
+
+    // Past four connections, the one waiting longest gives way; each new one is served.
+    std::vector<std::unique_ptr<TClientConnection>> waiting;
+    for (int i = 0; i < 6; ++i) {
+        waiting.push_back(std::make_unique<TClientConnection>(server.Port()));
+        waiting.back()->Send("GET /w" + std::to_string(i) + " HTTP/1.1\r\n");
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(Exchange(server.Port(), RawRequest(server.Port(), "GET", "/new", {})).Body, "/new");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(waiting[i]->ClosedWithin(2s)) << i;
+    waiting[5]->Send(host + "\r\n");
+    EXPECT_EQ(waiting[5]->Read().Body, "/w5");
+}
+
+// Clock ticks of CPU time a process has used.
+long CpuTicks(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stol(field);
+        if (i == 15)
+            system = std::stol(field);
+    }
+    return user + system;
+}
+
+int OpenDescriptors() {
+    int count = 0;
+    if (DIR* folder = opendir("/proc/self/fd")) {
+        while (readdir(folder) != nullptr)
+            ++count;
+        closedir(folder);
+    }
+    return count - 3; // ".", ".." and the folder's own
+}
+
+TEST(LocalServerLimits, ServesOnWhenTricklingClientsTakeEveryDescriptor) {
+    using namespace std::chrono_literals;
+    // The server runs in a child process with few descriptors: 256 (beyond the connection cap), then
+    // barely more than it needs to start (below it).
+    for (int spare : {0, 12}) {
+        int toParent[2], fromParent[2];
+        ASSERT_EQ(pipe(toParent), 0);
+        ASSERT_EQ(pipe(fromParent), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(toParent[0]);
+            close(fromParent[1]);
+            rlimit limit{};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = spare == 0 ? 256 : static_cast<rlim_t>(OpenDescriptors() + spare);
+            setrlimit(RLIMIT_NOFILE, &limit);
+            TLocalServer server([](TServerRequest&, TServerResponse& response) { response.Content = "served"; });
+            server.Start("", 32000 + getpid() % 20000);
+            int port = server.Port();
+            [[maybe_unused]] ssize_t written = write(toParent[1], &port, sizeof port);
+            char byte;
+            [[maybe_unused]] ssize_t read = ::read(fromParent[0], &byte, 1);
+            _exit(0);
+        }
+        close(toParent[1]);
+        close(fromParent[0]);
+        int port = 0;
+        ASSERT_EQ(read(toParent[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+
+        std::vector<std::unique_ptr<TClientConnection>> trickling;
+        for (int i = 0; i < 300; ++i) {
+            trickling.push_back(std::make_unique<TClientConnection>(port));
+            trickling.back()->TrySend("GET / HTTP/1.1\r\nX-Slow: ");
+        }
+        // Each sends a byte every half second from now on, so that no idle time ever runs out.
+        std::atomic<bool> done{false};
+        std::thread trickle([&] {
+            while (!done) {
+                for (auto& connection : trickling)
+                    connection->TrySend("a");
+                std::this_thread::sleep_for(500ms);
+            }
+        });
+        std::this_thread::sleep_for(500ms);
+        long before = CpuTicks(child);
+        std::this_thread::sleep_for(1s);
+        long used = CpuTicks(child) - before;
+        EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 4) << "the server keeps busy with nothing to do, spare " << spare;
+
+        TClientConnection respondent(port);
+        respondent.Send("GET /HE HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+        auto reply = respondent.Read();
+        EXPECT_EQ(reply.Status, 200) << "spare " << spare;
+        EXPECT_EQ(reply.Body, "served");
+        done = true;
+        trickle.join();
+
+        close(fromParent[1]);
+        close(toParent[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 } // namespace

@@ -26,13 +26,17 @@ struct TPageTag {
 
 using TPageTagHandler = std::function<std::string(const TPageTag&)>;
 
-// One pass over the text. A "<#" without its closing ">" is left as it is.
+// One pass over the text, in time linear in its length. A "<#" without its closing ">" is left as it
+// is.
 std::string ExpandPageTags(std::string_view text, const TPageTagHandler& handler);
 
 // Breaks the lines of a text of 1024 characters or more so that no line reaches 1024 characters:
 // from offset 900 of a long line, the first blank within 123 characters becomes CR LF, else CR LF
 // goes in before position offset + 123; the lines are joined with CR LF after each. Shorter texts
-// are returned unchanged.
+// are returned unchanged. The text is read as HTML, and nothing the browser would keep is broken:
+// inside an attribute value or a text area's content a blank stays, a break goes in at the first
+// place after it, and line ends stay as they are. Within a pass of ExpandPageTags, a replacement is
+// read from where it stands in the page (a replacement inside a value="..." is not broken at all).
 std::string WrapLongLines(std::string_view text);
 
 // Replaces "<#IDUserAccount>", "<#IDSurvey>", "<#IDCampaign>", "<#IDRespondentStatus>" and

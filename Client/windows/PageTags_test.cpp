@@ -1,5 +1,7 @@
 #include "Client/windows/PageTags.h"
 
+#include <cstdio>
+
 #include "Commun/Exception.h"
 #include "Commun/StringList.h"
 
@@ -61,6 +63,70 @@ TEST(PageTags, WrapsLongLines) {
     line = std::string(1030, 'a') + " " + std::string(10, 'b');
     EXPECT_EQ(WrapLongLines(line), std::string(1022, 'a') + "\r\n" + std::string(8, 'a') + " " +
                                        std::string(10, 'b') + "\r\n");
+}
+
+// "mot0001 mot0002 ..." up to the given number of words: a long answer with blanks in it.
+std::string Words(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        char word[16];
+        std::snprintf(word, sizeof word, "%smot%04d", i > 1 ? " " : "", i);
+        text += word;
+    }
+    return text;
+}
+
+TEST(PageTags, LeavesLongValuesAndTextAreaContentsWhole) {
+    const std::string answer = Words(190); // 1,519 characters
+    ASSERT_NE(WrapLongLines(answer), answer);
+    auto handler = [&answer](const TPageTag&) { return answer; };
+    // Where the answer is an attribute value or a text area's content, the browser would keep every
+    // break: the answer comes back as it went out.
+    for (std::string page : {"<input type=\"text\" value=\"<#text ID=9>\"  name=\"TTextBoxItemX3_9\">",
+                             "<input value='<#text ID=9>'>",
+                             "<textarea name=\"TTextAreaItemX3_6\" onClick=\"f('>')\" ><#text ID=6></textarea>",
+                             "<TEXTAREA>a <b>\n<#text ID=6></Textarea >"}) {
+        std::string expected = page;
+        expected.replace(expected.find("<#text"), 12, answer);
+        EXPECT_EQ(ExpandPageTags(page, handler), expected) << page;
+    }
+    // Its line breaks stay as they were, with no line end added.
+    auto lines = [&answer](const TPageTag&) { return answer + "\n" + answer + "\r\n\r\n"; };
+    EXPECT_EQ(ExpandPageTags("<textarea><#t></textarea>", lines),
+              "<textarea>" + answer + "\n" + answer + "\r\n\r\n</textarea>");
+
+    // Elsewhere it is still broken; a script's or a comment's quotes open no value.
+    std::string wrapped = WrapLongLines(answer);
+    for (std::string page : {"<p class=\"a\"><#text ID=9></p>", "<script>var s = \"<a x='\";</script><#text ID=9>",
+                             "<!-- <a title=\" --><#text ID=9>", "<textarea></textarea><#text ID=9>"}) {
+        std::string expected = page;
+        expected.replace(expected.find("<#text"), 12, wrapped);
+        EXPECT_EQ(ExpandPageTags(page, handler), expected) << page;
+    }
+
+    // A replacement that holds markup is broken after the value that the break would fall in.
+    std::string tag = "<span title=\"" + std::string(1100, 'a') + "\">x";
+    EXPECT_EQ(WrapLongLines(tag), tag.substr(0, 1114) + "\r\n>x\r\n");
+    // A value that a replacement opens ends where the page closes it.
+    auto opens = [](const TPageTag&) { return std::string("\" title=\"") + std::string(1100, 'a'); };
+    EXPECT_EQ(ExpandPageTags("<img src=\"<#Opens>\">", opens),
+              "<img src=\"\" title=\"" + std::string(1100, 'a') + "\">");
+}
+
+TEST(PageTags, ReadsTextFullOfUnclosedTagsInOnePass) {
+    // Each "<#" below would be read to the end of the text if every one were scanned anew.
+    std::string text;
+    for (int i = 0; i < 400000; ++i)
+        text += "<#a ";
+    EXPECT_EQ(ExpandPageTags(text, Echo), text);
+    std::string names(400000, '#');
+    for (size_t i = 0; i < names.size(); i += 2)
+        names[i] = '<';
+    EXPECT_EQ(ExpandPageTags(names, Echo), names);
+    std::string quoted;
+    for (int i = 0; i < 200000; ++i)
+        quoted += "<#a x=\"";
+    EXPECT_EQ(ExpandPageTags(quoted, Echo), quoted);
 }
 
 TEST(PageTags, ReplacesIdTagsAndRecognisesOldBrowsers) {

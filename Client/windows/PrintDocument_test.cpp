@@ -6,13 +6,18 @@
 
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Commun/BytesAndFiles.h"
+#include "Commun/CodePage.h"
 #include "Commun/ObjectCollection.h"
+#include "items/ItemSupport.h"
+#include "items/PageBlocks.h"
 #include "items/PageItem.h"
 #include "respondents/RespondentStatus.h"
+#include "styling/PageSettingAttributes.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
+#include "tests/support/FakeItemPage.h"
 #include "tests/support/TestPages.h"
 
 namespace oxbrow {
@@ -38,6 +43,8 @@ TEST(PrintDocument, PrintsThePathUpToTheAskedPage) {
         node->ID = id;
         auto page = NewTestPage();
         AddPageQuestion(TopOf(*page), id * 10, "TOpenQuestionItem");
+        if (id == 2) // the page scripts are loaded for it
+            AddPageQuestion(TopOf(*page), 25, "TSliderQuestionItem");
         node->SetPageItem(std::move(page));
         survey.LogicTree().ThenList().Add(std::to_string(id), node.release());
     }
@@ -72,9 +79,63 @@ TEST(PrintDocument, PrintsThePathUpToTheAskedPage) {
     EXPECT_NE(document.find("qid30q"), std::string::npos) << document;
     EXPECT_EQ(document.find("qid40q"), std::string::npos);
     EXPECT_TRUE(fs::exists(folder / "print.htm"));
+    // The page scripts before jQuery, as on the pages: "$" is jQuery's for the widgets' scripts.
+    const size_t pageScripts = document.find("ProtoScripta.js"), jquery = document.find("jquery.js");
+    ASSERT_NE(pageScripts, std::string::npos);
+    ASSERT_NE(jquery, std::string::npos);
+    EXPECT_LT(pageScripts, jquery);
     // A page address without its time stamp fails.
     request.QueryText = "P=3";
     EXPECT_THROW(engine.HandleRequest(request, response), EConvertError);
+    fs::remove_all(folder);
+}
+
+// The page file and the printable document carry the survey's UTF-8 texts (title, head and body
+// scripts, a script item) once converted, beside a text the page holds in the code page.
+TEST(PrintDocument, PagesCarryTheAuthorsTextsAsWritten) {
+    fs::path folder = fs::temp_directory_path() / ("pagetexts-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string title = "Caf\xC3\xA9 \xE2\x98\x95";
+    const std::string headScript = "<script>var head = '\xC3\x89t\xC3\xA9';</script>";
+    const std::string bodyScript = "data-note=\"\xC3\xA0 bient\xC3\xB4t\"";
+    const std::string itemScript = "<b id=\"s\">\xE2\x82\xAC \xF0\x9F\x98\x80</b>";
+    TSurvey survey;
+    survey.Title = MarkUTF8(title);
+    survey.Languages().AddLanguage(1, "en", nullptr, "English");
+    auto node = std::make_unique<TSurveyLogicPage>();
+    node->ID = 1;
+    auto page = NewTestPage();
+    FindAttr<THeadScriptAttribute>(*page, "THeadScriptAttribute")->HS = MarkUTF8(headScript);
+    FindAttr<TBodyScriptAttribute>(*page, "TBodyScriptAttribute")->BS = MarkUTF8(bodyScript);
+    auto& item = AddItemTo(TopOf(*page), std::make_unique<TEmptyItem>(), {10, 10, 200, 40});
+    FindAttr<TScriptAttribute>(item, "TScriptAttribute")->S = MarkUTF8(itemScript);
+    node->SetPageItem(std::move(page));
+    survey.LogicTree().ThenList().Add("1", node.release());
+    TRespondentStatus status(1);
+    status.CurrentPage = 1;
+    TLocalHTMLEngine engine;
+    auto& state = engine.RunState();
+    state.TempFolder = folder.string() + "/";
+    state.BaseAddress = "http://h/";
+    state.Status = &status;
+    state.LogicRoot = &survey.LogicTree();
+    state.Questions = std::make_unique<TQuestionCollec>(0);
+    state.Answers = std::make_unique<TObjectCollection>(0);
+    engine.PreparePages(survey);
+
+    const std::string file = ReadTextFile((folder / "1.htm").string());
+    EXPECT_NE(file.find("<title>" + title + "</title>"), std::string::npos) << file;
+    EXPECT_NE(file.find(headScript), std::string::npos) << file;
+    EXPECT_NE(file.find(bodyScript), std::string::npos) << file;
+    EXPECT_NE(file.find(itemScript), std::string::npos) << file;
+
+    TServerRequest request;
+    request.Document = "/P";
+    request.QueryText = "P=1&D=now";
+    TServerResponse response;
+    engine.HandleRequest(request, response);
+    EXPECT_NE(response.Content.find("<title>" + title + "</title>"), std::string::npos) << response.Content;
+    EXPECT_NE(response.Content.find(itemScript), std::string::npos) << response.Content;
     fs::remove_all(folder);
 }
 

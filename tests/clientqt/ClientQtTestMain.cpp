@@ -14,9 +14,12 @@ extern "C" const char* __asan_default_options() { return "new_delete_type_mismat
 int main(int argc, char** argv) {
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu", 0);
-    // The web views draw in software: no OpenGL driver is loaded (and unloaded with memory it
-    // never frees) on the virtual display.
+    // The web views draw in software, and no OpenGL context is made at all: the web engine's
+    // shared context would load the display's software GL driver through GLX, whose start-up
+    // keeps an allocation it never frees and which is unloaded before the leak check runs, so the
+    // report could not even name the library it came from.
     setenv("QT_QUICK_BACKEND", "software", 0);
+    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     testing::InitGoogleTest(&argc, argv);

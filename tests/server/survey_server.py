@@ -24,6 +24,8 @@ The service answers POSTs to the SOAP path. A second path, /control, takes JSON 
     {"forget_calls": true}     empties the call log, the values log and the byte values
     {"holdings": true}         answers {"holdings": ...}: the respondents, statuses (with their
                                answers, open texts and file keys) and uploaded files it holds
+                               (each upload's header, its blocks' sizes and keys, and their
+                               bytes joined, in hexadecimal)
     {"blobs": true}            answers {"blobs": [[operation, parameter, hex], ...]}: every bytes
                                value received, whole (no change)
     {"seed": {...}}            adds "surveys" ({account, id, hex}), "campaigns" ({account,
@@ -304,9 +306,10 @@ class State:
                              for k, held in self.statuses.items()},
                 "respondents": {str(k): {str(i): body.hex().upper() for i, body in held.items()}
                                 for k, held in self.respondents.items()},
-                "uploads": [{"header": header, "blocks": [len(b) for b in blocks],
-                             "md5": hashlib.md5(b"".join(blocks)).hexdigest().upper()}
-                            for (header, blocks) in self.uploads.values()]}
+                "uploads": [{"header": header, "blocks": [len(b) for b in blocks], "keys": keys,
+                             "md5": hashlib.md5(b"".join(blocks)).hexdigest().upper(),
+                             "hex": b"".join(blocks).hex().upper()}
+                            for (header, blocks, keys) in self.uploads.values()]}
 
     def summary(self):
         return {"surveys": sorted("%d-%d" % k for k in self.surveys),
@@ -627,13 +630,15 @@ def get_date_time(state, header, args, outs):
 @handles("PostBlocUploadedFileHeader")
 def post_upload_header(state, header, args, outs):
     key = (args["pIDUserAccount"], args["pIDSurvey"], args["pHash"])
-    state.uploads[key] = [args["pSerialized"], []]
+    state.uploads[key] = [args["pSerialized"], [], []]
 
 
 @handles("PostBlocUploadedFile")
 def post_upload_block(state, header, args, outs):
     key = (args["pIDUserAccount"], args["pIDSurvey"], args["pHash"])
-    state.uploads.setdefault(key, ["", []])[1].append(args["pBlocBA"])
+    upload = state.uploads.setdefault(key, ["", [], []])
+    upload[1].append(args["pBlocBA"])
+    upload[2].append(args["pKey"])
 
 
 @handles("PostLogReportVisitor")

@@ -12,6 +12,11 @@ add_dependencies(survey_run_browser_writer oxbrow-survey-run)
 oxbrow_add_browser_test(NAME live_reply_browser
                         SCRIPT tests/surveyrun/live_reply_browser_test.py
                         ARGS --writer $<TARGET_FILE:survey_run_browser_writer> --run $<TARGET_FILE:oxbrow-survey-run>)
+# A respondent's texts shown back (merge fields, live reply, printable document, long answers), on
+# the respondent-text survey of the same store writer.
+oxbrow_add_browser_test(NAME page_text_browser
+                        SCRIPT tests/surveyrun/page_text_browser_test.py
+                        ARGS --writer $<TARGET_FILE:survey_run_browser_writer> --run $<TARGET_FILE:oxbrow-survey-run>)
 if(TARGET bench_answer_step)
   target_sources(bench_answer_step PRIVATE ${OXBROW_SURVEY_RUN_FIXTURE} tests/support/RawHttp.cpp)
   target_link_libraries(bench_answer_step PRIVATE oxbrow_client)

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Commun/CodePage.h"
 #include "Commun/Multilangues.h"
 #include "Commun/ObjectCollection.h"
 #include "items/AnswerItems.h"
@@ -258,5 +259,43 @@ std::unique_ptr<TSurvey> BuildLiveReplySurvey() {
     return survey;
 }
 
+std::unique_ptr<TSurvey> BuildPageTextSurvey() {
+    std::unique_ptr<TSurvey> survey;
+    auto& root = NewSurvey(survey, MarkUTF8("Caf\xC3\xA9 \xE2\x98\x95")).LogicTree();
+
+    auto first = NewPage();
+    {
+        TDrawingItem& top = *first->TopContainer();
+        const char* const titles[] = {"Your name?", "Your town?", "Your story", "More of it"};
+        for (int32_t id = 1; id <= 4; ++id) {
+            auto& open = AddQuestion(top, std::make_unique<TOpenQuestionItem>(), id, titles[id - 1],
+                                     {10, 10 + (id - 1) * 90, 410, 90 + (id - 1) * 90});
+            auto& box = OwnAnswer<TTextBoxItem>(open, id * 100 + 1, {10, 30, 390, 70});
+            if (id == 4)
+                FindAttr<TInputTextAttribute>(box, "TInputTextAttribute")->M = true;
+        }
+        AddButton(top, 1, 300);
+    }
+    AddPage(root.ThenList(), 10, std::move(first));
+
+    auto second = NewPage();
+    {
+        TDrawingItem& top = *second->TopContainer();
+        AddMergeField(top, 900, 1, {10, 10, 410, 30});
+        AddMergeField(top, 901, 2, {10, 40, 410, 60});
+        auto& combo = AddQuestion(top, std::make_unique<TSingleChoiceComboQuestionItem>(), 5, "Your colour?",
+                                  {10, 70, 410, 130});
+        AddAnswer<TComboBoxForSCCQIItem>(combo, 501, 1, "", {10, 30, 210, 52});
+        AddAnswer<TNonVisibleComboOptionItem>(combo, 502, 2, "Rouge", {});
+        AddAnswer<TNonVisibleComboOptionItem>(combo, 503, 3, "Bleu", {});
+        AddButton(top, 0, 200);
+        AddButton(top, 2, 300);
+        FindAttr<THeadScriptAttribute>(*second, "THeadScriptAttribute")->HS =
+            MarkUTF8("<script type=\"text/javascript\">var headNote = '\xC3\x89t\xC3\xA9';</script>");
+    }
+    AddPage(root.ThenList(), 20, std::move(second));
+    FinishSurvey(*survey);
+    return survey;
+}
 
 } // namespace oxbrow

@@ -1,8 +1,9 @@
 // Writes the local store of the survey-run fixture (tests/surveyrun/SurveyRunFixture.h): account 7
 // (its own root) with survey 12, whose campaign 3 holds respondent status 5, not started; with
-// "live", survey 12 is the live-reply survey of the same file.
+// "live", survey 12 is the live-reply survey of the same file, with "texts" the respondent-text
+// survey.
 //
-//     survey_run_store_writer <data folder> <installation key> [live]
+//     survey_run_store_writer <data folder> <installation key> [live|texts]
 #include <iostream>
 #include <memory>
 #include <string>
@@ -21,9 +22,9 @@
 using namespace oxbrow;
 
 int main(int argc, char** argv) {
-    const bool live = argc == 4 && std::string(argv[3]) == "live";
-    if (argc != 3 && !live) {
-        std::cerr << "usage: survey_run_store_writer <data folder> <installation key> [live]\n";
+    const std::string kind = argc == 4 ? argv[3] : "";
+    if (argc != 3 && kind != "live" && kind != "texts") {
+        std::cerr << "usage: survey_run_store_writer <data folder> <installation key> [live|texts]\n";
         return 2;
     }
     std::string folder = argv[1];
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
         account->Settings.I = 7;
         account->Settings.R = 7;
         account->Settings.L = "field";
-        std::unique_ptr<TSurvey> survey = live ? BuildLiveReplySurvey() : BuildSurveyRunSurvey();
+        std::unique_ptr<TSurvey> survey = kind == "live"    ? BuildLiveReplySurvey()
+                                          : kind == "texts" ? BuildPageTextSurvey()
+                                                            : BuildSurveyRunSurvey();
         account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, survey->Title));
         auto backup = TUserAccountBackup::CreateForAccount(folder, std::move(account));
 
