@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Commun/DiskSync.h"
 #include "Commun/Exception.h"
 
 namespace oxbrow {
@@ -323,6 +324,9 @@ void TAtomicFileStream::Commit() {
         throw EStreamError(CannotCreate(target_));
     }
     committed_ = true;
+    // The new name is on the disk too: after a power cut the target is the new file or the old one,
+    // never missing or empty.
+    SyncFolderOf(target_);
 }
 
 void WriteWholeFile(const std::string& path, const void* data, int64_t count) {

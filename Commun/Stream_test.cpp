@@ -1,10 +1,13 @@
 #include "Commun/Stream.h"
 
 #include <filesystem>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Commun/DiskSync.h"
 #include "Commun/Exception.h"
 
 namespace oxbrow {
@@ -61,6 +64,29 @@ TEST(Stream, FileStreamModes) {
     EXPECT_THROW(file.WriteBuffer("x", 1), EStreamError);
     EXPECT_THROW(TFileStream((dir / "missing").string(), TFileMode::fmOpenRead), EStreamError);
     EXPECT_THROW(TFileStream(dir.string(), TFileMode::fmOpenRead), EStreamError);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Stream, AtomicFileIsSyncedWithItsFolderOnceInPlace) {
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("atomic-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "f.bin").string();
+    WriteWholeFile(path, "old", 3);
+    // What each folder sync found in place: the folder and the target's content.
+    std::vector<std::string> synced;
+    SetFolderSyncObserver([&](const std::string& folder) {
+        TMemoryStream content;
+        content.LoadFromFile(path);
+        synced.push_back(folder + " " + std::string(content.Bytes().begin(), content.Bytes().end()));
+    });
+    WriteWholeFile(path, "new", 3);
+    {
+        TAtomicFileStream abandoned(path); // never committed: nothing to put on the disk
+        abandoned.WriteBuffer("lost", 4);
+    }
+    SetFolderSyncObserver(nullptr);
+    EXPECT_EQ(synced, std::vector<std::string>{dir.string() + " new"});
     std::filesystem::remove_all(dir);
 }
 

@@ -118,7 +118,19 @@ void TRespondentStatusCollecBackup::SaveToFile(const std::string& fileName,
 }
 
 void TRespondentStatusCollecBackup::LoadFromFile(const std::string& fileName, std::string_view passPhrase) {
-    LoadEncryptedOrPlainObject(fileName, *this, passPhrase, FilerBufferSize);
+    // Read aside: the file's form is checked to its end only after the body was read, and a
+    // refused file must leave this backup as it was.
+    TRespondentStatusCollecBackup read;
+    LoadEncryptedOrPlainObject(fileName, read, passPhrase, FilerBufferSize);
+    IR = read.IR;
+    if (!read.fCampaignsRead)
+        return;
+    LastStatusIDs = std::move(read.LastStatusIDs);
+    Campaigns.Clear();
+    while (read.Campaigns.Count() > 0) {
+        std::string key = read.Campaigns.KeyAt(0);
+        Campaigns.Add(std::move(key), read.Campaigns.ExtractAt(0));
+    }
 }
 
 void TRespondentStatusCollecBackup::SaveToWriter(TAnsiEncodeWriter& writer) const {
@@ -146,6 +158,7 @@ void TRespondentStatusCollecBackup::LoadFromReader(TAnsiDecodeReader& reader) {
     const int32_t ir = properties.GetInteger("IR", 0);
     if (!properties.GetBoolean("C", false)) {
         IR = ir;
+        fCampaignsRead = false;
         return;
     }
     std::map<std::string, int32_t, std::less<>> lastIDs = ReadLastStatusIDs(properties.GetString("LS", ""));
@@ -165,6 +178,7 @@ void TRespondentStatusCollecBackup::LoadFromReader(TAnsiDecodeReader& reader) {
     }
     IR = ir;
     LastStatusIDs = std::move(lastIDs);
+    fCampaignsRead = true;
     Campaigns.Clear();
     for (auto& [key, statuses] : read)
         Campaigns.Add(std::move(key), statuses.release());
@@ -201,6 +215,7 @@ void TRespondentStatusCollecBackup::ReadBinary(TP_UTF8Reader& reader) {
         read.emplace_back(std::move(key), std::move(statuses));
     }
     IR = ir;
+    fCampaignsRead = true;
     Campaigns.Clear();
     for (auto& [key, statuses] : read)
         Campaigns.Add(std::move(key), statuses.release());

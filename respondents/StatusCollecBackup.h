@@ -62,6 +62,10 @@ public:
     std::map<std::string, int32_t, std::less<>> LastStatusIDs;
     // Campaign id (decimal) -> TCampaignStatuses, owned.
     TObjectCollection Campaigns{1};
+
+private:
+    // Whether the last form read carried the campaigns (the older form carries IR alone).
+    bool fCampaignsRead = false;
 };
 
 } // namespace oxbrow

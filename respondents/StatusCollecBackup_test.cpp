@@ -129,6 +129,26 @@ TEST_F(StatusCollecBackupTest, FormWithoutCampaignsTakesOnlyIR) {
     EXPECT_EQ(other.Campaigns.Count(), 0);
 }
 
+TEST_F(StatusCollecBackupTest, RefusedFileLeavesTheBackupAsItWas) {
+    // Files whose body reads but whose form is then refused: the older form (IR alone) or the
+    // full form, each followed by a string where the list end belongs.
+    TRespondentStatusCollecBackup full;
+    Fill(full);
+    full.IR = 55;
+    const TBytes bodies[] = {Strs({"*", "1", "IR=77"}), WrittenEncoded(full)};
+    for (const TBytes& body : bodies) {
+        TBytes file;
+        ListBegin(file);
+        Raw(file, body);
+        Str(file, "not the end");
+        SaveBytesToFile(file, Path("refused.srz"));
+        TRespondentStatusCollecBackup backup;
+        Fill(backup);
+        EXPECT_ANY_THROW(backup.LoadFromFile(Path("refused.srz"), "any phrase"));
+        ExpectFilled(backup);
+    }
+}
+
 TEST_F(StatusCollecBackupTest, SyncCampaignsAddsAndDropsByTheSurveysCampaigns) {
     TRespondentStatusCollecBackup backup;
     for (const char* id : {"1", "2", "3", "4"})

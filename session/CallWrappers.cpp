@@ -104,6 +104,7 @@ namespace {
 struct TWrapped {
     THashMode Hash = hmOnce;
     bool EndsQuietly = false;
+    bool Resend = true;
 };
 
 } // namespace
@@ -128,7 +129,7 @@ static TSoapValue CallOperation(TSOAPSecureManager& m, std::string_view operatio
         },
         op->HasHeader ? options.Hash : hmNone, options.EndsQuietly,
         readInFrame ? std::function<void()>([&] { readInFrame(result, returned); }) : std::function<void()>(),
-        op->HasHeader);
+        op->HasHeader, options.Resend);
     if (!done) {
         for (size_t i = 0; i < op->Parameters.size() && i < params.size(); ++i)
             if (op->Parameters[i].Direction != pdIn)
@@ -767,7 +768,9 @@ void TSOAPSecureManager::PostBlocUploadedFileHeader(int32_t ua, int32_t survey, 
 void TSOAPSecureManager::PostBlocUploadedFile(int32_t ua, int32_t survey, std::string& hash, TBytes& block,
                                               int32_t key) {
     TSoapValues params{ua, survey, hash, block, key};
-    CallOperation(*this, "PostBlocUploadedFile", params);
+    // The server appends each block it receives to the upload: a block whose reply was lost may
+    // have been appended already, so it is never sent again within its pass.
+    CallOperation(*this, "PostBlocUploadedFile", params, {hmOnce, false, false});
     hash = params[2].Text();
     block = params[3].Bytes();
 }

@@ -254,6 +254,32 @@ TEST_F(ComManagerSyncTest, UploadedFilesGoFirstInGroupsAndBlocks) {
     EXPECT_EQ(texts_.back(), "3.53 Mb uploaded out of 3.53 Mb");
 }
 
+TEST_F(ComManagerSyncTest, BlockWhoseReplyIsLostEndsThePassAndTheNextPassSendsTheFileOnce) {
+    auto survey = SurveyWithCampaigns({3});
+    TCampaign& campaign = CampaignOf(*survey, 3);
+    AddPendingStatuses(campaign, 10, 1);
+    std::unique_ptr<TUploadedFile> file = FileOfSize(700000, 5);
+    for (size_t i = 0; i < file->Content.size(); ++i)
+        file->Content[i] = static_cast<uint8_t>(i * 7 + i / 1000);
+    const std::string md5 = MD5DigestToHex(MD5OfBuffer(file->Content.data(), file->Content.size()));
+    campaign.RespondentStatuses()->FindStatus("10")->GetOrCreateUploadedFiles().Add("77", file.release());
+
+    // The server takes the first block, and its reply never arrives.
+    server_->Inject(R"({"op": "PostBlocUploadedFile", "kind": "drop", "after": 0, "times": 1})");
+    EXPECT_THROW(manager_->PostAllRespondentStatusLogs(7, *survey, false, false), std::exception);
+    EXPECT_EQ(ArgsOf("PostBlocUploadedFile").size(), 1u);
+    EXPECT_TRUE(ArgsOf("PostLogRespondentStatus").empty());
+    EXPECT_EQ(campaign.PendingLog().Count(), 1);
+
+    manager_->PostAllRespondentStatusLogs(7, *survey, false, false);
+    EXPECT_EQ(campaign.PendingLog().Count(), 0);
+    const json uploads = json::parse(server_->Control(R"({"holdings": true})"))["holdings"]["uploads"];
+    ASSERT_EQ(uploads.size(), 2u); // the abandoned pass, then the whole one
+    EXPECT_EQ(uploads[0]["blocks"], json::array({300000}));
+    EXPECT_EQ(uploads[1]["blocks"], json::array({300000, 300000, 100000}));
+    EXPECT_EQ(uploads[1]["md5"], md5);
+}
+
 TEST_F(ComManagerSyncTest, IncrementalStatusDownloadMergesEveryPageAndFetchesFiveHundredAtATime) {
     auto survey = SurveyWithCampaigns({3});
     TCampaign& campaign = CampaignOf(*survey, 3);

@@ -1,5 +1,10 @@
 #include "session/LocalStore.h"
 
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "Commun/RunTimeText.h"
 #include "session/StoreBackup.h"
 #include "session/StoreFileSystem.h"
@@ -115,17 +120,50 @@ bool DeleteStoreFileSettled(const std::string& path) {
     TStoreFileSystem& files = StoreFileSystem();
     if (files.FileExists(path))
         files.DeleteFile(path);
+    // A deletion that took effect needs no time to settle: only a file still there is waited for.
+    if (!files.FileExists(path))
+        return true;
     files.Sleep(25);
     if (files.FileExists(path))
         files.DeleteFile(path);
     return !files.FileExists(path);
 }
 
+namespace {
+
+// Only names that begin with the prefix are versions written by the store.
+bool IsWrittenVersionName(const std::string& name) {
+    return name.compare(0, std::char_traits<char>::length(NewVersionPrefix), NewVersionPrefix) == 0;
+}
+
+// The names a swap of the new version "NEW-B" touches: itself, B and "~B".
+std::vector<std::string> SwappedNames(const std::string& newName) {
+    const std::string base = newName.substr(std::char_traits<char>::length(NewVersionPrefix));
+    return {newName, base, PreviousVersionName(base)};
+}
+
+// One commit at a time in the process, whichever thread asks for it.
+std::mutex commitLock;
+
+} // namespace
+
 void CommitNewFiles(const std::string& dataFolder) {
+    std::lock_guard<std::mutex> guard(commitLock);
     TStoreFileSystem& files = StoreFileSystem();
     TStoreFileLists lists = ScanStoreFiles(dataFolder + StoreFileMask);
     const std::string marker = dataFolder + CommitMarkerFileName;
     const std::string archive = dataFolder + CommitArchiveFileName;
+
+    // The commit archive brings back what the swap replaces, and only that: each new version with
+    // its current and "~" versions as they are now. The other files of the folder (uploaded files
+    // included) are not touched by the commit and are left out, so that its cost does not grow
+    // with the store.
+    std::vector<std::string> swapped;
+    for (const std::string& name : lists.Uncommitted)
+        if (IsWrittenVersionName(name))
+            for (const std::string& touched : SwappedNames(name))
+                if (files.FileExists(dataFolder + touched))
+                    swapped.push_back(touched);
 
     // A commit archive without its marker is what a commit leaves when it stops between removing
     // the two: it no longer matches the folder, and it must not stand beside the new marker while
@@ -137,15 +175,14 @@ void CommitNewFiles(const std::string& dataFolder) {
     // means that the files are as they were (see RecoverInterruptedCommit).
     files.CreateEmptyFile(marker);
     try {
-        MakeBackupZip(dataFolder, CommitArchiveKind, dataFolder, false);
+        files.WriteZip(archive, dataFolder, swapped);
     } catch (const Exception&) {
         DeleteStoreFileSettled(marker);
         throw;
     }
 
     for (const std::string& name : lists.Uncommitted) {
-        // Only names that begin with the prefix are versions written by the store.
-        if (name.compare(0, 4, NewVersionPrefix) != 0)
+        if (!IsWrittenVersionName(name))
             continue;
         const std::string base = name.substr(4);
         const std::string current = dataFolder + base;
@@ -192,9 +229,18 @@ bool RestoreCommitArchive(const std::string& dataFolder, const std::string& arch
     for (const std::string& name : names)
         if (!IsBareStoreFileName(name))
             return false;
-    // The marker stays until the commit below, so that a stop from here on is recovered again at
-    // the next start.
-    MakeFullBackup(dataFolder, archiveFolder, true);
+    // The present files go to a dated full backup first. The marker stays until the commit below,
+    // so that a stop from here on is recovered again at the next start.
+    MakeBackupZip(dataFolder, FullBackupKind, archiveFolder, true);
+    // What the commit touched goes back to what the archive holds: each new version it holds with
+    // its current and "~" versions. Those the archive lacks did not exist when the commit began.
+    // An archive that holds more than that (the whole folder) puts the rest back as it held it.
+    std::set<std::string> held(names.begin(), names.end());
+    for (const std::string& name : names)
+        if (IsWrittenVersionName(name) && MatchesStoreMask(name, StoreFileMask))
+            for (const std::string& touched : SwappedNames(name))
+                if (held.count(touched) == 0 && files.FileExists(dataFolder + touched))
+                    files.DeleteFile(dataFolder + touched);
     for (const std::string& name : names)
         if (!IsStoreTemporaryFileName(name) && !MatchesStoreMask(name, BackupZipMask))
             files.ExtractZipEntry(archive, name, dataFolder);

@@ -76,27 +76,31 @@ TStoreFileLists ScanStoreFiles(const std::string& folderAndMask);
 // True when no ".srz" name of the data folder contains "NEW-".
 bool NoUncommittedFiles(const std::string& dataFolder);
 
-// Swaps in every "NEW-" version of the data folder: the marker, then the commit archive, then
-// for each new version B: "~B" deleted, B renamed "~B", "NEW-B" renamed B; then the marker and
-// the archive are removed, in that order. When the archive cannot be made the marker is removed
-// again and the error raised: nothing was swapped. A later step that fails raises
-// ELocalStoreError and leaves the marker and the archive in place for RecoverInterruptedCommit.
+// Swaps in every "NEW-" version of the data folder: the marker, then the commit archive (each
+// "NEW-B" with its B and "~B" as they are; nothing else of the folder), then for each new version
+// B: "~B" deleted, B renamed "~B", "NEW-B" renamed B; then the marker and the archive are removed,
+// in that order. When the archive cannot be made the marker is removed again and the error
+// raised: nothing was swapped. A later step that fails raises ELocalStoreError and leaves the
+// marker and the archive in place for RecoverInterruptedCommit. One commit runs at a time in the
+// process; the callers' own locks need not be held while it runs.
 void CommitNewFiles(const std::string& dataFolder);
 
 // At start, before anything else reads the store. Removes the temporary files that stopped
 // writes left in both folders, then: no marker: true (a commit archive left without its marker
 // is deleted); a marker without the commit archive: the commit stopped before it swapped
 // anything, so the marker is deleted and the result is true; a marker with its archive: the
-// present files go to a full backup, the archive's files come back and the commit is done again;
-// true. False only when the archive cannot be read or holds a name that would leave the folder:
-// the present files then go to a full backup, the archive is deleted and the marker stays.
-// Stopped at any point, it is done again at the next start.
+// present files go to a dated full backup, the files the commit touched come back as the archive
+// holds them (B and "~B" that the archive lacks beside its "NEW-B" are deleted; the other files
+// of the folder stay) and the commit is done again; true. False only when the archive cannot be
+// read or holds a name that would leave the folder: the present files then go to a full backup,
+// the archive is deleted and the marker stays. Stopped at any point, it is done again at the next
+// start.
 bool RecoverInterruptedCommit(const std::string& dataFolder, const std::string& archiveFolder);
 
 // Deletes the folder's temporary files (IsStoreTemporaryFileName).
 void RemoveStoreTemporaryFiles(const std::string& folder);
 
-// Deletes the file when it exists, waits 25 ms and deletes it again when it still exists; true
+// Deletes the file when it exists; when it is still there, waits 25 ms and deletes it again; true
 // when it is gone.
 bool DeleteStoreFileSettled(const std::string& path);
 

@@ -145,9 +145,13 @@ TEST(LocalStoreCommit, StopAtEachStepIsRecoveredAtNextStart) {
             EXPECT_THROW(CommitNewFiles(folders.Data), TSimulatedCrash);
         }
         if (crashAt >= 3 && crashAt <= 7) {
-            // The commit archive holds the folder as it was when the commit began.
-            EXPECT_EQ(With(Initial, {{"working.srz", ""}}),
-                      With(ZipFiles(folders.Data + "BCK-QX_Tmp.zip"), {{"keep.ZIP", "zip"}}));
+            // The commit archive holds what the swap touches as it was when the commit began, and
+            // nothing the commit leaves alone (client information, uploaded files).
+            EXPECT_EQ((TFiles{{"NEW-SRV5-12.srz", "srv-new"},
+                              {"NEW-UA5.srz", "ua-new"},
+                              {"UA5.srz", "ua-current"},
+                              {"~UA5.srz", "ua-previous"}}),
+                      ZipFiles(folders.Data + "BCK-QX_Tmp.zip"));
         }
 
         bool usable = RecoverInterruptedCommit(folders.Data, folders.Archive);
@@ -197,20 +201,15 @@ TEST(LocalStoreCommit, StopDuringRecoveryIsRecoveredAgain) {
         TFileSystemScope scope(recorder);
         EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
         EXPECT_EQ(Committed, FolderFiles(folders.Data));
-        // The full backup, the store files deleted (the marker stays), each archived file put
-        // back one by one, then the commit.
+        // The full backup; the swapped survey file, which did not exist when the commit began,
+        // deleted; each archived file put back one by one; then the commit. The files the commit
+        // does not touch are left alone.
         const std::vector<std::string> expected = {
             "zip BCK-QX_2024-03-05-07-08-09_Full.zip",
-            "delete OXI.srz",
             "delete SRV5-12.srz",
-            "delete UA5.srz",
-            "delete NEW-UA5.srz",
-            "extract BCK-QX_Tmp.zip 5_12_3_7_k.tuf",
             "extract BCK-QX_Tmp.zip NEW-SRV5-12.srz",
             "extract BCK-QX_Tmp.zip NEW-UA5.srz",
-            "extract BCK-QX_Tmp.zip OXI.srz",
             "extract BCK-QX_Tmp.zip UA5.srz",
-            "extract BCK-QX_Tmp.zip working.srz",
             "extract BCK-QX_Tmp.zip ~UA5.srz",
             "create working.srz",
             "zip BCK-QX_Tmp.zip",
@@ -237,6 +236,24 @@ TEST(LocalStoreCommit, StopDuringRecoveryIsRecoveredAgain) {
         EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
         EXPECT_EQ(Committed, FolderFiles(folders.Data));
     }
+}
+
+// A commit stopped in the middle of its swap by an earlier version of the program, whose archive
+// held the whole folder, is still undone and done again.
+TEST(LocalStoreRecovery, ArchiveOfTheWholeFolderIsRestoredToo) {
+    TStoreFolders folders;
+    TFiles archived = With(Initial, {{"working.srz", ""}});
+    archived.erase("keep.ZIP");
+    PutZip(folders.Data + "BCK-QX_Tmp.zip", archived);
+    PutFiles(folders.Data, {{"SRV5-12.srz", "srv-new"},
+                            {"UA5.srz", "ua-current"},
+                            {"NEW-UA5.srz", "ua-new"},
+                            {"OXI.srz", "oxi"},
+                            {"5_12_3_7_k.tuf", "upload"},
+                            {"keep.ZIP", "zip"},
+                            {"working.srz", ""}});
+    EXPECT_TRUE(RecoverInterruptedCommit(folders.Data, folders.Archive));
+    EXPECT_EQ(Committed, FolderFiles(folders.Data));
 }
 
 // A commit archive left over from a commit that stopped after removing its marker must not be
@@ -495,7 +512,7 @@ TEST(LocalStoreKill, KilledAtEveryStepOfCommitAndRecovery) {
             ExpectOldOrNewAtStart(folders);
         }
     }
-    EXPECT_GE(recoveriesKilled, 20);
+    EXPECT_GE(recoveriesKilled, 14); // at least each step of the recovery from the middle of the swap
 }
 
 } // namespace

@@ -192,7 +192,7 @@ void TSOAPSecureManager::mDealWithOtherExceptions(const std::exception& e) {
 }
 
 bool TSOAPSecureManager::RunCall(const std::function<void()>& call, THashMode hash, bool endsQuietly,
-                                 const std::function<void()>& readInFrame, bool checked) {
+                                 const std::function<void()>& readInFrame, bool checked, bool resend) {
     if (hash == hmOnce)
         ComputeCallHash();
     // Every try of a call hashed once sends the same hash and the same transaction number, also
@@ -219,10 +219,14 @@ bool TSOAPSecureManager::RunCall(const std::function<void()>& call, THashMode ha
             Retry = false;
         } catch (TCMException& e) {
             mDealWithTCMExceptions(e);
+            if (!resend)
+                Retry = false;
             if (!Retry)
                 throw;
         } catch (const std::exception& e) {
-            mDealWithOtherExceptions(e);
+            mDealWithOtherExceptions(e); // on the first try it never asks the user
+            if (!resend)
+                Retry = false;
             if (!Retry) {
                 if (endsQuietly)
                     return false;

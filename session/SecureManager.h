@@ -126,9 +126,11 @@ public:
     // The retry frame: resets the tries, computes the call hash as the mode says, then runs the
     // call, CheckServerError (when checked) and readInFrame until they succeed or the policy
     // gives up, in which case the last error is raised again, or, with endsQuietly, the frame
-    // ends and false is returned. A session error is always raised.
+    // ends and false is returned. A session error is always raised. Without resend the call is
+    // tried once: a call the server may have carried out although its reply was lost must not
+    // be carried out twice (the caller sends its whole batch again instead).
     bool RunCall(const std::function<void()>& call, THashMode hash = hmOnce, bool endsQuietly = false,
-                 const std::function<void()>& readInFrame = nullptr, bool checked = true);
+                 const std::function<void()>& readInFrame = nullptr, bool checked = true, bool resend = true);
 
     // The login (operation GetUserAccount; no call hash): sets HashedLogin, the account id and the
     // first transaction number, and returns the account's text form, empty when the server sent

@@ -32,6 +32,12 @@ void WriteStoreFile(const std::string& path, const std::function<void(TAnsiEncod
     stream.Commit();
 }
 
+int32_t ReadStoreCount(TAnsiDecodeReader& reader, const std::string& text, int64_t minItemSize) {
+    const int32_t count = StrToInt(text);
+    reader.Reader().CheckCount(count, minItemSize);
+    return count;
+}
+
 void ReadStoreFile(const std::string& path, const std::function<void(TAnsiDecodeReader&)>& read) {
     std::unique_ptr<TFileStream> stream;
     try {
@@ -61,10 +67,12 @@ void SaveStatusLogFile(const std::string& dataFolder, int32_t R, int32_t S, int3
     });
 }
 
-TStatusLogEntries LoadStatusLogFile(const std::string& dataFolder, int32_t R, int32_t S, int32_t C) {
+namespace {
+
+TStatusLogEntries ReadStatusLogEntries(const std::string& path) {
     TStatusLogEntries entries;
-    ReadStoreFile(dataFolder + LogFileName(R, S, C), [&](TAnsiDecodeReader& reader) {
-        const int32_t count = StrToInt(reader.ReadCodedString());
+    ReadStoreFile(path, [&](TAnsiDecodeReader& reader) {
+        const int32_t count = ReadStoreCount(reader, reader.ReadCodedString(), MinStoreItemSize);
         for (int32_t i = 0; i < count; ++i) {
             std::string key = reader.ReadCodedString();
             auto entry = std::make_unique<TLogRespondentStatus>();
@@ -72,10 +80,32 @@ TStatusLogEntries LoadStatusLogFile(const std::string& dataFolder, int32_t R, in
             entries.emplace_back(std::move(key), std::move(entry));
         }
     });
+    return entries;
+}
+
+} // namespace
+
+TStatusLogEntries LoadStatusLogFile(const std::string& dataFolder, int32_t R, int32_t S, int32_t C) {
+    TStatusLogEntries entries = ReadStatusLogEntries(dataFolder + LogFileName(R, S, C));
     for (auto& [key, entry] : entries)
         if (CarriesUploads(*entry))
             LoadUploadedFiles(*entry->Status->UploadedFiles(), R, S, dataFolder, entry->StatusID, C);
     return entries;
+}
+
+std::set<std::string> UploadedFilesOfLogFile(const std::string& path, int32_t R, int32_t S, int32_t C) {
+    std::set<std::string> names;
+    if (!StoreFileSystem().FileExists(path))
+        return names;
+    for (const auto& [key, entry] : ReadStatusLogEntries(path)) {
+        if (!CarriesUploads(*entry))
+            continue;
+        const TUploadedFileCollec& files = *entry->Status->UploadedFiles();
+        for (int i = 0; i < files.Count(); ++i)
+            if (IsStorableUploadKey(files.KeyAt(i)))
+                names.insert(UploadedFileName("", R, S, C, entry->StatusID, files.KeyAt(i)));
+    }
+    return names;
 }
 
 } // namespace oxbrow

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,14 @@ void WriteStoreFile(const std::string& path, const std::function<void(TAnsiEncod
 // and hands the reader to `read`.
 void ReadStoreFile(const std::string& path, const std::function<void(TAnsiDecodeReader&)>& read);
 
+// A keyed entry takes at least this many bytes: its key alone is a type byte and a length.
+inline constexpr int64_t MinStoreItemSize = 2;
+
+// The count a store file gives in text, checked against the bytes left in the reader for items
+// of at least minItemSize bytes each: EReadError (before anything is made for the items) when
+// they cannot fit, or when it is negative; EConvertError when the text is no number.
+int32_t ReadStoreCount(TAnsiDecodeReader& reader, const std::string& text, int64_t minItemSize);
+
 // The log file of campaign C of survey S of the account R, as a new version in the data folder:
 // coded count n, then n times a coded entry key and the entry's tag form, in the log's order.
 // The entries are the TLogRespondentStatus objects of the campaign's pending log, keyed by
@@ -40,5 +49,9 @@ using TStatusLogEntries = std::vector<std::pair<std::string, std::unique_ptr<TLo
 // The current log file's pairs, in file order; each entry that is not a deletion and carries a
 // status gets the content of that status's uploaded files from their ".tuf" files.
 TStatusLogEntries LoadStatusLogFile(const std::string& dataFolder, int32_t R, int32_t S, int32_t C);
+
+// The bare names of the ".tuf" files that the entries of a log file (any version, by its full
+// name) refer to; empty when the file does not exist. Raises when it cannot be read.
+std::set<std::string> UploadedFilesOfLogFile(const std::string& path, int32_t R, int32_t S, int32_t C);
 
 } // namespace oxbrow

@@ -1,6 +1,7 @@
 #include "session/UserAccountBackup.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,11 @@ namespace {
 // Survey files of a model version up to this one carry no document containers.
 constexpr int32_t LastVersionWithoutDocuments = 709;
 
-int32_t ReadCount(TAnsiDecodeReader& reader) { return StrToInt(reader.ReadCodedString()); }
+// A count of items of at least minItemSize bytes each, checked against the bytes left before
+// anything is made for it: a damaged file raises EReadError instead of asking for the memory.
+int32_t ReadCount(TAnsiDecodeReader& reader, int64_t minItemSize) {
+    return ReadStoreCount(reader, reader.ReadCodedString(), minItemSize);
+}
 
 // The string, or empty when nothing more can be read.
 std::string ReadOptionalMarker(TAnsiDecodeReader& reader) {
@@ -156,9 +161,7 @@ void TSurveyBackup::LoadFromFiles(const std::string& installationKey) {
         fSurvey->LoadFromReader(reader);
         TObjectCollection& images = fSurvey->Images();
         for (int i = 0; i < images.Count(); ++i) {
-            const int32_t count = ReadCount(reader);
-            if (count < 0)
-                throw EReadError("Invalid picture size " + IntToStr(count));
+            const int32_t count = ReadCount(reader, 1);
             TBytes bytes(static_cast<size_t>(count));
             if (count > 0)
                 reader.ReadBytes(bytes.data(), count);
@@ -173,7 +176,7 @@ void TSurveyBackup::LoadFromFiles(const std::string& installationKey) {
             campaign->LoadFromReader(reader);
             TCampaign* filed = campaign.get();
             campaigns.ReplaceAt(i, campaign.release());
-            const int32_t pending = ReadCount(reader);
+            const int32_t pending = ReadCount(reader, MinStoreItemSize);
             for (int32_t j = 0; j < pending; ++j) {
                 std::string key = reader.ReadCodedString();
                 auto entry = std::make_unique<TLogRespondentStatus>();
@@ -305,14 +308,20 @@ std::string TSurveyBackup::DeleteFiles() {
 }
 
 void TSurveyBackup::ArchiveLogFiles() {
+    // The sent entries leave the log file in the same commit as the statuses they changed: a new
+    // version holding what is still pending replaces the current one, which the commit keeps as
+    // the "~" version. Until that commit the current log file stays, so that a program stopped
+    // before it still holds the changes the status file does not have yet.
     const int32_t R = RootNumber();
     const int32_t S = fSurvey->ID;
-    TStoreFileSystem& files = StoreFileSystem();
     for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
-        const std::string name = LogFileName(R, S, StrToInt(fSurvey->Campaigns().KeyAt(i)));
-        DeleteIfPresent(fDataFolder + PreviousVersionName(name));
-        if (files.FileExists(fDataFolder + name))
-            files.RenameFile(fDataFolder + name, fDataFolder + PreviousVersionName(name));
+        const TCampaign* campaign = CampaignAt(*fSurvey, i);
+        const int32_t C = StrToInt(fSurvey->Campaigns().KeyAt(i));
+        if (campaign == nullptr)
+            continue;
+        if (campaign->PendingLog().Count() > 0 ||
+            StoreFileSystem().FileExists(fDataFolder + LogFileName(R, S, C)))
+            SaveStatusLogFile(fDataFolder, R, S, C, campaign->PendingLog());
     }
 }
 
@@ -397,7 +406,7 @@ void TUserAccountBackup::LoadFromFiles(const std::string& placeholderPicture, bo
             book->LoadFromReader(reader);
             next = reader.ReadCodedString();
         }
-        const int32_t count = StrToInt(next);
+        const int32_t count = ReadStoreCount(reader, next, MinStoreItemSize);
         for (int32_t i = 0; i < count; ++i) {
             std::string key = reader.ReadCodedString();
             auto entry = std::make_unique<TLogRespondent>();
@@ -497,6 +506,7 @@ std::string TUserAccountBackup::DeleteFiles() {
 
 void TUserAccountBackup::DeleteUploadedFiles() {
     const std::string I = IntToStr(fAccount->GetActiveAccount().Settings.I);
+    const int32_t R = RootNumber();
     TStoreFileSystem& files = StoreFileSystem();
     const std::vector<std::string> names = files.ListFiles(fDataFolder);
     for (int i = 0; i < SurveyBackups.Count(); ++i) {
@@ -505,10 +515,24 @@ void TUserAccountBackup::DeleteUploadedFiles() {
             continue;
         const TSurvey& survey = backup->Survey();
         for (int c = 0; c < survey.Campaigns().Count(); ++c) {
-            const std::string prefix = I + "_" + IntToStr(survey.ID) + "_" + survey.Campaigns().KeyAt(c);
+            const std::string& C = survey.Campaigns().KeyAt(c);
+            // The files a log file still refers to stay: the committed one is what a restart reads
+            // until the commit of the synchronisation has archived it, and the new one what that
+            // commit will make current. They go at a later synchronisation.
+            std::set<std::string> kept;
+            try {
+                const std::string log = LogFileName(R, survey.ID, StrToInt(C));
+                kept = UploadedFilesOfLogFile(fDataFolder + log, R, survey.ID, StrToInt(C));
+                const std::set<std::string> written =
+                    UploadedFilesOfLogFile(fDataFolder + NewVersionName(log), R, survey.ID, StrToInt(C));
+                kept.insert(written.begin(), written.end());
+            } catch (const std::exception&) {
+                continue; // a log file that cannot be read: its campaign's files all stay
+            }
+            const std::string prefix = I + "_" + IntToStr(survey.ID) + "_" + C;
             for (const std::string& name : names) {
                 if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.ends_with(".tuf") &&
-                    !files.DeleteFile(fDataFolder + name))
+                    kept.count(name) == 0 && !files.DeleteFile(fDataFolder + name))
                     return; // after the first failure nothing more is deleted
             }
         }

@@ -46,7 +46,9 @@ public:
     // Deletes the survey, status, cache and log files; the text names each file that could not be
     // deleted, each followed by CR LF.
     std::string DeleteFiles();
-    // For each campaign the current log file becomes the "~" one.
+    // After the answers were sent: a new version of each campaign's log file holding what is still
+    // pending (for campaigns with a log file or pending entries), so that the next commit keeps the
+    // current one as its "~" version together with the statuses the sending changed.
     void ArchiveLogFiles();
     bool HasPendingLogs() const;
 
@@ -88,6 +90,8 @@ public:
     void SaveLogFiles(const std::string& installationKey);
     // CR LF, then each file that could not be deleted followed by CR LF.
     std::string DeleteFiles();
+    // Removes the ".tuf" files of the account's campaigns, except those that the campaign's
+    // current or new log file still refers to.
     void DeleteUploadedFiles();
     // The local account takes the server's survey headers, allowed campaigns, CAA and DV.
     void MergeServerAccount(const TUserAccount& serverAccount);

@@ -18,10 +18,14 @@
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusCollecBackup.h"
 #include "respondents/SurveyHeaders.h"
+#include "respondents/UploadedFile.h"
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
 #include "session/StatusLists.h"
+#include "session/StoreBackup.h"
+#include "styling/ImageAttributes.h"
 #include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestPages.h"
 
@@ -218,9 +222,13 @@ TEST_F(UserAccountBackupTest, LogFilesArchivesDeletionAndPendingLogs) {
     CommitNewFiles(folder_);
 
     auto& survey = dynamic_cast<TSurveyBackup&>(*store->SurveyBackups.ObjectAt(0));
+    const std::string sentLog = ReadFile(dir_ / "LRS7-12-3.srz");
+    dynamic_cast<TCampaign&>(*survey.Survey().Campaigns().ObjectAt(0)).PendingLog().Clear();
     survey.ArchiveLogFiles();
-    EXPECT_FALSE(fs::exists(dir_ / "LRS7-12-3.srz"));
-    EXPECT_TRUE(fs::exists(dir_ / "~LRS7-12-3.srz"));
+    CommitNewFiles(folder_);
+    const TBytes emptyLog = Strs({"$0"});
+    EXPECT_EQ(ReadFile(dir_ / "LRS7-12-3.srz"), std::string(emptyLog.begin(), emptyLog.end()));
+    EXPECT_EQ(ReadFile(dir_ / "~LRS7-12-3.srz"), sentLog);
 
     std::ofstream(dir_ / "7_12_3_9_1.tuf") << "upload";
     std::ofstream(dir_ / "8_12_3_9_1.tuf") << "other account";
@@ -231,6 +239,77 @@ TEST_F(UserAccountBackupTest, LogFilesArchivesDeletionAndPendingLogs) {
     EXPECT_EQ(store->DeleteFiles(), "\r\n");
     for (const char* name : {"UA7.srz", "RB7.srz", "SRV7-12.srz", "RS7-12.srz"})
         EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+}
+
+TEST_F(UserAccountBackupTest, DamagedCountIsRefusedBeforeAnythingIsMadeForIt) {
+    // A survey with one picture whose byte count is two thousand million; a log file whose entry
+    // count is as large. Each is refused from the bytes left, not after asking for the memory.
+    TSurvey pictured;
+    pictured.ID = 12;
+    pictured.Images().Add("1", new TImageContainer());
+    TBytes survey = WrittenEncoded(pictured);
+    Raw(survey, Strs({"$2000000000", "$0123456789"}));
+    const std::pair<const char*, TBytes> damaged[] = {
+        {"SRV7-12.srz", survey},
+        {"LRS7-12-3.srz", Strs({"$2000000000", "$9"})},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TUserAccountBackup> store = MakeStore();
+        store->SaveToFiles(InstallationKey, true);
+        CommitNewFiles(folder_);
+        std::ofstream(dir_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        auto fresh = TUserAccountBackup::CreateForLogin(folder_, 7, 7);
+        bool resynchronise = false;
+        try {
+            fresh->LoadFromFiles("", resynchronise, InstallationKey);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const EReadError& e) {
+            EXPECT_NE(std::string(e.what()).find("2000000000 items"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST_F(UserAccountBackupTest, SentLogIsArchivedOnlyByTheCommitOfItsStatuses) {
+    const fs::path archive = dir_ / "archive";
+    fs::create_directories(archive);
+    const auto pendingAfterRestart = [&] {
+        EXPECT_TRUE(RecoverInterruptedCommit(folder_, archive.string() + "/"));
+        if (!NoUncommittedFiles(folder_))
+            MakePartBackup(folder_, archive.string() + "/");
+        auto fresh = TUserAccountBackup::CreateForLogin(folder_, 7, 7);
+        bool resynchronise = false;
+        fresh->LoadFromFiles("", resynchronise, InstallationKey);
+        const auto& survey = dynamic_cast<const TSurveyBackup&>(*fresh->SurveyBackups.ObjectAt(0));
+        const auto& campaign = dynamic_cast<const TCampaign&>(*survey.Survey().Campaigns().ObjectAt(0));
+        return campaign.PendingLog().Count();
+    };
+    const fs::path upload = dir_ / "7_12_3_9_1.tuf";
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "committed" : "stopped before the commit");
+        std::unique_ptr<TUserAccountBackup> store = MakeStore();
+        auto& survey = dynamic_cast<TSurveyBackup&>(*store->SurveyBackups.ObjectAt(0));
+        auto& campaign = dynamic_cast<TCampaign&>(*survey.Survey().Campaigns().ObjectAt(0));
+        auto file = std::make_unique<TUploadedFile>();
+        file->Content = {'p', 'h', 'o', 't', 'o'};
+        campaign.RespondentStatuses()->FindStatus("9")->GetOrCreateUploadedFiles().Add("1", file.release());
+        store->SaveToFiles(InstallationKey, true);
+        CommitNewFiles(folder_);
+        // As a synchronisation does once the server took the pending change.
+        campaign.PendingLog().Clear();
+        survey.ArchiveLogFiles();
+        store->DeleteUploadedFiles();
+        store->SaveRespondentStatuses(InstallationKey);
+        if (committed)
+            CommitNewFiles(folder_);
+        EXPECT_EQ(pendingAfterRestart(), committed ? 0 : 1);
+        // The change still to send keeps its file; once the change is archived, the next
+        // synchronisation removes it.
+        EXPECT_TRUE(fs::exists(upload));
+        store->DeleteUploadedFiles();
+        EXPECT_EQ(fs::exists(upload), !committed);
+    }
 }
 
 TEST_F(UserAccountBackupTest, MergeServerAccountAndAddressBookGroups) {

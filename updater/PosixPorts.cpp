@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 
 #include "updater/InstanceLock.h"
 
@@ -74,6 +76,19 @@ void TPosixUpdateFiles::CopyMode(const std::string& from, const std::string& to)
     fs::perms mode = fs::status(from, error).permissions();
     if (!error)
         fs::permissions(to, mode, error);
+}
+
+bool TPosixUpdateFiles::Flush(const std::string& path) {
+    return SyncToDisk(path, false) && SyncToDisk(fs::path(path).parent_path().string(), true);
+}
+
+bool SyncToDisk(const std::string& path, bool folder) {
+    const int fd =
+        ::open(path.empty() ? "." : path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
 }
 
 bool TFlockInstanceProbe::IsRunning(const std::string& semaphoreName) {

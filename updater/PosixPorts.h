@@ -17,6 +17,9 @@ std::string UpdaterProgramFolder();
 // $DISPLAY or $WAYLAND_DISPLAY names one, or $QT_QPA_PLATFORM chooses the window system.
 std::string NoDisplayMessage();
 
+// fsync of a file, or of a folder's entries; false when it cannot be opened or synced.
+bool SyncToDisk(const std::string& path, bool folder);
+
 class TPosixUpdateFiles : public IUpdaterFiles {
 public:
     bool Exists(const std::string& path) override;
@@ -25,6 +28,7 @@ public:
     bool Remove(const std::string& path) override;
     void CreateFolder(const std::string& path) override;
     void CopyMode(const std::string& from, const std::string& to) override;
+    bool Flush(const std::string& path) override;
 };
 
 // The client's instance lock files in one folder (see InstanceLock.h).

@@ -22,6 +22,9 @@ public:
     virtual void CreateFolder(const std::string& path) = 0;
     // Gives `to` the permission bits of `from` (a swapped program stays executable).
     virtual void CopyMode(const std::string& from, const std::string& to) = 0;
+    // Puts the file's bytes and its folder's entries on the disk, so that a power cut cannot
+    // leave the name without its content; false when the system refuses.
+    virtual bool Flush(const std::string& path) = 0;
 };
 
 // Whether the client whose single-instance lock has this name still runs.

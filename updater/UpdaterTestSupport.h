@@ -60,6 +60,12 @@ public:
     bool CopyNew(const std::string& from, const std::string& to) override {
         return !Fails(CopyFailures, from) && TPosixUpdateFiles::CopyNew(from, to);
     }
+    // Each file put on the disk, with its content then and whether its backup was still there.
+    std::vector<std::string> Flushed;
+    bool Flush(const std::string& path) override {
+        Flushed.push_back(path + ": " + ReadFileText(path) + (Exists(path + ".bck") ? " (backup kept)" : ""));
+        return TPosixUpdateFiles::Flush(path);
+    }
     // A failure throws, as the system does.
     bool Remove(const std::string& path) override {
         if (Fails(RemoveFailures, path))

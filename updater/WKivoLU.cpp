@@ -290,6 +290,8 @@ bool TZorvLUForm::ReplaceFile(const std::string& target, const std::string& down
             return false;
         }
         files.CopyMode(backup, target);
+        // The new program is on the disk before the old one and the download go.
+        files.Flush(target);
         Ports.Clock.Sleep(AfterCopyDelayMs);
         for (int round = 0; round < MaxReplaceTries; ++round) {
             if (!files.Exists(backup) && !files.Exists(download))
@@ -312,6 +314,7 @@ bool TZorvLUForm::ReplaceFile(const std::string& target, const std::string& down
     // A backup left by an earlier try of this run holds the file's mode.
     if (files.Exists(backup))
         files.CopyMode(backup, target);
+    files.Flush(target);
     try {
         files.Remove(download);
     } catch (const std::exception& error) {

@@ -258,6 +258,9 @@ TEST_F(LiveUpdateTest, SwapsProgramAndLibraryOnePairPerTry) {
     EXPECT_EQ(2, form.Tries());
     EXPECT_EQ("new program", ReadFileText(P("oxbrow")));
     EXPECT_EQ("new library", ReadFileText(P("oxbrow.FRA")));
+    // Each new file is on the disk before the old one goes.
+    EXPECT_THAT(Files.Flushed, ElementsAre(P("oxbrow") + ": new program (backup kept)",
+                                           P("oxbrow.FRA") + ": new library (backup kept)"));
     for (const std::string& gone : {P("oxbrow.bck"), P("oxbrow.FRA.bck"), D("090502.tmp"), D("090503.tmp")})
         EXPECT_FALSE(fs::exists(gone)) << gone;
     // The new program keeps the mode of the one it replaces.

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "updater/PosixPorts.h"
+
 namespace oxbrow {
 
 namespace fs = std::filesystem;
@@ -81,6 +83,9 @@ void WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& name, con
     }
     if (written)
         written = ::fchmod(fd, EntryMode(archive, index)) == 0;
+    // The bytes reach the disk before the name does, and the name before the caller goes on.
+    if (written)
+        written = ::fsync(fd) == 0;
     if (::close(fd) != 0)
         written = false;
     if (written)
@@ -89,6 +94,8 @@ void WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& name, con
         ::unlink(temporary.c_str());
         throw EZipError("Cannot write : " + destination.string());
     }
+    if (!SyncToDisk(destination.parent_path().string(), true))
+        throw EZipError("Cannot write : " + destination.string());
 }
 
 } // namespace

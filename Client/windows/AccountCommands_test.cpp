@@ -387,6 +387,7 @@ TEST_F(AccountCommandsTest, SentInsertionsLeaveTheListUntilTheStatusesComeBack) 
     entry->StatusID = 6;
     entry->CampaignID = 3;
     entry->Mode = lsmInsert;
+    entry->Status = campaign.RespondentStatuses()->FindStatus("6");
     campaign.PendingLog().Add("6", entry.release());
 
     server_.log.clear();

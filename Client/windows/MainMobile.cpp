@@ -627,11 +627,13 @@ void TMainMobile::AutoSave() {
     // information cannot be written. An account whose files were not all written is never
     // committed half: the new files wait for the next save.
     std::vector<std::string> failures;
+    bool accountsSaved = true;
     {
+        // The pages read and change what is written here: they wait while it is written, not
+        // while it is committed.
         std::unique_lock<std::mutex> guard;
         if (engine_ != nullptr)
             guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
-        bool accountsSaved = true;
         for (int i = 0; i < info_->Accounts.Count(); ++i) {
             auto* account = dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i));
             if (TUserAccountBackup* backup = LoadedBackup(account))
@@ -639,9 +641,9 @@ void TMainMobile::AutoSave() {
                                           [&] { backup->SaveLogFiles(installationKey_); });
         }
         SaveStep(failures, "Saving the client information", [&] { info_->SaveToFile(); });
-        if (accountsSaved)
-            SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
     }
+    if (accountsSaved)
+        SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
     RaiseFailures(failures);
 }
 
@@ -663,11 +665,11 @@ void TMainMobile::FormClose() {
     autoSaveAllowed_ = false;
     // The closing save tries every step, as the auto-save does.
     std::vector<std::string> failures;
+    bool accountsSaved = true;
     {
         std::unique_lock<std::mutex> guard;
         if (engine_ != nullptr)
             guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
-        bool accountsSaved = true;
         if (!migrationPending_) {
             SaveStep(failures, "Saving the client information", [&] { info_->SaveToFile(); });
             for (int i = 0; i < info_->Accounts.Count(); ++i) {
@@ -677,9 +679,9 @@ void TMainMobile::FormClose() {
                                               [&] { backup->SaveToFiles(installationKey_, false); });
             }
         }
-        if (accountsSaved)
-            SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
     }
+    if (accountsSaved)
+        SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
     RaiseFailures(failures);
 }
 

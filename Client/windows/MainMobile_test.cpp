@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "Client/windows/ConnectionProbe.h"
 #include "Client/windows/LocalHTMLEngine.h"
@@ -23,6 +25,7 @@
 #include "session/OxbrowInfo.h"
 #include "session/UserAccountBackup.h"
 #include "survey/Survey.h"
+#include "tests/support/LocalStoreFixture.h"
 
 namespace oxbrow {
 namespace {
@@ -270,6 +273,38 @@ TEST_F(MainMobileTest, DeleteAsksWithTheCountAndForgetsTheOpenStatusUnderTheServ
     // The server's lock is free again.
     EXPECT_TRUE(engine.Server().Lock().try_lock());
     engine.Server().Lock().unlock();
+}
+
+TEST_F(MainMobileTest, StoreIsCommittedWhileThePagesAreServed) {
+    TLocalHTMLEngine engine;
+    main_->SetSurveyEngine(&engine);
+    // Whether the server's lock was free, as a page request would find it, while each commit
+    // archive was being made.
+    struct TLockProbe : storetest::TCrashingFileSystem {
+        std::mutex* ServerLock = nullptr;
+        std::vector<bool> Free;
+        void WriteZip(const std::string& archive, const std::string& baseFolder,
+                      const std::vector<std::string>& names) override {
+            bool free = false;
+            std::thread([&] {
+                free = ServerLock->try_lock();
+                if (free)
+                    ServerLock->unlock();
+            }).join();
+            Free.push_back(free);
+            TCrashingFileSystem::WriteZip(archive, baseFolder, names);
+        }
+    } probe;
+    probe.ServerLock = &engine.Server().Lock();
+    {
+        storetest::TFileSystemScope scope(probe);
+        main_->SetAutoSaveAllowed(true);
+        main_->AutoSave();
+        SetConnected(false);
+        main_->FormClose();
+    }
+    EXPECT_EQ(probe.Free, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(fs::exists(dir_ / "OXI.srz"));
 }
 
 TEST_F(MainMobileTest, DeleteAccountRemovesItFromTheWorkstation) {

@@ -1,0 +1,37 @@
+#include "Commun/DiskSync.h"
+
+#include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace oxbrow {
+
+namespace {
+
+std::mutex observerLock;
+std::function<void(const std::string&)> folderObserver;
+
+} // namespace
+
+void SyncFolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    std::lock_guard<std::mutex> guard(observerLock);
+    if (folderObserver)
+        folderObserver(folder);
+}
+
+void SetFolderSyncObserver(std::function<void(const std::string& folder)> observer) {
+    std::lock_guard<std::mutex> guard(observerLock);
+    folderObserver = std::move(observer);
+}
+
+} // namespace oxbrow
