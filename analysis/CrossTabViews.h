@@ -119,7 +119,7 @@ public:
     virtual bool IsRendered() const { return true; }
     // The shown answers in order, keyed by decimal answer id (nullptr: GetAnswers).
     virtual std::unique_ptr<TObjectCollection> GetShownAnswers() const;
-    // The result items of an open question, keyed by decimal answer id; nullptr for none.
+    // The shown result items of an open question (nullptr: GetAnswers).
     virtual std::unique_ptr<TObjectCollection> GetResultItems() const;
 
 protected:

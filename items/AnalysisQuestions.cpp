@@ -363,6 +363,10 @@ std::unique_ptr<TObjectCollection> TAnalysisQuestionItem::GetResultItems(bool by
     return results;
 }
 
+std::unique_ptr<TObjectCollection> TAnalysisQuestionItem::GetResultItems() const {
+    return GetResultItems(false, false, true, false);
+}
+
 std::unique_ptr<TAnalysisAnswerItem> TAnalysisQuestionItem::MergeAnswers(std::string_view name,
                                                                          const TStringList& answerIds) {
     TStringList sourceIds;

@@ -64,6 +64,9 @@ public:
     // keyed by name or by child position.
     std::unique_ptr<TObjectCollection> GetResultItems(bool byName, bool grouping, bool shown,
                                                       bool hidden) const override;
+    // The categories an open variable is listed by in a cross tab: its shown result answers, in
+    // child order, keyed by child position (the computed ones group no analysis answer).
+    std::unique_ptr<TObjectCollection> GetResultItems() const override;
     // Marks the answers with the ids merged and gives a new group standing for them, named; the
     // caller adds it.
     std::unique_ptr<TAnalysisAnswerItem> MergeAnswers(std::string_view name, const TStringList& answerIds);

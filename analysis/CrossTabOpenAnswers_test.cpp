@@ -1,0 +1,72 @@
+// Cross tabs of an open variable: its categories are the result answers the survey computed from
+// the values the respondents gave.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "Commun/ObjectCollection.h"
+#include "Commun/ThreadTexts.h"
+#include "analysis/CrossTabCells.h"
+#include "analysis/CrossTabTrees.h"
+#include "analysis/DynamicCrossTab.h"
+#include "items/AnalysisItems.h"
+#include "items/AnalysisQuestions.h"
+#include "items/DerivedDataQuestions.h"
+#include "items/ItemSupport.h"
+#include "respondents/AnswerIntake.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
+#include "styling/PageSettingAttributes.h"
+#include "survey/Survey.h"
+#include "tests/support/TestItemTables.h"
+#include "tests/support/TestQuestions.h"
+#include "tests/support/TestSurveyStatuses.h"
+
+namespace oxbrow {
+namespace {
+
+// Rows: an address-book variable (the respondents' region) whose result answers the survey
+// computes, East hidden; columns: question 10 (A 101, B 102). A hidden category lists nobody:
+// its respondents go with those without a region to "No Answers".
+TEST(CrossTabOpenAnswers, AnAddressBookVariableListsItsShownComputedResultAnswers) {
+    TThreadLanguageSwitch english("en");
+    std::unique_ptr<TQuestionItem> choice = NewTestQuestion(10, "TSingleChoiceQuestionItem");
+    AddTestAnswer(*choice, "TOptionButtonItem", 101, "A");
+    AddTestAnswer(*choice, "TOptionButtonItem", 102, "B");
+    auto region = std::make_unique<TABQuestionItem>();
+    region->SetQuestionId(20);
+    FindAttr<TABFieldAttribute>(*region, "TABFieldAttribute")->AB = 7; // the fourth custom field
+
+    TSurvey survey;
+    const std::pair<const char*, int32_t> statuses[] = {{"North", 101}, {"South", 102}, {"North", 102},
+                                                        {"East", 101},  {"", 101},      {"North", 101}};
+    int32_t id = 0;
+    for (const auto& [name, answer] : statuses) {
+        TRespondentStatus& status = AddTestStatus(survey, 1, ++id);
+        status.Respondent().SetCustomField(4, name);
+        SetAnswer(status, 10, answer);
+    }
+
+    std::unique_ptr<TAnalysisQuestionItem> variable = TAnalysisQuestionItem::CreateFromQuestion(*region);
+    variable->SetQuestionId(1020);
+    survey.ComputeAnalysisItem(*variable, nullptr, nullptr);
+    const std::unique_ptr<TObjectCollection> computed = variable->GetResultItems(true, false, true, false);
+    ASSERT_EQ(computed->Count(), 3); // North, South, East
+    dynamic_cast<TAnalysisAnswerResultItem&>(*computed->FindByKey("East")).State = aasHidden;
+
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&survey);
+    crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(std::move(variable), false));
+    crossTab.YAxis().AddChild(std::make_unique<TDynCrossElement>(choice->Clone(), false));
+    crossTab.SelectRespondents(TCrossTabSelection{});
+    std::string log;
+    crossTab.Compute(log, -1, nullptr, nullptr, false);
+    ASSERT_EQ(crossTab.State, 3) << log;
+    // One line per column answer (A, B, no answer), one value per region: North, South, none.
+    EXPECT_EQ(crossTab.Results().ValueTable, (TTCDResultTable{{2, 0, 2}, {1, 1, 0}, {0, 0, 0}}));
+}
+
+} // namespace
+} // namespace oxbrow
