@@ -164,15 +164,28 @@ void TDrawingItem::PaintText(TCanvas& canvas, const TRect& rect, const TPaintOpt
     int report = 0;
     TStringList lines =
         text->PlainText().GetStringListWithFallbackEx(options.Language, options.FallbackLanguage, report);
-    const std::string usedLanguage = report == 1   ? options.Language
-                                     : report == 2 ? options.FallbackLanguage
+    // 0: the paint language's lines, 1: the fallback's, 2: neither has any.
+    const std::string usedLanguage = report == 0   ? options.Language
+                                     : report == 1 ? options.FallbackLanguage
                                                    : std::string();
     const auto* mergeField = FindAttr<const TMergeFieldAttribute>(*this, "TMergeFieldAttribute");
     if (mergeField == nullptr || !mergeField->A) {
         if (!lines.empty() && !usedLanguage.empty()) {
-            if (TFormattedText* formatted = text->FormattedText().GetText(usedLanguage)) {
+            if (TFormattedText* formatted = text->FormattedText().FindText(usedLanguage) != nullptr
+                                                ? text->FormattedText().GetText(usedLanguage)
+                                                : nullptr) {
+                // The formatted text is stored without its text: its runs count along the stored
+                // lines, each followed by CR LF.
+                formatted->Text.clear();
+                for (const std::string& line : lines) {
+                    formatted->Text += ModelTextToWide(line) + u"\r\n";
+                }
                 if (ExpandMergeTokens(*formatted, options)) {
-                    lines = SplitWideLines(formatted->Text);
+                    std::u16string expanded = formatted->Text;
+                    if (expanded.ends_with(u"\r\n")) {
+                        expanded.resize(expanded.size() - 2);
+                    }
+                    lines = SplitWideLines(expanded);
                     text->PlainText().mSetStringList(usedLanguage, lines);
                 }
             }
