@@ -102,6 +102,8 @@ TStringList SplitWideLines(const std::u16string& text) {
     return lines;
 }
 
+TRichTextPainter gRichTextPainter = nullptr;
+
 } // namespace
 
 TMergeFieldIds MergeFieldIdsOf(const TMergeFieldAttribute& mergeField) {
@@ -154,6 +156,10 @@ void TDrawingItem::PrepareText(bool flag, bool forEmail, std::string_view langua
     for (std::string& line : lines) {
         line = StringReplaceAll(line, "#TOPLEFT#", topLeft);
     }
+}
+
+void SetRichTextPainter(TRichTextPainter painter) {
+    gRichTextPainter = painter;
 }
 
 void TDrawingItem::PaintText(TCanvas& canvas, const TRect& rect, const TPaintOptions& options) {
@@ -217,8 +223,22 @@ void TDrawingItem::PaintText(TCanvas& canvas, const TRect& rect, const TPaintOpt
     canvas.Brush.Color = HasAttribute("TBackGroundAttribute") ? GetEffectiveBackgroundColor(*this) : 0x00FFFFFF;
     canvas.FillRect(rect);
 
-    // Left-aligned lines placed vertically as the item's alignment says.
     const TAlignmentAttribute& own = AlignmentOf(*this);
+    // Through the rich edit: the runs' fonts and the paragraphs' alignment are kept.
+    if (gRichTextPainter != nullptr) {
+        std::u16string whole;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            whole += (i == 0 ? u"" : u"\r\n") + ModelTextToWide(lines[i]);
+        }
+        while (!whole.empty() && whole.back() <= u' ') {
+            whole.pop_back();
+        }
+        const int vAlign = own.Middle ? 1 : own.Bottom ? 2 : 0;
+        if (gRichTextPainter(*text, usedLanguage, whole, canvas, rect, vAlign)) {
+            return;
+        }
+    }
+    // Left-aligned lines placed vertically as the item's alignment says.
     TAlignmentAttribute placement;
     placement.Top = !own.Middle && !own.Bottom;
     placement.Middle = own.Middle;
