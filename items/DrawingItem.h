@@ -30,6 +30,15 @@ class TCanvas;
 class TDrawingItem;
 class TObjectCollection;
 
+class TTextAttributeBase;
+
+// Draws the formatted text of a language of a text attribute, whose text is `text`, into the
+// rectangle of the canvas (vAlign 0 top, 1 middle, 2 bottom); false when the canvas cannot take
+// formatted text. The rich edit registers itself where it is built in.
+using TRichTextPainter = bool (*)(TTextAttributeBase& attribute, std::string_view language,
+                                  const std::u16string& text, TCanvas& canvas, const TRect& rect, int vAlign);
+void SetRichTextPainter(TRichTextPainter painter);
+
 // A field that merge fields name in the designer (an object of TPaintOptions::Fields).
 class INamedField {
 public:

@@ -8,9 +8,12 @@
 #include "items/Containers.h"
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
+#include "items/ItemSupport.h"
 #include "items/PageItem.h"
 #include "items/TextItem.h"
+#include "styling/FormattedText.h"
 #include "styling/LayoutAttributes.h"
+#include "styling/RawAttributes.h"
 #include "styling/PageSettingAttributes.h"
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
@@ -75,6 +78,46 @@ TEST(ItemPaintingTest, MergeFieldsShowTheirFieldName) {
     options.Fields = &fields;
     text.PaintText(canvas, {0, 0, 200, 40}, options);
     EXPECT_TRUE(Has(canvas, "Text 0,0 in 0,0,110,16 '#Age(ID:0)#'")) << All(canvas);
+}
+
+TEST(ItemPaintingTest, MergeTokensOfTheLanguageShownAreExpanded) {
+    struct TField : TModelObject, INamedField {
+        std::string ClassName() const override { return "TField"; }
+        std::string GetFieldName() const override { return "Age"; }
+    };
+    TObjectCollection fields(true);
+    fields.Add("7", new TField);
+    struct Case {
+        const char* Language;
+        const char* Fallback;
+    };
+    for (const Case c : {Case{"en", "fr"}, Case{"de", "en"}}) {
+        SCOPED_TRACE(c.Language);
+        TPageItem page;
+        TTextItem& text = AddItemTo(page, std::make_unique<TTextItem>(), {0, 0, 200, 40});
+        auto& attr = Attr<TTextAttributeBase>(text, "TTextAttribute");
+        const TStringList lines{"Your age", "(ID:7-n)#"};
+        attr.PlainText().mSetStringList("en", lines);
+        TRawTextAttributes merge;
+        merge.SetMask = AttributeBit(tabMergeField);
+        merge.MergeField = true;
+        TFormattedText* formatted = attr.FormattedText().GetText("en");
+        formatted->LoadFromUtf8Lines(lines, nullptr, nullptr, &merge);
+        formatted->Text.clear(); // as read back from a stored survey
+
+        TRecordingItemCanvas canvas;
+        TPaintOptions options;
+        options.Language = c.Language;
+        options.FallbackLanguage = c.Fallback;
+        options.Fields = &fields;
+        text.PaintText(canvas, {0, 0, 200, 40}, options);
+        const TStringList& stored = attr.PlainText().mGetStringList("en");
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(ModelTextToWide(stored[0]), u"#Age(ID:7-n)#");
+        EXPECT_NE(All(canvas).find("'#Age(ID:7-n)#'"), std::string::npos) << All(canvas);
+        // Painting in another language adds no text for it.
+        EXPECT_EQ(attr.FormattedText().Count(), 1);
+    }
 }
 
 TEST(ItemPaintingTest, TextBoxesAndComboBoxes) {

@@ -102,6 +102,8 @@ TStringList SplitWideLines(const std::u16string& text) {
     return lines;
 }
 
+TRichTextPainter gRichTextPainter = nullptr;
+
 } // namespace
 
 TMergeFieldIds MergeFieldIdsOf(const TMergeFieldAttribute& mergeField) {
@@ -156,6 +158,10 @@ void TDrawingItem::PrepareText(bool flag, bool forEmail, std::string_view langua
     }
 }
 
+void SetRichTextPainter(TRichTextPainter painter) {
+    gRichTextPainter = painter;
+}
+
 void TDrawingItem::PaintText(TCanvas& canvas, const TRect& rect, const TPaintOptions& options) {
     auto* text = FindAttr<TTextAttributeBase>(*this, "TTextAttribute");
     if (text == nullptr) {
@@ -164,15 +170,28 @@ void TDrawingItem::PaintText(TCanvas& canvas, const TRect& rect, const TPaintOpt
     int report = 0;
     TStringList lines =
         text->PlainText().GetStringListWithFallbackEx(options.Language, options.FallbackLanguage, report);
-    const std::string usedLanguage = report == 1   ? options.Language
-                                     : report == 2 ? options.FallbackLanguage
+    // 0: the paint language's lines, 1: the fallback's, 2: neither has any.
+    const std::string usedLanguage = report == 0   ? options.Language
+                                     : report == 1 ? options.FallbackLanguage
                                                    : std::string();
     const auto* mergeField = FindAttr<const TMergeFieldAttribute>(*this, "TMergeFieldAttribute");
     if (mergeField == nullptr || !mergeField->A) {
         if (!lines.empty() && !usedLanguage.empty()) {
-            if (TFormattedText* formatted = text->FormattedText().GetText(usedLanguage)) {
+            if (TFormattedText* formatted = text->FormattedText().FindText(usedLanguage) != nullptr
+                                                ? text->FormattedText().GetText(usedLanguage)
+                                                : nullptr) {
+                // The formatted text is stored without its text: its runs count along the stored
+                // lines, each followed by CR LF.
+                formatted->Text.clear();
+                for (const std::string& line : lines) {
+                    formatted->Text += ModelTextToWide(line) + u"\r\n";
+                }
                 if (ExpandMergeTokens(*formatted, options)) {
-                    lines = SplitWideLines(formatted->Text);
+                    std::u16string expanded = formatted->Text;
+                    if (expanded.ends_with(u"\r\n")) {
+                        expanded.resize(expanded.size() - 2);
+                    }
+                    lines = SplitWideLines(expanded);
                     text->PlainText().mSetStringList(usedLanguage, lines);
                 }
             }
@@ -204,8 +223,22 @@ void TDrawingItem::PaintText(TCanvas& canvas, const TRect& rect, const TPaintOpt
     canvas.Brush.Color = HasAttribute("TBackGroundAttribute") ? GetEffectiveBackgroundColor(*this) : 0x00FFFFFF;
     canvas.FillRect(rect);
 
-    // Left-aligned lines placed vertically as the item's alignment says.
     const TAlignmentAttribute& own = AlignmentOf(*this);
+    // Through the rich edit: the runs' fonts and the paragraphs' alignment are kept.
+    if (gRichTextPainter != nullptr) {
+        std::u16string whole;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            whole += (i == 0 ? u"" : u"\r\n") + ModelTextToWide(lines[i]);
+        }
+        while (!whole.empty() && whole.back() <= u' ') {
+            whole.pop_back();
+        }
+        const int vAlign = own.Middle ? 1 : own.Bottom ? 2 : 0;
+        if (gRichTextPainter(*text, usedLanguage, whole, canvas, rect, vAlign)) {
+            return;
+        }
+    }
+    // Left-aligned lines placed vertically as the item's alignment says.
     TAlignmentAttribute placement;
     placement.Top = !own.Middle && !own.Bottom;
     placement.Middle = own.Middle;

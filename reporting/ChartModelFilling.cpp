@@ -118,6 +118,8 @@ void AddRegressionSeries(TChartZorvexAncestor& model, const TDynCrossTab& crossT
         }
         auto line = std::make_unique<TSerieCorrelation>();
         line->Init("CORREL", WideToAnsi(ThreadText(RegressionLineText)), 3);
+        line->Color = static_cast<TColor>(test->HigherColor);
+        line->LineWidth = test->LineWidth;
         line->AddPoint(ScriptFloat(maxX), ScriptFloat(test->Slope * maxX + test->Intercept));
         line->AddPoint(ScriptFloat(minX), ScriptFloat(test->Slope * minX + test->Intercept));
         model.AddSeries(std::move(line));

@@ -209,6 +209,8 @@ TEST_F(ChartModelFilling, APointChartGetsItsRegressionLine) {
     test->AddPoint(4, 9);
     test->Slope = 2;
     test->Intercept = 1;
+    test->HigherColor = 0x00FF00;
+    test->LineWidth = 5;
     crossTab.Tests().Add("TCorrelationTest", test.release());
     std::vector<TCellTab*> row;
     auto cell = std::make_unique<TCellTab>(TCellKind::DoubleAnswerNum);
@@ -226,6 +228,10 @@ TEST_F(ChartModelFilling, APointChartGetsItsRegressionLine) {
     EXPECT_TRUE(points.Series[0]->Values.empty()); // the cell has no respondents
     EXPECT_EQ(points.Series[1]->Id, "CORREL");
     EXPECT_EQ(points.Series[1]->Name, "Linear regression line");
+    const auto* line = dynamic_cast<const TSerieCorrelation*>(points.Series[1].get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->Color, 0x00FF00); // the test's own colour and width
+    EXPECT_EQ(line->LineWidth, 5);
     // The scatter series' x range is still its construction range.
     const double maxX = -9.223372036854775808e18;
     const double minX = 9.223372036854775808e18;

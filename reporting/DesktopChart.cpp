@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <type_traits>
 
@@ -292,6 +294,19 @@ double ParseNumber(std::string_view text) {
     return value;
 }
 
+// Reads a whole number held as a number text; the value, toward zero, must fit the integer type.
+template <class I>
+I ParseInteger(std::string_view text) {
+    const double value = std::trunc(ParseNumber(text));
+    constexpr double lowest = static_cast<double>(std::numeric_limits<I>::min());
+    // max() + 1 is a power of two, so it is exact as a double even where max() is not.
+    constexpr double beyond = static_cast<double>(std::numeric_limits<I>::max() / 2 + 1) * 2.0;
+    if (!(value >= lowest && value < beyond)) {
+        throw EReadError("Invalid chart text: '" + std::string(text) + "' is out of range");
+    }
+    return static_cast<I>(value);
+}
+
 // Writes "name=value" lines.
 struct TWriteVisitor {
     std::string& out;
@@ -354,7 +369,11 @@ struct TReadVisitor {
         requires(std::is_integral_v<T> || std::is_enum_v<T>)
     void operator()(std::string_view name, T& value) {
         if (const auto* text = Find(name)) {
-            value = static_cast<T>(static_cast<int64_t>(ParseNumber(*text)));
+            if constexpr (std::is_enum_v<T>) {
+                value = static_cast<T>(ParseInteger<std::underlying_type_t<T>>(*text));
+            } else {
+                value = ParseInteger<T>(*text);
+            }
         }
     }
 };
@@ -574,7 +593,7 @@ TChartPoint ParsePoint(std::string_view text) {
     point.X = ParseNumber(fields[0]);
     point.Y = ParseNumber(fields[1]);
     point.Radius = ParseNumber(fields[2]);
-    point.Color = static_cast<TColor>(ParseNumber(fields[3]));
+    point.Color = ParseInteger<TColor>(fields[3]);
     point.Null = fields[4] == "1";
     point.Label = Unquote(text, pos);
     return point;
@@ -658,7 +677,7 @@ void LoadChartText(TDesktopChart& chart, std::string_view text) {
         std::string_view list = it->second;
         while (!list.empty()) {
             const size_t blank = list.find(' ');
-            read.Colors.push_back(static_cast<TColor>(ParseNumber(list.substr(0, blank))));
+            read.Colors.push_back(ParseInteger<TColor>(list.substr(0, blank)));
             list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
         }
     }

@@ -115,10 +115,10 @@ void AddRegressionLine(TDesktopChart& chart, const TDynCrossTab& crossTab) {
         }
         TChartSeries& line =
             chart.AddSeries(TSeriesClass::Line, WideToAnsi(ThreadText(RegressionLineText)), "CORREL");
-        // The test carries no line colour or width of its own: the line keeps its defaults.
-        line.SetColor(0xBB0000);
+        // The correlation test keeps the line's colour in its "higher" colour.
+        line.SetColor(static_cast<TColor>(test->HigherColor));
         line.LinePen.Reset(line.Color, true);
-        line.LinePen.Width = 2;
+        line.LinePen.Width = test->LineWidth;
         line.AddPoint({maxX, test->Slope * maxX + test->Intercept, 0, "", line.Color, false});
         line.AddPoint({minX, test->Slope * minX + test->Intercept, 0, "", line.Color, false});
     }
@@ -371,16 +371,12 @@ std::vector<const TRespondentStatus*> CellStatuses(const TCellTab& cell) {
 
 double MaxVisibleCellValue(const TDynCrossTab& crossTab) {
     double result = 0;
-    bool first = true;
     const auto& grid = crossTab.Results().Grid;
     for (size_t r = 0; r < grid.size(); ++r) {
         for (size_t c = 0; c < grid[r].size(); ++c) {
-            if (grid[r][c] == nullptr || !CellShown(crossTab, *grid[r][c])) {
-                continue;
+            if (grid[r][c] != nullptr && CellShown(crossTab, *grid[r][c])) {
+                result = std::max(result, TableValue(crossTab, static_cast<int>(r), c));
             }
-            const double value = TableValue(crossTab, static_cast<int>(r), c);
-            result = first ? value : std::max(result, value);
-            first = false;
         }
     }
     return result;

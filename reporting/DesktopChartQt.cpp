@@ -10,6 +10,7 @@
 #include <QtCharts/QHorizontalPercentBarSeries>
 #include <QtCharts/QHorizontalStackedBarSeries>
 #include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPercentBarSeries>
 #include <QtCharts/QPieSeries>
@@ -19,6 +20,8 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
+#include <QtGui/QFontMetrics>
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Commun/TextMetrics.h"
 #include "reporting/DesktopChart.h"
 #include "reporting/DesktopChartFilling.h"
 
@@ -101,6 +105,49 @@ QString TitleText(const TChartTitle& title) {
         lines << ToQString(line);
     }
     return lines.join('\n');
+}
+
+// The label format of a series' marks: the value tag followed by the value format's suffix.
+QString MarkFormat(const TChartSeries& series, const char* tag) {
+    return QString::fromLatin1(tag) + (series.ValueFormat.find('%') != std::string::npos ? " %" : "");
+}
+
+// Widths measured in the font the axis draws its labels with.
+class TAxisFontMetrics : public TTextMetrics {
+public:
+    explicit TAxisFontMetrics(const QFont& font) : fMetrics(font) {}
+    void SetPixelsPerInch(int) override {}
+    int TextWidth(std::string_view text) override {
+        return fMetrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    int WideTextWidth(std::u16string_view text) override {
+        return fMetrics.horizontalAdvance(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    }
+
+private:
+    QFontMetrics fMetrics;
+};
+
+// The category names of an axis that crops its labels, cut to the room each one has: a quarter of
+// the chart's width on the left axis, the distance between two categories on the bottom axis.
+QStringList CroppedLabels(const TDesktopChart& chart, bool left, const QStringList& labels) {
+    const TChartAxis& axis = left ? chart.LeftAxis : chart.BottomAxis;
+    if (!axis.CropLabels || labels.isEmpty()) {
+        return labels;
+    }
+    TDesktopChart room;
+    room.Width = chart.Width;
+    room.LeftAxis = chart.LeftAxis;
+    room.BottomAxis = chart.BottomAxis;
+    TAxisFontMetrics metrics(ToQFont(axis.LabelsFont));
+    // The plot area takes about nine tenths of the chart's width.
+    const int spacing = static_cast<int>(2.0 * chart.Width * 0.9 / static_cast<double>(labels.size()));
+    QStringList cropped;
+    for (const QString& label : labels) {
+        const std::string text = label.toStdString();
+        cropped << ToQString(CropAxisLabel(room, left ? room.LeftAxis : room.BottomAxis, text, spacing, metrics));
+    }
+    return cropped;
 }
 
 void ApplyAxis(QAbstractAxis& qAxis, const TChartAxis& axis) {
@@ -214,9 +261,10 @@ void AddBars(QChart& qChart, const TDesktopChart& chart, const std::vector<const
         }
     }
     qSeries->setLabelsVisible(bars.front()->Marks.Visible);
+    qSeries->setLabelsFormat(MarkFormat(*bars.front(), "@value"));
     qChart.addSeries(qSeries);
     auto* categoryAxis = new QBarCategoryAxis();
-    categoryAxis->append(categories);
+    categoryAxis->append(CroppedLabels(chart, horizontal, categories));
     ApplyAxis(*categoryAxis, horizontal ? chart.LeftAxis : chart.BottomAxis);
     QValueAxis* valueAxis =
         ValueAxis(chart, horizontal ? chart.BottomAxis : chart.LeftAxis, range.Min, range.Any ? range.Max : 1);
@@ -252,25 +300,69 @@ void AddPies(QChart& qChart, const TDesktopChart& chart, const std::vector<const
             biggest->setExploded(true);
             biggest->setExplodeDistanceFactor(series.ExplodeBiggest / 100.0);
         }
+        // The hole is a share of the pie's own size (both are measured against the chart).
+        const double pieSize = 0.7 / count;
         if (series.Class == TSeriesClass::Donut) {
-            qSeries->setHoleSize(std::clamp(series.DonutPercent, 0, 100) / 100.0 * 0.5);
+            qSeries->setHoleSize(pieSize * std::clamp(series.DonutPercent, 0, 100) / 100.0);
         }
         qSeries->setHorizontalPosition((static_cast<double>(p) + 0.5) / count);
-        qSeries->setPieSize(0.7 / count);
+        qSeries->setPieSize(pieSize);
         qChart.addSeries(qSeries);
+    }
+}
+
+// Qt's point labels cannot take a text per point, so each bubble is a series of one point whose
+// label format is its mark text (radius in the series' value format), sized by its radius.
+void AddBubbles(QChart& qChart, const TDesktopChart& chart, const TChartSeries& series, double maxRadius,
+                std::vector<QXYSeries*>& made) {
+    bool first = true;
+    for (size_t i = 0; i < series.Points.size(); ++i) {
+        const TChartPoint& point = series.Points[i];
+        if (point.Null) {
+            continue;
+        }
+        auto* bubble = new QScatterSeries();
+        bubble->setName(ToQString(series.Title));
+        bubble->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        bubble->setMarkerSize(maxRadius > 0 ? std::max(4.0, 48.0 * std::abs(point.Radius) / maxRadius) : 4.0);
+        bubble->setColor(ToQColor(series.PointColor(chart, static_cast<int>(i))));
+        bubble->setBorderColor(ToQColor(series.Pen.Visible ? series.Pen.Color : series.Color));
+        bubble->append(point.X, point.Y);
+        const std::string value = BubbleValueText(series, point.Radius);
+        QString label = ToQString(BubbleGetMarkText(series, static_cast<int>(i), value));
+        bubble->setPointLabelsFormat(label.replace('@', QStringLiteral("@@")));
+        bubble->setPointLabelsVisible(series.Marks.Visible);
+        bubble->setPointLabelsClipping(false);
+        qChart.addSeries(bubble);
+        // One legend entry per chart series.
+        for (QLegendMarker* marker : qChart.legend()->markers(bubble)) {
+            marker->setVisible(first && series.ShowInLegend);
+        }
+        first = false;
+        made.push_back(bubble);
     }
 }
 
 void AddXY(QChart& qChart, const TDesktopChart& chart, const std::vector<const TChartSeries*>& all, bool categories) {
     TRange xRange, yRange;
     double maxRadius = 0;
+    bool bubbles = false;
     for (const TChartSeries* series : all) {
+        bubbles = bubbles || series->Class == TSeriesClass::Bubble;
         for (const TChartPoint& point : series->Points) {
             maxRadius = std::max(maxRadius, std::abs(point.Radius));
+            if (!point.Null) {
+                xRange.Add(point.X);
+                yRange.Add(point.Y);
+            }
         }
     }
     std::vector<QXYSeries*> made;
     for (const TChartSeries* series : all) {
+        if (series->Class == TSeriesClass::Bubble) {
+            AddBubbles(qChart, chart, *series, maxRadius, made);
+            continue;
+        }
         QXYSeries* qSeries = nullptr;
         if (series->Class == TSeriesClass::Line) {
             auto* line = new QLineSeries();
@@ -284,7 +376,7 @@ void AddXY(QChart& qChart, const TDesktopChart& chart, const std::vector<const T
         } else {
             auto* scatter = new QScatterSeries();
             scatter->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-            scatter->setMarkerSize(series->Class == TSeriesClass::Bubble ? 20 : 8);
+            scatter->setMarkerSize(8);
             qSeries = scatter;
         }
         qSeries->setName(ToQString(series->Title));
@@ -295,20 +387,20 @@ void AddXY(QChart& qChart, const TDesktopChart& chart, const std::vector<const T
                 continue;
             }
             qSeries->append(point.X, point.Y);
-            xRange.Add(point.X);
-            yRange.Add(point.Y);
             const int index = static_cast<int>(qSeries->count()) - 1;
             if (series->ColorEachPoint || point.Color != -1) {
                 qSeries->setPointConfiguration(index, QXYSeries::PointConfiguration::Color,
                                                ToQColor(series->PointColor(chart, static_cast<int>(i))));
             }
-            if (series->Class == TSeriesClass::Bubble && maxRadius > 0) {
-                qSeries->setPointConfiguration(index, QXYSeries::PointConfiguration::Size,
-                                               std::max(4.0, 48.0 * std::abs(point.Radius) / maxRadius));
-            }
         }
+        qSeries->setPointLabelsFormat(MarkFormat(*series, "@yPoint"));
         qSeries->setPointLabelsVisible(series->Marks.Visible);
         qChart.addSeries(qSeries);
+        if (!series->ShowInLegend) {
+            for (QLegendMarker* marker : qChart.legend()->markers(qSeries)) {
+                marker->setVisible(false);
+            }
+        }
         made.push_back(qSeries);
     }
     QAbstractAxis* xAxis = nullptr;
@@ -321,7 +413,7 @@ void AddXY(QChart& qChart, const TDesktopChart& chart, const std::vector<const T
         }
         // Points sit at 0, 1, ...: one category per point, centred on it.
         auto* axis = new QCategoryAxis();
-        const QStringList names = Categories(lines);
+        const QStringList names = CroppedLabels(chart, false, Categories(lines));
         for (qsizetype i = 0; i < names.size(); ++i) {
             axis->append(names[i].isEmpty() ? QString::number(i + 1) : names[i], static_cast<double>(i));
         }
@@ -331,9 +423,50 @@ void AddXY(QChart& qChart, const TDesktopChart& chart, const std::vector<const T
         ApplyAxis(*axis, chart.BottomAxis);
         xAxis = axis;
     } else {
-        xAxis = ValueAxis(chart, chart.BottomAxis, xRange.Min, xRange.Any ? xRange.Max : 1);
+        auto* axis = ValueAxis(chart, chart.BottomAxis, xRange.Min, xRange.Any ? xRange.Max : 1);
+        if (bubbles) {
+            // A column of bubbles per series at 1, 2, ...: a grid line through each.
+            axis->setTickType(QValueAxis::TicksDynamic);
+            axis->setTickAnchor(0);
+            axis->setTickInterval(1);
+        }
+        xAxis = axis;
     }
-    QValueAxis* yAxis = ValueAxis(chart, chart.LeftAxis, yRange.Min, yRange.Any ? yRange.Max * 1.05 : 1);
+    QAbstractAxis* yAxis = nullptr;
+    if (bubbles && chart.LeftAxis.LabelStyle == TAxisLabelStyle::Text) {
+        // The left axis names the bubbles' rows with their point labels, a grid line through each.
+        auto* axis = new QCategoryAxis();
+        ApplyAxis(*axis, chart.LeftAxis);
+        std::vector<std::pair<double, QString>> rows;
+        for (const TChartSeries* series : all) {
+            for (const TChartPoint& point : series->Points) {
+                if (std::none_of(rows.begin(), rows.end(), [&](const auto& row) { return row.first == point.Y; })) {
+                    rows.emplace_back(point.Y, ToQString(point.Label));
+                }
+            }
+        }
+        std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        QStringList names;
+        for (const auto& row : rows) {
+            names << row.second;
+        }
+        names = CroppedLabels(chart, true, names);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].second = names[static_cast<qsizetype>(i)];
+        }
+        axis->setStartValue(0);
+        for (const auto& [y, label] : rows) {
+            if (y > 0) {
+                axis->append(label.isEmpty() ? QString::number(y) : label, y);
+            }
+        }
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        const double step = rows.empty() ? 1 : rows.front().first;
+        axis->setRange(0, std::max(yRange.Any ? yRange.Max + std::max(step, 1.0) : 1, 1.0));
+        yAxis = axis;
+    } else {
+        yAxis = ValueAxis(chart, chart.LeftAxis, yRange.Min, yRange.Any ? yRange.Max * 1.05 : 1);
+    }
     qChart.addAxis(xAxis, Qt::AlignBottom);
     qChart.addAxis(yAxis, Qt::AlignLeft);
     for (QXYSeries* series : made) {
@@ -362,6 +495,8 @@ void AddRadars(QPolarChart& qChart, const TDesktopChart& chart, const std::vecto
         if (!series->Points.empty()) {
             line->append(360.0, series->Points.front().Y); // closes the circle
         }
+        line->setPointLabelsFormat(MarkFormat(*series, "@yPoint"));
+        line->setPointLabelsVisible(series->Marks.Visible);
         qChart.addSeries(line);
         made.push_back(line);
     }
@@ -390,6 +525,7 @@ void AddRadars(QPolarChart& qChart, const TDesktopChart& chart, const std::vecto
 std::unique_ptr<QChart> MakeQtChart(const TDesktopChart& chart) {
     std::vector<const TChartSeries*> bars, pies, xy, radars;
     bool lines = false;
+    bool points = false;
     for (const auto& series : chart.Series) {
         switch (series->Class) {
         case TSeriesClass::Bar:
@@ -411,6 +547,7 @@ std::unique_ptr<QChart> MakeQtChart(const TDesktopChart& chart) {
             xy.push_back(series.get());
             break;
         default:
+            points = true;
             xy.push_back(series.get());
             break;
         }
@@ -427,8 +564,17 @@ std::unique_ptr<QChart> MakeQtChart(const TDesktopChart& chart) {
         } else if (!pies.empty()) {
             AddPies(*qChart, chart, pies);
         } else if (!xy.empty()) {
-            AddXY(*qChart, chart, xy, lines);
+            // Lines alone run over categories; beside points (a regression line) they share the X values.
+            AddXY(*qChart, chart, xy, lines && !points);
         }
+    }
+    // Marks write their numbers with the series' decimal separator.
+    if (std::any_of(chart.Series.begin(), chart.Series.end(),
+                    [](const auto& series) { return series->DecimalSeparator == ","; })) {
+        QLocale locale(QLocale::French);
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        qChart->setLocale(locale);
+        qChart->setLocalizeNumbers(true);
     }
     const QSizeF size(chart.Width, chart.Height);
     qChart->resize(size);

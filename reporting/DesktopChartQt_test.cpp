@@ -1,17 +1,24 @@
 // Desktop charts filled from a cross tab laid out by hand and drawn offscreen with Qt Charts: each
 // series kind, its values and its palette colours, written as PNG files for a look by eye.
 #include <QtCharts/QAbstractBarSeries>
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QXYSeries>
+#include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,6 +64,7 @@ protected:
                 cell->Key = std::string("k") + rows[r];
                 cell->ColName = rows[r];
                 cell->LineName = answers[c];
+                cell->Percent = true;
                 row.push_back(cell.get());
                 results.Cells.push_back(std::move(cell));
             }
@@ -82,6 +90,72 @@ protected:
         const QImage image(QString::fromStdString(path.string()));
         EXPECT_EQ(image.width(), 600);
         EXPECT_EQ(image.height(), 440);
+    }
+
+    // Draws the chart as a person sees it and checks the drawing against the desktop chart: every
+    // series with points is drawn with its points inside the plot area and its marks carrying values,
+    // the category axis names the categories, and the legend shows when the chart's does.
+    void CheckDrawn(const TDesktopChart& chart, const QStringList& categories) {
+        QChartView view(MakeQtChart(chart).release());
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        (void)view.grab();
+        QChart& qChart = *view.chart();
+        const QRectF plot = qChart.plotArea().adjusted(-1, -1, 1, 1);
+        EXPECT_EQ(qChart.legend()->isVisible(), chart.Legend.Visible);
+        for (const auto& series : chart.Series) {
+            SCOPED_TRACE(series->Title);
+            const QString title = QString::fromStdString(series->Title);
+            int drawn = 0;
+            int legendEntries = 0;
+            for (QAbstractSeries* qSeries : qChart.series()) {
+                if (auto* xy = qobject_cast<QXYSeries*>(qSeries); xy != nullptr && xy->name() == title) {
+                    EXPECT_TRUE(xy->isVisible());
+                    for (const QPointF& point : xy->points()) {
+                        EXPECT_TRUE(plot.contains(qChart.mapToPosition(point, xy))) << point.x() << ", " << point.y();
+                        ++drawn;
+                    }
+                    if (series->Marks.Visible) {
+                        EXPECT_TRUE(xy->pointLabelsVisible());
+                        EXPECT_FALSE(xy->pointLabelsFormat().contains("@xPoint")) << xy->pointLabelsFormat().toStdString();
+                    }
+                    for (QLegendMarker* marker : qChart.legend()->markers(xy)) {
+                        legendEntries += marker->isVisible() ? 1 : 0;
+                    }
+                } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(qSeries)) {
+                    for (QBarSet* set : bars->barSets()) {
+                        drawn += set->label() == title || chart.Series.size() == 1 ? static_cast<int>(set->count()) : 0;
+                    }
+                    EXPECT_TRUE(bars->labelsFormat().contains("@value"));
+                    legendEntries = 1;
+                } else if (auto* pie = qobject_cast<QPieSeries*>(qSeries); pie != nullptr && pie->name() == title) {
+                    EXPECT_LT(pie->holeSize(), pie->pieSize()); // a ring, not a hole as large as the pie
+                    drawn += static_cast<int>(pie->count());
+                    legendEntries = 1;
+                }
+            }
+            if (std::any_of(series->Points.begin(), series->Points.end(), [](const auto& p) { return !p.Null; })) {
+                EXPECT_GT(drawn, 0);
+                if (chart.Legend.Visible) {
+                    EXPECT_EQ(legendEntries, series->ShowInLegend ? 1 : 0);
+                }
+            }
+        }
+        if (!categories.isEmpty()) {
+            QStringList names;
+            for (QAbstractAxis* axis : qChart.axes()) {
+                if (auto* bar = qobject_cast<QBarCategoryAxis*>(axis)) {
+                    names = bar->categories();
+                } else if (auto* category = qobject_cast<QCategoryAxis*>(axis)) {
+                    names = category->categoriesLabels();
+                }
+            }
+            names.sort();
+            QStringList expected = categories;
+            expected.sort();
+            EXPECT_EQ(names, expected);
+        }
     }
 
     TDynCrossTab crossTab;
@@ -115,6 +189,7 @@ TEST_F(DesktopChartQt, BarsOfEachKindShowOneSetPerRowInThePaletteColours) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(bars->barSets()[i]->color(), Expected(palette, static_cast<size_t>(i)));
         }
+        CheckDrawn(chart, QStringList{"Yes", "No", "Maybe"});
         Save(chart, "bars-" + std::to_string(c.Type));
     }
 }
@@ -130,6 +205,9 @@ TEST_F(DesktopChartQt, LinesPiesAndDonuts) {
         EXPECT_DOUBLE_EQ(line->at(2).y(), 11);
         EXPECT_EQ(line->pen().color(), Expected(palette, 2));
         EXPECT_TRUE(line->pointsVisible()); // type 17 shows its points
+        EXPECT_EQ(line->pointLabelsFormat(), "@yPoint %"); // the value, with the value format's suffix
+        lines.Legend.Visible = true; // the new property's theme hides it
+        CheckDrawn(lines, QStringList{"Yes", "No", "Maybe"});
         Save(lines, "lines-17");
     }
     // Pies colour each point: slices take the palette in point order.
@@ -145,6 +223,7 @@ TEST_F(DesktopChartQt, LinesPiesAndDonuts) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(pie->slices()[i]->color(), Expected(palette, static_cast<size_t>(i)));
         }
+        CheckDrawn(pies, {});
         Save(pies, "pies-20");
     }
     // A donut's zero point exists but is null: it is not drawn.
@@ -160,6 +239,7 @@ TEST_F(DesktopChartQt, LinesPiesAndDonuts) {
         ASSERT_EQ(donut->count(), 2);
         EXPECT_EQ(donut->slices()[1]->label(), "Maybe");
         EXPECT_EQ(donut->slices()[1]->color(), Expected(palette, 2));
+        CheckDrawn(donuts, {});
         Save(donuts, "donuts-26");
     }
 }
@@ -175,12 +255,17 @@ TEST_F(DesktopChartQt, BubblesRadarsAndPointsWithTheirRegressionLine) {
         EXPECT_DOUBLE_EQ(point.Radius, 4);
         EXPECT_DOUBLE_EQ(bubbles.BottomAxis.Maximum, 4);
         EXPECT_FALSE(bubbles.AdjustAxisIncrementHandler);
+        // Each bubble is drawn on its own, sized by its radius and marked with it in the value format.
         const auto qChart = MakeQtChart(bubbles);
-        ASSERT_EQ(qChart->series().size(), 3);
-        auto* scatter = qobject_cast<QScatterSeries*>(qChart->series()[1]);
+        ASSERT_EQ(qChart->series().size(), 9);
+        auto* scatter = qobject_cast<QScatterSeries*>(qChart->series()[4]);
         ASSERT_NE(scatter, nullptr);
-        EXPECT_DOUBLE_EQ(scatter->at(2).y(), 180);
+        ASSERT_EQ(scatter->count(), 1);
+        EXPECT_DOUBLE_EQ(scatter->at(0).y(), 120);
         EXPECT_EQ(scatter->color(), Expected(palette, 1));
+        EXPECT_EQ(scatter->pointLabelsFormat(), "15.3 %");
+        EXPECT_GT(scatter->markerSize(), qobject_cast<QScatterSeries*>(qChart->series()[5])->markerSize());
+        CheckDrawn(bubbles, QStringList{"Yes", "No", "Maybe"});
         Save(bubbles, "bubbles-31");
     }
     TDesktopChart& radars = Fill(35);
@@ -193,6 +278,7 @@ TEST_F(DesktopChartQt, BubblesRadarsAndPointsWithTheirRegressionLine) {
         EXPECT_EQ(line->count(), 4); // closed: the first point again at 360 degrees
         EXPECT_DOUBLE_EQ(line->at(1).y(), 30);
         EXPECT_EQ(line->color(), Expected(palette, 0));
+        CheckDrawn(radars, QStringList{"Yes", "No", "Maybe"});
         Save(radars, "radars-35");
     }
     // A point chart: the points of a double-numeric cell come from the active correlation test.
@@ -203,6 +289,8 @@ TEST_F(DesktopChartQt, BubblesRadarsAndPointsWithTheirRegressionLine) {
     test->AddPoint(6, 12);
     test->Slope = 2;
     test->Intercept = 1;
+    test->HigherColor = 0x00FF00;
+    test->LineWidth = 5;
     crossTab.Tests().Add("TCorrelationTest", test.release());
     auto& results = crossTab.Results();
     auto cell = std::make_unique<TCellTab>(TCellKind::DoubleAnswerNum);
@@ -232,6 +320,39 @@ TEST_F(DesktopChartQt, BubblesRadarsAndPointsWithTheirRegressionLine) {
         EXPECT_EQ(qChart->series()[0]->type(), QAbstractSeries::SeriesTypeScatter);
         EXPECT_EQ(qChart->series()[1]->type(), QAbstractSeries::SeriesTypeLine);
         EXPECT_EQ(qobject_cast<QXYSeries*>(qChart->series()[0])->count(), 3);
+        // The line takes the test's own colour and width.
+        EXPECT_EQ(line.Color, 0x00FF00);
+        EXPECT_EQ(line.LinePen.Width, 5);
+        const auto* drawnLine = qobject_cast<QXYSeries*>(qChart->series()[1]);
+        EXPECT_EQ(drawnLine->pen().width(), 5);
+        EXPECT_EQ(drawnLine->pen().color(), QColor(0, 255, 0));
+        CheckDrawn(points, {});
         Save(points, "points-29");
     }
+}
+
+TEST_F(DesktopChartQt, CategoryNamesAreCutToTheRoomOfACroppingAxis) {
+    const std::string longName(300, 'w');
+    for (auto& row : crossTab.Results().Grid) {
+        row[2]->LineName = longName;
+    }
+    TDesktopChart& chart = Fill(1);
+    ASSERT_TRUE(chart.BottomAxis.CropLabels);
+    auto categories = [&] {
+        const auto qChart = MakeQtChart(chart);
+        for (QAbstractAxis* axis : qChart->axes()) {
+            if (auto* bar = qobject_cast<QBarCategoryAxis*>(axis)) {
+                return bar->categories();
+            }
+        }
+        return QStringList();
+    };
+    QStringList names = categories();
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names[0], "Yes"); // fits
+    EXPECT_TRUE(names[2].endsWith(" ...")) << names[2].toStdString();
+    EXPECT_LT(names[2].size(), 300);
+
+    chart.BottomAxis.CropLabels = false;
+    EXPECT_EQ(categories()[2].toStdString(), longName);
 }

@@ -2,6 +2,7 @@
 // from cross-tab results laid out by hand, the event handlers and the themes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,11 +118,24 @@ TEST(DesktopChartText, AStoredChartComesBackWithItsPaletteAndPoints) {
     EXPECT_EQ(copy.ColorPaletteIndex, -1);
 
     for (const char* bad : {"", "Series=TBarSeries\n", "Chart\nSeries=TNoSeries\n", "Chart\nPoint=1 2 3 4 0 \"a\"\n",
-                            "Chart\nWidth=wide\n", "Chart\nTitle.Lines=\"open\n"}) {
+                            "Chart\nWidth=wide\n", "Chart\nTitle.Lines=\"open\n",
+                            // whole numbers that do not fit their field
+                            "Chart\nColor=16788888888888888888\n", "Chart\nColor=2147483648\n",
+                            "Chart\nWidth=nan\n", "Chart\nHeight=-inf\n", "Chart\nColors=1 -2147483649\n",
+                            "Chart\nSeries=TBarSeries\nPoint=0 1 0 1e20 0 \"a\"\n",
+                            "Chart\nSeries=TBarSeries\nMultiBar=256\n", "Chart\nSeries=TBarSeries\nMultiBar=-1\n"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(LoadChartText(copy, bad), EReadError);
     }
     EXPECT_EQ(SaveChartText(copy), written); // a failed read changes nothing
+
+    // The extremes of a colour still fit; fractions go toward zero.
+    TDesktopChart extremes;
+    LoadChartText(extremes, "Chart\nColor=-2147483648\nColors=2147483647 7.9\nSeries=TBarSeries\n"
+                            "Point=0 1 0 2147483647.5 0 \"a\"\n");
+    EXPECT_EQ(extremes.Color, std::numeric_limits<TColor>::min());
+    EXPECT_EQ(extremes.Colors, (TColorArray{2147483647, 7}));
+    EXPECT_EQ(extremes.Series[0]->Points[0].Color, 2147483647);
 }
 
 TEST(DesktopChartFilling, FormatsIncrementsAndBubbleTexts) {
@@ -310,6 +324,20 @@ TEST_F(DesktopChartRows, ARebuildMakesOneSeriesPerShownRowAndANewTemplate) {
 
     RebuildChartSeries(chart, nullptr, 1, false, 0, false, false, nullptr); // nothing happens
     EXPECT_EQ(chart.Series.size(), 2u);
+}
+
+TEST_F(DesktopChartRows, TheLargestShownValueIsAtLeastZero) {
+    Row("a", {-5, -3});
+    EXPECT_EQ(MaxVisibleCellValue(crossTab), 0);
+    TDesktopChart chart;
+    RebuildChartSeries(chart, &crossTab, 31, false, 0, false, false, nullptr);
+    ASSERT_EQ(chart.Series.size(), 1u);
+    for (const auto& bubble : chart.Series[0]->Points) {
+        EXPECT_EQ(bubble.Y, 0);
+    }
+
+    Row("t", {9, 2}, TCellKind::Total); // the hidden total does not count
+    EXPECT_EQ(MaxVisibleCellValue(crossTab), 2);
 }
 
 TEST_F(DesktopChartRows, AnUpdateDropsGoneRowsAndMovesNewOnesToTheirPlace) {
