@@ -288,6 +288,11 @@ void SetupChartForType(TDesktopChart& chart, const TChartProperty* property, int
         left.LabelStyle = bottom.LabelStyle = TAxisLabelStyle::Auto;
         bottom.AutomaticMinimum = bottom.AutomaticMaximum = true;
     }
+    // The dashboard theme hides the bottom labels; upright bars and lines keep their category names there,
+    // the only place they are read (the theme hides the legend and the marks carry values).
+    if (property != nullptr && property->Theme == 14 && (In(type, 1, 4) || In(type, 16, 18))) {
+        bottom.LabelsVisible = true;
+    }
     if (In(type, 16, 18)) {
         left.Minimum = 0;
         left.AutomaticMinimum = false;

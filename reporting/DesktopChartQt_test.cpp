@@ -143,8 +143,12 @@ protected:
             }
         }
         if (!categories.isEmpty()) {
+            // Only names a person can read count: the axis and its labels are shown.
             QStringList names;
             for (QAbstractAxis* axis : qChart.axes()) {
+                if (!axis->isVisible() || !axis->labelsVisible()) {
+                    continue;
+                }
                 if (auto* bar = qobject_cast<QBarCategoryAxis*>(axis)) {
                     names = bar->categories();
                 } else if (auto* category = qobject_cast<QCategoryAxis*>(axis)) {
@@ -154,7 +158,7 @@ protected:
             names.sort();
             QStringList expected = categories;
             expected.sort();
-            EXPECT_EQ(names, expected);
+            EXPECT_EQ(names.join(", ").toStdString(), expected.join(", ").toStdString());
         }
     }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Commun/Exception.h"
@@ -238,6 +239,13 @@ TEST(DesktopChartFilling, TheLooksOfChartTypes) {
     property.Theme = 14; // keeps the chart's view
     SetupChartForType(chart, &property, 21, false, false, 0, true);
     EXPECT_FALSE(chart.View3D);
+    // The dashboard theme hides the bottom labels, except where they name the categories.
+    for (const auto& [type, shown] : {std::pair{1, true}, {2, true}, {4, true}, {17, true}, {6, false},
+                                      {11, false}, {29, false}, {31, false}}) {
+        ApplyChartTheme(GetChartThemeClass(14), chart, 32);
+        SetupChartForType(chart, &property, type, false, false, 0, true);
+        EXPECT_EQ(chart.BottomAxis.LabelsVisible, shown) << type;
+    }
 
     chart.View3D = true;
     SetChartOrthogonal(chart, 21);
