@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kGrowth = 10;
 
+// Out of answer order, the pairs from which the answer ids held are indexed.
+constexpr int kAnswerIndexFrom = 64;
+
 // The second array of a stored pair of parallel arrays must cover the first.
 void CheckCompanion(size_t keys, size_t companions, const char* keyName, const char* companionName) {
     if (companions < keys) {
@@ -68,6 +71,8 @@ TQuestionAnswerValues& TQuestionAnswerValues::operator=(const TQuestionAnswerVal
         fCount = other.fCount;
         fSortedByQuestion = other.fSortedByQuestion;
         fSortedByAnswer = other.fSortedByAnswer;
+        fAnswerIndex = other.fAnswerIndex;
+        fAnswerIndexed = other.fAnswerIndexed;
         NoteAnswerChange();
     }
     return *this;
@@ -95,7 +100,24 @@ void TQuestionAnswerValues::InsertAt(int position, int32_t questionId, int32_t a
     ++fCount;
 }
 
+void TQuestionAnswerValues::IndexAnswers() {
+    fAnswerIndex.clear();
+    fAnswerIndex.reserve(static_cast<size_t>(fCount) * 2);
+    for (int i = 0; i < fCount; ++i) {
+        ++fAnswerIndex[fAnswerIds[i]];
+    }
+    fAnswerIndexed = true;
+}
+
+void TQuestionAnswerValues::DropAnswerIndex() {
+    std::unordered_map<int32_t, int>().swap(fAnswerIndex);
+    fAnswerIndexed = false;
+}
+
 void TQuestionAnswerValues::Add(int32_t questionId, int32_t answerId) {
+    if (!fSortedByAnswer && !fAnswerIndexed && fCount >= kAnswerIndexFrom) {
+        IndexAnswers();
+    }
     if (ContainsAnswer(answerId)) {
         return;
     }
@@ -109,6 +131,9 @@ void TQuestionAnswerValues::Add(int32_t questionId, int32_t answerId) {
         idarray::BinarySearch(fAnswerIds, fCount, answerId, position);
     }
     InsertAt(position, questionId, answerId);
+    if (fAnswerIndexed) {
+        ++fAnswerIndex[answerId];
+    }
     NoteAnswerChange();
 }
 
@@ -122,6 +147,12 @@ void TQuestionAnswerValues::RemoveAnswer(int32_t answerId) {
     --fCount;
     fQuestionIds[fCount] = 0;
     fAnswerIds[fCount] = 0;
+    if (fAnswerIndexed) {
+        const auto held = fAnswerIndex.find(answerId);
+        if (--held->second == 0) {
+            fAnswerIndex.erase(held);
+        }
+    }
     NoteAnswerChange();
     if (fCount * 4 < Capacity()) {
         const size_t half = static_cast<size_t>(Capacity() / 2);
@@ -134,6 +165,7 @@ void TQuestionAnswerValues::Clear() {
     std::fill_n(fQuestionIds.begin(), fCount, 0);
     std::fill_n(fAnswerIds.begin(), fCount, 0);
     fCount = 0;
+    DropAnswerIndex();
     NoteAnswerChange();
 }
 
@@ -147,10 +179,20 @@ void TQuestionAnswerValues::Assign(const TQuestionAnswerValues& source) {
     }
 }
 
+bool TQuestionAnswerValues::ContainsAnswer(int32_t answerId) const {
+    if (!fSortedByAnswer && fAnswerIndexed) {
+        return fAnswerIndex.contains(answerId);
+    }
+    return IndexOfAnswer(answerId) >= 0;
+}
+
 int TQuestionAnswerValues::IndexOfAnswer(int32_t answerId) const {
     if (fSortedByAnswer) {
         int position = -1;
         return idarray::BinarySearch(fAnswerIds, fCount, answerId, position) ? position : -1;
+    }
+    if (fAnswerIndexed && !fAnswerIndex.contains(answerId)) {
+        return -1;
     }
     return idarray::LinearSearch(fAnswerIds, fCount, answerId);
 }
@@ -192,6 +234,7 @@ void TQuestionAnswerValues::Adopt(std::vector<int32_t> questionIds, std::vector<
     std::fill(fAnswerIds.begin() + fCount, fAnswerIds.end(), 0);
     fSortedByQuestion = false;
     fSortedByAnswer = false;
+    DropAnswerIndex();
     NoteAnswerChange();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,7 +59,7 @@ public:
     // Clear, then Add of every source pair in the source's order; the sort mode is kept.
     void Assign(const TQuestionAnswerValues& source);
 
-    bool ContainsAnswer(int32_t answerId) const { return IndexOfAnswer(answerId) >= 0; }
+    bool ContainsAnswer(int32_t answerId) const;
     int IndexOfAnswer(int32_t answerId) const;
     bool ContainsQuestion(int32_t questionId) const { return IndexOfQuestion(questionId) >= 0; }
     int IndexOfQuestion(int32_t questionId) const;
@@ -80,12 +81,18 @@ private:
     void Grow();
     void InsertAt(int position, int32_t questionId, int32_t answerId);
     void Adopt(std::vector<int32_t> questionIds, std::vector<int32_t> answerIds);
+    void IndexAnswers();
+    void DropAnswerIndex();
 
     std::vector<int32_t> fQuestionIds;
     std::vector<int32_t> fAnswerIds;
     int fCount = 0;
     bool fSortedByQuestion = false;
     bool fSortedByAnswer = true;
+    // Out of answer order, the answer ids held and how often, once the pairs are many enough for
+    // a search through them to cost more than keeping this; built by Add, kept by every change.
+    std::unordered_map<int32_t, int> fAnswerIndex;
+    bool fAnswerIndexed = false;
 };
 
 // What a change of an open text did.

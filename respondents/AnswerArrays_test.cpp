@@ -239,6 +239,37 @@ TEST(TQuestionAnswerValues, EncodedFormWithoutBothFlagsClears) {
     EXPECT_EQ(PairsOf(values), (Pairs{{4, 8}}));
 }
 
+TEST(TQuestionAnswerValues, ManyPairsOutOfAnswerOrderStillHoldEachAnswerOnce) {
+    // Read back unsorted and put in question order: 200 pairs, answers 1000 down to 801.
+    for (bool byQuestion : {false, true}) {
+        TQuestionAnswerValues values(10);
+        for (int32_t i = 0; i < 200; ++i)
+            values.Add(i / 2, 1000 - i);
+        TQuestionAnswerValues read(10);
+        LoadBinary(WrittenBinary(values), read);
+        if (byQuestion)
+            read.SortByQuestion();
+        read.Add(300, 900); // held
+        read.Add(300, 700);
+        read.RemoveAnswer(850);
+        read.RemoveAnswer(850);
+        read.RemoveAnswer(12345);
+        read.Add(301, 850); // held no more
+        read.Add(302, 700); // held
+        EXPECT_EQ(read.Count(), 201) << byQuestion;
+        EXPECT_TRUE(read.ContainsAnswer(850) && read.ContainsAnswer(700) && !read.ContainsAnswer(800));
+        EXPECT_EQ(read.GetPair(read.IndexOfAnswer(850)), (std::pair<int32_t, int32_t>{301, 850}));
+        EXPECT_EQ(read.IndexOfAnswer(12345), -1);
+        // Pairs out of answer order keep the place their order gives them.
+        EXPECT_EQ(read.GetPair(0).first, byQuestion ? 0 : 99);
+        EXPECT_EQ(read.GetPair(199), (std::pair<int32_t, int32_t>{300, 700}));
+        EXPECT_EQ(read.GetPair(200), (std::pair<int32_t, int32_t>{301, 850}));
+        read.Clear();
+        read.Add(1, 850);
+        EXPECT_EQ(read.Count(), 1);
+    }
+}
+
 // ------------------------------------------------------------------------ short second arrays
 
 TEST(AnswerArrays, ReaderRefusesASecondArrayShorterThanTheFirst) {

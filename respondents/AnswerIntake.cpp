@@ -1,6 +1,7 @@
 #include "respondents/AnswerIntake.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 
@@ -165,16 +166,64 @@ bool CheckDate(const TAnswerValue& value, const TDrawingItem& answerItem, const 
 
 // ---------------------------------------------------------------------------------- writes and reads
 
+namespace {
+
+thread_local TAnsweredQuestionBatch* openBatch = nullptr;
+
+bool TextBefore(const std::string& a, const std::string& b) {
+    return CompareText(a, b) < 0;
+}
+
+} // namespace
+
+TAnsweredQuestionBatch::TAnsweredQuestionBatch(TRespondentStatus& status) : fStatus(&status), fOuter(openBatch) {
+    openBatch = this;
+}
+
+TAnsweredQuestionBatch::~TAnsweredQuestionBatch() {
+    openBatch = fOuter;
+    Flush();
+}
+
+void TAnsweredQuestionBatch::Flush() {
+    if (fPending.empty()) {
+        return;
+    }
+    std::vector<std::string> pending = std::move(fPending);
+    fPending.clear();
+    std::sort(pending.begin(), pending.end(), TextBefore);
+    pending.erase(std::unique(pending.begin(), pending.end(),
+                              [](const std::string& a, const std::string& b) { return CompareText(a, b) == 0; }),
+                  pending.end());
+    TStringList& answered = fStatus->AnsweredQuestions;
+    TStringList merged;
+    merged.reserve(answered.size() + pending.size());
+    auto listed = answered.begin();
+    for (std::string& text : pending) {
+        while (listed != answered.end() && TextBefore(*listed, text)) {
+            merged.push_back(std::move(*listed++));
+        }
+        if (listed == answered.end() || CompareText(*listed, text) != 0) {
+            merged.push_back(std::move(text));
+        }
+    }
+    std::move(listed, answered.end(), std::back_inserter(merged));
+    answered = std::move(merged);
+}
+
 void SetAnswer(TRespondentStatus& status, int32_t questionID, int32_t answerID) {
     status.Answers().Add(questionID, answerID);
-    TStringList& answered = status.AnsweredQuestions;
     std::string text = IntToStr(questionID);
-    const bool listed = std::any_of(answered.begin(), answered.end(),
-                                    [&](const std::string& line) { return CompareText(line, text) == 0; });
-    if (!listed) {
-        const auto position = std::lower_bound(
-            answered.begin(), answered.end(), text,
-            [](const std::string& line, const std::string& key) { return CompareText(line, key) < 0; });
+    if (openBatch != nullptr && &openBatch->Status() == &status) {
+        openBatch->Add(std::move(text));
+        return;
+    }
+    TStringList& answered = status.AnsweredQuestions;
+    // The list is in CompareText order (as read, and as every change leaves it).
+    const auto position = std::lower_bound(
+        answered.begin(), answered.end(), text,
+        [](const std::string& line, const std::string& key) { return CompareText(line, key) < 0; });
+    if (position == answered.end() || CompareText(*position, text) != 0) {
         answered.insert(position, std::move(text));
     }
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace oxbrow {
 
@@ -30,6 +31,25 @@ class TRespondentStatus;
 // Adds the pair unless the answer id is chosen already (under any question), and adds the question
 // id's decimal text to AQ when it is not there (AQ stays in CompareText order).
 void SetAnswer(TRespondentStatus& status, int32_t questionID, int32_t answerID);
+// While it lives, SetAnswer (and SetOpenAnswer through it) on the status collects the questions it
+// would add to AQ instead of inserting each in its place; they are added all at once, in the same
+// order, at Flush or at the end of its life. For posts of many questions; SetAnswer on any other
+// status is unchanged.
+class TAnsweredQuestionBatch {
+public:
+    explicit TAnsweredQuestionBatch(TRespondentStatus& status);
+    ~TAnsweredQuestionBatch();
+    TAnsweredQuestionBatch(const TAnsweredQuestionBatch&) = delete;
+    TAnsweredQuestionBatch& operator=(const TAnsweredQuestionBatch&) = delete;
+    void Add(std::string questionID) { fPending.push_back(std::move(questionID)); }
+    TRespondentStatus& Status() const { return *fStatus; }
+    void Flush();
+
+private:
+    TRespondentStatus* fStatus;
+    TAnsweredQuestionBatch* fOuter;
+    std::vector<std::string> fPending;
+};
 // Stores the open text of the answer. A text that adds an entry also chooses the answer; an empty
 // text or the lone marker removes the entry and the choice; a text that replaces another changes
 // nothing more.

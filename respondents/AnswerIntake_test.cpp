@@ -93,6 +93,26 @@ TEST(AnswerIntake, SetAnswerKeepsEachAnswerOnceAndListsTheQuestion) {
     EXPECT_EQ(status.AnsweredQuestions, (TStringList{"10", "100", "11", "9"}));
 }
 
+TEST(AnswerIntake, ABatchListsItsStatusesQuestionsAtOnceAsSetAnswerWould) {
+    TRespondentStatus status;
+    TRespondentStatus other;
+    SetAnswer(status, 3, 30);
+    SetAnswer(status, 10, 100);
+    {
+        TAnsweredQuestionBatch batch(status);
+        for (int32_t question : {20, 2, 10, 2, 11})
+            SetAnswer(status, question, question * 10 + 1);
+        SetOpenAnswer(status, 4, 40, "mot");
+        SetAnswer(other, 5, 50);
+        EXPECT_EQ(status.AnsweredQuestions, (TStringList{"10", "3"})) << "listed when the batch ends";
+        EXPECT_EQ(other.AnsweredQuestions, (TStringList{"5"})) << "another status is listed at once";
+        EXPECT_TRUE(IsAnswerSelected(status, 201) && IsAnswerSelected(status, 40));
+    }
+    EXPECT_EQ(status.AnsweredQuestions, (TStringList{"10", "11", "2", "20", "3", "4"}));
+    SetAnswer(status, 1, 1);
+    EXPECT_EQ(status.AnsweredQuestions, (TStringList{"1", "10", "11", "2", "20", "3", "4"}));
+}
+
 TEST(AnswerIntake, OpenTextsChooseAndUnchooseTheirAnswer) {
     TRespondentStatus status;
     SetOpenAnswer(status, 20, 200, "hello");

@@ -331,8 +331,11 @@ TStringList StorePostedAnswers(TRespondentStatus& status, const TStringList& par
         if (question != nullptr && !IsUploadQuestion(question))
             ClearQuestion(*copy, questionID);
     }
-    for (const auto& line : params)
-        StoreField(*copy, line, tables);
+    {
+        TAnsweredQuestionBatch answered(*copy);
+        for (const auto& line : params)
+            StoreField(*copy, line, tables);
+    }
     StoreUploads(*copy, uploads, [](int32_t) { return false; });
 
     // Conditions settle on the copy: as many passes as there are posted questions, but once a pass
@@ -370,12 +373,15 @@ TStringList StorePostedAnswers(TRespondentStatus& status, const TStringList& par
             continue;
         ClearQuestion(status, questionID);
     }
-    for (const auto& line : params) {
-        std::string_view name = FieldName(line);
-        TFieldKind kind = KindOfField(name, ReadPostedValue(line));
-        if (kind == fkOther || kind == fkQuestion || hidden(QuestionIDOfName(name)))
-            continue;
-        StoreField(status, line, tables);
+    {
+        TAnsweredQuestionBatch answered(status);
+        for (const auto& line : params) {
+            std::string_view name = FieldName(line);
+            TFieldKind kind = KindOfField(name, ReadPostedValue(line));
+            if (kind == fkOther || kind == fkQuestion || hidden(QuestionIDOfName(name)))
+                continue;
+            StoreField(status, line, tables);
+        }
     }
     StoreUploads(status, uploads, hidden);
     if (tables.Index != nullptr && tables.Index->Serves(tables))

@@ -7,11 +7,13 @@
 #include "styling/LogicAttributes.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
+#include "respondents/AnswerArrays.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
 #include "survey/SurveyLogic.h"
 #include "tests/support/ItemAttributes.h"
+#include "tests/support/StreamBytes.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestPages.h"
 
@@ -110,6 +112,89 @@ TEST(AnswerStepIntake, TakesTensOfThousandsOfPostedQuestionsInOnePass) {
     ASSERT_EQ(status.AnsweredQuestions.size(), 40000u);
     EXPECT_EQ(status.AnsweredQuestions.front(), "1");
     EXPECT_EQ(status.AnsweredQuestions.back(), "9999");
+}
+
+// How a status holds its pairs before a post: in answer order as created, in question order once
+// an earlier page was checked, or in the stored order as read back from the store.
+enum class TPairOrder { ByAnswer, ByQuestion, Stored };
+
+void PutPairsIn(TRespondentStatus& status, TPairOrder order) {
+    if (order == TPairOrder::ByQuestion) {
+        status.Answers().SortByQuestion();
+    } else if (order == TPairOrder::Stored) {
+        const TBytes bytes = streambytes::WrittenBinary(status.Answers());
+        streambytes::LoadBinary(bytes, status.Answers());
+    }
+}
+
+using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+
+Pairs PairsOf(const TRespondentStatus& status) {
+    Pairs pairs;
+    for (int i = 0; i < status.Answers().Count(); ++i)
+        pairs.push_back(status.Answers().GetPair(i));
+    return pairs;
+}
+
+TEST(AnswerStepIntake, AMixedPostStoresItsPairsInTheOrderOfTheStatus) {
+    // Multiple choice 30 posted in reverse, single choice 20, picture choice 7 changing its
+    // answer, a text box of 40, and question 41 naming an answer already held by 20.
+    const TStringList post = {"TQuestionItem=30", "TMultipleChoiceAnswerItemX30_302=302",
+                              "TMultipleChoiceAnswerItemX30_301=301", "TQuestionItem=20",
+                              "TSingleChoiceAnswerItemX20_=201", "TQuestionItem=7",
+                              "TSingleChoiceAnswerItemX7_=72", "TQuestionItem=40",
+                              "TTextBoxItemX40_401=mot", "TSingleChoiceAnswerItemX41_=201"};
+    const struct {
+        TPairOrder order;
+        Pairs pairs;
+    } cases[] = {
+        {TPairOrder::ByAnswer, {{7, 72}, {20, 201}, {30, 301}, {30, 302}, {40, 401}}},
+        {TPairOrder::ByQuestion, {{7, 72}, {20, 201}, {30, 301}, {30, 302}, {40, 401}}},
+        {TPairOrder::Stored, {{30, 302}, {30, 301}, {20, 201}, {40, 401}, {7, 72}}},
+    };
+    for (const auto& c : cases) {
+        TIntakeTables t;
+        TRespondentStatus status(1);
+        SetAnswer(status, 7, 71);
+        SetAnswer(status, 9, 91);
+        PutPairsIn(status, c.order);
+        t.Store(status, post);
+        Pairs expected = c.pairs;
+        // Question 9 was not posted: its pair stays where the order puts it.
+        if (c.order == TPairOrder::Stored)
+            expected.insert(expected.begin(), {9, 91});
+        else
+            expected.insert(expected.begin() + 1, {9, 91});
+        EXPECT_EQ(PairsOf(status), expected) << static_cast<int>(c.order);
+        EXPECT_EQ(GetOpenAnswer(status, 401), "\x07mot");
+        EXPECT_EQ(status.AnsweredQuestions, (TStringList{"20", "30", "40", "7"}));
+    }
+}
+
+TEST(AnswerStepIntake, TakesTensOfThousandsOfPostedChoicesInOnePass) {
+    // Each chosen answer looked up, or its question looked up in the answered list, by reading
+    // every pair or list entry before it would keep the server from any other request for a minute.
+    for (TPairOrder order : {TPairOrder::ByQuestion, TPairOrder::Stored}) {
+        TIntakeTables t;
+        TRespondentStatus status(1);
+        SetAnswer(status, 7, 71);
+        PutPairsIn(status, order);
+        TStringList params;
+        for (int id = 1; id <= 40000; ++id) {
+            params.push_back("TQuestionItem=" + std::to_string(id));
+            params.push_back("TSingleChoiceAnswerItemX" + std::to_string(id) + "_=" + std::to_string(id * 10 + 1));
+        }
+        t.Store(status, params);
+        ASSERT_EQ(status.Answers().Count(), 40000);
+        EXPECT_EQ(status.Answers().GetPair(0), (std::pair<int32_t, int32_t>{1, 11}));
+        EXPECT_EQ(status.Answers().GetPair(39999), order == TPairOrder::ByQuestion
+                                                        ? (std::pair<int32_t, int32_t>{40000, 400001})
+                                                        : (std::pair<int32_t, int32_t>{7, 71}));
+        EXPECT_TRUE(IsAnswerSelected(status, 123451));
+        ASSERT_EQ(status.AnsweredQuestions.size(), 40000u);
+        EXPECT_EQ(status.AnsweredQuestions.front(), "1");
+        EXPECT_EQ(status.AnsweredQuestions.back(), "9999");
+    }
 }
 
 } // namespace
