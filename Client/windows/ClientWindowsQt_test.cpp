@@ -24,27 +24,12 @@
 #include "respondents/Respondent.h"
 #include "session/SingleSignOn.h"
 #include "tests/support/FakeConnectionOperations.h"
+#include "tests/clientqt/WhenShown.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/SurveyServerDouble.h"
 
 namespace oxbrow {
 namespace {
-
-// Runs the steps against the modal dialog of that name once it is shown.
-void WhenShown(const char* name, std::function<void(QWidget&)> steps) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, steps] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QLatin1String(name) && widget->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                steps(*widget);
-                return;
-            }
-    });
-    timer->start();
-}
 
 template <class T> T& Child(QWidget& parent, const char* name) {
     T* child = parent.findChild<T*>(QLatin1String(name));

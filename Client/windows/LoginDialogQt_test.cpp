@@ -13,26 +13,11 @@
 #include "Client/windows/LoginDialog.h"
 #include "Client/windows/PasswordRecovery.h"
 #include "Client/windows/QtViews.h"
+#include "tests/clientqt/WhenShown.h"
 #include "tests/support/ScriptedMessages.h"
 
 namespace oxbrow {
 namespace {
-
-// Runs the steps against the visible top-level window of that name once it is shown.
-void WhenShown(const char* name, std::function<void(QWidget&)> steps) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, steps] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QLatin1String(name) && widget->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                steps(*widget);
-                return;
-            }
-    });
-    timer->start();
-}
 
 QPushButton& OkButton(QWidget& window) {
     auto* ok = window.findChild<QPushButton*>(QStringLiteral("BtnOK"));
