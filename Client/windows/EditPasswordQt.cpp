@@ -56,6 +56,7 @@ public:
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
         grid->addWidget(ok, 9, 0);
         grid->addWidget(cancel, 9, 1, Qt::AlignRight);
+        KeepDialogSize(dialog);
         shown_ = true;
         Refresh(form);
 

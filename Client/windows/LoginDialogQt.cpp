@@ -215,12 +215,13 @@ public:
         forgot_->setVisible(form.ForgotPasswordVisible());
         forgot_->setEnabled(form.ForgotPasswordEnabled());
         services_->setVisible(form.ServicesPanelVisible());
+        KeepSize();
     }
     void ResizeAndCentre(int width, int height) override {
-        pendingSize_ = QSize(width, height);
+        size_ = QSize(width, height);
         if (dialog_ == nullptr)
             return;
-        dialog_->resize(width, height);
+        KeepSize();
         if (QScreen* screen = dialog_->screen())
             dialog_->move(screen->geometry().center() - dialog_->rect().center());
     }
@@ -248,6 +249,13 @@ private:
         if (dialog_ != nullptr && form.ModalResult() == 1)
             dialog_->accept();
     }
+    // Fixed at the controller's size, or larger where what the dialog shows needs more room.
+    void KeepSize() {
+        if (dialog_ == nullptr || !size_.isValid())
+            return;
+        dialog_->layout()->invalidate();
+        dialog_->setFixedSize(size_.expandedTo(dialog_->layout()->totalMinimumSize()));
+    }
 
     QDialog* dialog_ = nullptr;
     QWidget* fields_ = nullptr;
@@ -260,7 +268,8 @@ private:
     QTimer* timer_ = nullptr;
     QWebEngineProfile* profile_ = nullptr;
     QWebEngineView* browser_ = nullptr;
-    QSize pendingSize_;
+    // The size the controller gives the dialog; the user cannot drag its frame.
+    QSize size_;
     int timerPending_ = 0;
     bool filling_ = false;
 };

@@ -32,6 +32,8 @@ public:
         layout->addWidget(new QLabel(FromAnsi(PromptServerURLLabel), &dialog));
         auto* edit = new QLineEdit(FromAnsi(PromptServerURLInitialText), &dialog);
         edit->setObjectName(QStringLiteral("EdServerURL"));
+        // A whole server address fits: the window keeps its size.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48);
         layout->addWidget(edit);
         // Without a configured signing key the server refuses every request: the key is asked
         // for too, masked.
@@ -53,6 +55,7 @@ public:
         buttons->addWidget(ok);
         buttons->addWidget(cancel);
         layout->addLayout(buttons);
+        KeepDialogSize(dialog);
         QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
             bool close = false;
             GuardEvent("Server address", [&] {

@@ -8,6 +8,7 @@
 class QAbstractItemView;
 class QMainWindow;
 class QTableView;
+class QWidget;
 
 namespace oxbrow {
 
@@ -44,6 +45,10 @@ std::unique_ptr<ISelectRespondentView> CreateQtSelectRespondentView();
 // with its embedded browser, which makes itself the controller's view.
 QMainWindow* CreateQtMainWindow(TMainMobile& main, std::function<void()> closing);
 std::unique_ptr<ISurveyWindowView> CreateQtSurveyWindowView(TSurveyWindow& window);
+// A dialog keeps the size of what it shows, as a window with a dialog frame: it follows its
+// contents, and the user cannot drag its frame (the window manager, told that its smallest and
+// largest sizes are one, draws no resize handle along its bottom edge).
+void KeepDialogSize(QWidget& dialog);
 // Shows the about box, not modal; it closes itself with OK.
 void ShowQtAboutBox();
 // One-finger touch scrolling of a list (when the system has a touch screen).

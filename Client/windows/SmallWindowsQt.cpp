@@ -27,16 +27,21 @@ QString FromAnsi(std::string_view text) {
 class TQtProgressView final : public IProgressView {
 public:
     TQtProgressView() {
+        window_.setObjectName(QStringLiteral("ProgressBarForm"));
         window_.setWindowTitle(FromAnsi(ProgressWindowCaption));
         window_.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         auto* layout = new QHBoxLayout(&window_);
         bar_ = new QProgressBar(&window_);
         bar_->setTextVisible(false);
+        bar_->setMinimumWidth(300);
         percent_ = new QLabel(QStringLiteral("0"), &window_);
+        // Room for "100" from the start: the window never changes its size while shown.
+        percent_->setMinimumWidth(percent_->fontMetrics().horizontalAdvance(QStringLiteral("100")));
+        percent_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         layout->addWidget(bar_, 1);
         layout->addWidget(percent_);
         layout->addWidget(new QLabel(QStringLiteral("%"), &window_));
-        window_.resize(360, 60);
+        KeepDialogSize(window_);
     }
     void ShowWindow() override { window_.show(); }
     void HideWindow() override { window_.hide(); }
@@ -79,6 +84,7 @@ public:
         ok->setObjectName(QStringLiteral("BtnOK"));
         ok->setDefault(true);
         layout->addWidget(ok, 0, Qt::AlignHCenter);
+        KeepDialogSize(dialog);
         auto refresh = [&] {
             const QSignalBlocker a(physical);
             const QSignalBlocker b(virtualBox);
@@ -122,6 +128,7 @@ public:
         buttons->addWidget(ok);
         buttons->addWidget(cancel);
         layout->addLayout(buttons);
+        KeepDialogSize(dialog);
         QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
         QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
         return dialog.exec() == QDialog::Accepted ? choice->currentIndex() : -1;
@@ -144,6 +151,7 @@ std::unique_ptr<IKeyboardSelectView> CreateQtKeyboardSelectView() {
 
 void ShowQtAboutBox() {
     auto* dialog = new QDialog;
+    dialog->setObjectName(QStringLiteral("AboutBox"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(FromAnsi(AboutBoxCaption));
     auto* layout = new QVBoxLayout(dialog);
@@ -155,6 +163,7 @@ void ShowQtAboutBox() {
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::close);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
+    KeepDialogSize(*dialog);
     dialog->show();
 }
 

@@ -1,11 +1,13 @@
 // How the client's windows look under a real display: dimmed commands, status-list headers that
-// show their whole captions, questions in front of the connection window.
+// show their whole captions, questions in front of the connection window, dialogs the user cannot
+// stretch.
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTableView>
@@ -25,9 +27,16 @@
 
 #include "Client/windows/ConnectionForm.h"
 #include "Client/windows/ConnectionProbe.h"
+#include "Client/windows/InterfaceLanguage.h"
+#include "Client/windows/KeyboardSelect.h"
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Client/windows/MainMobile.h"
+#include "Client/windows/LoginDialog.h"
 #include "Client/windows/MessageBox.h"
+#include "Client/windows/PasswordPolicy.h"
+#include "Client/windows/PasswordRecovery.h"
+#include "Client/windows/ProgressBarForm.h"
+#include "Client/windows/PromptServerURL.h"
 #include "Client/windows/QtViews.h"
 #include "Client/windows/SurveyWindow.h"
 #include "respondents/Campaign.h"
@@ -37,8 +46,15 @@
 #include "respondents/UserAccount.h"
 #include "session/OxbrowInfo.h"
 #include "session/UserAccountBackup.h"
+#include "session/SingleSignOn.h"
 #include "survey/Survey.h"
+#include "tests/clientqt/WhenShown.h"
 #include "tests/support/FakeConnectionOperations.h"
+
+// Sizes in failure messages as width x height.
+inline void PrintTo(const QSize& size, std::ostream* out) {
+    *out << size.width() << " x " << size.height();
+}
 
 namespace oxbrow {
 namespace {
@@ -229,6 +245,134 @@ TEST(ConnectionWindowLook, ItsRetryQuestionComesInFront) {
     ASSERT_NE(question, nullptr);
     EXPECT_TRUE(questionOnTop);
     EXPECT_FALSE(asked);
+}
+
+// A dialog has a dialog frame: it keeps the size of what it shows, and the window manager, told
+// that its smallest and largest sizes are one, draws no resize handle along its bottom edge.
+struct TShownSize {
+    std::string Name;
+    QSize Size, Minimum, Maximum, Needed;
+};
+
+TShownSize SizeOf(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    return {window.objectName().toStdString(), window.size(),
+            handle != nullptr ? handle->minimumSize() : QSize(),
+            handle != nullptr ? handle->maximumSize() : QSize(), window.minimumSizeHint()};
+}
+
+// Notes the size of the visible window of that name once shown, then closes it.
+void NoteAndClose(const char* name, std::vector<TShownSize>& shown) {
+    WhenShown(name, [&shown](QWidget& window) {
+        shown.push_back(SizeOf(window));
+        if (auto* dialog = qobject_cast<QDialog*>(&window))
+            dialog->reject();
+        else
+            window.close();
+    });
+}
+
+class TNoProbe final : public IServerAddressProbe {
+public:
+    TServerProbeReply ProbeServer(const std::string&, const std::string&, const std::string&, bool) override {
+        return {};
+    }
+    void TerminateApplication() override {}
+};
+
+TEST(DialogLook, EveryDialogKeepsTheSizeOfWhatItShows) {
+    auto messagePort = CreateQtMessageBoxPort();
+    IMessageBoxPort* previous = SetMessageBoxPort(messagePort.get());
+    std::vector<TShownSize> shown;
+
+    NoteAndClose("MessageForm", shown);
+    ShowMessageDialog("Answer modification is not permitted in this campaign.", mtWarning, mbOKSet);
+
+    auto keyboardView = CreateQtKeyboardSelectView();
+    TVirtKeybForm keyboard(*keyboardView);
+    NoteAndClose("VirtKeybForm", shown);
+    keyboard.Execute(0);
+
+    auto languageView = CreateQtLanguageSelectView();
+    NoteAndClose("LanguageForm", shown);
+    languageView->ShowModal({{"ENU", "English"}, {"FRA", "Fran\xc3\xa7" "ais"}}, 0);
+
+    NoteAndClose("AboutBox", shown);
+    ShowQtAboutBox();
+    // Not modal: it is shown from the event loop.
+    for (int waited = 0; shown.size() < 4 && waited < 5000; waited += 20) {
+        QEventLoop wait;
+        QTimer::singleShot(20, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+
+    auto passwordView = CreateQtEditPasswordView();
+    TEditPasswordDialog password(*passwordView);
+    TPasswordValidator policy;
+    std::string typed;
+    NoteAndClose("EditPasswordDialog", shown);
+    password.Execute(policy, true, typed);
+
+    TNoProbe probe;
+    auto promptView = CreateQtPromptServerURLView();
+    TPromptServerURL prompt(probe, *promptView);
+    NoteAndClose("PromptServerURL", shown);
+    promptView->ShowModal(prompt);
+
+    auto recoveryView = CreateQtPasswordRecoveryView();
+    TPasswordRecoveryForm recovery(*recoveryView);
+    NoteAndClose("PasswordRecoveryForm", shown);
+    recovery.ShowModalAndFocus();
+
+    // The login dialog takes the sizes its controller gives it: its design size, and the browser's
+    // 800 x 600 for a sign-in in the browser.
+    auto loginView = CreateQtPasswordDlgView();
+    THeadlessConnectionView connectionView;
+    TConnectionForm connection(connectionView);
+    TPasswordDlg login(*loginView, connection, *recoveryView);
+    NoteAndClose("PasswordDlg", shown);
+    login.Execute("https://server/soap", false);
+    TSSOWebServiceCollec services;
+    auto campus = std::make_unique<TSSOWebService>();
+    campus->WSN = "Campus";
+    campus->AUTH = 1;
+    campus->LOGPG = "about:blank";
+    services.Add("Campus", campus.release());
+    TPasswordDlg browserLogin(*loginView, connection, *recoveryView);
+    browserLogin.SetServices(&services);
+    NoteAndClose("PasswordDlg", shown);
+    browserLogin.Execute("https://server/soap", false);
+
+    auto progressView = CreateQtProgressView();
+    TProgressBarForm progress(*progressView);
+    progress.StartProgress(10);
+    QSize atStart;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("ProgressBarForm") && widget->isVisible())
+            atStart = widget->size();
+    progress.StepProgress(10);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("ProgressBarForm") && widget->isVisible())
+            shown.push_back(SizeOf(*widget));
+    progress.StopProgress();
+    SetMessageBoxPort(previous);
+
+    const std::vector<std::string> expected = {"MessageForm",   "VirtKeybForm",         "LanguageForm",
+                                               "AboutBox",      "EditPasswordDialog",   "PromptServerURL",
+                                               "PasswordRecoveryForm", "PasswordDlg", "PasswordDlg",
+                                               "ProgressBarForm"};
+    ASSERT_EQ(shown.size(), expected.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const TShownSize& s = shown[i];
+        EXPECT_EQ(s.Name, expected[i]);
+        EXPECT_EQ(s.Minimum, s.Size) << s.Name;
+        EXPECT_EQ(s.Maximum, s.Size) << s.Name;
+        // Nothing in it is squeezed below what it needs.
+        EXPECT_EQ(s.Size.expandedTo(s.Needed), s.Size) << s.Name;
+    }
+    EXPECT_EQ(shown[8].Size, QSize(800, 600));
+    // "100" takes no more room than "0" did.
+    EXPECT_EQ(shown[9].Size, atStart);
 }
 
 } // namespace
