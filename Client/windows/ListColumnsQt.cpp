@@ -45,10 +45,14 @@ private:
 
 void LayOutListColumns(QTableView& list, const std::vector<TListColumn>& columns, int wideAbove, int besideFirst) {
     QHeaderView* header = list.horizontalHeader();
-    // A header is never narrower than its caption (and the sort mark beside it).
+    // A cell stays on one line.
+    list.setWordWrap(false);
+    // A column is never narrower than its caption (and the sort mark beside it), nor than the texts
+    // of the rows it shows (an answer date keeps its time).
     for (size_t c = 0; c < columns.size() && static_cast<int>(c) < header->count(); ++c) {
         const int column = static_cast<int>(c);
-        header->resizeSection(column, std::max(columns[c].Width, header->sectionSizeHint(column)));
+        list.resizeColumnToContents(column); // the caption and the rows' texts
+        header->resizeSection(column, std::max(columns[c].Width, header->sectionSize(column)));
     }
     // The class has no meta-object of its own: it is found by its name.
     auto* wide = static_cast<TWideFirstColumn*>(

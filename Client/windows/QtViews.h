@@ -54,8 +54,9 @@ void ShowQtAboutBox();
 // One-finger touch scrolling of a list (when the system has a touch screen).
 bool RegisterQtTouchScrolling(QAbstractItemView* list);
 bool UnregisterQtTouchScrolling(QAbstractItemView* list);
-// Gives a status list its columns' widths, none narrower than its header's caption; while the
-// list is wider than wideAbove, its first column takes the list's width less besideFirst.
+// Gives a status list its columns' widths, none narrower than its header's caption, and keeps
+// each cell on one line; while the list is wider than wideAbove, its first column takes the
+// list's width less besideFirst.
 void LayOutListColumns(QTableView& list, const std::vector<TListColumn>& columns, int wideAbove, int besideFirst);
 
 } // namespace oxbrow

@@ -104,6 +104,10 @@ public:
             headers << QString::fromStdString(column.Caption);
         list_->setColumnCount(int(headers.size()));
         list_->setHeaderLabels(headers);
+        // A column is never narrower than its caption (and the sort mark beside it).
+        for (int c = 0; c < int(form.Columns().size()); ++c)
+            list_->header()->resizeSection(
+                c, std::max(form.Columns()[size_t(c)].Width, list_->header()->sectionSizeHint(c)));
         const int sortColumn = form.SortColumn();
         list_->header()->setSortIndicatorShown(sortColumn >= 0);
         if (sortColumn >= 0)

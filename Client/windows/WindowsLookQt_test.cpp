@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -37,8 +38,10 @@
 #include "Client/windows/PasswordRecovery.h"
 #include "Client/windows/ProgressBarForm.h"
 #include "Client/windows/PromptServerURL.h"
+#include "Client/windows/SelectRespondent.h"
 #include "Client/windows/QtViews.h"
 #include "Client/windows/SurveyWindow.h"
+#include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/Respondent.h"
@@ -101,6 +104,7 @@ protected:
             people_.push_back(std::make_unique<TRespondent>());
             people_.back()->Surname = surname;
             auto status = std::make_shared<TRespondentStatus>(int32_t(people_.size()), people_.back().get(), -1, 0);
+            status->AnswerDate = "202612171252"; // shown with its time
             campaign->RespondentStatuses()->AddStatus(status->GetIDText(), status);
         }
         backup->SurveyBackups.Add("12", surveyBackup.release());
@@ -155,14 +159,26 @@ TEST_F(MainWindowLookTest, CommandsThatCannotRunLookDimmedInEveryTheme) {
 
 // Every header shows its whole caption, and a wide list gives its first column what the others
 // leave (all but 750 pixels in the main window, all but 730 in the survey window).
-void ExpectWholeCaptions(QTableView& list) {
-    QHeaderView* header = list.horizontalHeader();
-    ASSERT_GT(header->count(), 0);
-    for (int c = 0; c < header->count(); ++c) {
-        const QString caption = list.model()->headerData(c, Qt::Horizontal).toString();
-        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(caption) + 8)
+void ExpectWholeCaptions(QHeaderView& header) {
+    ASSERT_GT(header.count(), 0);
+    for (int c = 0; c < header.count(); ++c) {
+        const QString caption = header.model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(header.sectionSize(c), header.fontMetrics().horizontalAdvance(caption) + 8)
             << caption.toStdString();
     }
+}
+
+// A status list also keeps each cell whole, on one line (an answer date is neither broken in two
+// nor cut).
+void ExpectWholeCaptions(QTableView& list) {
+    ExpectWholeCaptions(*list.horizontalHeader());
+    EXPECT_FALSE(list.wordWrap());
+    const QFontMetrics metrics(list.font());
+    for (int r = 0; r < list.model()->rowCount(); ++r)
+        for (int c = 0; c < list.model()->columnCount(); ++c) {
+            const QString text = list.model()->index(r, c).data().toString();
+            EXPECT_GE(list.columnWidth(c), metrics.horizontalAdvance(text) + 6) << text.toStdString();
+        }
 }
 
 TEST_F(MainWindowLookTest, StatusListHeadersAreWholeAndTheFirstColumnTakesTheRoom) {
@@ -245,6 +261,29 @@ TEST(ConnectionWindowLook, ItsRetryQuestionComesInFront) {
     ASSERT_NE(question, nullptr);
     EXPECT_TRUE(questionOnTop);
     EXPECT_FALSE(asked);
+}
+
+// The respondent chooser's columns are as wide as its list says, and never narrower than their
+// captions.
+TEST(RespondentChooserLook, HeadersAreWhole) {
+    TAdressBook book;
+    TRespondent person;
+    person.ID = 1;
+    person.FirstName = "Anna";
+    book.Root().GroupAt(0)->Members.Add("1", &person);
+    auto view = CreateQtSelectRespondentView();
+    TSelectNewRespondent chooser(*view);
+    bool looked = false;
+    WhenShown("SelectNewRespondent", [&](QWidget& window) {
+        auto& list = *window.findChild<QTreeWidget*>(QStringLiteral("LVRespondent"));
+        ExpectWholeCaptions(*list.header());
+        for (size_t c = 0; c < chooser.Columns().size(); ++c)
+            EXPECT_GE(list.header()->sectionSize(int(c)), chooser.Columns()[c].Width) << c;
+        looked = true;
+        static_cast<QDialog&>(window).reject();
+    });
+    chooser.Execute(book, nullptr, true, false, nullptr, false);
+    EXPECT_TRUE(looked);
 }
 
 // A dialog has a dialog frame: it keeps the size of what it shows, and the window manager, told
