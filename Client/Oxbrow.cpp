@@ -339,8 +339,12 @@ bool DeferredStart(TClientRun& run) {
     }
     // The probe knows the server before a command that the store messages lead to probes it.
     run.Probe.SetServerURL(run.Configuration.ServerURL);
-    if (run.Store.StoreArchived)
+    if (run.Store.StoreArchived) {
         ShowMessageDialog(StoreArchivedMessage(), mtWarning, mbOKSet);
+        // The flag stays set: selecting the account offers the synchronisation recommended here.
+        if (run.Commands)
+            run.Commands->StoreArchived = true;
+    }
     if (run.Store.StoreUnusable) {
         ShowMessageDialog(StoreUnusableMessage(), mtError, mbOKSet);
         run.Store.StoreUnusable = false;

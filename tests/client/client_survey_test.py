@@ -14,6 +14,9 @@ Second start: the status opens again at page 30 (nothing committed was lost), pa
 and finished, which closes the window although it shows the contact's other answers; "Surveys and
 Answers" sends the answers. The double
 then holds the status with the answers of both pages, finished.
+
+Third start, over a save that was never committed: the start-up archives it and says so; selecting
+the account offers the synchronisation, which runs.
 """
 import argparse
 import json
@@ -129,6 +132,23 @@ def main():
         out, err = finish(second, 300)
         assert second.returncode == 0, (second.returncode, out, err[-5000:])
         assert "synchronised again" in out, out
+
+        # A save that was never committed: the next start archives it and says so, and the account's
+        # selection offers the synchronisation it recommends; OK runs it.
+        open(os.path.join(client.data_folder(), "bck", "NEW-UA7.srz"), "wb").close()
+        third = start_client(client, [
+            *login_steps(),
+            "wait-done",
+            "wait-rows LVRespondentStatus 1",
+            "print synchronised after the backup",
+            "quit",
+        ])
+        out, err = finish(third, 300)
+        assert third.returncode == 0, (third.returncode, out, err[-5000:])
+        archived = out.find("message: A problem occurred during the last Tessaly file backup.")
+        offered = out.find("message: Tessaly has loaded a file backup.")
+        assert 0 <= archived < offered < out.find("synchronised after the backup"), out
+        assert not os.path.exists(os.path.join(client.data_folder(), "bck", "NEW-UA7.srz"))
 
         holdings = control(server, {"holdings": True})["holdings"]
         status = holdings["statuses"]["7-12"]["3-1"]
