@@ -119,6 +119,10 @@ bool TPromptServerURL::OkClick(std::string_view typedAddress, std::string_view t
                 std::filesystem::remove(configFile_, ignored);
                 AppendLine(configFile_, ConfigTemplate(serviceAddress_));
                 if (asksSigningKey_) {
+                    // The key signs every request: the file that holds it is for its owner only,
+                    // before the key is in it.
+                    std::filesystem::permissions(configFile_, std::filesystem::perms::owner_read |
+                                                                  std::filesystem::perms::owner_write);
                     AppendLine(configFile_, "");
                     AppendLine(configFile_, std::string("[") + ConfigSectionSecurity + "]");
                     AppendLine(configFile_, "SigningKey=" + signingKey);

@@ -58,6 +58,8 @@ TEST(ServerAddressProbe, FirstStartAsksForTheKeyProbesWithItAndWritesBoth) {
     EXPECT_NE(written.find("ServerURL=" + address + "\r\n"), std::string::npos) << written;
     EXPECT_NE(written.find("\r\n[Security]\r\nSigningKey=" + std::string(Key) + "\r\n"), std::string::npos)
         << written;
+    // The key signs every request: only the file's owner can read it.
+    EXPECT_EQ(fs::status(configFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     // The next start reads both; the refused key was not kept meanwhile.
     SetSigningKey("");
