@@ -7,11 +7,7 @@
 namespace oxbrow {
 
 void KeepDialogSize(QWidget& dialog) {
-    if (QLayout* layout = dialog.layout()) {
-        layout->setSizeConstraint(QLayout::SetFixedSize);
-        layout->activate();
-    } else
-        dialog.setFixedSize(dialog.sizeHint());
+    dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 } // namespace oxbrow

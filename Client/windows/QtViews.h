@@ -48,7 +48,7 @@ std::unique_ptr<ISurveyWindowView> CreateQtSurveyWindowView(TSurveyWindow& windo
 // A dialog keeps the size of what it shows, as a window with a dialog frame: it follows its
 // contents, and the user cannot drag its frame (the window manager, told that its smallest and
 // largest sizes are one, draws no resize handle along its bottom edge).
-void KeepDialogSize(QWidget& dialog);
+void KeepDialogSize(QWidget& dialog); // the dialog has its layout
 // Shows the about box, not modal; it closes itself with OK.
 void ShowQtAboutBox();
 // One-finger touch scrolling of a list (when the system has a touch screen).
