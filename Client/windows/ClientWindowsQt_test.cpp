@@ -24,6 +24,7 @@
 #include "respondents/Respondent.h"
 #include "session/SingleSignOn.h"
 #include "tests/support/FakeConnectionOperations.h"
+#include "tests/clientqt/QtLoginDialog.h"
 #include "tests/clientqt/WhenShown.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/SurveyServerDouble.h"
@@ -75,11 +76,8 @@ TEST(ClientWindowsQt, PasswordDialogTakesTheConfirmedPassword) {
 
 TEST(ClientWindowsQt, LoginDialogTakesTheTypedLogin) {
     test::TScriptedMessages messages;
-    auto view = CreateQtPasswordDlgView();
-    auto recoveryView = CreateQtPasswordRecoveryView();
-    THeadlessConnectionView connectionView;
-    TConnectionForm connection(connectionView);
-    TPasswordDlg dialog(*view, connection, *recoveryView);
+    TQtLoginDialog login;
+    TPasswordDlg& dialog = login.Dialog;
     WhenShown("PasswordDlg", [](QWidget& window) {
         EXPECT_FALSE(Child<QWidget>(window, "pnlWS").isVisible());
         Child<QLineEdit>(window, "EdLogin").setText(QStringLiteral("alice"));
@@ -128,11 +126,8 @@ TEST(ClientWindowsQt, RespondentChooserSortsByHeaderAndReturnsTheSelection) {
 TEST(ClientWindowsQt, LoginDialogTakesOverTheAssertionPostOfTheBrowser) {
     test::TSurveyServerDouble server("K7Q2M9X4B8N3V6C1Z5L0P2R8T4Y6W9A3");
     test::TScriptedMessages messages;
-    auto view = CreateQtPasswordDlgView();
-    auto recoveryView = CreateQtPasswordRecoveryView();
-    THeadlessConnectionView connectionView;
-    TConnectionForm connection(connectionView);
-    TPasswordDlg dialog(*view, connection, *recoveryView);
+    TQtLoginDialog login;
+    TPasswordDlg& dialog = login.Dialog;
     TSSOWebServiceCollec services;
     auto campus = std::make_unique<TSSOWebService>();
     campus->WSN = "Campus";

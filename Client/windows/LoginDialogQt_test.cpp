@@ -13,6 +13,7 @@
 #include "Client/windows/LoginDialog.h"
 #include "Client/windows/PasswordRecovery.h"
 #include "Client/windows/QtViews.h"
+#include "tests/clientqt/QtLoginDialog.h"
 #include "tests/clientqt/WhenShown.h"
 #include "tests/support/ScriptedMessages.h"
 
@@ -30,11 +31,8 @@ QPushButton& OkButton(QWidget& window) {
 // gives it back 30 seconds later (here: once that timer is found running, it is made to fire now).
 TEST(LoginDialogQt, OkComesBackAfterTheThrottle) {
     test::TScriptedMessages messages;
-    auto view = CreateQtPasswordDlgView();
-    auto recoveryView = CreateQtPasswordRecoveryView();
-    THeadlessConnectionView connectionView;
-    TConnectionForm connection(connectionView);
-    TPasswordDlg dialog(*view, connection, *recoveryView);
+    TQtLoginDialog login;
+    TPasswordDlg& dialog = login.Dialog;
     for (int press = 1; press <= 5; ++press) {
         WhenShown("PasswordDlg", [](QWidget& window) {
             EXPECT_TRUE(OkButton(window).isEnabled());

@@ -23,6 +23,7 @@
 #include "session/OxbrowInfo.h"
 #include "session/UserAccountBackup.h"
 #include "survey/Survey.h"
+#include "tests/clientqt/OneCampaignStore.h"
 
 namespace oxbrow {
 namespace {
@@ -36,28 +37,8 @@ TEST(MainWindowQt, HeaderClickSortsTheStatusListAndShowsTheDirection) {
     const std::string folder = dir.string() + "/";
     StatusListSortState() = TStatusListSort();
 
-    auto account = std::make_unique<TUserAccount>();
-    account->Settings.I = 7;
-    account->Settings.R = 7;
-    account->Settings.L = "alice";
-    auto backup = TUserAccountBackup::CreateForAccount(folder, std::move(account));
-    auto survey = std::make_unique<TSurvey>();
-    survey->ID = 12;
-    survey->Name = "Customers";
-    auto* campaign = new TCampaign();
-    campaign->Settings.ID = 3;
-    campaign->Settings.Name = "Spring";
-    survey->Campaigns().Add("3", campaign);
-    auto surveyBackup = TSurveyBackup::CreateForSurvey(folder, std::move(survey), backup->Account());
-    surveyBackup->LoadRespondentStatuses("key");
     std::vector<std::unique_ptr<TRespondent>> people;
-    for (const char* surname : {"Clark", "Adams", "Brown"}) {
-        people.push_back(std::make_unique<TRespondent>());
-        people.back()->Surname = surname;
-        auto status = std::make_shared<TRespondentStatus>(int32_t(people.size()), people.back().get(), -1, 0);
-        campaign->RespondentStatuses()->AddStatus(status->GetIDText(), status);
-    }
-    backup->SurveyBackups.Add("12", surveyBackup.release());
+    auto backup = OneCampaignStore(folder, {"Clark", "Adams", "Brown"}, people);
 
     {
         TMainMobile main(folder, {});

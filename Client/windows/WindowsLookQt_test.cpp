@@ -51,6 +51,8 @@
 #include "session/UserAccountBackup.h"
 #include "session/SingleSignOn.h"
 #include "survey/Survey.h"
+#include "tests/clientqt/OneCampaignStore.h"
+#include "tests/clientqt/QtLoginDialog.h"
 #include "tests/clientqt/WhenShown.h"
 #include "tests/support/FakeConnectionOperations.h"
 
@@ -87,27 +89,8 @@ protected:
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         const std::string folder = dir_.string() + "/";
-        auto account = std::make_unique<TUserAccount>();
-        account->Settings.I = account->Settings.R = 7;
-        account->Settings.L = "alice";
-        auto backup = TUserAccountBackup::CreateForAccount(folder, std::move(account));
-        auto survey = std::make_unique<TSurvey>();
-        survey->ID = 12;
-        survey->Name = "Customers";
-        auto* campaign = new TCampaign();
-        campaign->Settings.ID = 3;
-        campaign->Settings.Name = "Spring";
-        survey->Campaigns().Add("3", campaign);
-        auto surveyBackup = TSurveyBackup::CreateForSurvey(folder, std::move(survey), backup->Account());
-        surveyBackup->LoadRespondentStatuses("key");
-        for (const char* surname : {"Clark", "Adams"}) {
-            people_.push_back(std::make_unique<TRespondent>());
-            people_.back()->Surname = surname;
-            auto status = std::make_shared<TRespondentStatus>(int32_t(people_.size()), people_.back().get(), -1, 0);
-            status->AnswerDate = "202612171252"; // shown with its time
-            campaign->RespondentStatuses()->AddStatus(status->GetIDText(), status);
-        }
-        backup->SurveyBackups.Add("12", surveyBackup.release());
+        // Its answer date is shown with its time.
+        auto backup = OneCampaignStore(folder, {"Clark", "Adams"}, people_, "202612171252");
         main_ = std::make_unique<TMainMobile>(folder, TMainWindowCommands{});
         main_->FormCreate();
         main_->ClientInfo().Accounts.Add("7", new TUAInfo(folder, std::move(backup)));
@@ -365,22 +348,19 @@ TEST(DialogLook, EveryDialogKeepsTheSizeOfWhatItShows) {
 
     // The login dialog takes the sizes its controller gives it: its design size, and the browser's
     // 800 x 600 for a sign-in in the browser.
-    auto loginView = CreateQtPasswordDlgView();
-    THeadlessConnectionView connectionView;
-    TConnectionForm connection(connectionView);
-    TPasswordDlg login(*loginView, connection, *recoveryView);
+    TQtLoginDialog login;
     NoteAndClose("PasswordDlg", shown);
-    login.Execute("https://server/soap", false);
+    login.Dialog.Execute("https://server/soap", false);
     TSSOWebServiceCollec services;
     auto campus = std::make_unique<TSSOWebService>();
     campus->WSN = "Campus";
     campus->AUTH = 1;
     campus->LOGPG = "about:blank";
     services.Add("Campus", campus.release());
-    TPasswordDlg browserLogin(*loginView, connection, *recoveryView);
-    browserLogin.SetServices(&services);
+    TQtLoginDialog browserLogin;
+    browserLogin.Dialog.SetServices(&services);
     NoteAndClose("PasswordDlg", shown);
-    browserLogin.Execute("https://server/soap", false);
+    browserLogin.Dialog.Execute("https://server/soap", false);
 
     auto progressView = CreateQtProgressView();
     TProgressBarForm progress(*progressView);
