@@ -12,6 +12,10 @@ namespace oxbrow {
 
 class TDesktopChart;
 
+// The marks (value labels) and pie names are text items of the chart's scene whose data 0 holds
+// this text.
+inline constexpr const char* MarkItemTag = "oxbrow-mark";
+
 // A new Qt chart drawing the desktop chart; the caller owns it.
 std::unique_ptr<QChart> MakeQtChart(const TDesktopChart& chart);
 // The chart drawn on an image of its width and height.

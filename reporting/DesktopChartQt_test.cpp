@@ -12,13 +12,19 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
 #include <QtCharts/QXYSeries>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QGraphicsScene>
+#include <QtWidgets/QGraphicsSimpleTextItem>
+#include <QtWidgets/QGraphicsTextItem>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +35,7 @@
 #include "analysis/DynamicCrossTab.h"
 #include "analysis/StatisticalTests.h"
 #include "reporting/ChartProperty.h"
+#include "reporting/ChartThemes.h"
 #include "reporting/DesktopChartFilling.h"
 #include "reporting/DesktopChartQt.h"
 #include "respondents/ObjectArray.h"
@@ -93,8 +100,10 @@ protected:
     }
 
     // Draws the chart as a person sees it and checks the drawing against the desktop chart: every
-    // series with points is drawn with its points inside the plot area and its marks carrying values,
-    // the category axis names the categories, and the legend shows when the chart's does.
+    // series with points is drawn with its points whole inside the plot area, each visible mark is
+    // drawn once, inside the plot, over no other text and in a colour that reads on what lies beneath
+    // it; value axes reach past the largest bar or stack; the category axis names the categories,
+    // several pies or bubble columns are named, and the legend names each entry once.
     void CheckDrawn(const TDesktopChart& chart, const QStringList& categories) {
         QChartView view(MakeQtChart(chart).release());
         view.resize(chart.Width, chart.Height);
@@ -104,55 +113,190 @@ protected:
         QChart& qChart = *view.chart();
         const QRectF plot = qChart.plotArea().adjusted(-1, -1, 1, 1);
         EXPECT_EQ(qChart.legend()->isVisible(), chart.Legend.Visible);
+
+        // The texts of the scene: marks (and pie names), and every other text shown.
+        std::vector<QGraphicsSimpleTextItem*> marks;
+        std::vector<QRectF> otherTexts;
+        QStringList shownTexts;
+        for (QGraphicsItem* item : view.scene()->items()) {
+            if (!item->isVisible()) {
+                continue;
+            }
+            if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item)) {
+                if (simple->data(0).toString() == MarkItemTag) {
+                    marks.push_back(simple);
+                    shownTexts << simple->text();
+                    continue;
+                }
+                shownTexts << simple->text();
+                otherTexts.push_back(simple->sceneBoundingRect());
+            } else if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                       text != nullptr && !text->toPlainText().isEmpty()) {
+                shownTexts << text->toPlainText();
+                const double margin = text->document() != nullptr ? text->document()->documentMargin() : 0;
+                otherTexts.push_back(text->sceneBoundingRect().adjusted(margin, margin, -margin, -margin));
+            }
+        }
+        size_t markedPoints = 0;
+        for (const auto& series : chart.Series) {
+            if (series->Marks.Visible && series->Class != TSeriesClass::Bubble && !series->IsCircled()) {
+                for (const TChartPoint& point : series->Points) {
+                    // Stacks give no mark to an empty stretch.
+                    const bool stacked = series->IsBar() && series->MultiBar != TMultiBar::Side;
+                    markedPoints += !point.Null && !(stacked && point.Y == 0) ? 1 : 0;
+                }
+            } else if (series->Marks.Visible && series->Class == TSeriesClass::Radar) {
+                markedPoints += series->Points.size();
+            }
+        }
+        size_t pieNames = 0;
+        for (QGraphicsSimpleTextItem* mark : marks) {
+            pieNames +=
+                std::any_of(chart.Series.begin(), chart.Series.end(),
+                            [&](const auto& s) {
+                                return s->IsCircled() && QString::fromStdString(s->Title) == mark->text();
+                            })
+                    ? 1
+                    : 0;
+        }
+        EXPECT_EQ(marks.size() - pieNames, markedPoints) << "marks drawn";
+        // Each mark inside the plot, over no other text.
+        for (size_t m = 0; m < marks.size(); ++m) {
+            const QRectF box = marks[m]->sceneBoundingRect();
+            SCOPED_TRACE(marks[m]->text().toStdString());
+            EXPECT_TRUE(plot.contains(box)) << box.x() << ", " << box.y() << " in " << plot.x() << ", "
+                                            << plot.y() << ", " << plot.width() << " x " << plot.height();
+            for (const QRectF& other : otherTexts) {
+                EXPECT_FALSE(box.adjusted(1, 1, -1, -1).intersects(other)) << "over another text";
+            }
+            for (size_t n = m + 1; n < marks.size(); ++n) {
+                EXPECT_FALSE(box.adjusted(1, 1, -1, -1).intersects(marks[n]->sceneBoundingRect()))
+                    << "over " << marks[n]->text().toStdString();
+            }
+        }
+        // Each mark reads on the pixels beneath it (drawn without the marks' texts).
+        for (QGraphicsSimpleTextItem* mark : marks) {
+            mark->setVisible(false);
+        }
+        QCoreApplication::processEvents();
+        const QImage beneath = view.grab().toImage();
+        for (QGraphicsSimpleTextItem* mark : marks) {
+            SCOPED_TRACE(mark->text().toStdString());
+            const QColor ink = mark->brush().color();
+            const QRect box = mark->sceneBoundingRect().toAlignedRect().intersected(beneath.rect());
+            int poor = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    poor += Contrast(ink, beneath.pixelColor(x, y)) < 2.0 ? 1 : 0;
+                }
+            }
+            EXPECT_LE(poor, box.width() * box.height() / 100) << "pixels too close to the text's colour";
+        }
+
         for (const auto& series : chart.Series) {
             SCOPED_TRACE(series->Title);
             const QString title = QString::fromStdString(series->Title);
-            int drawn = 0;
+            int drawnPoints = 0;
             int legendEntries = 0;
             for (QAbstractSeries* qSeries : qChart.series()) {
                 if (auto* xy = qobject_cast<QXYSeries*>(qSeries); xy != nullptr && xy->name() == title) {
                     EXPECT_TRUE(xy->isVisible());
-                    for (const QPointF& point : xy->points()) {
-                        EXPECT_TRUE(plot.contains(qChart.mapToPosition(point, xy))) << point.x() << ", " << point.y();
-                        ++drawn;
+                    // Whole: the marker, or the line's width, inside the plot area.
+                    double reach = xy->pen().widthF() / 2;
+                    if (auto* scatter = qobject_cast<QScatterSeries*>(xy)) {
+                        reach = series->Class == TSeriesClass::Bubble ? 0 : scatter->markerSize() / 2;
                     }
-                    if (series->Marks.Visible) {
-                        EXPECT_TRUE(xy->pointLabelsVisible());
-                        EXPECT_FALSE(xy->pointLabelsFormat().contains("@xPoint")) << xy->pointLabelsFormat().toStdString();
+                    reach = std::max(reach, 0.5);
+                    for (const QPointF& point : xy->points()) {
+                        const QPointF at = qChart.mapToPosition(point, xy);
+                        EXPECT_TRUE(
+                            plot.contains(QRectF(at - QPointF(reach, reach), at + QPointF(reach, reach))))
+                            << point.x() << ", " << point.y();
+                        ++drawnPoints;
                     }
                     for (QLegendMarker* marker : qChart.legend()->markers(xy)) {
                         legendEntries += marker->isVisible() ? 1 : 0;
                     }
                 } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(qSeries)) {
                     for (QBarSet* set : bars->barSets()) {
-                        drawn += set->label() == title || chart.Series.size() == 1 ? static_cast<int>(set->count()) : 0;
+                        drawnPoints += set->label() == title || chart.Series.size() == 1
+                                           ? static_cast<int>(set->count())
+                                           : 0;
                     }
-                    EXPECT_TRUE(bars->labelsFormat().contains("@value"));
                     legendEntries = 1;
                 } else if (auto* pie = qobject_cast<QPieSeries*>(qSeries); pie != nullptr && pie->name() == title) {
                     EXPECT_LT(pie->holeSize(), pie->pieSize()); // a ring, not a hole as large as the pie
-                    drawn += static_cast<int>(pie->count());
+                    drawnPoints += static_cast<int>(pie->count());
                     legendEntries = 1;
+                    for (QPieSlice* slice : pie->slices()) {
+                        EXPECT_EQ(slice->isLabelVisible(), series->Marks.Visible && slice->value() != 0)
+                            << slice->label().toStdString() << " " << slice->value();
+                    }
+                    // Pies side by side are each named.
+                    if (qChart.series().size() > 1) {
+                        EXPECT_TRUE(shownTexts.contains(title)) << "pie not named";
+                    }
                 }
             }
             if (std::any_of(series->Points.begin(), series->Points.end(), [](const auto& p) { return !p.Null; })) {
-                EXPECT_GT(drawn, 0);
-                if (chart.Legend.Visible) {
+                EXPECT_GT(drawnPoints, 0);
+                if (chart.Legend.Visible && !series->IsCircled()) {
                     EXPECT_EQ(legendEntries, series->ShowInLegend ? 1 : 0);
                 }
             }
+            // Each bubble column is named.
+            if (series->Class == TSeriesClass::Bubble) {
+                EXPECT_TRUE(AxisNames(qChart).contains(title)) << "bubble column not named";
+            }
+        }
+        // The legend names each entry once.
+        if (chart.Legend.Visible) {
+            QStringList entries;
+            for (QLegendMarker* marker : qChart.legend()->markers()) {
+                if (marker->isVisible()) {
+                    EXPECT_FALSE(entries.contains(marker->label()))
+                        << marker->label().toStdString() << " twice";
+                    entries << marker->label();
+                }
+            }
+        }
+        // Value axes reach past the largest bar and the largest stack.
+        for (QAbstractSeries* qSeries : qChart.series()) {
+            auto* bars = qobject_cast<QAbstractBarSeries*>(qSeries);
+            if (bars == nullptr) {
+                continue;
+            }
+            const bool stacked = bars->type() == QAbstractSeries::SeriesTypeStackedBar ||
+                                 bars->type() == QAbstractSeries::SeriesTypeHorizontalStackedBar;
+            double largest = 0;
+            for (int i = 0; i < bars->barSets().front()->count(); ++i) {
+                double stack = 0;
+                for (QBarSet* set : bars->barSets()) {
+                    stack = stacked ? stack + std::max(0.0, set->at(i)) : std::max(stack, set->at(i));
+                }
+                largest = std::max(largest, stack);
+            }
+            for (QAbstractAxis* axis : bars->attachedAxes()) {
+                if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+                    EXPECT_GT(values->max(), largest) << "value axis ends at the largest bar or stack";
+                }
+            }
+        }
+        // A point chart shows its X scale.
+        if (std::any_of(chart.Series.begin(), chart.Series.end(),
+                        [](const auto& s) { return s->Class == TSeriesClass::Point; })) {
+            bool xScale = false;
+            for (QAbstractAxis* axis : qChart.axes(Qt::Horizontal)) {
+                xScale = xScale || (axis->isVisible() && axis->labelsVisible() && axis->isLineVisible() &&
+                                    axis->linePen().style() != Qt::NoPen);
+            }
+            EXPECT_TRUE(xScale) << "no X axis";
         }
         if (!categories.isEmpty()) {
-            // Only names a person can read count: the axis and its labels are shown.
-            QStringList names;
-            for (QAbstractAxis* axis : qChart.axes()) {
-                if (!axis->isVisible() || !axis->labelsVisible()) {
-                    continue;
-                }
-                if (auto* bar = qobject_cast<QBarCategoryAxis*>(axis)) {
-                    names = bar->categories();
-                } else if (auto* category = qobject_cast<QCategoryAxis*>(axis)) {
-                    names = category->categoriesLabels();
+            QStringList names = AxisNames(qChart);
+            for (const auto& series : chart.Series) {
+                if (series->Class == TSeriesClass::Bubble) {
+                    names.removeAll(QString::fromStdString(series->Title));
                 }
             }
             names.sort();
@@ -160,6 +304,50 @@ protected:
             expected.sort();
             EXPECT_EQ(names.join(", ").toStdString(), expected.join(", ").toStdString());
         }
+    }
+
+    // The texts of the marks drawn on the chart.
+    static QStringList DrawnMarks(const TDesktopChart& chart) {
+        QChartView view(MakeQtChart(chart).release());
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        QStringList texts;
+        for (QGraphicsItem* item : view.scene()->items()) {
+            if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+                simple != nullptr && simple->data(0).toString() == MarkItemTag) {
+                texts << simple->text();
+            }
+        }
+        return texts;
+    }
+
+    // The names on the category axes a person can read (the axis and its labels shown).
+    static QStringList AxisNames(QChart& qChart) {
+        QStringList names;
+        for (QAbstractAxis* axis : qChart.axes()) {
+            if (!axis->isVisible() || !axis->labelsVisible()) {
+                continue;
+            }
+            if (auto* bar = qobject_cast<QBarCategoryAxis*>(axis)) {
+                names << bar->categories();
+            } else if (auto* category = qobject_cast<QCategoryAxis*>(axis)) {
+                names << category->categoriesLabels();
+            }
+        }
+        return names;
+    }
+
+    static double Contrast(const QColor& a, const QColor& b) {
+        auto luminance = [](const QColor& c) {
+            auto linear = [](int channel) {
+                const double v = channel / 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+        };
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
     }
 
     TDynCrossTab crossTab;
@@ -194,7 +382,14 @@ TEST_F(DesktopChartQt, BarsOfEachKindShowOneSetPerRowInThePaletteColours) {
             EXPECT_EQ(bars->barSets()[i]->color(), Expected(palette, static_cast<size_t>(i)));
         }
         CheckDrawn(chart, QStringList{"Yes", "No", "Maybe"});
+        EXPECT_TRUE(DrawnMarks(chart).contains("12.5 %"));
         Save(chart, "bars-" + std::to_string(c.Type));
+        // White marks without a box, as another theme draws them, read outside the bars too.
+        ApplyChartTheme(GetChartThemeClass(2), chart, 32);
+        ASSERT_TRUE(chart.Series.front()->Marks.Transparent);
+        CheckDrawn(chart, {});
+        Save(chart, "bars-" + std::to_string(c.Type) + "-white-marks");
+        ApplyChartTheme(GetChartThemeClass(14), chart, 32);
     }
 }
 
@@ -209,7 +404,7 @@ TEST_F(DesktopChartQt, LinesPiesAndDonuts) {
         EXPECT_DOUBLE_EQ(line->at(2).y(), 11);
         EXPECT_EQ(line->pen().color(), Expected(palette, 2));
         EXPECT_TRUE(line->pointsVisible()); // type 17 shows its points
-        EXPECT_EQ(line->pointLabelsFormat(), "@yPoint %"); // the value, with the value format's suffix
+        EXPECT_TRUE(DrawnMarks(lines).contains("11 %")); // the value, with the value format's suffix
         lines.Legend.Visible = true; // the new property's theme hides it
         CheckDrawn(lines, QStringList{"Yes", "No", "Maybe"});
         Save(lines, "lines-17");
@@ -227,6 +422,7 @@ TEST_F(DesktopChartQt, LinesPiesAndDonuts) {
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(pie->slices()[i]->color(), Expected(palette, static_cast<size_t>(i)));
         }
+        pies.Legend.Visible = true; // each answer once, though three pies show it
         CheckDrawn(pies, {});
         Save(pies, "pies-20");
     }
