@@ -325,6 +325,23 @@ private:
                                                   [&](const QRectF& taken) { return taken.intersects(box); });
     }
 
+    // The box moved into the plot area, then along the bars' width (across a horizontal bar's
+    // length, along an upright one's) to the nearest place no other mark holds; the place inside the
+    // plot when there is none.
+    QRectF Nearest(const QRectF& box, const QRectF& plot, bool horizontal) const {
+        const QRectF inside = Inside(box, plot);
+        const QPointF step = horizontal ? QPointF(0, box.height()) : QPointF(0, -box.height());
+        for (int distance = 0; distance < 6; ++distance) {
+            for (const int sign : {1, -1}) {
+                const QRectF moved = Inside(inside.translated(step * (sign * distance)), plot);
+                if (Free(moved, plot)) {
+                    return moved;
+                }
+            }
+        }
+        return inside;
+    }
+
     // Moves a box into the plot area (a box larger than the plot keeps its top left corner inside).
     static QRectF Inside(QRectF box, const QRectF& plot) {
         box.moveLeft(std::clamp(box.left(), plot.left(), std::max(plot.left(), plot.right() - box.width())));
@@ -358,9 +375,15 @@ private:
                     outside.moveTop(end.y() <= base.y() ? end.y() - MarkGap - size.height()
                                                         : end.y() + MarkGap);
                 }
-                if (plot.contains(outside)) {
-                    Show(mark, outside, QColor());
-                    return;
+                // Further out when a neighbour's mark already holds the place.
+                const QPointF outwards =
+                    mark.Horizontal ? QPointF(end.x() >= base.x() ? size.width() : -size.width(), 0)
+                                    : QPointF(0, end.y() <= base.y() ? -size.height() : size.height());
+                for (int step = 0; step < 3; ++step) {
+                    if (Free(outside.translated(outwards * step), plot)) {
+                        Show(mark, outside.translated(outwards * step), QColor());
+                        return;
+                    }
                 }
                 // No room beyond the end: inside the bar at its end when it fits there.
                 QRectF atEnd = outside;
@@ -371,17 +394,17 @@ private:
                     atEnd.moveTop(end.y() <= base.y() ? end.y() + MarkGap
                                                       : end.y() - MarkGap - size.height());
                 }
-                if (bar.adjusted(1, 1, -1, -1).contains(atEnd)) {
+                if (bar.adjusted(1, 1, -1, -1).contains(atEnd) && Free(atEnd, plot)) {
                     Show(mark, atEnd, mark.Fill);
                     return;
                 }
-                Show(mark, Inside(outside, plot), QColor());
+                Show(mark, Nearest(outside, plot, mark.Horizontal), QColor());
                 return;
             }
-            if (fitsInside) {
+            if (fitsInside && Free(box, plot)) {
                 Show(mark, box, mark.Fill);
             } else {
-                Show(mark, Inside(box, plot), QColor());
+                Show(mark, Nearest(box, plot, mark.Horizontal), QColor());
             }
             return;
         }

@@ -556,3 +556,15 @@ TEST_F(DesktopChartQt, CategoryNamesAreCutToTheRoomOfACroppingAxis) {
     chart.BottomAxis.CropLabels = false;
     EXPECT_EQ(categories()[2].toStdString(), longName);
 }
+
+TEST_F(DesktopChartQt, MarksOfThinCrowdedAndDarkBarsStayReadable) {
+    // Slivers in the stacks, equal bars side by side, and a palette of dark colours.
+    crossTab.Results().ValueTable = {{0.4, 30, 7}, {0.5, 30, 4}, {44, 30, 11}};
+    for (const int type : {1, 2, 6, 7, 11}) {
+        SCOPED_TRACE(type);
+        TDesktopChart& chart = Fill(type);
+        ApplyChartPalette(chart, 9);
+        CheckDrawn(chart, {});
+        Save(chart, "crowded-bars-" + std::to_string(type));
+    }
+}
