@@ -657,12 +657,20 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         const TChartSeries& series = *pies[p];
         auto* qSeries = new QPieSeries();
         qSeries->setName(ToQString(series.Title));
+        QStringList names;
         for (size_t i = 0; i < series.Points.size(); ++i) {
             const TChartPoint& point = series.Points[i];
             if (point.Null) {
                 continue;
             }
-            QPieSlice* slice = qSeries->append(ToQString(point.Label), point.Y);
+            // A slice's label is its mark (its value, as the marks' style says), after the answer's
+            // name when no legend names the colours.
+            const QString mark = MarkText(series, point, point.Y);
+            names << ToQString(point.Label);
+            QPieSlice* slice = qSeries->append(
+                !chart.Legend.Visible && series.Marks.Style == TMarksStyle::Value ? names.back() + ' ' + mark
+                                                                                  : mark,
+                point.Y);
             slice->setColor(ToQColor(series.PointColor(chart, static_cast<int>(i))));
             slice->setPen(ToQPen(series.Pen));
             // A slice of nothing takes no room on the pie and gets no label.
@@ -686,8 +694,12 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         qSeries->setHorizontalPosition((static_cast<double>(p) + 0.5) / count);
         qSeries->setPieSize(pieSize);
         qChart.addSeries(qSeries);
+        // The legend names the slices' answers (their labels are their marks).
+        const QList<QLegendMarker*> markers = qChart.legend()->markers(qSeries);
+        for (qsizetype m = 0; m < markers.size() && m < names.size(); ++m) {
+            markers[m]->setLabel(names[m]);
+        }
         if (pies.size() > 1) {
-            const QList<QLegendMarker*> markers = qChart.legend()->markers(qSeries);
             for (qsizetype m = 0; m < markers.size(); ++m) {
                 markers[m]->setVisible(pointColours ? p == 0 : m == 0);
                 if (!pointColours) {

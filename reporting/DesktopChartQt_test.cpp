@@ -412,13 +412,14 @@ TEST_F(DesktopChartQt, LinesPiesAndDonuts) {
     // Pies colour each point: slices take the palette in point order.
     TDesktopChart& pies = Fill(20, false);
     {
+        pies.Legend.Visible = false;
         const auto qChart = MakeQtChart(pies);
         ASSERT_EQ(qChart->series().size(), 3);
         auto* pie = qobject_cast<QPieSeries*>(qChart->series()[0]);
         ASSERT_NE(pie, nullptr);
         ASSERT_EQ(pie->count(), 3);
         EXPECT_DOUBLE_EQ(pie->slices()[1]->value(), 30);
-        EXPECT_EQ(pie->slices()[1]->label(), "No");
+        EXPECT_EQ(pie->slices()[1]->label(), "No 30 %"); // no legend: the answer's name, then the value
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(pie->slices()[i]->color(), Expected(palette, static_cast<size_t>(i)));
         }
@@ -437,7 +438,8 @@ TEST_F(DesktopChartQt, LinesPiesAndDonuts) {
         ASSERT_NE(donut, nullptr);
         EXPECT_GT(donut->holeSize(), 0);
         ASSERT_EQ(donut->count(), 2);
-        EXPECT_EQ(donut->slices()[1]->label(), "Maybe");
+        EXPECT_EQ(donut->slices()[1]->label(), "11 %"); // the legend names the answers
+        EXPECT_EQ(qChart->legend()->markers(donut)[1]->label(), "Maybe");
         EXPECT_EQ(donut->slices()[1]->color(), Expected(palette, 2));
         CheckDrawn(donuts, {});
         Save(donuts, "donuts-26");
