@@ -29,6 +29,8 @@
 #include "Client/windows/ConnectionProbe.h"
 #include "Client/windows/MainMobile.h"
 #include "Client/windows/MessageBox.h"
+#include "Client/windows/SurveyWindow.h"
+#include "Commun/CodePage.h"
 
 namespace oxbrow {
 
@@ -56,6 +58,7 @@ public:
     int ScreenWidth() override { return 1024; }
     std::string ApplicationTitle() override { return "Tessaly"; }
     uint16_t ShowModal(const TMessageWindowLayout& layout) override {
+        Say("message title: " + (layout.UnicodeCaption ? layout.Caption : AnsiToUtf8(layout.Caption)));
         Say("message: " + QString::fromStdU16String(layout.Text).toStdString());
         for (const TMessageButton& button : layout.Buttons)
             if (button.IsDefault)
@@ -327,6 +330,7 @@ void StartUiScriptMessages() {
         return;
     static TPrintedMessages messages;
     SetMessageBoxPort(&messages);
+    TSurveyWindow::SetPageErrorObserver([](const std::string& text) { Say("page script error: " + text); });
 }
 
 void StartUiScript(QMainWindow& mainWindow, TMainMobile& main, TSurveyWindow&) {

@@ -135,11 +135,11 @@ TEST(InputAnswerItemsTest, TheComboOfAComboQuestionAndItsSelect2Rules) {
               "data-kivo-offset=\"0\" data-kivo-borderHeight=\"0\" ><div class=\"  div1z \">"
               "<SELECT style=\"font-size:1rem;width: 100%;\" ID=\"Id_11_4\" name=\"TComboBoxForSCCQIItemX11_4\""
               "<#QuestionDisable IDQuestion=11>>\r\n<option></option> </SELECT>\r\n"
-              "<script type=\"text/javascript\">\r\n$(document).ready(function() {\r\n"
-              "  $('#Id_11_4').select2({ width: '100%', placeholder: \"\", data : [], sorter : function(data) { "
+              "<script type=\"text/javascript\">\r\njQuery(document).ready(function() {\r\n"
+              "  jQuery('#Id_11_4').select2({ width: '100%', placeholder: \"\", data : [], sorter : function(data) { "
               "return data; } });\r\n"
-              "$('#Id_11_4').on('select2:open', function(e) { $('.select2-search__field').prop('focus', function() {}); });\r\n"
-              "if(document.documentMode==9 || document.documentMode==10){ $('#Id_11_4').fireOnDisable(); }\r\n"
+              "jQuery('#Id_11_4').on('select2:open', function(e) { jQuery('.select2-search__field').prop('focus', function() {}); });\r\n"
+              "if(document.documentMode==9 || document.documentMode==10){ jQuery('#Id_11_4').fireOnDisable(); }\r\n"
               "\r\n});\r\n</script>\r\n</div></div>\r\n",
               combo.GetHtml(true, false, 0));
 }

@@ -259,8 +259,11 @@ std::string TPageItem::GetLocalScriptTag(bool onlyIfNeeded) const {
     return "\r\n<script type=\"text/javascript\" src=\"<#ScriptLocalURL>\"></script>\r\n";
 }
 
+// jQuery gives "$" back at once: the drag-and-drop and slider scripts call Prototype's "$", and
+// every script of ours that uses jQuery calls it by its own name.
 void TPageItem::GetJQueryScriptTag(bool isStatic, std::string& text) {
     text += isStatic ? "<script src=\"./StarsQuestions/js/jquery.js\"></script>" : "<script src=\"<#ScriptStar1>\"></script>";
+    text += JQueryNoConflictScript;
 }
 
 void TPageItem::GetRatingScriptTag(bool onlyIfNeeded, bool isStatic, std::string& text) const {

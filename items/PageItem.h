@@ -64,7 +64,10 @@ public:
     // The local script library's tag, when !onlyIfNeeded or the page holds a slider or a
     // drag-and-drop question or answer; else empty.
     std::string GetLocalScriptTag(bool onlyIfNeeded) const;
+    // Appends jQuery's tag, followed by the script that puts jQuery in no-conflict mode.
     static void GetJQueryScriptTag(bool isStatic, std::string& text);
+    static constexpr const char* JQueryNoConflictScript =
+        "<script type=\"text/javascript\">if (window.jQuery) { jQuery.noConflict(); }</script>";
     // Appends the rating plug-in's tag when !onlyIfNeeded or the page has a rating question;
     // otherwise empties the text.
     void GetRatingScriptTag(bool onlyIfNeeded, bool isStatic, std::string& text) const;

@@ -360,7 +360,7 @@ std::string TPageItem::GetRefreshFieldsScript(bool noServerRefresh, const TObjec
             if (group == nullptr) {
                 continue;
             }
-            const std::string selector = "$(\"#" + GetItemElementID(questionId, answer->GetAnswerId()) + "\")";
+            const std::string selector = "jQuery(\"#" + GetItemElementID(questionId, answer->GetAnswerId()) + "\")";
             auto at = std::find_if(groups.begin(), groups.end(), [group](const auto& entry) { return entry.first == group; });
             if (at == groups.end()) {
                 groups.push_back({group, {}});
@@ -405,7 +405,7 @@ std::string TPageItem::GetCascadingDropdownsScript() const {
     return "function sendCascadingDropdownsQuestionContext(idCascadingSubQuestionSender, tagIdNextSiblings) {\r\n"
            "  var arr_tagIdNextSiblings = tagIdNextSiblings.split(',');\r\n"
            "  for(var i = 0; i < arr_tagIdNextSiblings.length; i++) {\r\n"
-           "    $('#' + arr_tagIdNextSiblings[i]).empty();\r\n"
+           "    jQuery('#' + arr_tagIdNextSiblings[i]).empty();\r\n"
            "  }\r\n"
            "  var requestFilter = CreateXMLHttpRequest();\r\n"
            "  var url = '<#FilterCascadingQuestionURL>' + idCascadingSubQuestionSender;\r\n" +
@@ -415,13 +415,13 @@ std::string TPageItem::GetCascadingDropdownsScript() const {
            "    if (this.readyState == 4 && this.status == 200) {\r\n"
            "      var data = JSON.parse(this.responseText);\r\n"
            "      if(data.success) {\r\n"
-           "        $.each(data.questionsOptions, function(i, item) {\r\n"
+           "        jQuery.each(data.questionsOptions, function(i, item) {\r\n"
            "          var selector = '#' + item.tagIDQuestion;\r\n"
-           "          $(selector).empty().select2({width : '100%', data : item.options, placeholder : "
+           "          jQuery(selector).empty().select2({width : '100%', data : item.options, placeholder : "
            "item.placeholder, sorter : " +
            Select2SorterScript(1) +
            " });\r\n"
-           "          $(selector).val(null).trigger(\"change.select2\");\r\n"
+           "          jQuery(selector).val(null).trigger(\"change.select2\");\r\n"
            "        });\r\n"
            "      }\r\n"
            "      else {\r\n"

@@ -99,8 +99,8 @@ TEST(PageItemScriptsTest, ARankingClearsTheComboThatHeldTheSameRank) {
         auto& question = t.Question(q, "TSingleChoiceComboQuestionItem", {10, 10 + q, 300, 40 + q});
         AddItemTo(question, std::make_unique<TComboBoxForSCCQIItem>(), {10, 0, 200, 20}).SetAnswerId(q * 10);
     }
-    const std::string a = "$(\"#Id_20_200\")";
-    const std::string b = "$(\"#Id_21_210\")";
+    const std::string a = "jQuery(\"#Id_20_200\")";
+    const std::string b = "jQuery(\"#Id_21_210\")";
     const auto clear = [](const std::string& s) {
         return "  if (!" + s + ".is(itemName)){\r\n    if (itemName.prop(\"selectedIndex\") == " + s +
                ".prop(\"selectedIndex\")){\r\n      " + s + ".val(\"\").trigger(\"change.select2\");\r\n    }\r\n  }\r\n";

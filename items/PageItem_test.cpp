@@ -288,17 +288,21 @@ TEST(PageItemTest, HeadTagsFollowWhatThePageHolds) {
     t.page.GetRatingScriptTag(false, true, text);
     EXPECT_EQ("<script src=\"./StarsQuestions/js/jquery.raty.js\"></script>", text);
     TPageItem::GetJQueryScriptTag(false, text);
-    EXPECT_EQ("<script src=\"./StarsQuestions/js/jquery.raty.js\"></script><script src=\"<#ScriptStar1>\"></script>",
+    EXPECT_EQ("<script src=\"./StarsQuestions/js/jquery.raty.js\"></script><script src=\"<#ScriptStar1>\"></script>"
+              "<script type=\"text/javascript\">if (window.jQuery) { jQuery.noConflict(); }</script>",
               text);
     EXPECT_EQ("<script src=\"<#Select2JS>\"></script>\r\n<link href=\"<#Select2CSS>\" rel=\"stylesheet\">\r\n"
               "<script src=\"<#Select2FixDisableJS>\"></script>\r\n",
               TPageItem::GetSelect2Tags(false));
 
-    // A combo question anywhere needs select2 (and jQuery first), with its two rules.
+    // A combo question anywhere needs select2 (and jQuery first, in no-conflict mode), with its two
+    // rules.
     auto& question = AddItemTo(*t.top, NewTestQuestion(3, "TSingleChoiceComboQuestionItem"),
                                {10, 10, 300, 60});
     const std::string html = t.Html();
-    EXPECT_NE(std::string::npos, html.find("<script src=\"<#ScriptStar1>\"></script><script src=\"<#Select2JS>\">"));
+    EXPECT_NE(std::string::npos, html.find("<script src=\"<#ScriptStar1>\"></script>" +
+                                           std::string(TPageItem::JQueryNoConflictScript) +
+                                           "<script src=\"<#Select2JS>\">"));
     EXPECT_NE(std::string::npos,
               t.page.StyleEngine().GetStyleSheet(false, false).find(".select2-results__message"));
     // Its rotation, on a direct child, inlines the sheet.

@@ -8,7 +8,7 @@
 namespace oxbrow {
 
 std::string WrapDocumentReadyScript(std::string_view code) {
-    return "<script type=\"text/javascript\">\r\n$(document).ready(function() {\r\n  " + std::string(code) +
+    return "<script type=\"text/javascript\">\r\njQuery(document).ready(function() {\r\n  " + std::string(code) +
            "\r\n});\r\n</script>\r\n";
 }
 
@@ -31,10 +31,10 @@ std::string Select2SorterScript(int kind) {
 std::string Select2InitScript(std::string_view selector, std::string_view data, std::string_view placeholder,
                               int sorterKind) {
     const std::string s(selector);
-    return "$('" + s + "').select2({ width: '100%', placeholder: \"" + std::string(placeholder) + "\", data : " +
-           std::string(data) + ", sorter : " + Select2SorterScript(sorterKind) + " });\r\n$('" + s +
-           "').on('select2:open', function(e) { $('.select2-search__field').prop('focus', function() {}); });\r\n"
-           "if(document.documentMode==9 || document.documentMode==10){ $('" +
+    return "jQuery('" + s + "').select2({ width: '100%', placeholder: \"" + std::string(placeholder) + "\", data : " +
+           std::string(data) + ", sorter : " + Select2SorterScript(sorterKind) + " });\r\njQuery('" + s +
+           "').on('select2:open', function(e) { jQuery('.select2-search__field').prop('focus', function() {}); });\r\n"
+           "if(document.documentMode==9 || document.documentMode==10){ jQuery('" +
            s + "').fireOnDisable(); }\r\n";
 }
 

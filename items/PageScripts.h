@@ -5,7 +5,7 @@
 
 namespace oxbrow {
 
-// "<script type="text/javascript">" CR LF "$(document).ready(function() {" CR LF "  " code CR LF
+// "<script type="text/javascript">" CR LF "jQuery(document).ready(function() {" CR LF "  " code CR LF
 // "});" CR LF "</script>" CR LF.
 std::string WrapDocumentReadyScript(std::string_view code);
 

@@ -164,15 +164,15 @@ void TRatingContainerItem::GetHtml(bool isStatic, std::string_view title, bool r
         "<#selectedRatingElement IDRatingElement=" + values + " IDQuestion=" + q + ">";
     content = StringReplaceAll(content, "#REPLACE_CLASS#", colouredCells ? "class=\"c" + selectedTag + "\"" : "");
     content += std::string("</SELECT>") + CRLF;
-    content += "<script type=\"text/javascript\">$(function() {" + std::string(CRLF) + "$('#" + r + "').raty({" +
+    content += "<script type=\"text/javascript\">jQuery(function() {" + std::string(CRLF) + "jQuery('#" + r + "').raty({" +
                CRLF + "cancel   : false," + CRLF + "number :" + IntToStr(GetRatingCount()) + "," + CRLF + "hints:[" +
                hints + "]," + CRLF + "target:'#" + e + "' ," + CRLF + "targetKeep : true," + CRLF +
                "targetType : 'score',";
     content += CRLF;
     content += IsDigital() ? "starType : 'digital',#EXTRADIGITAL#" : "starType : 'star',";
     if (colouredCells) {
-        content += CRLF + ("mouseover : function(score, evt){$('#" + r + "').attr('class', 'c'+score);},");
-        content += CRLF + ("mouseout : function(score, evt){$('#" + r + "').attr('class', 'c'+score);},");
+        content += CRLF + ("mouseover : function(score, evt){jQuery('#" + r + "').attr('class', 'c'+score);},");
+        content += CRLF + ("mouseout : function(score, evt){jQuery('#" + r + "').attr('class', 'c'+score);},");
     }
     if (!isStatic) {
         const IQuestionItemView* view = QuestionViewOf(question);

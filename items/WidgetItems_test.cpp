@@ -204,7 +204,7 @@ TEST(RatingItemsTest, StarWidgetWithItsSelectAndScript) {
               "<option<#selected ID=41> Value=1>1</option>\r\n<option<#selected ID=42> Value=2>2</option>\r\n"
               "<option<#selected ID=43> Value=3>3</option>\r\n<option<#selected ID=44> Value=4>4</option>\r\n"
               "<option<#selected ID=45> Value=5>5</option>\r\n</SELECT>\r\n"
-              "<script type=\"text/javascript\">$(function() {\r\n$('#rating8').raty({\r\ncancel   : false,\r\n"
+              "<script type=\"text/javascript\">jQuery(function() {\r\njQuery('#rating8').raty({\r\ncancel   : false,\r\n"
               "number :5,\r\nhints:['','','','',''],\r\ntarget:'#Id_8_49' ,\r\ntargetKeep : true,\r\n"
               "targetType : 'score',\r\nstarType : 'star',\r\n"
               "click: function(score,evt){RefreshFields('TStarsContainerItemX8_49');},\r\n"
@@ -249,8 +249,8 @@ TEST(RatingItemsTest, DigitalScaleWithZeroCellAndColouredCells) {
                         "IDQuestion=6>\"></div>"));
     EXPECT_NE(std::string::npos,
               html.find("starType : 'digital',\r\nincludeZero: true,\r\n"
-                        "mouseover : function(score, evt){$('#rating6').attr('class', 'c'+score);},\r\n"
-                        "mouseout : function(score, evt){$('#rating6').attr('class', 'c'+score);},\r\nclick:"));
+                        "mouseover : function(score, evt){jQuery('#rating6').attr('class', 'c'+score);},\r\n"
+                        "mouseout : function(score, evt){jQuery('#rating6').attr('class', 'c'+score);},\r\nclick:"));
     EXPECT_EQ(1, p.page.GetStyleEngine().DigitalStyles().Count());
 
     digital.AB = false;

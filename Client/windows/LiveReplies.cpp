@@ -361,7 +361,7 @@ std::string BuildRefreshFieldsReply(TPageItem& page, TRespondentStatus& copy, co
             reply += DisableAnswers(*question, on);
         }
         if (dynamic_cast<const TRatingQuestionItemBase*>(question) != nullptr)
-            reply += "$(\"#rating" + std::to_string(questionID) + "\").raty(\"readOnly\", " + (on ? "false" : "true") +
+            reply += "jQuery(\"#rating" + std::to_string(questionID) + "\").raty(\"readOnly\", " + (on ? "false" : "true") +
                      ");";
         if (dynamic_cast<const TSliderQuestionItem*>(question) != nullptr) {
             const std::string call = on ? ".setEnabled(); " : ".setDisabled(); ";

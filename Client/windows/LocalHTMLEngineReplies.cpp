@@ -156,8 +156,8 @@ void TLocalHTMLEngine::PrintDocument(const TServerRequest& request, TServerRespo
     script = ProduceContent(script, 1) + "};</script>\r\n";
 
     const char* const crlf = "\r\n";
-    // The page scripts come before jQuery, as on the pages themselves: "$" is then jQuery's, which
-    // the rating and select2 scripts call.
+    // The page scripts come before jQuery, as on the pages themselves; jQuery's tag gives "$" back
+    // to them, and the rating and select2 scripts call jQuery by its name.
     std::string document =
         std::string("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
                     "\"http://www.w3.org/TR/html4/loose.dtd\">") +

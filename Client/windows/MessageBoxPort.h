@@ -55,7 +55,8 @@ struct TMessageButton {
 
 // Everything the view needs to show one message window.
 struct TMessageWindowLayout {
-    std::string Caption; // 8-bit text (Windows-1252)
+    std::string Caption; // 8-bit text (Windows-1252), or UTF-8 with UnicodeCaption
+    bool UnicodeCaption = false;
     std::u16string Text; // decoded from UTF-8 or from the code page
     bool UnicodeLabel = false;
     TMsgDlgType Kind = mtWarning;

@@ -45,7 +45,7 @@ public:
     TQtMessageDialog(const TMessageWindowLayout& layout, QWidget* over) : QDialog(over), cancelResult_(mrCancel) {
         setObjectName(QStringLiteral("MessageForm"));
         setFont(MessageFont());
-        setWindowTitle(FromAnsi(layout.Caption));
+        setWindowTitle(layout.UnicodeCaption ? QString::fromStdString(layout.Caption) : FromAnsi(layout.Caption));
         Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
         // Over a window that stays on top (the connection window asking whether to retry), the

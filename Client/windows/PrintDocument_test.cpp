@@ -79,11 +79,12 @@ TEST(PrintDocument, PrintsThePathUpToTheAskedPage) {
     EXPECT_NE(document.find("qid30q"), std::string::npos) << document;
     EXPECT_EQ(document.find("qid40q"), std::string::npos);
     EXPECT_TRUE(fs::exists(folder / "print.htm"));
-    // The page scripts before jQuery, as on the pages: "$" is jQuery's for the widgets' scripts.
+    // The page scripts before jQuery, as on the pages; jQuery gives "$" back to them at once.
     const size_t pageScripts = document.find("ProtoScripta.js"), jquery = document.find("jquery.js");
     ASSERT_NE(pageScripts, std::string::npos);
     ASSERT_NE(jquery, std::string::npos);
     EXPECT_LT(pageScripts, jquery);
+    EXPECT_EQ(document.find("jquery.js\"></script>" + std::string(TPageItem::JQueryNoConflictScript)), jquery);
     // A page address without its time stamp fails.
     request.QueryText = "P=3";
     EXPECT_THROW(engine.HandleRequest(request, response), EConvertError);

@@ -6,6 +6,7 @@
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Client/windows/MessageBox.h"
 #include "Commun/CodePage.h"
+#include "Commun/LogUtil.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/ResourceTexts.h"
 #include "respondents/Campaign.h"
@@ -30,7 +31,48 @@ TUserAccountBackup* LoadedBackup(const TUAInfo* account) {
     return account != nullptr ? dynamic_cast<TUserAccountBackup*>(account->AccountBackup.get()) : nullptr;
 }
 
+std::mutex PageErrorObserverLock;
+std::function<void(const std::string&)> PageErrorObserver;
+
+// The message box of a page's own message: the survey's title instead of the kind's caption.
+uint16_t ShowPageMessage(const std::string& caption, std::string_view text, TMsgDlgType kind,
+                         TMsgDlgButtons buttons) {
+    IMessageBoxPort* port = MessageBoxPort();
+    if (port == nullptr) {
+        RootLog(TLogLevel::Warn, "Page message not shown: " + std::string(text));
+        return mrNone;
+    }
+    TMessageWindowLayout layout = BuildMessageWindowLayout(*port, text, kind, buttons, true, -1, -1, 0);
+    layout.Caption = MarkedToUTF8(caption);
+    layout.UnicodeCaption = true;
+    return port->ShowModal(layout);
+}
+
 } // namespace
+
+void TSurveyWindow::ShowPageAlert(std::string_view text) const {
+    ShowPageMessage(caption_, text, mtWarning, mbOKSet);
+}
+
+bool TSurveyWindow::ShowPageConfirm(std::string_view text) const {
+    return ShowPageMessage(caption_, text, mtConfirmation, mbOKCancelSet) == mrOk;
+}
+
+void TSurveyWindow::PageScriptError(std::string_view text) const {
+    RootLog(TLogLevel::Error, "Survey page: " + std::string(text));
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard<std::mutex> lock(PageErrorObserverLock);
+        observer = PageErrorObserver;
+    }
+    if (observer)
+        observer(std::string(text));
+}
+
+void TSurveyWindow::SetPageErrorObserver(std::function<void(const std::string&)> observer) {
+    std::lock_guard<std::mutex> lock(PageErrorObserverLock);
+    PageErrorObserver = std::move(observer);
+}
 
 bool SurveyActionEnabled(TSurveyAction action, const TSurveyActionState& state) {
     switch (action) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Client/windows/MainMobile.h"
@@ -98,6 +99,16 @@ public:
     bool Execute(TSurveyAction action);
 
     bool RebuildPages() const { return rebuildPages_; }
+
+    // ---- the page's own messages (texts in UTF-8)
+    // An alert or a confirmation of the page, in the client's message box titled by the survey;
+    // the confirmation is true for OK.
+    void ShowPageAlert(std::string_view text) const;
+    bool ShowPageConfirm(std::string_view text) const;
+    // A script error of the page: logged, and told to the observer when one is set (the process's
+    // user-step player prints them).
+    void PageScriptError(std::string_view text) const;
+    static void SetPageErrorObserver(std::function<void(const std::string&)> observer);
 
 private:
     void FillCampaignChoice();

@@ -6,8 +6,10 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QSplitter>
@@ -15,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "Client/windows/EventGuard.h"
@@ -60,6 +63,43 @@ private:
     TSurveyWindow& window_;
 };
 
+// The survey window's web page: the page's own alerts and confirmations come in the client's
+// message box titled by the survey (a prompt in an input box with that title), and its script
+// errors are logged.
+class TSurveyPage final : public QWebEnginePage {
+public:
+    TSurveyPage(TSurveyWindow& window, QObject* parent) : QWebEnginePage(parent), window_(window) {}
+
+protected:
+    void javaScriptAlert(const QUrl&, const QString& message) override {
+        GuardEvent("Survey page message", [&] { window_.ShowPageAlert(message.toStdString()); });
+    }
+    bool javaScriptConfirm(const QUrl&, const QString& message) override {
+        bool confirmed = false;
+        GuardEvent("Survey page message", [&] { confirmed = window_.ShowPageConfirm(message.toStdString()); });
+        return confirmed;
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& message, const QString& defaultValue, QString* result) override {
+        bool accepted = false;
+        const QString text = QInputDialog::getText(QWebEngineView::forPage(this), FromAnsi(window_.Caption()),
+                                                   message, QLineEdit::Normal, defaultValue, &accepted);
+        if (accepted && result != nullptr)
+            *result = text;
+        return accepted;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                  const QString& source) override {
+        if (level != ErrorMessageLevel)
+            return;
+        const std::string text =
+            (source + QLatin1Char(':') + QString::number(line) + QStringLiteral(": ") + message).toStdString();
+        GuardEvent("Survey page", [&] { window_.PageScriptError(text); }, TEventErrorDisplay::LogOnly);
+    }
+
+private:
+    TSurveyWindow& window_;
+};
+
 class TQtSurveyWindow final : public QDialog, public ISurveyWindowView {
 public:
     explicit TQtSurveyWindow(TSurveyWindow& window) : window_(window), model_(window) {
@@ -71,6 +111,7 @@ public:
         splitter->setObjectName(QStringLiteral("Splitter"));
         browser_ = new QWebEngineView(splitter);
         browser_->setObjectName(QStringLiteral("EmbeddedWB1"));
+        browser_->setPage(new TSurveyPage(window_, browser_));
         connect(browser_, &QWebEngineView::loadFinished, this, [this](bool) { browser_->setZoomFactor(1.0); });
 
         panel2_ = new QWidget(splitter);

@@ -87,13 +87,13 @@ std::string EscapeJSONString(std::string_view text) {
 }
 
 std::string Select2SetValueScript(std::string_view selector, std::string_view value) {
-    return "$('" + std::string(selector) + "').val('" + std::string(value) + "').trigger('change.select2');\r\n";
+    return "jQuery('" + std::string(selector) + "').val('" + std::string(value) + "').trigger('change.select2');\r\n";
 }
 
 std::string Select2OnChangeScript(std::string_view selector, std::string_view code) {
     if (code.empty())
         return "";
-    return "$('" + std::string(selector) + "').on('change', function (e) {\r\n" + std::string(code) + "\r\n});\r\n";
+    return "jQuery('" + std::string(selector) + "').on('change', function (e) {\r\n" + std::string(code) + "\r\n});\r\n";
 }
 
 std::string ComboBoxQuestionScript(const TDrawingItem& question, int32_t comboAnswerID, TRespondentStatus& status,
@@ -135,7 +135,7 @@ std::string ComboBoxQuestionScript(const TDrawingItem& question, int32_t comboAn
             }
             changeCode += "  sendCascadingDropdownsQuestionContext(" + std::to_string(questionID) + ", \"" + lists + "\");\r\n";
         }
-        changeCode += "  RefreshFields($('#" + elementID + "'));\r\n";
+        changeCode += "  RefreshFields(jQuery('#" + elementID + "'));\r\n";
     }
 
     TOptionsDTO options;

@@ -24,7 +24,7 @@ std::string GetXMLHttpRequestScript();
 // escapes (\b \t \n \f \r \" \/ \\); every other character stays.
 std::string EscapeJSONString(std::string_view text);
 
-// "$('" selector "').val('" value "').trigger('change.select2');" CR LF.
+// "jQuery('" selector "').val('" value "').trigger('change.select2');" CR LF.
 std::string Select2SetValueScript(std::string_view selector, std::string_view value);
 // Nothing for empty code; else a jQuery "change" handler on the selector running the code.
 std::string Select2OnChangeScript(std::string_view selector, std::string_view code);

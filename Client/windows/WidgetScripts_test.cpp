@@ -54,9 +54,9 @@ TEST(WidgetScripts, FixedTexts) {
               "b.text.toLowerCase() ? -1 : a.text.toLowerCase() < b.text.toLowerCase() ? 1 : 0; });}");
     for (int kind : {0, 3})
         EXPECT_EQ(Select2SorterScript(kind), "function(data) { return data; }");
-    EXPECT_EQ(Select2SetValueScript("#Id_1_2", "7"), "$('#Id_1_2').val('7').trigger('change.select2');\r\n");
+    EXPECT_EQ(Select2SetValueScript("#Id_1_2", "7"), "jQuery('#Id_1_2').val('7').trigger('change.select2');\r\n");
     EXPECT_EQ(Select2OnChangeScript("#Id_1_2", ""), "");
-    EXPECT_EQ(Select2OnChangeScript("#Id_1_2", "  go();"), "$('#Id_1_2').on('change', function (e) {\r\n  go();\r\n});\r\n");
+    EXPECT_EQ(Select2OnChangeScript("#Id_1_2", "  go();"), "jQuery('#Id_1_2').on('change', function (e) {\r\n  go();\r\n});\r\n");
     const std::string request = GetXMLHttpRequestScript();
     EXPECT_EQ(request.substr(0, 37), "<!--\r\nfunction CreateXMLHttpRequest()");
     EXPECT_NE(request.find("new ActiveXObject(\"Msxml2.XMLHTTP\")"), std::string::npos);
@@ -70,16 +70,16 @@ TEST(WidgetScripts, ComboQuestionScript) {
     auto& combo = AddCombo<TSingleChoiceComboQuestionItem>(*page->TopContainer(), 6, 601, {602, 603});
     TRespondentStatus status(1);
     EXPECT_EQ(ComboBoxQuestionScript(combo, 601, status, false, true),
-              "<script type=\"text/javascript\">\r\n$(document).ready(function() {\r\n"
-              "  $('#Id_6_601').select2({ width: '100%', placeholder: \"\", data : "
+              "<script type=\"text/javascript\">\r\njQuery(document).ready(function() {\r\n"
+              "  jQuery('#Id_6_601').select2({ width: '100%', placeholder: \"\", data : "
               "[{\"id\":602,\"text\":\"<#MLText IDML=6020 ForJSON=Yes >\"},"
               "{\"id\":603,\"text\":\"<#MLText IDML=6030 ForJSON=Yes >\"}], sorter : " +
                   Ascending +
                   " });\r\n"
-                  "$('#Id_6_601').on('select2:open', function(e) { $('.select2-search__field').prop('focus', function() {}); });\r\n"
-                  "if(document.documentMode==9 || document.documentMode==10){ $('#Id_6_601').fireOnDisable(); }\r\n"
-                  "$('#Id_6_601').on('change', function (e) {\r\n  RefreshFields($('#Id_6_601'));\r\n\r\n});\r\n"
-                  "$('#Id_6_601').val('<#selected IDQuestion=6>').trigger('change.select2');\r\n"
+                  "jQuery('#Id_6_601').on('select2:open', function(e) { jQuery('.select2-search__field').prop('focus', function() {}); });\r\n"
+                  "if(document.documentMode==9 || document.documentMode==10){ jQuery('#Id_6_601').fireOnDisable(); }\r\n"
+                  "jQuery('#Id_6_601').on('change', function (e) {\r\n  RefreshFields(jQuery('#Id_6_601'));\r\n\r\n});\r\n"
+                  "jQuery('#Id_6_601').val('<#selected IDQuestion=6>').trigger('change.select2');\r\n"
                   "\r\n});\r\n</script>\r\n");
 
     // The placeholder's tag and the question's sort kind; no change handler when not asked.
@@ -110,7 +110,7 @@ TEST(WidgetScripts, CascadingLevels) {
     std::string top = ComboBoxQuestionScript(first, 11, status, true, true);
     EXPECT_NE(top.find("data : [{\"id\":12,"), std::string::npos) << top;
     EXPECT_NE(top.find("{\r\n  sendCascadingDropdownsQuestionContext(1, \"Id_2_21,Id_3_31\");\r\n"
-                       "  RefreshFields($('#Id_1_11'));\r\n"),
+                       "  RefreshFields(jQuery('#Id_1_11'));\r\n"),
               std::string::npos)
         << top;
     // A level whose upper lists are not all chosen offers nothing.

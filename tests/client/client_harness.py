@@ -80,7 +80,9 @@ class ClientFolder:
             shutil.copy2(self.program, self.program_file)
         self.xdg = os.path.join(self.root, "data")
         os.makedirs(self.xdg)
-        with open(os.path.join(self.program_folder, "kivoscope.ini"), "w", newline="") as f:
+        # The configuration holds the signing key: readable by its owner only, as the client keeps it.
+        ini = os.path.join(self.program_folder, "kivoscope.ini")
+        with open(os.open(ini, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w", newline="") as f:
             f.write("[Init]\r\nServerURL=%s\r\nLV_SIZE=350\r\nProxyHttp1.1=OK\r\nLocal_Http_Port=98\r\n"
                     "Local_URL=http://127.0.0.1\r\nLogin=\r\nbckk=%s\r\n\r\n[NumBackUp]\r\n\r\n[Security]\r\n"
                     "SigningKey=%s\r\n" % (self.server.service_url(), self.installation_key, SIGNING_KEY))

@@ -57,8 +57,9 @@ QUESTIONS = {3: ([7, 8], "radio"), 4: ([11, 12], "checkbox"), 5: ([15], "text"),
 # The questions the page never shows, and the group (matrix) and rank questions with their rows.
 NOT_SHOWN = [12, 13, 14]
 GROUP, RANK = 15, 16
-# The server's combo tag, as a stand-in: select2 on the combo box with two options.
-COMBO_STANDIN = ("<script>$(function() { $('#Id_%s_%s').select2({ width: '100%%', "
+# The server's combo tag, as a stand-in: select2 on the combo box with two options (jQuery by its
+# name: the page puts it in no-conflict mode).
+COMBO_STANDIN = ("<script>jQuery(function() { jQuery('#Id_%s_%s').select2({ width: '100%%', "
                  "data: [{id: 1, text: 'Red'}, {id: 2, text: 'Green'}] }); });</script>")
 
 

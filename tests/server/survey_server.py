@@ -66,6 +66,7 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from operations import BY_NAME  # noqa: E402
 import log_forms  # noqa: E402
+import web_resources  # noqa: E402
 
 SOAP_PATH = "/JaxelServer.JaxelServer_5_13/soap/IJaxelServer_5_13"
 ENV_NS = "http://schemas.xmlsoap.org/soap/envelope/"
@@ -276,6 +277,11 @@ class State:
         self.sso = data.get("sso", "")
         # kind folder -> {"list": "name;hash;...", "bundles": {name: the bundle in text form}}
         self.resources = copy.deepcopy(data.get("resources", {}))
+        if self.fixtures:
+            # The script bundles the pages load (jQuery, the rating plug-in, select2), built from the
+            # installed libraries for the kinds the fixtures leave out.
+            for kind, entry in web_resources.package_resources().items():
+                self.resources.setdefault(kind, entry)
         self.current_op = ""
         self.base_url = data.get("base_url", "")
         self.faults = []

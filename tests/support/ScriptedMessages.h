@@ -17,6 +17,7 @@ public:
         std::string Text;
         TMsgDlgType Kind = mtWarning;
         std::vector<uint16_t> Results; // of the buttons, in order
+        std::string Caption;           // UTF-8
     };
 
     TScriptedMessages() : previous_(SetMessageBoxPort(this)) {}
@@ -30,7 +31,8 @@ public:
     int ScreenWidth() override { return 1000; }
     std::string ApplicationTitle() override { return "Tessaly"; }
     uint16_t ShowModal(const TMessageWindowLayout& layout) override {
-        TShown shown{WideToUtf8(layout.Text), layout.Kind, {}};
+        TShown shown{WideToUtf8(layout.Text), layout.Kind, {},
+                     layout.UnicodeCaption ? layout.Caption : AnsiToUtf8(layout.Caption)};
         for (const auto& button : layout.Buttons)
             shown.Results.push_back(button.Result);
         shownMessages.push_back(shown);

@@ -21,3 +21,8 @@ if(TARGET bench_answer_step)
   target_sources(bench_answer_step PRIVATE ${OXBROW_SURVEY_RUN_FIXTURE} tests/support/RawHttp.cpp)
   target_link_libraries(bench_answer_step PRIVATE oxbrow_client)
 endif()
+# Widgets of both script libraries on one page (drag-and-drop, slider, stars, select2): live, in the
+# printable document, stored; on the mixed-widget survey of the same store writer.
+oxbrow_add_browser_test(NAME mixed_widgets_browser
+                        SCRIPT tests/surveyrun/mixed_widgets_browser_test.py
+                        ARGS --writer $<TARGET_FILE:survey_run_browser_writer> --run $<TARGET_FILE:oxbrow-survey-run>)

@@ -8,8 +8,15 @@
 #include "Commun/Multilangues.h"
 #include "Commun/ObjectCollection.h"
 #include "items/AnswerItems.h"
+#include "items/DnDItems.h"
+#include "items/DnDQuestions.h"
+#include "items/DrawingItem.h"
+#include "items/ImageContainers.h"
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
+#include "items/LaterQuestions.h"
+#include "items/RatingItems.h"
+#include "items/SliderItems.h"
 #include "items/ItemSupport.h"
 #include "items/PageItem.h"
 #include "items/QuestionFamilies.h"
@@ -24,6 +31,7 @@
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
 #include "session/UserAccountBackup.h"
+#include "styling/IdListAttributes.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LogicAttributes.h"
 #include "styling/PageSettingAttributes.h"
@@ -37,6 +45,7 @@
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/ItemAttributes.h"
 
 namespace oxbrow {
 
@@ -80,10 +89,32 @@ template <class T> T& OwnAnswer(TDrawingItem& question, int32_t id, TRect rect) 
     throw std::runtime_error("the question has no answer of that class");
 }
 
+// The buttons "previous", "next" and "finish" show their names: pictures 2, 3 and 4.
+constexpr int32_t FirstButtonPicture = 2;
+constexpr const char* ButtonNames[] = {"Back", "Next", "Finish"};
+
 void AddButton(TDrawingItem& top, int8_t action, int32_t left) {
     auto& button = AddItemTo(top, std::make_unique<TButtonItem>(), {left, 400, left + 60, 430});
     FindAttr<TActionAttribute>(button, "TActionAttribute")->A = action;
-    FindAttr<TImageAttribute>(button, "TImageAttribute")->ImageId = ButtonPicture;
+    auto* picture = FindAttr<TImageAttribute>(button, "TImageAttribute");
+    picture->ImageId = FirstButtonPicture + action;
+    picture->Stretch = true;
+    picture->AltText = ButtonNames[action];
+}
+
+// A button's picture: its name on a plain key, as SVG.
+std::unique_ptr<TImageContainer> ButtonPictureNamed(int32_t id, const std::string& name) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"60\" height=\"30\" viewBox=\"0 0 60 30\">"
+        "<rect x=\"0.5\" y=\"0.5\" width=\"59\" height=\"29\" rx=\"4\" fill=\"#E8EEF7\" stroke=\"#5A7AB0\"/>"
+        "<text x=\"30\" y=\"20\" font-family=\"sans-serif\" font-size=\"13\" text-anchor=\"middle\" "
+        "fill=\"#1D3560\">" +
+        name + "</text></svg>";
+    auto picture = std::make_unique<TImageContainer>();
+    picture->ImageId = id;
+    picture->MimeType = "image/svg+xml";
+    picture->Bytes.assign(svg.begin(), svg.end());
+    return picture;
 }
 
 TSurveyLogicPage& AddPage(TObjectCollection& list, int32_t id, std::unique_ptr<TPageItem> page) {
@@ -119,6 +150,9 @@ TSurvey& NewSurvey(std::unique_ptr<TSurvey>& survey, const std::string& title) {
     picture->LoadFromResource("DEFAULT_QUESTION_IMAGE_PNG");
     picture->ImageId = ButtonPicture;
     survey->Images().Add(std::to_string(ButtonPicture), picture.release());
+    for (int action = 0; action < 3; ++action)
+        survey->Images().Add(std::to_string(FirstButtonPicture + action),
+                             ButtonPictureNamed(FirstButtonPicture + action, ButtonNames[action]).release());
     return *survey;
 }
 
@@ -292,6 +326,87 @@ std::unique_ptr<TSurvey> BuildPageTextSurvey() {
         AddButton(top, 2, 300);
         FindAttr<THeadScriptAttribute>(*second, "THeadScriptAttribute")->HS =
             MarkUTF8("<script type=\"text/javascript\">var headNote = '\xC3\x89t\xC3\xA9';</script>");
+    }
+    AddPage(root.ThenList(), 20, std::move(second));
+    FinishSurvey(*survey);
+    return survey;
+}
+
+std::unique_ptr<TSurvey> BuildMixedWidgetSurvey() {
+    std::unique_ptr<TSurvey> survey;
+    auto& root = NewSurvey(survey, "Mixed widgets").LogicTree();
+
+    // Questions made by the factory, without the children their constructors add.
+    const auto made = [](const char* className) {
+        std::unique_ptr<TDrawingItem> item = CreateDrawingItem(className);
+        item->ClearChildren();
+        return std::unique_ptr<TQuestionItem>(dynamic_cast<TQuestionItem*>(item.release()));
+    };
+    auto first = NewPage();
+    {
+        TDrawingItem& top = *first->TopContainer();
+        // The ranking: cards 51 and 52 (one hidden option per rank: 511, 512 and 521, 522), ranks 1
+        // and 2 with their drop areas.
+        auto& rank = AddItemTo(top, std::make_unique<TDnDRankQuestionItem>(false, 2), {10, 10, 410, 40});
+        rank.SetQuestionId(50);
+        Attr<TQuestionIDListAttribute>(rank, "TQuestionIDListAttribute").L = {"51", "52"};
+        SetText(AddItemTo(rank, std::make_unique<TTextItem>(), {0, 0, 400, 20}), 5000, "Rank the pets");
+        TDnDRankSingleChoiceQuestionItem* cards[2] = {};
+        const char* const pets[] = {"Cats", "Dogs"};
+        for (int i = 0; i < 2; ++i) {
+            auto& card = AddItemTo(top, std::make_unique<TDnDRankSingleChoiceQuestionItem>(2),
+                                   {10, 50 + 50 * i, 200, 80 + 50 * i});
+            card.SetQuestionId(51 + i);
+            SetText(card, 5100 + 100 * i, pets[i]);
+            for (int k = 0; k < 2; ++k)
+                dynamic_cast<TAnswerItem&>(*card.GetChild(k)).SetAnswerId(10 * (51 + i) + k + 1);
+            cards[i] = &card;
+        }
+        for (int k = 0; k < 2; ++k) {
+            auto& row = dynamic_cast<TDnDRankAnswerItem&>(*rank.GetChild(k));
+            Attr<TDnDRankAnswerIDListAttribute>(row, "TDnDRankAnswerIDListAttribute").Rank = k + 1;
+            for (TDnDRankSingleChoiceQuestionItem* card : cards)
+                row.ApplyToAnswer(dynamic_cast<TAnswerItem*>(card->GetChild(k)));
+            auto& area = AddItemTo(top, std::make_unique<TDnDRankDropAreaItem>(), {220, 50 + 50 * k, 400, 90 + 50 * k});
+            area.ID = k + 1;
+            SetText(area, 5010 + k, k == 0 ? "First" : "Second");
+        }
+
+        // The slider: five positions (201 to 205), its pictures the survey's picture.
+        auto& slider = AddQuestion(top, made("TSliderQuestionItem"), 20, "How much?", {10, 160, 410, 240});
+        AddItemTo(slider, std::make_unique<TSliderItem>(), {0, 30, 300, 60});
+        for (int i = 0; i < 3; ++i)
+            Attr<TImageAttribute>(AddItemTo(slider, std::make_unique<TNonVisibleImageItem>()), "TImageAttribute")
+                .ImageId = ButtonPicture;
+        for (int i = 0; i < 5; ++i)
+            AddAnswer<TSliderAnswerItem>(slider, 201 + i, i + 1, std::to_string(i + 1), {});
+
+        // The stars: values 1 to 5 (answers 231 to 235) in the container 239.
+        auto& stars = AddQuestion(top, made("TStarRatingQuestionItem"), 23, "How good?", {10, 250, 410, 330});
+        for (int i = 1; i <= 5; ++i)
+            AddItemTo(stars, std::make_unique<TStarAnswerItem>(i)).SetAnswerId(230 + i);
+        AddItemTo(stars, std::make_unique<TStarsContainerItem>(), {10, 30, 310, 70}).SetAnswerId(239);
+
+        auto& combo = AddQuestion(top, std::make_unique<TSingleChoiceComboQuestionItem>(), 6, "Your favourite colour?",
+                                  {10, 340, 410, 400});
+        AddAnswer<TComboBoxForSCCQIItem>(combo, 601, 1, "", {10, 30, 210, 52});
+        AddAnswer<TNonVisibleComboOptionItem>(combo, 602, 2, "Red", {});
+        AddAnswer<TNonVisibleComboOptionItem>(combo, 603, 3, "Sky \"blue\"", {});
+        AddAnswer<TNonVisibleComboOptionItem>(combo, 604, 4, "Green", {});
+
+        // A text longer than its place: the layout routine grows it.
+        SetText(AddItemTo(top, std::make_unique<TTextItem>(), {420, 10, 520, 30}), 910,
+                "A note that needs many more lines than the twenty pixels it was given on the page.");
+        AddButton(top, 1, 300);
+    }
+    AddPage(root.ThenList(), 10, std::move(first));
+
+    auto second = NewPage();
+    {
+        TDrawingItem& top = *second->TopContainer();
+        SetText(AddItemTo(top, std::make_unique<TTextItem>(), {10, 10, 410, 30}), 920, "Thank you");
+        AddButton(top, 0, 200);
+        AddButton(top, 2, 300);
     }
     AddPage(root.ThenList(), 20, std::move(second));
     FinishSurvey(*survey);

@@ -6,8 +6,8 @@
 //   30: check boxes (5: 501, 502) and 40: a select2 combo (6: list 601, options 602 to 604, one with
 //       quotes in its text), the two in one random rotation group, each with "previous", "next" and
 //       "finish".
-// Texts have the ids 100 x question + position (the title 100 x question); the buttons show
-// picture 1.
+// Texts have the ids 100 x question + position (the title 100 x question); the buttons show their
+// names ("Back", "Next", "Finish": pictures 2, 3 and 4, SVG); picture 1 is a PNG.
 #pragma once
 #include <memory>
 
@@ -34,5 +34,13 @@ std::unique_ptr<TSurvey> BuildLiveReplySurvey();
 //       501, options 502 "Rouge" and 503 "Bleu"), with "previous" and "finish"; its head script
 //       sets `headNote` to "Été".
 std::unique_ptr<TSurvey> BuildPageTextSurvey();
+
+// The mixed-widget survey, under the same ids, in English, with two pages:
+//   10: widgets of both script libraries: a drag-and-drop ranking (50: cards 51 "Cats" and 52
+//       "Dogs", options 511, 512 and 521, 522 for ranks 1 and 2), a slider (20: positions 201 to
+//       205), a star rating (23: values 1 to 5 as answers 231 to 235, container 239), a select2
+//       combo (6: list 601, options 602 to 604) and a text longer than its place, with "next";
+//   20: a text, with "previous" and "finish".
+std::unique_ptr<TSurvey> BuildMixedWidgetSurvey();
 
 } // namespace oxbrow

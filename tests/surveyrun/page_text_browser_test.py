@@ -95,13 +95,14 @@ def main(args):
             browser.expect_equal(shown_page(browser), 20, "second page again")
             check_texts_shown(browser, "second page again")
 
-            # The printable document: the same texts, and jQuery's "$" for the select2 list.
+            # The printable document: the same texts, and jQuery by its name for the select2 list ("$"
+            # is left to the page scripts).
             browser.driver.get(base + "P?P=20&D=print")
             wait_loaded(browser)
             browser.expect_equal(browser.driver.title, TITLE, "title of the printable document")
             check_texts_shown(browser, "printable document")
-            browser.expect_equal(browser.script("return typeof $ === 'function' && $ === window.jQuery"), True,
-                                 "jQuery's $ in the printable document")
+            browser.expect_equal(browser.script("return typeof jQuery === 'function' && window.$ !== jQuery"), True,
+                                 "jQuery in no-conflict mode in the printable document")
             browser.expect_equal(browser.script("var e = document.querySelector('.select2-selection__rendered');"
                                                 "return e == null ? null : e.textContent"), "Bleu",
                                  "the select2 answer in the printable document")

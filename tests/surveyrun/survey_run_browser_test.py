@@ -31,17 +31,14 @@ from selenium.webdriver.support import expected_conditions
 from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "server"))
 from harness import BrowserSession, run  # noqa: E402
+import web_resources  # noqa: E402
 
 KEY = "{6A1F0C52-3B8E-4D17-9E42-0C5A7B3D2F18}"
 IDS = ["--account", "7", "--survey", "12", "--campaign", "3", "--status", "5", "--key", KEY]
 OPEN_TEXT = "Rex & <Co> =P=1&D=x"
 UPLOAD = bytes(range(256)) * 8 + b"end"
-# The web resources the synchronisation would bring, as Debian ships them.
-WEB_RESOURCES = {"StarsQuestions/js/jquery.js": "/usr/share/javascript/jquery/jquery.min.js",
-                 "select2/js/select2.min.js": "/usr/share/javascript/select2.js/select2.min.js",
-                 "select2/css/select2.min.css": "/usr/share/javascript/select2.js/select2.min.css"}
-FIRE_ON_DISABLE = "(function($) { $.fn.fireOnDisable = function() { return this; }; })(jQuery);\n"
 
 
 def extra_args(parser):
@@ -136,11 +133,8 @@ def prepare_run(args, *writer_args):
     root = tempfile.mkdtemp(prefix="oxbrow-survey-run-")
     data, temp = os.path.join(root, "data"), os.path.join(root, "tmp")
     os.makedirs(data)
-    for name, source in WEB_RESOURCES.items():
-        os.makedirs(os.path.dirname(os.path.join(temp, name)), exist_ok=True)
-        shutil.copy(source, os.path.join(temp, name))
-    with open(os.path.join(temp, "select2/js/select2-fix-disable.js"), "w") as f:
-        f.write(FIRE_ON_DISABLE)
+    # The web resources the synchronisation would bring (the survey-server double's bundles).
+    web_resources.install(temp)
     subprocess.run([args.writer, data, KEY] + list(writer_args), check=True)
     return root, data, temp
 
@@ -173,6 +167,10 @@ def main(args):
             browser.expect_equal(desktop[:2], [200, "text/css"], "style sheet status and type")
             browser.expect("#surveyPage" in desktop[2] or "position1z" in desktop[2], "style sheet rules")
             browser.expect_equal(browser.script(fetch, base + "SFCSS?IDPage=10&Mobile=1"), desktop, "mobile sheet")
+            # The button shows its name.
+            picture = browser.script(fetch, browser.driver.find_element(By.NAME, "TButtonItemX1").get_attribute("src"))
+            browser.expect_equal(picture[:2], [200, "image/svg+xml"], "the button's picture")
+            browser.expect(">Next</text>" in picture[2], "the button's name: " + picture[2][-80:])
 
             # A number out of bounds: the same page, the message, the posted answers shown.
             browser.driver.find_element(By.ID, "Id_1_102").click()

@@ -1,9 +1,9 @@
 // Writes the local store of the survey-run fixture (tests/surveyrun/SurveyRunFixture.h): account 7
 // (its own root) with survey 12, whose campaign 3 holds respondent status 5, not started; with
 // "live", survey 12 is the live-reply survey of the same file, with "texts" the respondent-text
-// survey.
+// survey, with "mixed" the mixed-widget survey.
 //
-//     survey_run_store_writer <data folder> <installation key> [live|texts]
+//     survey_run_store_writer <data folder> <installation key> [live|texts|mixed]
 #include <iostream>
 #include <memory>
 #include <string>
@@ -23,8 +23,8 @@ using namespace oxbrow;
 
 int main(int argc, char** argv) {
     const std::string kind = argc == 4 ? argv[3] : "";
-    if (argc != 3 && kind != "live" && kind != "texts") {
-        std::cerr << "usage: survey_run_store_writer <data folder> <installation key> [live|texts]\n";
+    if (argc != 3 && kind != "live" && kind != "texts" && kind != "mixed") {
+        std::cerr << "usage: survey_run_store_writer <data folder> <installation key> [live|texts|mixed]\n";
         return 2;
     }
     std::string folder = argv[1];
@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
         account->Settings.L = "field";
         std::unique_ptr<TSurvey> survey = kind == "live"    ? BuildLiveReplySurvey()
                                           : kind == "texts" ? BuildPageTextSurvey()
+                                          : kind == "mixed" ? BuildMixedWidgetSurvey()
                                                             : BuildSurveyRunSurvey();
         account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, survey->Title));
         auto backup = TUserAccountBackup::CreateForAccount(folder, std::move(account));
