@@ -39,6 +39,20 @@ def set_value(browser, element_id, text):
     browser.script("document.getElementById(arguments[0]).value = arguments[1];", element_id, text)
 
 
+def differences(got, expected):
+    """The answers that differ, each shortly: its length and where it first differs."""
+    out = []
+    for question in sorted(set(got) | set(expected)):
+        a, b = got.get(question, {}), expected.get(question, {})
+        for answer in sorted(set(a) | set(b)):
+            x, y = a.get(answer), b.get(answer)
+            if x != y:
+                at = next((i for i, (p, q) in enumerate(zip(x or "", y or "")) if p != q), min(len(x or ""), len(y)))
+                out.append("%s/%s: %s characters, expected %d, first difference at %d: %r" % (
+                    question, answer, None if x is None else len(x), len(y), at, (x or "")[at:at + 20]))
+    return out
+
+
 def posted(text):
     """The text as the form posts it and the answer step keeps it: line breaks as CR LF."""
     return text.replace("\n", "\r\n")
@@ -60,7 +74,9 @@ def main(args):
                                      "5000", "the limit of " + element_id)
             set_value(browser, "Id_1_101", "x" * 4999)
             browser.driver.find_element(By.ID, "Id_1_101").send_keys("yz")
-            browser.expect_equal(value(browser, "Id_1_101"), "x" * 4999 + "y", "typing stops at the limit")
+            typed = value(browser, "Id_1_101")
+            browser.expect(typed == "x" * 4999 + "y", "typing stops at the limit: %d characters, ending %r" % (
+                len(typed), typed[-3:]))
 
             set_value(browser, "Id_1_101", ACCENTS)
             set_value(browser, "Id_2_201", EMOJI)
@@ -75,7 +91,7 @@ def main(args):
             survey.stop()
             stored = dump(args, data)
             expected = {"1": {"101": ACCENTS}, "2": {"201": EMOJI}, "3": {"301": STORY}, "4": {"401": posted(LINES)}}
-            browser.expect_equal(stored["status"]["answers"], expected, "answers after print and kill")
+            browser.expect_equal(differences(stored["status"]["answers"], expected), [], "answers after print and kill")
             browser.expect_equal([(e["mode"], e["C"]) for e in stored["log"]], [(1, 10)], "the step in the log")
 
             survey = SurveyRun(args, data, temp)
@@ -103,7 +119,8 @@ def main(args):
             browser.expect_equal(survey.process.wait(timeout=30), 0, "the run's exit after the finish")
             survey = None
             answers = dump(args, data)["status"]["answers"]
-            browser.expect_equal({q: a for q, a in answers.items() if q != "5"}, expected, "stored answers")
+            browser.expect_equal(differences({q: a for q, a in answers.items() if q != "5"}, expected), [],
+                                 "stored answers")
     finally:
         if survey is not None:
             survey.stop()
