@@ -326,4 +326,19 @@ size_t Utf8SequenceLength(std::string_view text, size_t pos) {
     return complete ? length : 0;
 }
 
+std::string_view Utf8Left(std::string_view utf8, size_t characters) {
+    size_t pos = 0;
+    for (size_t count = 0; count < characters && pos < utf8.size(); ++count) {
+        const size_t length = Utf8SequenceLength(utf8, pos);
+        pos += length == 0 ? 1 : length;
+    }
+    return utf8.substr(0, pos);
+}
+
+std::string LeftCharacters(std::string_view text, size_t characters) {
+    if (IsMarked(text))
+        return std::string(1, UTF8Marker) + std::string(Utf8Left(text.substr(1), characters));
+    return std::string(text.substr(0, characters));
+}
+
 } // namespace oxbrow

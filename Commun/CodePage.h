@@ -40,4 +40,11 @@ bool IsValidUTF8(std::string_view text);   // well-formed UTF-8 (the empty text 
 // not well-formed) or `pos` is at the end.
 size_t Utf8SequenceLength(std::string_view text, size_t pos);
 
+// The first `characters` characters of a UTF-8 text, never cut inside one. A byte that starts no
+// well-formed sequence counts as one character.
+std::string_view Utf8Left(std::string_view utf8, size_t characters);
+// The first `characters` characters of an 8-bit model text: of a marked text, the marker and that
+// many UTF-8 characters after it; of a code-page text, that many bytes.
+std::string LeftCharacters(std::string_view text, size_t characters);
+
 } // namespace oxbrow

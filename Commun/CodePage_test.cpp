@@ -180,4 +180,25 @@ TEST(CodePage, Utf8SequenceLengthAtAPosition) {
     EXPECT_EQ(4u, Utf8SequenceLength("\xF4\x8F\xBF\xBF", 0));
 }
 
+TEST(CodePage, LeftCharactersNeverCutsInsideACharacter) {
+    // 3,000 "é" and 4,999 "a" then an emoji: counted in characters.
+    std::string accents;
+    for (int i = 0; i < 3000; ++i)
+        accents += "\xC3\xA9";
+    EXPECT_EQ(Utf8Left(accents, 5000), accents);
+    EXPECT_EQ(Utf8Left(accents, 2), "\xC3\xA9\xC3\xA9");
+    const std::string emoji = std::string(4999, 'a') + "\xF0\x9F\x98\x80" + "b";
+    EXPECT_EQ(Utf8Left(emoji, 5000), std::string(4999, 'a') + "\xF0\x9F\x98\x80");
+    EXPECT_EQ(Utf8Left(emoji, 4999), std::string(4999, 'a'));
+    // A byte that starts no sequence is one character.
+    EXPECT_EQ(Utf8Left("\xE9\xE9x", 2), "\xE9\xE9");
+    EXPECT_EQ(Utf8Left("a\xE2\x82", 2), "a\xE2");
+
+    // Model texts: a marked text keeps its marker and counts the characters after it; a code-page
+    // text counts bytes.
+    EXPECT_EQ(LeftCharacters("\x07" + accents, 3), "\x07\xC3\xA9\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(LeftCharacters("\xE9t\xE9 ici", 3), "\xE9t\xE9");
+    EXPECT_EQ(LeftCharacters("", 3), "");
+}
+
 } // namespace oxbrow

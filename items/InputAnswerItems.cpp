@@ -125,7 +125,9 @@ void TTextBoxItem::GetHtml(bool isStatic, std::string_view title, bool responsiv
     if (mode != 0) {
         value = "<#printtext ID=" + a + ">";
     }
-    const std::string attrs = " name=\"" + name + "\" ID=\"" + inputId + "\"" + onChange +
+    // The served control stops the respondent at the length the answer step keeps.
+    const std::string maxLength = isStatic ? std::string() : " maxlength=\"" + std::to_string(MaxTypedAnswerLength) + "\"";
+    const std::string attrs = " name=\"" + name + "\" ID=\"" + inputId + "\"" + maxLength + onChange +
                               " style=\"font-size: 12px; font-size:1rem; font-family: Arial;width: 100%;height: 100%;";
     const std::string focus = " onfocus=\"RefreshFields('KBUP')\" ";
     const auto* input = FindAttr<const TInputTextAttribute>(*this, "TInputTextAttribute");

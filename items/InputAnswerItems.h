@@ -3,6 +3,7 @@
 // (TComboBoxItem with its own option list, TComboBoxForSCCQIItem, the select element of a
 // single-choice combo question whose options the serving code fills) and the hidden answers that
 // are stored and posted but never drawn.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,10 @@
 #include "items/AnswerItems.h"
 
 namespace oxbrow {
+
+// The most characters a respondent may type in a text box or text area: the served control holds
+// him to it (maxlength) and the answer step keeps no more of a posted value.
+inline constexpr size_t MaxTypedAnswerLength = 5000;
 
 // Default attributes: anchor, lock, input text (TInputTextAttribute; its M makes a textarea).
 class TTextBoxItem : public TAnswerItem {

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "Commun/AnsiCoder.h"
+#include "Commun/CodePage.h"
 #include "Commun/DateTime.h"
 #include "Commun/Exception.h"
 #include "Commun/GlobalConst.h"
@@ -378,7 +379,7 @@ void TRespondentStatus::SetID(int32_t statusId) {
 }
 
 void TRespondentStatus::SetSendingErrors(std::string_view text) {
-    std::string kept(text.substr(0, MaxSendingErrorsLength));
+    std::string kept = LeftCharacters(text, MaxSendingErrorsLength);
     fSendingErrors = std::move(kept);
 }
 

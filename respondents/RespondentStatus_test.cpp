@@ -315,6 +315,17 @@ TEST_F(RespondentStatusTest, TagFormReadingAppliesTheFixUps) {
         {"sending errors keep 5000 characters",
          [](TPropertyList& p) { p.SetString("ISE", std::string(6000, 'e')); },
          [](const TRespondentStatus& s) { EXPECT_EQ(s.GetSendingErrors(), std::string(5000, 'e')); }},
+        {"marked sending errors keep 5000 characters, never part of one",
+         [](TPropertyList& p) {
+             std::string text = "\x07";
+             for (int i = 0; i < 6000; ++i)
+                 text += "\xC3\xA9";
+             p.SetString("ISE", text);
+         },
+         [](const TRespondentStatus& s) {
+             EXPECT_EQ(s.GetSendingErrors().size(), 1u + 2 * 5000);
+             EXPECT_EQ(s.GetSendingErrors().substr(s.GetSendingErrors().size() - 2), "\xC3\xA9");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,7 +38,21 @@ namespace oxbrow {
 
 namespace {
 
-constexpr size_t MaxPostedValueLength = 5000;
+// The first MaxTypedAnswerLength characters of a posted value, counted as the text box and the
+// text area count them: characters, not bytes (never cut inside one), and the CR LF a text area
+// posts for a line break as one.
+std::string_view TypedLength(std::string_view value) {
+    size_t position = 0;
+    for (size_t count = 0; count < MaxTypedAnswerLength && position < value.size(); ++count) {
+        if (value.compare(position, 2, "\r\n") == 0) {
+            position += 2;
+            continue;
+        }
+        const size_t length = Utf8SequenceLength(value, position);
+        position += length == 0 ? 1 : length;
+    }
+    return value.substr(0, position);
+}
 
 // The name part of a name=value line.
 std::string_view FieldName(std::string_view line) {
@@ -263,7 +277,7 @@ std::string ReadPostedValue(std::string_view line) {
     auto equal = line.find('=');
     if (equal == std::string_view::npos)
         return {};
-    return std::string(line.substr(equal + 1, MaxPostedValueLength));
+    return std::string(TypedLength(line.substr(equal + 1)));
 }
 
 uint8_t ReadNavigationButton(const TStringList& params, int32_t& target) {

@@ -36,7 +36,8 @@ enum TNavigationKind : uint8_t {
     nkNone = 255,
 };
 
-// The posted value of a name=value line: everything after the first "=", at most 5000 characters.
+// The posted value of a name=value line: everything after the first "=", at most 5000 characters
+// (a text area's CR LF counting as one), never cut inside a character.
 std::string ReadPostedValue(std::string_view line);
 
 // The kind of the first navigation field with a value (previous, next, finish, print, document,

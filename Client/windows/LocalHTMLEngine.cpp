@@ -245,6 +245,9 @@ std::string TLocalHTMLEngine::RenderPage(TDrawingItem& page, bool rotate) {
 }
 
 void TLocalHTMLEngine::ServeFile(const std::string& relativePath, const char* contentType, TServerResponse& response) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(fState.TempFolder + relativePath, error))
+        throw ENotFound("No file " + relativePath);
     TBytes bytes = LoadFileToBytes(fState.TempFolder + relativePath, true);
     response.Content.assign(bytes.begin(), bytes.end());
     if (contentType != nullptr)
@@ -262,7 +265,7 @@ void TLocalHTMLEngine::ServePicture(const TServerRequest& request, TServerRespon
     }
     auto* image = fState.Survey != nullptr ? dynamic_cast<TImageContainer*>(fState.Survey->Images().FindByKey(id)) : nullptr;
     if (image == nullptr || id.find_first_not_of("0123456789") != std::string::npos)
-        throw Exception("Picture not found: " + id);
+        throw ENotFound("Picture not found: " + id);
     ServeFile(id + image->GetFileExt(), nullptr, response);
     response.ContentType = image->MimeType;
 }
@@ -304,8 +307,9 @@ void TLocalHTMLEngine::HandleRequest(TServerRequest& request, TServerResponse& r
         response.Content = GifText();
         response.ContentType = "image/gif";
     } else if (path == "/ProtoScripta.js") {
-        if (fScriptResourceFile.empty())
-            throw Exception("The page scripts resource is missing");
+        std::error_code error;
+        if (fScriptResourceFile.empty() || !std::filesystem::is_regular_file(fScriptResourceFile, error))
+            throw ENotFound("The page scripts resource is missing");
         TBytes bytes = LoadFileToBytes(fScriptResourceFile, true);
         response.Content.assign(bytes.begin(), bytes.end());
         response.ContentType = "text/javascript";
@@ -345,7 +349,7 @@ TPageItem& TLocalHTMLEngine::RequestedPage(const TServerRequest& request) {
     auto* page = fState.Pages != nullptr ? dynamic_cast<TPageItem*>(fState.Pages->FindByKey(std::to_string(StrToInt(id))))
                                          : nullptr;
     if (page == nullptr)
-        throw Exception("Page not found: " + id);
+        throw ENotFound("Page not found: " + id);
     return *page;
 }
 
@@ -452,6 +456,10 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
     if (kind == nkPrint) {
         status.Memoize = false;
         status.CurrentPage = currentPage;
+        // The answers posted with the print button are kept as those of any step.
+        LogStep(status);
+        if (fPort.RefreshStatusList)
+            fPort.RefreshStatusList();
         std::string page = std::string("<html><head><title>Chargement</title>") +
                            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\"></head>" + CRLF +
                            "<body bgcolor=\"#FFFFFF\"><br><br><br><br><br><br><br><center>" +
@@ -481,16 +489,7 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
             status.EmailAlerts().Add(key, state.release());
         }
     }
-    // The entry carries the live status, so that what this step changes after it (the answer date,
-    // the finish) is what the log saves and sends; a copy only for a status the campaign does not hold.
-    std::shared_ptr<TRespondentStatus> live =
-        fState.Campaign->RespondentStatuses() != nullptr ? fState.Campaign->RespondentStatuses()->FindStatus(status.GetIDText())
-                                                         : nullptr;
-    if (live.get() != &status)
-        live = std::shared_ptr<TRespondentStatus>(status.Clone());
-    fState.Campaign->AddLogEntry(status.GetIDText(),
-                                 TLogRespondentStatus::CreateEntry(-1, status.GetID(), fState.Campaign->Settings.ID, 1, live));
-    status.AnswerDate = DateTimeToCompact(Now());
+    LogStep(status);
 
     if (fState.AnswersValid && kind == nkFinish) {
         status.HasAnswered = true;
@@ -520,6 +519,19 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
     response.Content = ProduceContent(*document, 3);
 }
 
+void TLocalHTMLEngine::LogStep(TRespondentStatus& status) {
+    // The entry carries the live status, so that what this step changes after it (the answer date,
+    // the finish) is what the log saves and sends; a copy only for a status the campaign does not hold.
+    std::shared_ptr<TRespondentStatus> live =
+        fState.Campaign->RespondentStatuses() != nullptr ? fState.Campaign->RespondentStatuses()->FindStatus(status.GetIDText())
+                                                         : nullptr;
+    if (live.get() != &status)
+        live = std::shared_ptr<TRespondentStatus>(status.Clone());
+    fState.Campaign->AddLogEntry(status.GetIDText(),
+                                 TLogRespondentStatus::CreateEntry(-1, status.GetID(), fState.Campaign->Settings.ID, 1, live));
+    status.AnswerDate = DateTimeToCompact(Now());
+}
+
 const std::string* TLocalHTMLEngine::PageFileText(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -541,10 +553,10 @@ const std::string* TLocalHTMLEngine::PageFileText(const std::string& path) {
     return &file.Text;
 }
 
-std::string TLocalHTMLEngine::ProduceContent(std::string_view text, int passes) {
+std::string TLocalHTMLEngine::ProduceContent(std::string_view text, int passes, bool wrap) {
     std::string result(text);
     for (int pass = 0; pass < passes; ++pass)
-        result = ExpandPageTags(result, [this](const TPageTag& tag) { return PageTag(tag); });
+        result = ExpandPageTags(result, [this](const TPageTag& tag) { return PageTag(tag); }, wrap);
     return result;
 }
 

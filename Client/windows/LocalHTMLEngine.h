@@ -116,8 +116,9 @@ public:
 
     // One page tag, as the page producer asks for it during a request.
     std::string PageTag(const TPageTag& tag);
-    // The tags of the text expanded the given number of times.
-    std::string ProduceContent(std::string_view text, int passes);
+    // The tags of the text expanded the given number of times; with wrap, every replacement goes
+    // through WrapLongLines.
+    std::string ProduceContent(std::string_view text, int passes, bool wrap = true);
 
     TLocalServer& Server() { return *fServer; }
     TSurveyRunState& RunState() { return fState; }
@@ -131,6 +132,8 @@ private:
     // Links the pictures of the page copies to the survey's pictures (none for nullptr).
     void LinkPageImages(const TObjectCollection* images);
     void AnswerStep(TServerRequest& request, TServerResponse& response);
+    // Files the status in the campaign's pending log (an update entry) and dates its answers.
+    void LogStep(TRespondentStatus& status);
     // "/RMF" (filter false) and "/FCQ" (filter true): the live replies of the page named by
     // "IDPage" for the posted control values, read into a copy of the status.
     void LiveReply(const TServerRequest& request, TServerResponse& response, bool filter);

@@ -85,7 +85,9 @@ TEST_F(SurveyLifetimeTest, AClosedWindowReadsNothingOfItsSurveyAndKnowsASurveyBy
     const TRawHttpReply waiting = Get("/W");
     EXPECT_EQ(waiting.Status, 200);
     EXPECT_NE(waiting.Body.find("<title></title>"), std::string::npos) << waiting.Body;
-    for (const std::string& target : {picture, std::string("/HS?IDPage=10"), std::string("/SFCSS?IDPage=10"),
+    // A picture of the closed survey is not found; what needs the survey fails.
+    EXPECT_EQ(Get(picture).Status, 404);
+    for (const std::string& target : {std::string("/HS?IDPage=10"), std::string("/SFCSS?IDPage=10"),
                                      std::string("/HE?P=10&D=now"), std::string("/P?IDPage=10")})
         EXPECT_EQ(Get(target).Status, 500) << target;
     EXPECT_EQ(Get("/t.gif").Status, 200);

@@ -76,7 +76,9 @@ void TLocalHTMLEngine::LiveReply(const TServerRequest& request, TServerResponse&
         reply = BuildRefreshFieldsReply(page, copy, fields, &survey, languageKey, fState.BaseAddress, tables) +
                 BuildMultipleImagesScript(page, copy, "<#Transparent>", fState.BaseAddress, tables);
     }
-    response.Content = OneLine(ProduceContent(WrapLongLines(reply), 1));
+    // The reply is one line: its long lines are not wrapped, since a blank that became a line break
+    // would be lost with the breaks (and the words of a long answer joined).
+    response.Content = OneLine(ProduceContent(reply, 1, false));
 }
 
 void TLocalHTMLEngine::PrintDocument(const TServerRequest& request, TServerResponse& response) {

@@ -241,6 +241,63 @@ TEST_F(AnswerStepTest, AFinishClosesTheWindowAlsoBesideTheContactsOtherAnswers) 
     EXPECT_EQ(refreshed, 1);
 }
 
+TEST_F(AnswerStepTest, AnswersPostedWithPrintAreLoggedAsByAnyStep) {
+    int refreshed = 0;
+    {
+        std::lock_guard<std::mutex> guard(engine.Server().Lock());
+        engine.WindowPort().RefreshStatusList = [&refreshed] { ++refreshed; };
+    }
+    Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "102"}, {"TButtonItemX1.x", "1"}});
+    campaign.PendingLog().Clear();
+    status.AnswerDate.clear();
+    refreshed = 0;
+    // The page posted with its print button: the waiting page, and the answers stored and logged
+    // (a crash while the document prints loses none of them).
+    auto print = Post(20, {{"TQuestionItem", "2"}, {"TTextBoxItemX2_201", "printed"}, {"TButtonItemX3.x", "1"}});
+    EXPECT_EQ(print.Status, 200);
+    EXPECT_NE(print.Body.find("<title>Chargement</title>"), std::string::npos) << print.Body;
+    EXPECT_EQ(status.CurrentPage, 20);
+    EXPECT_EQ(GetOpenAnswer(status, 201), "\x07" "printed");
+    ASSERT_EQ(campaign.PendingLog().Count(), 1);
+    auto& entry = dynamic_cast<TLogRespondentStatus&>(*campaign.PendingLog().ObjectAt(0));
+    EXPECT_EQ(entry.Mode, 1);
+    ASSERT_NE(entry.Status, nullptr);
+    EXPECT_EQ(GetOpenAnswer(*entry.Status, 201), "\x07" "printed");
+    EXPECT_FALSE(status.AnswerDate.empty());
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(AnswerStepTest, MissingResourcesAreNotFoundAndNoErrorNamesALocalFolder) {
+    struct TCase {
+        std::string target;
+        int status;
+    } cases[] = {
+        {"/iconvel.eot", 404},       {"/iconvel.woff", 404},       {"/jquery.js", 404},
+        {"/select2.min.js", 404},    {"/select2.min.css", 404},    {"/IM?ID=cr.png", 404},
+        {"/IM?ID=999", 404},         {"/ProtoScripta.js", 404},    {"/SFCSS?IDPage=99&Mobile=0", 404},
+        {"/HS?IDPage=99", 404},      {"/HE?P=x&D=now", 500},       {"/P?P=x&D=now", 500},
+    };
+    const std::string path = folder.string();
+    for (const auto& c : cases) {
+        auto reply = Get(c.target);
+        EXPECT_EQ(reply.Status, c.status) << c.target;
+        EXPECT_EQ(reply.Body.find(path), std::string::npos) << c.target << ": " << reply.Body;
+        EXPECT_EQ(reply.Body, c.status == 404 ? "Not found" : "Request failed") << c.target;
+    }
+    // A resource that is there is served.
+    fs::create_directories(folder / "fonts" / "iconvel");
+    WriteTextFile("font", (folder / "fonts" / "iconvel" / "iconvel.eot").string());
+    auto font = Get("/iconvel.eot");
+    EXPECT_EQ(font.Status, 200);
+    EXPECT_EQ(font.Body, "font");
+    // A page the server cannot write fails without naming its folder either.
+    fs::remove_all(folder);
+    auto failed = Post(20, {{"TQuestionItem", "2"}, {"TTextBoxItemX2_201", "x"}, {"TButtonItemX3.x", "1"}});
+    EXPECT_EQ(failed.Status, 500);
+    EXPECT_EQ(failed.Body.find(path), std::string::npos) << failed.Body;
+    fs::create_directories(folder);
+}
+
 TEST_F(AnswerStepTest, SkipsTheBranchAndResumesAtTheStoredPage) {
     Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "101"}, {"TButtonItemX1.x", "1"}});
     EXPECT_EQ(status.CurrentPage, 30);
@@ -341,6 +398,25 @@ TEST_F(AnswerStepTest, FailsBadRequestsWithoutStoringAnything) {
 TEST(AnswerStepFields, ReadsValuesAndButtons) {
     EXPECT_EQ(ReadPostedValue("TTextBoxItemX2_3=a=b P=c"), "a=b P=c");
     EXPECT_EQ(ReadPostedValue("x=" + std::string(6000, 'v')), std::string(5000, 'v'));
+    // The limit counts characters as the text box and the text area count them.
+    auto repeat = [](std::string_view part, int times) {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += part;
+        return text;
+    };
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    struct TCase {
+        std::string posted, kept;
+    } cases[] = {
+        {repeat("\xC3\xA9", 3000), repeat("\xC3\xA9", 3000)},
+        {repeat("\xC3\xA9", 5001), repeat("\xC3\xA9", 5000)},
+        {std::string(4999, 'a') + emoji, std::string(4999, 'a') + emoji},
+        {std::string(4999, 'a') + emoji + "b", std::string(4999, 'a') + emoji},
+        {repeat("a\r\n", 2500), repeat("a\r\n", 2500)},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(ReadPostedValue("TTextBoxItemX2_3=" + c.posted) == c.kept) << c.posted.size();
     EXPECT_EQ(ReadPostedValue("novalue"), "");
     int32_t target = 0;
     EXPECT_EQ(ReadNavigationButton({"TButtonItemX1.x=3", "TButtonItemX0.x=3"}, target), nkPrevious);

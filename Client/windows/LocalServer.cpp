@@ -17,6 +17,7 @@
 
 #include "Client/windows/HttpRequestParser.h"
 #include "Commun/CodePage.h"
+#include "Commun/LogUtil.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
@@ -128,6 +129,7 @@ const char* ReasonOf(int status) {
     case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 408: return "Request Timeout";
     case 405: return "Method Not Allowed";
     case 413: return "Request entity too large";
     case 421: return "Misdirected Request";
@@ -167,6 +169,7 @@ struct TConnection {
     TClock::time_point LastActivity = TClock::now();
     // When the connection began to wait for its next request: its opening or the end of its last reply.
     TClock::time_point Since = LastActivity;
+    TClock::time_point BodySince; // the end of the current request's head
     std::string Input; // bytes read and not yet taken by a request; at most what one request may take
     THttpRequestParser Parser;
     bool HeadDone = false; // the head of the current request is read
@@ -181,6 +184,9 @@ struct TConnection {
     TServerResponse Refusal;
 
     bool Pending() const { return !OutHead.empty(); }
+    // The bytes of the request not yet complete (and of any after it): those read, and what a
+    // chunked body has decoded of them.
+    size_t Held() const { return Input.size() + (HeadDone ? Parser.Request().Body.size() : 0); }
 };
 
 } // namespace
@@ -202,6 +208,7 @@ struct TLocalServer::TImpl {
     uint64_t NextID = FirstConnectionID;
     bool AcceptPaused = false;
     TClock::time_point AcceptResume;
+    std::atomic<size_t> Unfinished{0}, PeakUnfinished{0};
 
     void Run();
     void Accept();
@@ -216,6 +223,9 @@ struct TLocalServer::TImpl {
     void SendFailure(TConnection& connection);
     void CloseConnection(uint64_t id);
     void CloseAll();
+    // What the connections hold of unfinished requests, all together.
+    size_t Held() const;
+    void NoteHeld();
 
     bool Refused(const THttpRequest& request, TServerResponse& response) const;
     void Serve(const THttpRequest& request, TServerResponse& response);
@@ -304,8 +314,11 @@ void TLocalServer::TImpl::Serve(const THttpRequest& request, TServerResponse& ou
     std::lock_guard<std::mutex> guard(Lock);
     try {
         Handler(in, out);
+    } catch (const ENotFound&) {
+        Refuse(out, 404, "Not found");
     } catch (const std::exception& error) {
-        Refuse(out, 500, error.what());
+        RootLog(TLogLevel::Error, "Local survey server: " + in.Document + ": " + error.what());
+        Refuse(out, 500, "Request failed");
     } catch (...) {
         Refuse(out, 500, "Request failed");
     }
@@ -358,7 +371,9 @@ void TLocalServer::TImpl::Flush(TConnection& connection) {
     if (connection.CloseAfterReply) {
         shutdown(connection.Fd, SHUT_WR);
         connection.Lingering = true;
-        connection.Input.clear();
+        connection.Input = std::string();
+        connection.Parser.Reset();
+        connection.HeadDone = false;
     }
     Watch(connection, EPOLLIN);
 }
@@ -405,6 +420,7 @@ void TLocalServer::TImpl::Process(TConnection& connection) {
             return;
         case THttpRequestParser::TStep::HeadRead: {
             connection.HeadDone = true;
+            connection.BodySince = TClock::now();
             const THttpRequest& request = connection.Parser.Request();
             if (Refused(request, connection.Refusal)) {
                 // A refused body is never read: the reply goes out at once and the connection closes.
@@ -445,12 +461,25 @@ void TLocalServer::TImpl::OnReadable(TConnection& connection) {
     // The input never holds more than one request may take: the parser has finished or refused a
     // request before that. What the client sends beyond waits in the socket.
     const size_t limit = connection.Parser.MaxRequestBytes();
+    // What the other connections hold, which this one's reads must leave room for.
+    const size_t others = connection.Lingering ? 0 : Held() - connection.Held();
+    bool busy = false;
     for (int reads = 0; reads < ReadsPerTurn; ++reads) {
         size_t room = sizeof buffer;
         if (!connection.Lingering) {
             if (connection.Input.size() >= limit)
                 break;
             room = std::min(room, limit - connection.Input.size());
+            const size_t held = others + connection.Held();
+            size_t left = held < Limits.MaxUnfinishedBytes ? Limits.MaxUnfinishedBytes - held : 0;
+            // A chunked body holds its bytes twice: as read, and decoded.
+            if (connection.HeadDone && connection.Parser.Request().Chunked)
+                left /= 2;
+            if (left == 0) {
+                busy = true;
+                break;
+            }
+            room = std::min(room, left);
         }
         ssize_t count = recv(connection.Fd, buffer, room, 0);
         if (count > 0) {
@@ -481,6 +510,11 @@ void TLocalServer::TImpl::OnReadable(TConnection& connection) {
     if (!connection.Pending() && !connection.CloseAfterReply && !connection.Dead && connection.Input.size() >= limit) {
         TServerResponse response;
         Refuse(response, 413, "Request entity too large");
+        Send(connection, response, connection.Parser.Request(), true);
+    } else if (busy && !connection.Pending() && !connection.CloseAfterReply && !connection.Dead) {
+        // The unfinished requests of all connections hold what they may: this one cannot go on.
+        TServerResponse response;
+        Refuse(response, 503, "Server busy");
         Send(connection, response, connection.Parser.Request(), true);
     }
     if (ended && !connection.Dead) {
@@ -560,6 +594,20 @@ void TLocalServer::TImpl::CloseConnection(uint64_t id) {
     Connections.erase(found);
 }
 
+size_t TLocalServer::TImpl::Held() const {
+    size_t total = 0;
+    for (const auto& [id, connection] : Connections)
+        total += connection->Held();
+    return total;
+}
+
+void TLocalServer::TImpl::NoteHeld() {
+    size_t total = Held();
+    Unfinished = total;
+    if (total > PeakUnfinished)
+        PeakUnfinished = total;
+}
+
 void TLocalServer::TImpl::CloseAll() {
     for (auto& [id, connection] : Connections)
         close(connection->Fd);
@@ -617,11 +665,12 @@ void TLocalServer::TImpl::Run() {
             if (connection.Dead)
                 CloseConnection(id);
         }
+        NoteHeld();
         auto now = TClock::now();
         if (!stopping && now - lastSweep < std::chrono::seconds(1))
             continue;
         lastSweep = now;
-        std::vector<uint64_t> expired;
+        std::vector<uint64_t> expired, stalled;
         for (const auto& [id, connection] : Connections) {
             bool over = stopping ? now - std::max(connection->LastActivity, stopTime) >= StopQuiet ||
                                        now - stopTime >= StopLimit
@@ -634,9 +683,22 @@ void TLocalServer::TImpl::Run() {
                 over = true;
             if (over)
                 expired.push_back(id);
+            // Nor does a body that trickles in.
+            else if (!stopping && !connection->Lingering && !connection->Pending() && connection->HeadDone &&
+                     now - connection->BodySince > Limits.BodyTimeout)
+                stalled.push_back(id);
         }
         for (uint64_t id : expired)
             CloseConnection(id);
+        for (uint64_t id : stalled) {
+            TConnection& connection = *Connections.at(id);
+            TServerResponse response;
+            Refuse(response, 408, "Request timeout");
+            Send(connection, response, connection.Parser.Request(), true);
+            if (connection.Dead)
+                CloseConnection(id);
+        }
+        NoteHeld();
         if (stopping && Connections.empty())
             return;
     }
@@ -735,5 +797,7 @@ bool TLocalServer::Active() const { return fImpl->Active; }
 int TLocalServer::Port() const { return fImpl->Port; }
 const std::string& TLocalServer::BaseAddress() const { return fImpl->BaseAddress; }
 std::mutex& TLocalServer::Lock() { return fImpl->Lock; }
+size_t TLocalServer::UnfinishedBytes() const { return fImpl->Unfinished; }
+size_t TLocalServer::PeakUnfinishedBytes() const { return fImpl->PeakUnfinished; }
 
 } // namespace oxbrow

@@ -10,7 +10,9 @@
 // - a body over 10,485,760 bytes (413 "Request entity too large"), a chunked body whose framing
 //   outgrows its data, a head over 65,536 bytes (blank lines before it included), two Host headers;
 // - a multipart body that does not parse, and a file field whose name is not the file control's
-//   name (a class name, "X", then decimal numbers joined by "_").
+//   name (a class name, "X", then decimal numbers joined by "_");
+// - a body that has not come in whole within its deadline (408), and a request that would take the
+//   bytes held for unfinished requests over their cap (503).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +36,14 @@ inline constexpr size_t MaxRequestBodySize = 10485760;
 
 // No port of the range could be bound.
 class ESocketBindError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// What a handler throws for a resource it does not have: answered 404 "Not found". Any other
+// failure of a handler is answered 500 "Request failed": its message (which may name a local file)
+// goes to the log, never to the browser.
+class ENotFound : public Exception {
 public:
     using Exception::Exception;
 };
@@ -83,6 +93,15 @@ struct TLocalServerLimits {
     // A connection that shows no progress for this long (idle between requests, halfway through
     // one, or not reading its reply) is closed.
     std::chrono::milliseconds IdleTimeout{5000};
+    // The time within which the body of a request must have come in, counted from the end of its
+    // head, however steadily its bytes arrive: then the request is answered 408 and the connection
+    // closed.
+    std::chrono::milliseconds BodyTimeout{30000};
+    // What all connections together may hold of requests that have not come in whole (heads,
+    // bodies, and what a chunked body has decoded so far), in bytes. A connection whose request
+    // needs more than is left is answered 503 and closed. The default leaves room for three
+    // requests of the largest size.
+    size_t MaxUnfinishedBytes = 32 * 1024 * 1024;
 };
 
 class TLocalServer {
@@ -107,6 +126,10 @@ public:
     // The one lock every request holds from its first step to its last; the main thread takes it
     // for its own work on the open survey.
     std::mutex& Lock();
+
+    // The bytes of unfinished requests the server holds now, and the most it held since it started.
+    size_t UnfinishedBytes() const;
+    size_t PeakUnfinishedBytes() const;
 
 private:
     struct TImpl;

@@ -43,7 +43,9 @@ protected:
               }
               seen.push_back(one);
               if (request.Document == "/fail")
-                  throw Exception("Handler failed");
+                  throw Exception("Cannot open file /home/someone/tmp/fonts/iconvel/iconvel.eot");
+              if (request.Document == "/missing")
+                  throw ENotFound("No file fonts/iconvel/iconvel.eot");
               response.Content = "handled";
               response.CacheControl = "no-cache";
           }) {
@@ -222,10 +224,14 @@ TEST_F(LocalServerTest, RefusesBadMultipartBodiesAndFileFieldNames) {
     EXPECT_TRUE(IsFileFieldName("TUploadAnswerItemX1_2_3"));
 }
 
-TEST_F(LocalServerTest, AnswersAFailedHandlerWithItsMessage) {
+TEST_F(LocalServerTest, AnswersAFailedHandlerWithoutItsMessage) {
+    // The message may name a local file: it never reaches the browser.
     auto reply = Get("/fail");
     EXPECT_EQ(reply.Status, 500);
-    EXPECT_EQ(reply.Body, "Handler failed");
+    EXPECT_EQ(reply.Body, "Request failed");
+    auto missing = Get("/missing");
+    EXPECT_EQ(missing.Status, 404);
+    EXPECT_EQ(missing.Body, "Not found");
 }
 
 TEST(LocalServerLock, HandlesRequestsOneAfterTheOther) {
@@ -318,6 +324,7 @@ public:
         char byte;
         return recv(fSocket, &byte, 1, MSG_DONTWAIT) <= 0;
     }
+    int Socket() const { return fSocket; }
     // Sends without waiting; false once the connection is gone.
     bool TrySend(std::string_view bytes) {
         return send(fSocket, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
@@ -353,7 +360,9 @@ protected:
           },
           // Stalled connections here must outlive a slow run (a loaded machine, the sanitizers);
           // the time limits themselves are tested apart.
-          TLocalServerLimits{.HeadTimeout = std::chrono::seconds(60), .IdleTimeout = std::chrono::seconds(60)}) {
+          TLocalServerLimits{.HeadTimeout = std::chrono::seconds(60),
+                             .IdleTimeout = std::chrono::seconds(60),
+                             .BodyTimeout = std::chrono::seconds(60)}) {
         server.Start("", 28000 + getpid() % 20000);
         host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
     }
@@ -530,6 +539,74 @@ TEST(LocalServerLimits, DropsTricklingHeadsAndMakesRoomForNewConnections) {
         EXPECT_TRUE(waiting[i]->ClosedWithin(2s)) << i;
     waiting[5]->Send(host + "\r\n");
     EXPECT_EQ(waiting[5]->Read().Body, "/w5");
+}
+
+TEST(LocalServerLimits, DropsStalledBodiesAndCapsWhatUnfinishedRequestsHold) {
+    using namespace std::chrono_literals;
+    constexpr size_t Cap = 1 << 20;
+    TLocalServer server([](TServerRequest& request, TServerResponse& response) {
+                            response.Content = request.Document + " " + std::to_string(request.FormParams.size());
+                        },
+                        TLocalServerLimits{.MaxConnections = 64,
+                                           .HeadTimeout = 10s,
+                                           .IdleTimeout = 10s,
+                                           .BodyTimeout = 800ms,
+                                           .MaxUnfinishedBytes = Cap});
+    server.Start("", 34000 + getpid() % 20000);
+    const int port = server.Port();
+    std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+
+    // Hostile clients: each announces 400 KB, sends all but 100 bytes of it, then trickles. Past
+    // what the cap holds, they are turned away at once.
+    std::vector<std::unique_ptr<TClientConnection>> slow;
+    int busy = 0;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(std::make_unique<TClientConnection>(port));
+        slow.back()->TrySend("POST /slow HTTP/1.1\r\n" + host + "Content-Length: 400000\r\n\r\n");
+        std::string part(399900, 'x');
+        for (size_t sent = 0; sent < part.size();) {
+            ssize_t n = send(slow.back()->Socket(), part.data() + sent, part.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += static_cast<size_t>(n);
+        }
+        std::this_thread::sleep_for(30ms);
+    }
+    std::this_thread::sleep_for(200ms);
+    for (auto& connection : slow) {
+        pollfd ready{connection->Socket(), POLLIN, 0};
+        if (poll(&ready, 1, 0) > 0 && connection->Read().Status == 503)
+            ++busy;
+    }
+    EXPECT_GE(busy, 5);
+    EXPECT_LE(server.PeakUnfinishedBytes(), Cap);
+    // A respondent's request still goes through.
+    EXPECT_EQ(Exchange(port, RawRequest(port, "GET", "/HE", {})).Body, "/HE 0");
+
+    // A byte every 100 ms keeps no body alive past its deadline.
+    std::vector<TRawHttpReply> replies;
+    for (auto until = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < until;) {
+        for (auto& connection : slow)
+            connection->TrySend("x");
+        std::this_thread::sleep_for(100ms);
+        if (server.UnfinishedBytes() == 0)
+            break;
+    }
+    EXPECT_EQ(server.UnfinishedBytes(), 0u);
+    int timedOut = 0;
+    for (auto& connection : slow) {
+        pollfd ready{connection->Socket(), POLLIN, 0};
+        if (poll(&ready, 1, 0) > 0 && connection->Read().Status == 408)
+            ++timedOut;
+    }
+    EXPECT_EQ(timedOut + busy, 8);
+    EXPECT_LE(server.PeakUnfinishedBytes(), Cap);
+
+    // A body that comes in steadily is taken, the largest the cap allows included.
+    std::string body(Cap - 1000, 'b');
+    auto taken = Exchange(port, RawRequest(port, "POST", "/HE", {}, body, "text/plain"));
+    EXPECT_EQ(taken.Status, 200);
+    EXPECT_EQ(taken.Body, "/HE " + std::to_string(body.size() + 1));
 }
 
 // Clock ticks of CPU time a process has used.

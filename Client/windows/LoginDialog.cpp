@@ -6,6 +6,7 @@
 #include "Client/windows/ConnectionForm.h"
 #include "Client/windows/MessageBox.h"
 #include "Client/windows/PasswordRecovery.h"
+#include "Commun/CodePage.h"
 #include "session/SingleSignOn.h"
 #include "session/Workstation.h"
 #include "session/ZorvSynaUtil.h"
@@ -143,10 +144,11 @@ void TPasswordDlg::TimerFired() {
 
 void TPasswordDlg::EnterField() { ShowTouchKeyboard(); }
 
-void TPasswordDlg::SetLogin(std::string_view text) { login_ = std::string(text.substr(0, LoginFieldMaxLength)); }
+// The fields hold UTF-8 text: the limit counts characters.
+void TPasswordDlg::SetLogin(std::string_view text) { login_ = std::string(Utf8Left(text, LoginFieldMaxLength)); }
 
 void TPasswordDlg::SetPassword(std::string_view text) {
-    password_ = std::string(text.substr(0, LoginFieldMaxLength));
+    password_ = std::string(Utf8Left(text, LoginFieldMaxLength));
 }
 
 void TPasswordDlg::ForgotPasswordClick() {

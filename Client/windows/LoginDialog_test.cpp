@@ -139,6 +139,17 @@ TEST(LoginDialog, BrowserServiceOverHttpWarnsAndStaysOpen) {
     EXPECT_EQ(f.dialog.Login(), "");
 }
 
+TEST(LoginDialog, FieldsKeepTheirLimitInCharacters) {
+    TLoginFixture f;
+    std::string accents;
+    for (size_t i = 0; i < LoginFieldMaxLength; ++i)
+        accents += "\xC3\xA9";
+    f.dialog.SetLogin(accents + "x");
+    f.dialog.SetPassword("p" + accents);
+    EXPECT_EQ(f.dialog.Login(), accents);
+    EXPECT_EQ(f.dialog.Password(), "p" + accents.substr(0, accents.size() - 2));
+}
+
 TEST(LoginDialog, AfterFiveOkPressesEachShowingDisablesOkForThirtySeconds) {
     TLoginFixture f;
     f.view.steps = {[](TPasswordDlg& d) { d.OkClick(); }};

@@ -279,7 +279,7 @@ std::string TPageTag::Param(std::string_view name) const {
 
 int32_t TPageTag::IntParam(std::string_view name) const { return StrToInt(Param(name)); }
 
-std::string ExpandPageTags(std::string_view text, const TPageTagHandler& handler) {
+std::string ExpandPageTags(std::string_view text, const TPageTagHandler& handler, bool wrap) {
     std::string result;
     result.reserve(text.size());
     THtmlPlace place;
@@ -358,7 +358,10 @@ std::string ExpandPageTags(std::string_view text, const TPageTagHandler& handler
             continue;
         }
         tag.Name = text.substr(nameStart, nameEnd - nameStart);
-        result.append(WrapLongLinesAt(handler(tag), place));
+        if (wrap)
+            result.append(WrapLongLinesAt(handler(tag), place));
+        else
+            literal(handler(tag));
         position = i;
     }
     return result;

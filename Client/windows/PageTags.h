@@ -27,8 +27,9 @@ struct TPageTag {
 using TPageTagHandler = std::function<std::string(const TPageTag&)>;
 
 // One pass over the text, in time linear in its length. A "<#" without its closing ">" is left as it
-// is.
-std::string ExpandPageTags(std::string_view text, const TPageTagHandler& handler);
+// is. Without wrap, replacements go in as they are (for a script reply made one line afterwards,
+// where a blank turned into a line break would be lost).
+std::string ExpandPageTags(std::string_view text, const TPageTagHandler& handler, bool wrap = true);
 
 // Breaks the lines of a text of 1024 characters or more so that no line reaches 1024 characters:
 // from offset 900 of a long line, the first blank within 123 characters becomes CR LF, else CR LF

@@ -17,6 +17,11 @@ oxbrow_add_browser_test(NAME live_reply_browser
 oxbrow_add_browser_test(NAME page_text_browser
                         SCRIPT tests/surveyrun/page_text_browser_test.py
                         ARGS --writer $<TARGET_FILE:survey_run_browser_writer> --run $<TARGET_FILE:oxbrow-survey-run>)
+# Typed answers at their length limit, posted with "print" and echoed by the live reply, on the
+# same survey.
+oxbrow_add_browser_test(NAME typed_text_browser
+                        SCRIPT tests/surveyrun/typed_text_browser_test.py
+                        ARGS --writer $<TARGET_FILE:survey_run_browser_writer> --run $<TARGET_FILE:oxbrow-survey-run>)
 if(TARGET bench_answer_step)
   target_sources(bench_answer_step PRIVATE ${OXBROW_SURVEY_RUN_FIXTURE} tests/support/RawHttp.cpp)
   target_link_libraries(bench_answer_step PRIVATE oxbrow_client)

@@ -308,6 +308,7 @@ std::unique_ptr<TSurvey> BuildPageTextSurvey() {
             if (id == 4)
                 FindAttr<TInputTextAttribute>(box, "TInputTextAttribute")->M = true;
         }
+        AddButton(top, 3, 200);
         AddButton(top, 1, 300);
     }
     AddPage(root.ThenList(), 10, std::move(first));
@@ -317,6 +318,8 @@ std::unique_ptr<TSurvey> BuildPageTextSurvey() {
         TDrawingItem& top = *second->TopContainer();
         AddMergeField(top, 900, 1, {10, 10, 410, 30});
         AddMergeField(top, 901, 2, {10, 40, 410, 60});
+        AddMergeField(top, 902, 3, {10, 140, 410, 160});
+        AddMergeField(top, 903, 4, {10, 170, 410, 190});
         auto& combo = AddQuestion(top, std::make_unique<TSingleChoiceComboQuestionItem>(), 5, "Your colour?",
                                   {10, 70, 410, 130});
         AddAnswer<TComboBoxForSCCQIItem>(combo, 501, 1, "", {10, 30, 210, 52});

@@ -29,8 +29,8 @@ std::unique_ptr<TSurvey> BuildLiveReplySurvey();
 // The respondent-text survey, under the same ids, in English, titled "Café ☕" (marked UTF-8), with
 // two pages:
 //   10: open texts "Your name?" (1: 101), "Your town?" (2: 201), "Your story" (3: 301) and a text
-//       area "More of it" (4: 401), with "next";
-//   20: texts showing the answers to questions 1 and 2 (merge fields), a select2 combo (5: list
+//       area "More of it" (4: 401), with "print" and "next";
+//   20: texts showing the answers to questions 1 to 4 (merge fields), a select2 combo (5: list
 //       501, options 502 "Rouge" and 503 "Bleu"), with "previous" and "finish"; its head script
 //       sets `headNote` to "Été".
 std::unique_ptr<TSurvey> BuildPageTextSurvey();
