@@ -206,7 +206,7 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
     // the committed status file does not have yet. A status download replaces them.
     std::map<int32_t, std::unique_ptr<TRespondentStatusCollecBackup>> heldStatuses;
     for (int i = 0; i < backup.SurveyBackups.Count(); ++i)
-        if (auto* held = dynamic_cast<TSurveyBackup*>(backup.SurveyBackups.ObjectAt(i))) {
+        if (const auto* held = dynamic_cast<const TSurveyBackup*>(backup.SurveyBackups.ObjectAt(i))) {
             const TSurvey& survey = held->Survey();
             for (int c = 0; c < survey.Campaigns().Count(); ++c)
                 if (const auto* campaign = dynamic_cast<const TCampaign*>(survey.Campaigns().ObjectAt(c)))
