@@ -249,16 +249,29 @@ void TComManager::PostRespondentStatusLogs(int32_t ua, TSurvey& survey, bool for
         Randomize();
         const int32_t passKey = Random(65534) + 1;
 
+        bool posted = false;
         try {
             for (auto& group : CutIntoGroups(files, UploadGroupLimit))
                 PostUploadedFileGroup(ua, survey.ID, totalText, runningMB, *group, passKey);
             std::vector<int32_t> sentCampaigns, sentStatuses;
+            posted = true;
             PostLogRespondentStatus(ua, survey.ID, batch, passKey, returnIDs, sentCampaigns, sentStatuses,
                                     forImport);
             campaignIDs.insert(campaignIDs.end(), sentCampaigns.begin(), sentCampaigns.end());
             statusIDs.insert(statusIDs.end(), sentStatuses.begin(), sentStatuses.end());
         } catch (...) {
-            // The entries stay pending; the batch only refers to them.
+            // The entries stay pending; the batch only refers to them. Once the batch was posted,
+            // the server may hold its new statuses although the reply never came: their entries
+            // become updates, so that a later deletion is kept and sent instead of cancelling the
+            // insertion (an update of a status the server lacks adds it).
+            if (posted)
+                for (auto& [c, count] : taken) {
+                    TObjectCollection& log = c->PendingLog();
+                    for (int i = 0; i < count && i < log.Count(); ++i)
+                        if (auto* entry = dynamic_cast<TLogRespondentStatus*>(log.ObjectAt(i));
+                            entry != nullptr && entry->Mode == lsmInsert)
+                            entry->Mode = lsmUpdate;
+                }
             batch.ClearEntries(true, false, false);
             throw;
         }

@@ -216,6 +216,45 @@ TEST_F(ComManagerSyncTest, OneCampaignWithKeptStatusesAndAFailedPassThatKeepsIts
     EXPECT_EQ(campaignIDs, (std::vector<int32_t>{4, 4}));
 }
 
+TEST_F(ComManagerSyncTest, ANewStatusTheServerMayHoldIsDeletedThereOnceDeletedHere) {
+    // Status 50 (with a file) is new here; its pass fails before the batch is posted (its upload
+    // refused) or after (the reply to the post lost). The status is deleted here next: what the
+    // server may hold is deleted there by the next synchronisation, and a batch it never got
+    // leaves nothing to send.
+    struct TCase {
+        const char* name;
+        const char* fault;
+        bool serverMayHold;
+    } cases[] = {
+        {"upload refused", R"({"op": "PostBlocUploadedFileHeader", "kind": "fault", "message": "refused", "times": 9})",
+         false},
+        {"reply lost", R"({"op": "PostLogRespondentStatus", "kind": "drop", "after": 0, "times": 9})", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager_ = nullptr;
+        SetUp();
+        auto survey = SurveyWithCampaigns({3});
+        TCampaign& campaign = CampaignOf(*survey, 3);
+        AddPendingStatuses(campaign, 50, 1);
+        campaign.RespondentStatuses()->FindStatus("50")->GetOrCreateUploadedFiles().Add("77", FileOfSize(1000, 1).release());
+        server_->Inject(c.fault);
+        EXPECT_THROW(manager_->PostAllRespondentStatusLogs(7, *survey, false, true), std::exception);
+        const json held = json::parse(server_->Control(R"({"holdings": true})"))["holdings"]["statuses"];
+        EXPECT_EQ(held.contains("7-12") && held["7-12"].contains("3-50"), c.serverMayHold);
+
+        campaign.AddLogEntry("50", TLogRespondentStatus::CreateEntry(-1, 50, 3, lsmDelete, nullptr));
+        campaign.RespondentStatuses()->ExtractStatus("50");
+        ASSERT_EQ(campaign.PendingLog().Count(), c.serverMayHold ? 1 : 0);
+
+        server_->Control(R"({"clear_faults": true})");
+        manager_->PostAllRespondentStatusLogs(7, *survey, false, true);
+        EXPECT_EQ(campaign.PendingLog().Count(), 0);
+        const json after = json::parse(server_->Control(R"({"holdings": true})"))["holdings"]["statuses"];
+        EXPECT_FALSE(after.contains("7-12") && after["7-12"].contains("3-50"));
+    }
+}
+
 TEST_F(ComManagerSyncTest, UploadedFilesGoFirstInGroupsAndBlocks) {
     auto survey = SurveyWithCampaigns({3});
     TCampaign& campaign = CampaignOf(*survey, 3);

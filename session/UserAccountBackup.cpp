@@ -54,6 +54,39 @@ TCampaign* CampaignAt(const TSurvey& survey, int position) {
     return dynamic_cast<TCampaign*>(survey.Campaigns().ObjectAt(position));
 }
 
+bool HasPendingInsert(const TCampaign& campaign) {
+    const TObjectCollection& log = campaign.PendingLog();
+    for (int i = 0; i < log.Count(); ++i)
+        if (const auto* entry = dynamic_cast<const TLogRespondentStatus*>(log.ObjectAt(i)); entry && entry->Mode == lsmInsert)
+            return true;
+    return false;
+}
+
+// The statuses of the backup, sharing the same objects, without those of pending insertions.
+std::unique_ptr<TRespondentStatusCollecBackup> CopyWithoutPendingInserts(const TRespondentStatusCollecBackup& backup,
+                                                                          const TSurvey& survey) {
+    auto copy = std::make_unique<TRespondentStatusCollecBackup>();
+    copy->IR = backup.IR;
+    copy->LastStatusIDs = backup.LastStatusIDs;
+    for (int c = 0; c < backup.Campaigns.Count(); ++c) {
+        const std::string& key = backup.Campaigns.KeyAt(c);
+        const TCampaignStatuses* statuses = backup.FindCampaign(key);
+        TCampaignStatuses& copied = copy->GetOrAddCampaign(key);
+        if (statuses == nullptr)
+            continue;
+        const auto* campaign = dynamic_cast<const TCampaign*>(survey.Campaigns().FindByKey(key));
+        for (int s = 0; s < statuses->Count(); ++s) {
+            const std::string& statusKey = statuses->KeyAt(s);
+            const TLogRespondentStatus* pending =
+                campaign != nullptr ? dynamic_cast<const TLogRespondentStatus*>(campaign->PendingLog().FindByKey(statusKey))
+                                    : nullptr;
+            if (pending == nullptr || pending->Mode != lsmInsert)
+                copied.AddStatus(statusKey, statuses->StatusAt(s));
+        }
+    }
+    return copy;
+}
+
 // Deletes the file when it exists; false when it is still there.
 bool DeleteIfPresent(const std::string& path) {
     TStoreFileSystem& files = StoreFileSystem();
@@ -194,9 +227,13 @@ void TSurveyBackup::LoadFromFiles(const std::string& installationKey) {
         if (campaign == nullptr)
             continue;
         const int32_t C = StrToInt(fSurvey->Campaigns().KeyAt(i));
-        if (!StoreFileSystem().FileExists(fDataFolder + LogFileName(R, S, C)))
+        if (!StoreFileSystem().FileExists(fDataFolder + LogFileName(R, S, C))) {
+            fEmptyLogFiles.insert(C);
             continue;
+        }
         TStatusLogEntries entries = LoadStatusLogFile(fDataFolder, R, S, C);
+        if (entries.empty())
+            fEmptyLogFiles.insert(C);
         TCampaignStatuses* statuses = campaign->RespondentStatuses();
         for (auto& [key, entry] : entries) {
             if (statuses != nullptr) {
@@ -228,6 +265,29 @@ void TSurveyBackup::LoadRespondentStatuses(const std::string& installationKey) {
     const std::string path = fDataFolder + StatusFileName(R, S);
     if (StoreFileSystem().FileExists(path))
         fStatusBackup->LoadFromFile(path, StatusFilePassPhrase(installationKey, R, S));
+    AttachRespondentStatuses();
+}
+
+std::unique_ptr<TRespondentStatusCollecBackup> TSurveyBackup::TakeRespondentStatuses() {
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i)
+        if (TCampaign* campaign = CampaignAt(*fSurvey, i))
+            campaign->SetRespondentStatuses(nullptr, false);
+    std::unique_ptr<TRespondentStatusCollecBackup> taken = std::move(fStatusBackup);
+    fStatusBackup = std::make_unique<TRespondentStatusCollecBackup>();
+    return taken;
+}
+
+void TSurveyBackup::AdoptRespondentStatuses(std::unique_ptr<TRespondentStatusCollecBackup> statuses) {
+    if (!statuses)
+        throw Exception("No respondent statuses to take over");
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i)
+        if (TCampaign* campaign = CampaignAt(*fSurvey, i))
+            campaign->SetRespondentStatuses(nullptr, false);
+    fStatusBackup = std::move(statuses);
+    AttachRespondentStatuses();
+}
+
+void TSurveyBackup::AttachRespondentStatuses() {
     fStatusBackup->SyncCampaigns(*fSurvey);
     for (int i = 0; i < fSurvey->Campaigns().Count(); ++i)
         if (TCampaign* campaign = CampaignAt(*fSurvey, i)) {
@@ -266,13 +326,10 @@ void TSurveyBackup::SaveToFiles(const std::string& installationKey, bool writeAl
             }
         });
     }
-    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
-        const TCampaign* campaign = CampaignAt(*fSurvey, i);
-        if (campaign != nullptr && campaign->PendingLog().Count() > 0)
-            SaveStatusLogFile(fDataFolder, R, S, StrToInt(fSurvey->Campaigns().KeyAt(i)), campaign->PendingLog());
-    }
     if (writeAll)
         SaveRespondentStatuses(installationKey);
+    else
+        SaveCampaignLogFiles();
 }
 
 void TSurveyBackup::SaveRespondentStatuses(const std::string& installationKey) {
@@ -283,8 +340,18 @@ void TSurveyBackup::SaveRespondentStatuses(const std::string& installationKey) {
     for (int i = 0; i < fSurvey->Campaigns().Count(); ++i)
         if (const TCampaign* campaign = CampaignAt(*fSurvey, i); campaign != nullptr && campaign->LastStatusID > 0)
             fStatusBackup->LastStatusIDs[fSurvey->Campaigns().KeyAt(i)] = campaign->LastStatusID;
-    fStatusBackup->SaveToFile(fDataFolder + NewVersionName(StatusFileName(R, S)),
-                              StatusFilePassPhrase(installationKey, R, S));
+    // A status whose insertion is still pending lives in the log file only: written here, it
+    // would outlive a later cancellation of the insertion (which leaves the log empty) and come
+    // back at the next start as a status the server never had.
+    std::unique_ptr<TRespondentStatusCollecBackup> withoutPendingInserts;
+    for (int i = 0; i < fSurvey->Campaigns().Count() && !withoutPendingInserts; ++i)
+        if (const TCampaign* campaign = CampaignAt(*fSurvey, i); campaign != nullptr && HasPendingInsert(*campaign))
+            withoutPendingInserts = CopyWithoutPendingInserts(*fStatusBackup, *fSurvey);
+    const TRespondentStatusCollecBackup& written = withoutPendingInserts ? *withoutPendingInserts : *fStatusBackup;
+    written.SaveToFile(fDataFolder + NewVersionName(StatusFileName(R, S)), StatusFilePassPhrase(installationKey, R, S));
+    // The log files go with it, so that one commit holds both halves: what the status file left
+    // out, and no sent or cancelled change that it already holds.
+    SaveCampaignLogFiles();
 }
 
 std::string TSurveyBackup::DeleteFiles() {
@@ -312,16 +379,31 @@ void TSurveyBackup::ArchiveLogFiles() {
     // version holding what is still pending replaces the current one, which the commit keeps as
     // the "~" version. Until that commit the current log file stays, so that a program stopped
     // before it still holds the changes the status file does not have yet.
+    SaveCampaignLogFiles();
+}
+
+void TSurveyBackup::SaveCampaignLogFiles() {
+    // A campaign whose pending log became empty gets an empty log file too, as long as its last
+    // log file may hold entries: otherwise the committed one would bring back, at the next start,
+    // changes already sent or cancelled.
     const int32_t R = RootNumber();
     const int32_t S = fSurvey->ID;
+    TStoreFileSystem& files = StoreFileSystem();
     for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
         const TCampaign* campaign = CampaignAt(*fSurvey, i);
-        const int32_t C = StrToInt(fSurvey->Campaigns().KeyAt(i));
         if (campaign == nullptr)
             continue;
-        if (campaign->PendingLog().Count() > 0 ||
-            StoreFileSystem().FileExists(fDataFolder + LogFileName(R, S, C)))
-            SaveStatusLogFile(fDataFolder, R, S, C, campaign->PendingLog());
+        const int32_t C = StrToInt(fSurvey->Campaigns().KeyAt(i));
+        const bool pending = campaign->PendingLog().Count() > 0;
+        const std::string name = LogFileName(R, S, C);
+        if (!pending && (fEmptyLogFiles.count(C) > 0 ||
+                         (!files.FileExists(fDataFolder + name) && !files.FileExists(fDataFolder + NewVersionName(name)))))
+            continue;
+        SaveStatusLogFile(fDataFolder, R, S, C, campaign->PendingLog());
+        if (pending)
+            fEmptyLogFiles.erase(C);
+        else
+            fEmptyLogFiles.insert(C);
     }
 }
 
@@ -393,10 +475,15 @@ void TUserAccountBackup::LoadFromFiles(const std::string& placeholderPicture, bo
     auto account = std::make_unique<TUserAccount>();
     std::unique_ptr<TAdressBook> book;
     auto log = std::make_unique<TLogRespondentCollection>();
+    // Frees the entries of whichever log the pointer holds when this ends: the one read, when
+    // reading failed, or the replaced one once the read log was swapped in.
     struct TFreeLog {
-        TLogRespondentCollection& Log;
-        ~TFreeLog() { Log.ClearEntries(true, true); }
-    } freeLog{*log};
+        std::unique_ptr<TLogRespondentCollection>& Log;
+        ~TFreeLog() {
+            if (Log)
+                Log->ClearEntries(true, true);
+        }
+    } freeLog{log};
     std::string migrated, synchronised;
     ReadStoreFile(path, [&](TAnsiDecodeReader& reader) {
         account->LoadFromReader(reader);
@@ -505,7 +592,8 @@ std::string TUserAccountBackup::DeleteFiles() {
 }
 
 void TUserAccountBackup::DeleteUploadedFiles() {
-    const std::string I = IntToStr(fAccount->GetActiveAccount().Settings.I);
+    // The files carry the root number, as SaveUploadedFiles names them: for a collector account
+    // it is not the account's own id.
     const int32_t R = RootNumber();
     TStoreFileSystem& files = StoreFileSystem();
     const std::vector<std::string> names = files.ListFiles(fDataFolder);
@@ -529,7 +617,8 @@ void TUserAccountBackup::DeleteUploadedFiles() {
             } catch (const std::exception&) {
                 continue; // a log file that cannot be read: its campaign's files all stay
             }
-            const std::string prefix = I + "_" + IntToStr(survey.ID) + "_" + C;
+            // With the separator after the campaign: campaign 3's prefix is no prefix of campaign 31's.
+            const std::string prefix = IntToStr(R) + "_" + IntToStr(survey.ID) + "_" + C + "_";
             for (const std::string& name : names) {
                 if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.ends_with(".tuf") &&
                     kept.count(name) == 0 && !files.DeleteFile(fDataFolder + name))

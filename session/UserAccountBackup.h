@@ -5,6 +5,7 @@
 // data folder (always as "NEW-" versions, which CommitNewFiles swaps in).
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "Commun/ObjectCollection.h"
@@ -40,9 +41,18 @@ public:
     // The status file when it exists; every campaign then gets the collection of its id.
     void LoadRespondentStatuses(const std::string& installationKey);
     // writeAll: the survey file and the status file too; always the log file of each campaign
-    // whose pending log has entries.
+    // whose pending log has entries, and an empty one where the pending log became empty.
     void SaveToFiles(const std::string& installationKey, bool writeAll);
+    // The status file, without the statuses whose insertion is still pending (the log files
+    // hold those), and the log files with it.
     void SaveRespondentStatuses(const std::string& installationKey);
+    // The statuses held in memory leave this backup (its campaigns are detached from them), to be
+    // taken over by the backup of the same survey downloaded again: what the server acknowledged
+    // stays the local copy until a status download replaces it.
+    std::unique_ptr<TRespondentStatusCollecBackup> TakeRespondentStatuses();
+    // Takes those statuses in place of its own and attaches them to its campaigns as
+    // LoadRespondentStatuses does after reading the file.
+    void AdoptRespondentStatuses(std::unique_ptr<TRespondentStatusCollecBackup> statuses);
     // Deletes the survey, status, cache and log files; the text names each file that could not be
     // deleted, each followed by CR LF.
     std::string DeleteFiles();
@@ -59,11 +69,18 @@ public:
 
 private:
     TSurveyBackup(std::string dataFolder, std::unique_ptr<TSurvey> survey, const TUserAccount& account);
+    // A new log file for each campaign with pending entries, and an empty one for each campaign
+    // whose last log file may still hold entries.
+    void SaveCampaignLogFiles();
+    // Aligns the status backup with the survey's campaigns and attaches each campaign's collection.
+    void AttachRespondentStatuses();
 
     std::string fDataFolder;
     std::unique_ptr<TSurvey> fSurvey;
     const TUserAccount* fAccount;
     std::unique_ptr<TRespondentStatusCollecBackup> fStatusBackup;
+    // Campaigns (by id) whose last log file, read or written, holds no entries.
+    std::set<int32_t> fEmptyLogFiles;
 };
 
 class TUserAccountBackup : public IUserAccountBackup {

@@ -13,7 +13,9 @@
 #include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
+#include "respondents/LogRespondent.h"
 #include "respondents/LogRespondentStatus.h"
+#include "respondents/Respondent.h"
 #include "respondents/RespondentCollecBackup.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusCollecBackup.h"
@@ -56,9 +58,10 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
 
     // Account 7 (root) with survey 12, whose campaign 3 holds two statuses and a pending change.
-    std::unique_ptr<TUserAccountBackup> MakeStore() {
+    // accountID: a collector account's own id under root 7.
+    std::unique_ptr<TUserAccountBackup> MakeStore(int32_t accountID = 7) {
         auto account = std::make_unique<TUserAccount>();
-        account->Settings.I = 7;
+        account->Settings.I = accountID;
         account->Settings.R = 7;
         account->Settings.L = "alice";
         account->Settings.P = "Zq7-Secret-Pw";
@@ -475,6 +478,96 @@ TEST_F(UserAccountBackupTest, SeenQuestionListsAreRebuiltWhenTheMigrationMarkerI
     const auto* pending = dynamic_cast<const TLogRespondentStatus*>(reloaded.PendingLog().FindByKey("9"));
     ASSERT_NE(pending, nullptr);
     EXPECT_EQ(pending->Status, reloaded.RespondentStatuses()->FindStatus("9"));
+}
+
+TEST_F(UserAccountBackupTest, RespondentChangeLogIsReadBackWithTheAccount) {
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    auto* added = new TLogRespondent();
+    added->ID = 31;
+    added->RespondentID = 101;
+    added->Respondent = new TRespondent();
+    added->Respondent->ID = 101;
+    added->Respondent->Surname = "Brandt";
+    store->RespondentLog().Add("101", added);
+    auto* removed = new TLogRespondent();
+    removed->ID = 32;
+    removed->RespondentID = 102;
+    removed->Mode = lrmDelete;
+    store->RespondentLog().Add("102", removed);
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+    store.reset();
+
+    std::unique_ptr<TUserAccountBackup> fresh = Reload();
+    TLogRespondentCollection& log = fresh->RespondentLog();
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(log.KeyAt(0), "101");
+    ASSERT_NE(log.EntryAt(0).Respondent, nullptr);
+    EXPECT_EQ(log.EntryAt(0).Respondent->Surname, "Brandt");
+    EXPECT_EQ(log.EntryAt(1).RespondentID, 102);
+    EXPECT_EQ(log.EntryAt(1).Mode, lrmDelete);
+}
+
+TEST_F(UserAccountBackupTest, ChangesSentOrCancelledDoNotComeBackAtTheNextStart) {
+    // Status 9's update is pending in the committed log file, then sent: the campaign's pending
+    // log is empty. Or a status 10 is added here (a pending insertion, committed by the
+    // auto-save) and deleted again, also after a failed synchronisation wrote the status file
+    // while the insertion was pending. Only the auto-save commits afterwards: the next start
+    // holds neither the sent change nor the deleted status.
+    enum TStep { Send9, AddAndDelete10, StatusFileBetween };
+    for (const TStep step : {Send9, AddAndDelete10, StatusFileBetween}) {
+        SCOPED_TRACE(step);
+        std::unique_ptr<TUserAccountBackup> store = MakeStore();
+        store->SaveToFiles(InstallationKey, true);
+        CommitNewFiles(folder_);
+        TCampaign& campaign = CampaignOf(*store);
+        campaign.PendingLog().Delete(campaign.PendingLog().IndexOf("9"));
+        if (step != Send9) {
+            const TRespondent* none = nullptr;
+            AddRespondentStatuses({none}, campaign, NextStatusID(campaign));
+            store->SaveLogFiles(InstallationKey);
+            CommitNewFiles(folder_);
+        }
+        if (step == StatusFileBetween) {
+            store->SaveRespondentStatuses(InstallationKey);
+            CommitNewFiles(folder_);
+            // Nothing is lost by it: the insertion is still there at a restart.
+            std::unique_ptr<TUserAccountBackup> between = Reload();
+            const TCampaign& read = CampaignOf(*between);
+            const auto* entry = dynamic_cast<const TLogRespondentStatus*>(read.PendingLog().FindByKey("10"));
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->Mode, lsmInsert);
+            EXPECT_EQ(entry->Status, read.RespondentStatuses()->FindStatus("10"));
+        }
+        if (step != Send9) {
+            campaign.AddLogEntry("10", TLogRespondentStatus::CreateEntry(-1, 10, 3, lsmDelete, nullptr));
+            campaign.RespondentStatuses()->ExtractStatus("10");
+        }
+        ASSERT_EQ(campaign.PendingLog().Count(), 0);
+        store->SaveLogFiles(InstallationKey);
+        CommitNewFiles(folder_);
+        store.reset();
+
+        std::unique_ptr<TUserAccountBackup> fresh = Reload();
+        TCampaign& reloaded = CampaignOf(*fresh);
+        EXPECT_EQ(reloaded.PendingLog().Count(), 0);
+        EXPECT_EQ(reloaded.RespondentStatuses()->FindStatus("10"), nullptr);
+        EXPECT_NE(reloaded.RespondentStatuses()->FindStatus("9"), nullptr);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+}
+
+TEST_F(UserAccountBackupTest, UploadedFilesOfACollectorAccountAreDeletedByTheRootNumber) {
+    // Collector 40 under root 7: its files carry the root number, as they are written.
+    std::unique_ptr<TUserAccountBackup> store = MakeStore(40);
+    std::ofstream(dir_ / "7_12_3_9_1.tuf") << "sent";
+    std::ofstream(dir_ / "7_12_31_9_1.tuf") << "campaign 31 is none of this survey's";
+    std::ofstream(dir_ / "40_12_3_9_1.tuf") << "root 40 is another account";
+    store->DeleteUploadedFiles();
+    EXPECT_FALSE(fs::exists(dir_ / "7_12_3_9_1.tuf"));
+    EXPECT_TRUE(fs::exists(dir_ / "7_12_31_9_1.tuf"));
+    EXPECT_TRUE(fs::exists(dir_ / "40_12_3_9_1.tuf"));
 }
 
 } // namespace

@@ -202,6 +202,9 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
 
     // The surveys come again from the server: the status ids given out so far stay given out.
     std::map<std::pair<int32_t, std::string>, int32_t> givenOut;
+    // So do the statuses held in memory: they hold what was sent in this synchronisation, which
+    // the committed status file does not have yet. A status download replaces them.
+    std::map<int32_t, std::unique_ptr<TRespondentStatusCollecBackup>> heldStatuses;
     for (int i = 0; i < backup.SurveyBackups.Count(); ++i)
         if (const auto* held = dynamic_cast<const TSurveyBackup*>(backup.SurveyBackups.ObjectAt(i))) {
             const TSurvey& survey = held->Survey();
@@ -210,6 +213,9 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
                     givenOut[{survey.ID, survey.Campaigns().KeyAt(c)}] = campaign->LastStatusID;
         }
     host_.ReleaseSurveys();
+    for (int i = 0; i < backup.SurveyBackups.Count(); ++i)
+        if (auto* held = dynamic_cast<TSurveyBackup*>(backup.SurveyBackups.ObjectAt(i)))
+            heldStatuses[held->Survey().ID] = held->TakeRespondentStatuses();
     backup.SurveyBackups.Clear();
     for (int i = 0; i < active.SurveyHeaders.Count(); ++i) {
         auto* header = dynamic_cast<TSurveyHeader*>(active.SurveyHeaders.ObjectAt(i));
@@ -239,7 +245,10 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
         // empty the campaigns' base addresses.
         bool olderThan423 = false;
         filed.UpgradeToCurrentModel("en", "", olderThan423, false, {}, {}, {}, nullptr, false, "");
-        surveyBackup.LoadRespondentStatuses(setup_.InstallationKey);
+        if (auto held = heldStatuses.find(surveyID); held != heldStatuses.end() && held->second)
+            surveyBackup.AdoptRespondentStatuses(std::move(held->second));
+        else
+            surveyBackup.LoadRespondentStatuses(setup_.InstallationKey);
         for (int c = 0; c < filed.Campaigns().Count(); ++c) {
             auto* campaign = dynamic_cast<TCampaign*>(filed.Campaigns().ObjectAt(c));
             const auto before = givenOut.find({surveyID, filed.Campaigns().KeyAt(c)});
@@ -325,7 +334,14 @@ void TAccountCommands::SendAccountAnswers(TUserAccountBackup& backup, bool downl
         }
         // The sent statuses stay: only those created here leave, to come back as the server holds
         // them with the next status download.
-        connection_.SaveCampaigns(root, survey, false, true, int(std::min<int64_t>(maximum, INT32_MAX)));
+        try {
+            connection_.SaveCampaigns(root, survey, false, true, int(std::min<int64_t>(maximum, INT32_MAX)));
+        } catch (...) {
+            // The passes the server took before the failure are sent: their entries leave the log
+            // files in the commit that follows, whatever failed after them.
+            surveyBackup->ArchiveLogFiles();
+            throw;
+        }
         for (auto& [campaign, ids] : inserted)
             if (TCampaignStatuses* statuses = campaign->RespondentStatuses())
                 for (int32_t id : ids)

@@ -107,7 +107,13 @@ public:
                                                                       const std::string&) override {
         log.push_back("survey " + std::to_string(root) + "/" + std::to_string(survey) + " campaigns " +
                       std::to_string(campaigns.size()));
-        return ServerSurvey();
+        std::unique_ptr<TSurvey> sent = ServerSurvey();
+        if (twoCampaigns) {
+            auto* second = new TCampaign();
+            second->Settings.ID = 4;
+            sent->Campaigns().Add("4", second);
+        }
+        return sent;
     }
     // As the manager does: every pending entry is sent and leaves its log; without keeping the
     // statuses, the statuses of the entries leave their campaigns too.
@@ -116,6 +122,8 @@ public:
         for (int c = 0; c < survey.Campaigns().Count(); ++c) {
             auto& campaign = dynamic_cast<TCampaign&>(*survey.Campaigns().ObjectAt(c));
             TObjectCollection& pending = campaign.PendingLog();
+            if (campaign.Settings.ID == failingCampaign && pending.Count() > 0)
+                throw Exception("Connection reset by peer"); // the pass of that campaign fails
             for (int e = 0; e < pending.Count(); ++e)
                 if (!keepStatuses && dynamic_cast<TLogRespondentStatus&>(*pending.ObjectAt(e)).Status)
                     campaign.RespondentStatuses()->ExtractStatus(pending.KeyAt(e));
@@ -134,6 +142,8 @@ public:
     bool locked = false;
     bool sharesBook = false;
     bool statusesFail = false;
+    bool twoCampaigns = false;     // the survey also has campaign 4
+    int32_t failingCampaign = -1;  // the pass that sends this campaign's entries fails
     bool servicesFail = false;
     bool servicesCut = false;
 };
@@ -424,6 +434,86 @@ TEST_F(AccountCommandsTest, SentChangesKeepTheirStatusesWhenTheStatusDownloadFai
     EXPECT_EQ(campaign.PendingLog().Count(), 0);
     EXPECT_EQ(campaign.RespondentStatuses()->FindStatus("5"), answered);
     EXPECT_EQ(campaign.RespondentStatuses()->FindStatus("6"), nullptr);
+}
+
+TEST_F(AccountCommandsTest, SentAnswersStayTheLocalCopyWhenTheStatusDownloadFailsAfterThem) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    auto& known = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    host_->selected = &known;
+    const auto campaignOf = [&known]() -> TCampaign& {
+        auto& backup = dynamic_cast<TUserAccountBackup&>(*known.AccountBackup);
+        return dynamic_cast<TCampaign&>(
+            *dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0)).Survey().Campaigns().ObjectAt(0));
+    };
+    // Status 5 as the last download left it, committed; then answered here.
+    auto answered = std::make_shared<TRespondentStatus>(5);
+    answered->CurrentPage = 2;
+    campaignOf().RespondentStatuses()->AddStatus("5", answered);
+    dynamic_cast<TUserAccountBackup&>(*known.AccountBackup).SaveToFiles(Key, true);
+    CommitNewFiles(data_);
+    answered->CurrentPage = 7;
+    answered->HasAnswered = true;
+    campaignOf().AddLogEntry("5", TLogRespondentStatus::CreateEntry(-1, 5, 3, lsmUpdate, answered));
+
+    server_.statusesFail = true;
+    loginView_.typing = {{"alice", "pw"}};
+    EXPECT_FALSE(commands_->SynchronizeAccount());
+    EXPECT_EQ(server_.log.back(), "statuses 12 from 55");
+    const std::shared_ptr<TRespondentStatus> held = campaignOf().RespondentStatuses()->FindStatus("5");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->CurrentPage, 7);
+
+    // The next start holds the sent answers too, with nothing left to send.
+    CommitNewFiles(data_);
+    auto fresh = TUserAccountBackup::CreateForLogin(data_, 7, 7);
+    bool resynchronise = false;
+    fresh->LoadFromFiles("", resynchronise, Key);
+    auto& reloaded = dynamic_cast<TCampaign&>(
+        *dynamic_cast<TSurveyBackup&>(*fresh->SurveyBackups.ObjectAt(0)).Survey().Campaigns().ObjectAt(0));
+    ASSERT_NE(reloaded.RespondentStatuses()->FindStatus("5"), nullptr);
+    EXPECT_EQ(reloaded.RespondentStatuses()->FindStatus("5")->CurrentPage, 7);
+    EXPECT_TRUE(reloaded.RespondentStatuses()->FindStatus("5")->HasAnswered);
+    EXPECT_EQ(reloaded.PendingLog().Count(), 0);
+}
+
+TEST_F(AccountCommandsTest, AcceptedCampaignIsNotSentAgainWhenALaterPassFails) {
+    server_.twoCampaigns = true;
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    auto& known = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    host_->selected = &known;
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*known.AccountBackup);
+    server_.failingCampaign = 4;
+    for (const bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "Surveys and Answers" : "answers only");
+        // Status 1 of each campaign answered here, and auto-saved.
+        TSurvey& survey = dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0)).Survey();
+        for (const char* id : {"3", "4"}) {
+            auto& campaign = dynamic_cast<TCampaign&>(*survey.Campaigns().FindByKey(id));
+            std::shared_ptr<TRespondentStatus> status = campaign.RespondentStatuses()->FindStatus("1");
+            if (!status) {
+                status = std::make_shared<TRespondentStatus>(1);
+                campaign.RespondentStatuses()->AddStatus("1", status);
+            }
+            campaign.AddLogEntry("1", TLogRespondentStatus::CreateEntry(-1, 1, campaign.Settings.ID, lsmUpdate, status));
+        }
+        backup.SaveLogFiles(Key);
+        CommitNewFiles(data_);
+        loginView_.typing = {{"alice", "pw"}};
+        if (sync)
+            commands_->SynchronizeAccount();
+        else
+            commands_->PostAllLogs();
+        CommitNewFiles(data_);
+        // A restart right after the command: campaign 3 was sent, campaign 4 is still to send.
+        auto fresh = TUserAccountBackup::CreateForLogin(data_, 7, 7);
+        bool resynchronise = false;
+        fresh->LoadFromFiles("", resynchronise, Key);
+        const TSurvey& reloaded = dynamic_cast<TSurveyBackup&>(*fresh->SurveyBackups.ObjectAt(0)).Survey();
+        EXPECT_EQ(dynamic_cast<TCampaign&>(*reloaded.Campaigns().FindByKey("3")).PendingLog().Count(), 0);
+        EXPECT_EQ(dynamic_cast<TCampaign&>(*reloaded.Campaigns().FindByKey("4")).PendingLog().Count(), 1);
+    }
 }
 
 TEST_F(AccountCommandsTest, StatusIdsGivenOutSurviveTheSurveysComingAgainFromTheServer) {

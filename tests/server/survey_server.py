@@ -35,7 +35,8 @@ The service answers POSTs to the SOAP path. A second path, /control, takes JSON 
                                "address_books" ({account, text}) and "accounts" (as in the
                                fixture: {id, login, password, trans, text})
     {"state": true}            answers the stored objects' keys (no change)
-A FAULT: {"op": NAME or "*", "kind": KIND, "times": N, ...} with KIND one of
+A FAULT: {"op": NAME or "*", "kind": KIND, "times": N, "skip": M, ...} (the first M matching calls
+go through untouched) with KIND one of
     "delay"      wait "ms" milliseconds before answering (the reply itself is normal)
     "drop"       send the first "after" bytes of the reply, then close the connection
     "500"        reply 500 with a plain-text body
@@ -296,6 +297,9 @@ class State:
     def take_fault(self, op_name):
         for fault in self.faults:
             if fault.get("op", "*") in ("*", op_name):
+                if fault.get("skip", 0) > 0:
+                    fault["skip"] -= 1  # this call still goes through
+                    return None
                 fault["times"] = fault.get("times", 1) - 1
                 if fault["times"] <= 0:
                     self.faults.remove(fault)

@@ -8,13 +8,18 @@
 //       double's /control command, the survey, its campaigns and the collector account
 //   sync_soak_driver <command> --root <folder> --server <service address> --key <signing key>
 //                    [--seed <n>] [--new <n>] [--edit <n>] [--files <n>] [--round <n>]
+//                    [--campaign <id>] [--status <id>]
 //       connect   "Connection": logs in as the collector account and loads it
 //       answer    offline answers through the main window: new statuses (some with an uploaded
 //                 file), edits of listed statuses; then the auto-save. Prints one JSON line per
 //                 answer given (the file's bytes go to <root>/given/<token>.bin)
+//                 (--campaign <id>: new statuses in that campaign only)
+//       delete    deletes status --status of campaign --campaign through the main window, offline;
+//                 then the auto-save
 //       sync      "&Surveys and Answers"
 //       post      the answers-only send
-//       dump      prints the store's statuses as JSON
+//       dump      prints the store's statuses as JSON: their binary forms, their answers' texts
+//                 and file keys, and the pending changes by campaign
 // The message box answers "Try again?" with yes or no by the seed, and everything else with its
 // first button.
 #include <cstdio>
@@ -369,6 +374,14 @@ std::string BinaryHex(const IBinarySerializable& object) {
     return BytesToHex(stream.Bytes());
 }
 
+int CampaignIndex(const TMainMobile& main, int32_t campaignID) {
+    const auto& entries = main.CampaignEntries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].CampaignID == campaignID)
+            return static_cast<int>(i);
+    throw Exception("campaign " + std::to_string(campaignID) + " is not listed");
+}
+
 int AnswerOffline(TRun& run, const std::map<std::string, std::string>& options) {
     std::mt19937 random(static_cast<uint32_t>(std::stoul(options.at("--seed"))));
     const int fresh = std::stoi(options.at("--new"));
@@ -378,10 +391,13 @@ int AnswerOffline(TRun& run, const std::map<std::string, std::string>& options) 
     TMainMobile& main = *run.Main;
     if (main.CampaignEntries().empty())
         throw Exception("no campaign is listed");
+    const int32_t only = std::stoi(options.at("--campaign"));
     std::vector<json> given;
     for (int n = 0; n < fresh + edits; ++n) {
         const bool create = n < fresh;
         main.SelectCampaign(static_cast<int>(random() % main.CampaignEntries().size()));
+        if (create && only != 0)
+            main.SelectCampaign(CampaignIndex(main, only));
         TCampaign* campaign = main.SelectedCampaign();
         run.Answering = {};
         run.Answering.Token = "r" + round + (create ? "n" : "e") + std::to_string(n);
@@ -428,6 +444,21 @@ int AnswerOffline(TRun& run, const std::map<std::string, std::string>& options) 
     return 0;
 }
 
+int DeleteOffline(TRun& run, const std::map<std::string, std::string>& options) {
+    TMainMobile& main = *run.Main;
+    main.SelectCampaign(CampaignIndex(main, std::stoi(options.at("--campaign"))));
+    TCampaign* campaign = main.SelectedCampaign();
+    const int row = campaign->RespondentStatuses()->IndexOf(options.at("--status"));
+    if (row < 0)
+        throw Exception("status " + options.at("--status") + " is not listed");
+    main.SetSelectedRows({row});
+    if (!main.Execute(maDeleteRespondentStatus) || campaign->RespondentStatuses()->IndexOf(options.at("--status")) >= 0)
+        throw Exception("the status was not deleted");
+    main.AutoSave();
+    Close(run);
+    return 0;
+}
+
 int Dump(TRun& run) {
     TUserAccountBackup& backup = Store(run);
     json out = {{"statuses", json::object()}, {"pending", 0}};
@@ -436,11 +467,21 @@ int Dump(TRun& run) {
         for (int c = 0; c < survey.Campaigns().Count(); ++c) {
             const auto& campaign = dynamic_cast<const TCampaign&>(*survey.Campaigns().ObjectAt(c));
             out["pending"] = out["pending"].get<int>() + campaign.PendingLog().Count();
+            out["pending_by_campaign"][std::to_string(campaign.Settings.ID)] = campaign.PendingLog().Count();
             out["last"][std::to_string(campaign.Settings.ID)] = campaign.LastStatusID;
             if (const TCampaignStatuses* statuses = campaign.RespondentStatuses())
-                for (int s = 0; s < statuses->Count(); ++s)
-                    out["statuses"][std::to_string(campaign.Settings.ID) + "-" +
-                                    std::to_string(statuses->StatusAt(s)->GetID())] = BinaryHex(*statuses->StatusAt(s));
+                for (int s = 0; s < statuses->Count(); ++s) {
+                    const TRespondentStatus& status = *statuses->StatusAt(s);
+                    const std::string key = std::to_string(campaign.Settings.ID) + "-" + std::to_string(status.GetID());
+                    out["statuses"][key] = BinaryHex(status);
+                    json files = json::array();
+                    if (const TUploadedFileCollec* uploaded = status.UploadedFiles())
+                        for (int f = 0; f < uploaded->Count(); ++f)
+                            files.push_back(uploaded->KeyAt(f));
+                    out["texts"][key] = {{"created", GetOpenAnswer(status, CreatedAnswer)},
+                                         {"edited", GetOpenAnswer(status, EditedAnswer)},
+                                         {"files", files}};
+                }
         }
     }
     std::cout << out.dump() << "\n";
@@ -458,10 +499,11 @@ int main(int argc, char** argv) {
             return Seed(arguments[1], arguments[3]);
         }
         if (arguments.empty() || arguments.size() % 2 == 0)
-            throw Exception("usage: sync_soak_driver connect|answer|sync|post|dump --root <folder> --server <url> "
+            throw Exception("usage: sync_soak_driver connect|answer|delete|sync|post|dump --root <folder> --server <url> "
                             "--key <key> [--seed <n>] [--new <n>] [--edit <n>] [--files <n>] [--round <n>]");
         std::map<std::string, std::string> options{{"--seed", "1"}, {"--new", "0"}, {"--edit", "0"},
-                                                   {"--files", "0"}, {"--round", "0"}};
+                                                   {"--files", "0"}, {"--round", "0"}, {"--campaign", "0"},
+                                                   {"--status", "0"}};
         for (size_t i = 1; i + 1 < arguments.size(); i += 2)
             options[arguments[i]] = arguments[i + 1];
         SetSigningKey(options.at("--key"));
@@ -483,6 +525,8 @@ int main(int argc, char** argv) {
             const bool done = run.Main->Execute(command == "sync" ? maSynchronizeAllAccount : maPostAllLog);
             Close(run);
             code = done ? 0 : 1;
+        } else if (command == "delete") {
+            code = DeleteOffline(run, options);
         } else if (command == "dump") {
             code = Dump(run);
         } else {

@@ -8,12 +8,16 @@ file, and edits of listed statuses, each with a token of its own), then the acco
 synchronised ("&Surveys and Answers", or the answers-only send) through a proxy that cuts
 requests, cuts or truncates replies and delays them; some synchronisations are killed (SIGKILL)
 part way, and every command is a new start of the client. At the end one clean synchronisation
-runs straight to the double.
+runs straight to the double (twice: the second removes the files the first sent).
+
+Before the rounds, the faults known to have lost or brought back answers run once each, straight
+against the double (see scenarios()).
 
 It then asserts that every answer given offline is on the double exactly once (no status id was
 given out twice, no status of the double was overwritten by another, every edit's last token is
-there), that every uploaded file the double received whole is byte-identical, and that the local
-store holds what the double holds.
+there), that every uploaded file the double received whole is byte-identical, that the local
+store holds what the double holds, that no status deleted offline is held anywhere, and that no
+uploaded file is left in the store.
 
     sync_soak_test.py --source-dir DIR --build-dir DIR --driver PROGRAM [--seed N] [--budget S]
 """
@@ -119,9 +123,101 @@ def open_text(status, answer):
     return None
 
 
-def check(given, holdings, local, root):
+def status_key(g):
+    return "%d-%d" % (g["campaign"], g["status"])
+
+
+def scenarios(client, double, rng):
+    """The faults known to have lost or brought back answers, each once, straight against the
+    double: a status download cut after the statuses were posted; two campaigns whose second pass
+    fails; statuses added and then deleted offline (never sent, sent by a synchronisation that
+    failed before its post, and posted with the reply lost). Gives the answers given, the keys of
+    the statuses deleted and what already went wrong."""
+    given, deleted, failures = [], set(), []
+
+    def answer(round_number, **counts):
+        code, out, _ = client.command("answer", double.port, seed=rng.randrange(1 << 30), round=round_number,
+                                      **counts)
+        assert code == 0, "offline answers failed in round %d" % round_number
+        lines = [json.loads(line) for line in out.splitlines() if line.startswith("{")]
+        given.extend(lines)
+        return lines
+
+    def synchronise(*faults):
+        double.control({"faults": list(faults)})
+        client.command("sync", double.port, seed=rng.randrange(1 << 30))
+        double.control({"clear_faults": True})
+
+    def restart():
+        code, out, _ = client.command("dump", double.port)
+        assert code == 0, "the store could not be read"
+        return json.loads(out.splitlines()[-1])
+
+    def server_statuses():
+        return double.control({"holdings": True})["holdings"]["statuses"].get("7-12", {})
+
+    def delete(g):
+        code, _, _ = client.command("delete", double.port, campaign=g["campaign"], status=g["status"])
+        assert code == 0, "status %s could not be deleted" % status_key(g)
+        deleted.add(status_key(g))
+
+    # The statuses were posted, then every way of downloading them is cut: what the server took
+    # stays the local copy.
+    answer(901, new=1, edit=2, files=1)
+    synchronise(*({"op": op, "kind": "drop", "after": 0, "times": 50}
+                  for op in ("GetFirstIDLogRespondentStatus", "GetLastIDLogRespondentStatus", "GetLogRespondentStatus")))
+    local, held = restart(), server_statuses()
+    for key, texts in local.get("texts", {}).items():
+        if key not in held:
+            continue
+        server = (open_text(held[key], 201) or "", open_text(held[key], 202) or "", "203" in held[key]["files"])
+        mine = (texts["created"].lstrip("\x07"), texts["edited"].lstrip("\x07"), "203" in texts["files"])
+        if mine != server:
+            failures.append("after a cut status download, status %s holds %s here and %s on the server" %
+                            (key, mine, server))
+
+    # A full pass of campaign 3, then campaign 4's pass refused: campaign 3 is not sent again.
+    answer(902, new=200, campaign=3)
+    answer(903, new=1, files=1, campaign=4)
+    synchronise({"op": "PostLogRespondentStatus", "kind": "fault", "message": "refused", "skip": 1, "times": 50})
+    local = restart()
+    if local["pending_by_campaign"].get("3", 0) != 0:
+        failures.append("%d changes of campaign 3, taken by the server, are pending again after a restart" %
+                        local["pending_by_campaign"]["3"])
+    if local["pending_by_campaign"].get("4", 0) == 0:
+        failures.append("the refused pass of campaign 4 left nothing pending")
+
+    # Added, then deleted offline, never sent.
+    delete(answer(904, new=1, campaign=3)[0])
+    # Added, a synchronisation fails before its post (the upload refused), then deleted.
+    new = answer(905, new=1, files=1, campaign=3)[0]
+    synchronise({"op": "PostBlocUploadedFileHeader", "kind": "fault", "message": "refused", "times": 50})
+    delete(new)
+    # Added, posted with the reply lost, then deleted: the server holds it until the next
+    # synchronisation deletes it there.
+    new = answer(906, new=1, campaign=3)[0]
+    synchronise({"op": "PostLogRespondentStatus", "kind": "drop", "after": 0, "times": 50})
+    delete(new)
+    local = restart()
+    for key in sorted(deleted):
+        if key in local["statuses"]:
+            failures.append("status %s, deleted offline, is back after a restart" % key)
+    return given, deleted, failures
+
+
+def check(given, holdings, local, root, deleted=frozenset()):
     failures = []
     held = holdings["statuses"].get("7-12", {})
+    for key in sorted(deleted):
+        if key in held or key in local["statuses"]:
+            failures.append("status %s was deleted here but is held %s" %
+                            (key, "on the server" if key in held else "here"))
+    # The collector account's uploaded files, on the server since the first clean
+    # synchronisation, are gone from the store.
+    left = sorted(name for name in os.listdir(os.path.join(root, "bck")) if name.endswith(".tuf"))
+    if left:
+        failures.append("uploaded files left in the store after the clean synchronisation: %s" % left)
+    given = [g for g in given if status_key(g) not in deleted]
     created = [g for g in given if g["kind"] == "new"]
     seen = {}
     for g in created:
@@ -214,7 +310,7 @@ def main():
         code, _, _ = client.command("connect", double.port)
         assert code == 0, open(log_path).read()
 
-        given = []
+        given, deleted, failures = scenarios(client, double, rng)
         rounds = kills = 0
         with FaultProxy(double.port, args.seed, args.rate) as proxy:
             while time.monotonic() - started < args.budget:
@@ -229,8 +325,11 @@ def main():
                 kills += killed
             counts = dict(proxy.counts)
 
-        code, _, _ = client.command("sync", double.port)
-        assert code == 0, "the clean synchronisation failed; see %s" % log_path
+        # Twice: a file sent by a synchronisation leaves the store with the next one, once the
+        # commit of the first has archived the log file that refers to it.
+        for _ in range(2):
+            code, _, _ = client.command("sync", double.port)
+            assert code == 0, "the clean synchronisation failed; see %s" % log_path
         code, out, _ = client.command("dump", double.port)
         assert code == 0, "the store could not be read; see %s" % log_path
         local = json.loads(out.splitlines()[-1])
@@ -238,10 +337,10 @@ def main():
 
     print("%d rounds, %d kills, %d answers given (%d new), proxy %s" %
           (rounds, kills, len(given), sum(g["kind"] == "new" for g in given), counts))
-    failures = check(given, holdings, local, os.path.join(root, "client"))
+    failures += check(given, holdings, local, os.path.join(root, "client"), deleted)
     if failures:
         with open(os.path.join(root, "holdings.json"), "w") as f:
-            json.dump({"given": given, "holdings": holdings, "local": local}, f)
+            json.dump({"given": given, "deleted": sorted(deleted), "holdings": holdings, "local": local}, f)
         print("\n".join(failures))
         print("commands and their messages: " + log_path)
         sys.exit(1)
