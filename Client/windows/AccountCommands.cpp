@@ -13,9 +13,9 @@
 #include "Client/windows/MessageBox.h"
 #include "Client/windows/PasswordPolicy.h"
 #include "Commun/CodePage.h"
-#include "Commun/StreamErrors.h"
 #include "Commun/LinguisticOptions.h"
 #include "Commun/LogUtil.h"
+#include "Commun/StreamErrors.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
@@ -552,7 +552,8 @@ void TAccountCommands::AccountChosen(TUAInfo& account) {
             } removePlaceholder{placeholder};
             for (int attempt = 0; attempt < 2 && !backup; ++attempt) {
                 try {
-                    auto loading = TUserAccountBackup::CreateForLogin(setup_.DataFolder, account.I, account.IR);
+                    auto loading =
+                        TUserAccountBackup::CreateForLogin(setup_.DataFolder, account.I, account.IR);
                     loading->LoadFromFiles(placeholder, resynchronise, setup_.InstallationKey);
                     backup = std::move(loading);
                 } catch (const std::exception& e) {

@@ -345,7 +345,8 @@ void TMainMobile::RefreshList(TCampaign* campaign, bool moveToNext) {
 }
 
 std::unique_lock<std::mutex> TMainMobile::PageServerLock() const {
-    return engine_ != nullptr ? std::unique_lock<std::mutex>(engine_->Server().Lock()) : std::unique_lock<std::mutex>();
+    return engine_ != nullptr ? std::unique_lock<std::mutex>(engine_->Server().Lock())
+                              : std::unique_lock<std::mutex>();
 }
 
 TRespondentStatus* TMainMobile::StatusAt(int index) const {

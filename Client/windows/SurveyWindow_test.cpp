@@ -168,7 +168,8 @@ TEST_F(SurveyWindowTest, OpensTheStatusWithTheContactsOtherAnswers) {
 // A finish beside the contact's other answers keeps the window open: the refreshed list takes the
 // place of the page, and the interviewer opens the next answer from it.
 TEST_F(SurveyWindowTest, AFinishLeavesTheContactsOtherAnswersToGoOnWith) {
-    window_.OpenSurvey(7, *survey_, *first_, Status(*first_, "4"), true, false, true, known_.get(), true, 200);
+    window_.OpenSurvey(7, *survey_, *first_, Status(*first_, "4"), true, false, true, known_.get(), true,
+                       200);
     EXPECT_TRUE(window_.PageShown());
     EXPECT_FALSE(window_.ListShown()); // the panel is closed
     window_.ChooseCampaign(1);
