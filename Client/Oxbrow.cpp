@@ -151,7 +151,7 @@ public:
     void SetRebuildPages(bool rebuild) override { run_.Main->SetRebuildPages(rebuild); }
     void SetUseDataViews(bool use) override { run_.Main->SetUseDataViews(use); }
     void ForgetShownCampaign() override { run_.Main->ForgetShownCampaign(); }
-    void ReleaseSurveys() override { run_.Main->RefreshLists(nullptr, -1, -1); }
+    void ReleaseSurveys() override { run_.Main->ReleaseSurveys(); }
     void SetMigrationPending(bool pending) override { run_.Main->SetMigrationPending(pending); }
     void SetLiveUpdateRunning(bool running) override { run_.Main->SetLiveUpdateRunning(running); }
     void CloseMainWindow() override {
@@ -355,8 +355,9 @@ bool DeferredStart(TClientRun& run) {
     }
     SetProbeAllowed(true);
     run.Probe.StartProbe();
+    // An account whose files are damaged stays unopened with its message; the start goes on.
     if (!run.Main->AccountEntries().empty())
-        run.Main->SelectAccount(0);
+        GuardEvent("Account choice", [&run] { run.Main->SelectAccount(0); });
     run.Main->SetAutoSaveAllowed(true);
     run.ProbeTimer.start(5000);
     run.Main->AskKeyboardAtStart();

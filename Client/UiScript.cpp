@@ -67,13 +67,17 @@ public:
     }
 };
 
+// A widget of a shown window by name; "Window/Name" looks only inside that window.
 template <class T> T* FindWidget(const QString& name) {
+    const qsizetype slash = name.indexOf(QLatin1Char('/'));
+    const QString window = slash < 0 ? QString() : name.left(slash);
+    const QString child = slash < 0 ? name : name.mid(slash + 1);
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible())
+        if (!top->isVisible() || (!window.isEmpty() && top->objectName() != window))
             continue;
-        if (auto* self = qobject_cast<T*>(top); self != nullptr && top->objectName() == name)
+        if (auto* self = qobject_cast<T*>(top); self != nullptr && top->objectName() == child)
             return self;
-        if (T* found = top->findChild<T*>(name))
+        if (T* found = top->findChild<T*>(child))
             return found;
     }
     return nullptr;
@@ -152,6 +156,13 @@ private:
             waitUntil_ = [name] { return FindWidget<QWidget>(name) != nullptr; };
         } else if (verb == "wait-widget-gone") {
             waitUntil_ = [name] { return FindWidget<QWidget>(name) == nullptr; };
+        } else if (verb == "wait-shown" || verb == "wait-hidden") {
+            // The widget is part of a shown window, and shown (or hidden) itself.
+            const bool shown = verb == "wait-shown";
+            waitUntil_ = [name, shown] {
+                QWidget* widget = FindWidget<QWidget>(name);
+                return widget != nullptr && widget->isVisible() == shown;
+            };
         } else if (verb == "print-action") {
             QWidget* main = FindWidget<QWidget>(QStringLiteral("MainMobile"));
             QAction* action = main != nullptr ? main->findChild<QAction*>(name) : nullptr;

@@ -10,6 +10,7 @@
 
 #include "Commun/DiskSync.h"
 #include "Commun/Exception.h"
+#include "Commun/StreamErrors.h"
 
 namespace oxbrow {
 
@@ -169,7 +170,7 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) 
     case TFileMode::fmCreate:
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd_ < 0) {
-            throw EStreamError(CannotCreate(path));
+            throw EFOpenError(CannotCreate(path));
         }
         break;
     case TFileMode::fmOpenRead:
@@ -180,14 +181,14 @@ TFileStream::TFileStream(const std::string& path, TFileMode mode) : path_(path) 
         break;
     }
     if (fd_ < 0) {
-        throw EStreamError(CannotOpen(path));
+        throw EFOpenError(CannotOpen(path));
     }
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
         errno = EISDIR;
-        throw EStreamError(CannotOpen(path));
+        throw EFOpenError(CannotOpen(path));
     }
 }
 
@@ -208,7 +209,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
             if (errno == EINTR) {
                 continue;
             }
-            throw EStreamError("Stream read error: \"" + path_ + "\". " + Reason());
+            throw EInOutError("Stream read error: \"" + path_ + "\". " + Reason());
         }
         if (n == 0) {
             break;
@@ -227,7 +228,7 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
             if (errno == EINTR) {
                 continue;
             }
-            throw EStreamError("Stream write error: \"" + path_ + "\". " + Reason());
+            throw EInOutError("Stream write error: \"" + path_ + "\". " + Reason());
         }
         if (n == 0) {
             break;
@@ -246,7 +247,7 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     }
     const off_t pos = ::lseek(fd_, static_cast<off_t>(offset), whence);
     if (pos < 0) {
-        throw EStreamError("Invalid stream position: \"" + path_ + "\". " + Reason());
+        throw EInOutError("Invalid stream position: \"" + path_ + "\". " + Reason());
     }
     return static_cast<int64_t>(pos);
 }
@@ -254,14 +255,14 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 int64_t TFileStream::GetSize() {
     struct stat st {};
     if (::fstat(fd_, &st) != 0) {
-        throw EStreamError("Stream read error: \"" + path_ + "\". " + Reason());
+        throw EInOutError("Stream read error: \"" + path_ + "\". " + Reason());
     }
     return static_cast<int64_t>(st.st_size);
 }
 
 void TFileStream::SetSize(int64_t size) {
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-        throw EStreamError("Stream write error: \"" + path_ + "\". " + Reason());
+        throw EInOutError("Stream write error: \"" + path_ + "\". " + Reason());
     }
     if (Position() > size) {
         Seek(size, TSeekOrigin::soBeginning);
@@ -270,7 +271,7 @@ void TFileStream::SetSize(int64_t size) {
 
 void TFileStream::FlushToDisk() {
     if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
-        throw EStreamError("Stream write error: \"" + path_ + "\". " + Reason());
+        throw EInOutError("Stream write error: \"" + path_ + "\". " + Reason());
     }
 }
 
@@ -292,7 +293,7 @@ std::pair<int, std::string> CreateTemporaryBeside(const std::string& target) {
             break;
         }
     }
-    throw EStreamError(CannotCreate(target));
+    throw EFOpenError(CannotCreate(target));
 }
 
 } // namespace
@@ -321,7 +322,7 @@ void TAtomicFileStream::Commit() {
         ::chmod(FileName().c_str(), st.st_mode & 07777);
     }
     if (::rename(FileName().c_str(), target_.c_str()) != 0) {
-        throw EStreamError(CannotCreate(target_));
+        throw EFOpenError(CannotCreate(target_));
     }
     committed_ = true;
     // The new name is on the disk too: after a power cut the target is the new file or the old one,

@@ -15,6 +15,7 @@
 #include "Commun/CodePage.h"
 #include "Commun/LinguisticOptions.h"
 #include "Commun/LogUtil.h"
+#include "Commun/StreamErrors.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
@@ -412,6 +413,10 @@ bool TAccountCommands::SynchronizeAccount() {
     try {
         std::unique_ptr<TUserAccount> account = LogIn(known != nullptr ? known->L : "", true);
         if (account && backup != nullptr) {
+            // Sending leaves the statuses created here, and the merge the surveys the server no
+            // longer lists: the window lets go of all it shows first (the lists are refilled at
+            // the end).
+            host_.ReleaseSurveys();
             SendAccountAnswers(*backup, false);
             backup->SaveRespondentStatuses(setup_.InstallationKey);
             backup->MergeServerAccount(*account);
@@ -540,29 +545,51 @@ void TAccountCommands::LoadLinkedAccountsFromStore(TUserAccountBackup& backup) {
 
 void TAccountCommands::AccountChosen(TUAInfo& account) {
     host_.SetAutoSaveAllowed(false);
+    // A failure that leaves the choice leaves the auto-save on again.
+    struct TAutoSaveBack {
+        IAccountCommandsHost& host;
+        int failures = std::uncaught_exceptions();
+        ~TAutoSaveBack() {
+            if (std::uncaught_exceptions() != failures)
+                host.SetAutoSaveAllowed(true);
+        }
+    } autoSaveBack{host_};
     if (!account.AccountBackup) {
-        const std::string placeholder = WritePlaceholder();
         bool resynchronise = false;
         std::unique_ptr<TUserAccountBackup> backup;
-        for (int attempt = 0; attempt < 2 && !backup; ++attempt) {
-            try {
-                auto loading = TUserAccountBackup::CreateForLogin(setup_.DataFolder, account.I, account.IR);
-                loading->LoadFromFiles(placeholder, resynchronise, setup_.InstallationKey);
-                backup = std::move(loading);
-            } catch (const std::exception& e) {
-                RootLog(TLogLevel::Error, std::string("Loading the account's files: ") + e.what());
-                if (attempt == 1) {
+        {
+            const std::string placeholder = WritePlaceholder();
+            struct TRemovePlaceholder {
+                const std::string& path;
+                ~TRemovePlaceholder() {
                     std::error_code ignored;
-                    fs::remove(placeholder, ignored);
-                    ShowMessageDialog(BackupUnreadableMessage, mtError, mbOKSet);
-                    host_.DeselectAccount();
-                    host_.TerminateApplication();
-                    return;
+                    fs::remove(path, ignored);
+                }
+            } removePlaceholder{placeholder};
+            for (int attempt = 0; attempt < 2 && !backup; ++attempt) {
+                try {
+                    auto loading =
+                        TUserAccountBackup::CreateForLogin(setup_.DataFolder, account.I, account.IR);
+                    loading->LoadFromFiles(placeholder, resynchronise, setup_.InstallationKey);
+                    backup = std::move(loading);
+                } catch (const std::exception& e) {
+                    RootLog(TLogLevel::Error, std::string("Loading the account's files: ") + e.what());
+                    // Only a file that cannot be opened or a failing disk ends the program (after
+                    // a second try). A file that was read but is damaged leaves the account
+                    // unopened with the failure's message: it can be deleted, or loaded again
+                    // from the server.
+                    if (dynamic_cast<const EFOpenError*>(&e) == nullptr &&
+                        dynamic_cast<const EInOutError*>(&e) == nullptr)
+                        throw;
+                    if (attempt == 1) {
+                        ShowMessageDialog(BackupUnreadableMessage, mtError, mbOKSet);
+                        host_.DeselectAccount();
+                        host_.TerminateApplication();
+                        return;
+                    }
                 }
             }
         }
-        std::error_code ignored;
-        fs::remove(placeholder, ignored);
         TUserAccountBackup& loaded = *backup;
         account.AccountBackup = std::move(backup);
         if (resynchronise) {

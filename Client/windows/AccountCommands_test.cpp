@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "Client/windows/LoginDialog.h"
+#include "Client/windows/MainMobile.h"
 #include "Client/windows/PasswordPolicy.h"
 #include "Client/windows/PasswordRecovery.h"
 #include "Commun/GlobalConst.h"
@@ -31,14 +32,17 @@ namespace {
 namespace fs = std::filesystem;
 constexpr const char* Key = "{0F4C1E2A-9B7D-4E31-A6C8-5D2B7F903E11}";
 
-// Account 7 with survey 12 and its allowed campaign 3, as the server sends it.
-std::unique_ptr<TUserAccount> ServerAccount() {
+// Account 7 with survey 12 and its allowed campaign 3, as the server sends it (without them once
+// the survey is withdrawn).
+std::unique_ptr<TUserAccount> ServerAccount(bool surveyWithdrawn = false) {
     auto account = std::make_unique<TUserAccount>();
     account->Settings.I = account->Settings.R = 7;
     account->Settings.L = "alice";
     account->Settings.DV = true;
-    account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, "Customers"));
-    account->AllowedCampaigns().AddCampaign(12, 3, "Spring");
+    if (!surveyWithdrawn) {
+        account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, "Customers"));
+        account->AllowedCampaigns().AddCampaign(12, 3, "Spring");
+    }
     account->SetAddressBook(std::make_unique<TAdressBook>());
     return account;
 }
@@ -75,7 +79,7 @@ public:
         EXPECT_EQ(kinds, std::vector<int32_t>{1});
         TConnectionLogin result;
         if (login == "alice" && password == "pw") {
-            result.Account = ServerAccount();
+            result.Account = ServerAccount(surveyWithdrawn);
             result.LoginComplete = !locked;
             if (sharesBook)
                 result.Account->SharedAddressBooks.Add("9", nullptr);
@@ -140,6 +144,7 @@ public:
     void LoadAddressBook(TUserAccount& account) override { log.push_back("retrieve book " + account.Settings.L); }
     std::vector<std::string> log;
     bool locked = false;
+    bool surveyWithdrawn = false;
     bool sharesBook = false;
     bool statusesFail = false;
     bool twoCampaigns = false;     // the survey also has campaign 4
@@ -181,6 +186,45 @@ public:
     TUAInfo* selected = nullptr;
     std::vector<std::string> log;
     bool autoSave = true, rebuildPages = false, dataViews = false, migration = false;
+};
+
+// The main window itself as the commands' host.
+class TMainWindowHost : public IAccountCommandsHost {
+public:
+    explicit TMainWindowHost(TMainMobile& main) : main(main) {}
+    TOxbrowInfo& ClientInfo() override { return main.ClientInfo(); }
+    TUAInfo* SelectedAccount() override { return main.SelectedAccount(); }
+    void SelectedSurveyAndCampaign(int32_t& s, int32_t& c) override { main.SelectedSurveyAndCampaign(s, c); }
+    void RefreshLists(TUAInfo* account, int32_t s, int32_t c) override { main.RefreshLists(account, s, c); }
+    void FillAccountListAndSelect(TUAInfo* account) override {
+        main.FillAccountList();
+        main.SelectAccountEntry(account);
+    }
+    void DeselectAccount() override { main.SelectAccountEntry(nullptr); }
+    void SetAutoSaveAllowed(bool allowed) override { main.SetAutoSaveAllowed(allowed); }
+    void SetRebuildPages(bool rebuild) override { main.SetRebuildPages(rebuild); }
+    void SetUseDataViews(bool use) override { main.SetUseDataViews(use); }
+    void ForgetShownCampaign() override { main.ForgetShownCampaign(); }
+    void ReleaseSurveys() override { main.ReleaseSurveys(); }
+    void SetMigrationPending(bool pending) override { main.SetMigrationPending(pending); }
+    void SetLiveUpdateRunning(bool running) override { main.SetLiveUpdateRunning(running); }
+    void CloseMainWindow() override {}
+    void TerminateApplication() override { ADD_FAILURE() << "terminated"; }
+    TMainMobile& main;
+};
+
+// The connection window as the program shows it: the main window's idle update keeps running
+// inside its modal loop, before and after each action.
+class TIdleConnectionView : public THeadlessConnectionView {
+public:
+    void ShowModal(TConnectionForm& form) override {
+        if (idle)
+            idle();
+        THeadlessConnectionView::ShowModal(form);
+        if (idle)
+            idle();
+    }
+    std::function<void()> idle;
 };
 
 class TTypingLoginView : public IPasswordDlgView {
@@ -238,6 +282,7 @@ protected:
                 throw Exception(commitFault_);
         };
         setup.CheckProgram = [this](int) { return !updaterStarted_; };
+        setup_ = setup;
         commands_ = std::make_unique<TAccountCommands>(*host_, connection_, login_, passwordView_, setup);
     }
     void TearDown() override {
@@ -248,7 +293,7 @@ protected:
 
     test::TScriptedMessages messages_;
     TAccountServer server_;
-    THeadlessConnectionView connectionView_;
+    TIdleConnectionView connectionView_;
     TConnectionForm connection_{connectionView_};
     TTypingLoginView loginView_;
     TNoRecovery recoveryView_;
@@ -256,6 +301,7 @@ protected:
     TNoPassword passwordView_;
     std::unique_ptr<TFakeHost> host_;
     std::unique_ptr<TAccountCommands> commands_;
+    TAccountCommandsSetup setup_;
     fs::path root_;
     std::string data_;
     std::string probeError_;
@@ -367,10 +413,58 @@ TEST_F(AccountCommandsTest, SynchronisationTellsTheWindowBeforeTheShownSurveysAr
     loginView_.typing = {{"alice", "pw"}};
     commands_->LoadNewAccountInfo();
     host_->selected = &dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
-    host_->log.clear();
+    // The window is told while the account still holds the survey, also when the server no longer
+    // lists it (the merge frees it before the surveys come again).
+    for (const bool withdrawn : {false, true}) {
+        SCOPED_TRACE(withdrawn ? "survey withdrawn" : "survey kept");
+        server_.surveyWithdrawn = withdrawn;
+        host_->log.clear();
+        loginView_.typing = {{"alice", "pw"}};
+        EXPECT_TRUE(commands_->SynchronizeAccount());
+        EXPECT_EQ(host_->log.front(), "release 1");
+        EXPECT_EQ(host_->log.back(), "refresh alice 12 3");
+    }
+}
+
+// The idle update reads the selected campaign, its pending answers and its rows while every
+// action runs: none of them may be one that the command has freed.
+TEST_F(AccountCommandsTest, TheMainWindowReadsNothingFreedWhileACommandRuns) {
+    TMainMobile main(data_, {});
+    main.FormCreate();
+    TMainWindowHost host(main);
+    commands_ = std::make_unique<TAccountCommands>(host, connection_, login_, passwordView_, setup_);
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    TCampaign* campaign = main.SelectedCampaign();
+    ASSERT_NE(campaign, nullptr);
+    // A status from the server and one made here (which leaves the campaign once sent).
+    campaign->RespondentStatuses()->AddStatus("4", std::make_shared<TRespondentStatus>(4));
+    campaign->LastStatusID = 4;
+    const TRespondent* none = nullptr;
+    AddRespondentStatuses({none}, *campaign, NextStatusID(*campaign));
+    main.RefreshList(campaign, false);
+    ASSERT_EQ(main.RowCount(), 2);
+    int reads = 0;
+    connectionView_.idle = [&] {
+        main.StatusBar(900);
+        main.ActionState();
+        for (int r = 0; r < main.RowCount(); ++r)
+            main.RowData(r);
+        ++reads;
+    };
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->PostAllLogs();
+    EXPECT_EQ(main.RowCount(), 1);
+    // The server no longer lists the survey whose campaign the window shows.
+    server_.surveyWithdrawn = true;
     loginView_.typing = {{"alice", "pw"}};
     EXPECT_TRUE(commands_->SynchronizeAccount());
-    EXPECT_EQ(host_->log, (std::vector<std::string>{"release 1", "refresh alice 12 3"}));
+    EXPECT_GT(reads, 10);
+    EXPECT_TRUE(main.CampaignEntries().empty());
+    EXPECT_EQ(main.SelectedCampaign(), nullptr);
+    EXPECT_EQ(main.RowCount(), 0);
+    connectionView_.idle = nullptr;
+    commands_.reset();
 }
 
 TEST_F(AccountCommandsTest, SynchronisationStopsBeforeLoginWhenTheUpdaterStarted) {
@@ -600,6 +694,50 @@ TEST_F(AccountCommandsTest, LinkedAccountsAreStoredWithTheirOwnerAndAMissingOneI
     auto* linked = dynamic_cast<TUserAccount*>(again.Account().GetActiveAccount().SharedAddressBooks.ObjectAt(0));
     ASSERT_NE(linked, nullptr);
     EXPECT_EQ(linked->Settings.L, "office");
+}
+
+// Only a file that cannot be opened (or a failing disk) ends the program, after a second try; a
+// damaged file leaves the account unopened with the failure's message, the program running.
+TEST_F(AccountCommandsTest, ADamagedAccountFileLeavesTheAccountUnopened) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    CommitNewFiles(data_);
+    const std::string file = data_ + "UA7.srz";
+    const std::string whole = data_ + "whole.srz";
+    fs::copy_file(file, whole);
+    const struct {
+        const char* Name;
+        std::function<void()> Damage;
+        bool Ends;
+    } cases[] = {
+        {"truncated", [&] { fs::resize_file(file, fs::file_size(whole) / 2); }, false},
+        {"cut after its first bytes", [&] { fs::resize_file(file, 9); }, false},
+        {"cannot be opened", [&] { fs::remove(file), fs::create_symlink(data_ + "gone.srz", file); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove(file);
+        fs::copy_file(whole, file);
+        c.Damage();
+        TUAInfo entry(data_, nullptr);
+        entry.I = entry.IR = 7;
+        entry.L = "alice";
+        host_->log.clear();
+        host_->autoSave = false;
+        messages_.shownMessages.clear();
+        if (c.Ends) {
+            commands_->AccountChosen(entry);
+            EXPECT_EQ(messages_.Texts(), std::vector<std::string>{BackupUnreadableMessage});
+            EXPECT_EQ(host_->log, std::vector<std::string>{"terminate"});
+        } else {
+            EXPECT_THROW(commands_->AccountChosen(entry), std::exception);
+            EXPECT_TRUE(messages_.shownMessages.empty());
+            EXPECT_TRUE(host_->log.empty());
+            EXPECT_TRUE(host_->autoSave);
+        }
+        EXPECT_EQ(entry.AccountBackup, nullptr);
+        EXPECT_FALSE(fs::exists(root_ / "tmp" / PlaceholderPictureFile));
+    }
 }
 
 // The list of single-sign-on services is read outside the connection window: a cut reply leaves

@@ -493,12 +493,14 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
 
     if (fState.AnswersValid && kind == nkFinish) {
         status.HasAnswered = true;
-        // The finished survey leaves nothing to show: the window closes, also when it shows the
-        // contact's other answers (whose list shows the finish first).
-        if (fState.ShowOtherAnswers && fPort.RefreshStatusList)
-            fPort.RefreshStatusList();
-        if (fPort.CloseWindow)
+        // No page is served. Beside the contact's other answers (never for a web form, which
+        // shows none) the interviewer goes on with them; otherwise the window closes.
+        if (fState.ShowOtherAnswers && fState.Campaign->Settings.Type != ctWebForm) {
+            if (fPort.ShowOtherAnswers)
+                fPort.ShowOtherAnswers();
+        } else if (fPort.CloseWindow) {
             fPort.CloseWindow();
+        }
         return;
     }
 

@@ -36,6 +36,9 @@ class TSurveyLogicBranch;
 // What a request may ask of the window, carried out by the window on its own thread.
 struct TSurveyWindowPort {
     std::function<void()> CloseWindow;       // after a valid finish
+    // After a valid finish beside the contact's other answers: the window stays open and shows
+    // their refreshed list in place of the page.
+    std::function<void()> ShowOtherAnswers;
     std::function<void()> RefreshStatusList; // after a served step
     std::function<void()> ShowTouchKeyboard; // "/KBUP"
 };

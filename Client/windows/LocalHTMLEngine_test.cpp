@@ -225,20 +225,41 @@ TEST_F(AnswerStepTest, RunsASurveyFromTheFirstDisplayToTheFinish) {
     EXPECT_EQ(entry.Mode, 1);
 }
 
-TEST_F(AnswerStepTest, AFinishClosesTheWindowAlsoBesideTheContactsOtherAnswers) {
-    int refreshed = 0;
-    {
-        std::lock_guard<std::mutex> guard(engine.Server().Lock());
-        engine.RunState().ShowOtherAnswers = true;
-        engine.WindowPort().RefreshStatusList = [&refreshed] { ++refreshed; };
+// A finish serves no page: beside the contact's other answers the window stays open on them,
+// otherwise (also for a web form, which shows none) it closes.
+TEST_F(AnswerStepTest, AFinishLeavesTheContactsOtherAnswersOrClosesTheWindow) {
+    const struct {
+        const char* Name;
+        bool OtherAnswers;
+        uint8_t Type;
+        int Closed, Shown;
+    } cases[] = {
+        {"other answers", true, ctNominative, 0, 1},
+        {"web form", true, ctWebForm, 1, 0},
+        {"alone", false, ctNominative, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int shown = 0;
+        {
+            std::lock_guard<std::mutex> guard(engine.Server().Lock());
+            engine.RunState().ShowOtherAnswers = c.OtherAnswers;
+            engine.WindowPort().ShowOtherAnswers = [&shown] { ++shown; };
+        }
+        campaign.Settings.Type = c.Type;
+        closed = 0;
+        status.HasAnswered = false;
+        status.CurrentPage = 40;
+        auto finish = Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}},
+                           {{"TUploadAnswerItemX4_401", "ok.bin", "y"}});
+        EXPECT_EQ(finish.Status, 200);
+        EXPECT_EQ(finish.Body, "");
+        EXPECT_TRUE(status.HasAnswered);
+        EXPECT_EQ(closed, c.Closed);
+        EXPECT_EQ(shown, c.Shown);
     }
-    status.CurrentPage = 40;
-    auto finish = Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}},
-                       {{"TUploadAnswerItemX4_401", "ok.bin", "y"}});
-    EXPECT_EQ(finish.Status, 200);
-    EXPECT_TRUE(status.HasAnswered);
-    EXPECT_EQ(closed, 1);
-    EXPECT_EQ(refreshed, 1);
+    std::lock_guard<std::mutex> guard(engine.Server().Lock());
+    engine.WindowPort().ShowOtherAnswers = nullptr;
 }
 
 TEST_F(AnswerStepTest, AnswersPostedWithPrintAreLoggedAsByAnyStep) {

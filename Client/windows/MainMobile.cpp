@@ -239,16 +239,26 @@ TUAInfo* TMainMobile::SelectedAccount() const {
 void TMainMobile::SelectAccount(int index) {
     accountIndex_ = index >= 0 && index < static_cast<int>(accounts_.size()) ? index : -1;
     TUAInfo* account = SelectedAccount();
-    if (account != nullptr && commands_.AccountChosen)
-        commands_.AccountChosen(*account);
-    campaignIndex_ = -1;
-    campaigns_.clear();
-    RefreshLists(account, -1, -1);
-    if (account == nullptr) {
-        shownCampaign_ = nullptr;
-        RefreshList(nullptr, false);
+    // The lists show what the chosen account holds, also when it could not be opened (nothing
+    // then: it stays selected, so that it can be deleted).
+    const auto showLists = [this, account] {
+        campaignIndex_ = -1;
+        campaigns_.clear();
+        RefreshLists(account, -1, -1);
+        if (account == nullptr) {
+            shownCampaign_ = nullptr;
+            RefreshList(nullptr, false);
+        }
+        ++revision_;
+    };
+    try {
+        if (account != nullptr && commands_.AccountChosen)
+            commands_.AccountChosen(*account);
+    } catch (...) {
+        showLists();
+        throw;
     }
-    ++revision_;
+    showLists();
 }
 
 void TMainMobile::SelectAccountEntry(TUAInfo* account) {
@@ -294,6 +304,17 @@ void TMainMobile::SelectCampaign(int index) {
     RefreshList(campaign, false);
 }
 
+void TMainMobile::ReleaseSurveys() {
+    campaigns_.clear();
+    campaignIndex_ = -1;
+    shownCampaign_ = nullptr;
+    dataViewAnswers_.reset();
+    dataViewQuestions_.reset();
+    rowCount_ = 0;
+    selectedRows_.clear();
+    ++revision_;
+}
+
 void TMainMobile::RefreshLists(TUAInfo* account, int32_t surveyID, int32_t campaignID) {
     TUserAccountBackup* backup = LoadedBackup(account);
     int selected = -1;
@@ -323,6 +344,11 @@ void TMainMobile::RefreshList(TCampaign* campaign, bool moveToNext) {
     selectedRows_.push_back(index);
 }
 
+std::unique_lock<std::mutex> TMainMobile::PageServerLock() const {
+    return engine_ != nullptr ? std::unique_lock<std::mutex>(engine_->Server().Lock())
+                              : std::unique_lock<std::mutex>();
+}
+
 TRespondentStatus* TMainMobile::StatusAt(int index) const {
     TCampaign* campaign = SelectedCampaign();
     if (campaign == nullptr || campaign->RespondentStatuses() == nullptr)
@@ -335,6 +361,7 @@ TRespondentStatus* TMainMobile::StatusAt(int index) const {
 
 TListRow TMainMobile::RowData(int index) const {
     TListRow row;
+    const std::unique_lock<std::mutex> guard = PageServerLock();
     try {
         if (TRespondentStatus* status = StatusAt(index)) {
             if (dataViewAnswers_ != nullptr && dataViewQuestions_ != nullptr)
@@ -356,9 +383,7 @@ void TMainMobile::ColumnClick(int column) {
     TObjectCollection& statuses =
         campaign->RespondentStatuses() != nullptr ? *campaign->RespondentStatuses() : none;
     // The statuses are the ones a request of the local server may be reading.
-    std::unique_lock<std::mutex> guard;
-    if (engine_ != nullptr)
-        guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
+    const std::unique_lock<std::mutex> guard = PageServerLock();
     if (dataViewAnswers_ != nullptr && campaign->Survey() != nullptr)
         SortDataViewListByColumn(columns_, column, *campaign, statuses, *campaign->Survey(), StatusListSortState());
     else
@@ -459,11 +484,15 @@ void TMainMobile::AddStatuses() {
         chosen = commands_.SelectRespondents(*account, *campaign);
     if (chosen.empty())
         return;
-    const int32_t first = NextStatusID(*campaign);
-    // The ids that follow the first are taken as well.
-    campaign->LastStatusID = first + static_cast<int32_t>(chosen.size()) - 1;
-    TRespondentStatus* last = AddRespondentStatuses(chosen, *campaign, first);
-    rowCount_ = campaign->RespondentStatuses()->Count();
+    TRespondentStatus* last = nullptr;
+    {
+        const std::unique_lock<std::mutex> guard = PageServerLock();
+        const int32_t first = NextStatusID(*campaign);
+        // The ids that follow the first are taken as well.
+        campaign->LastStatusID = first + static_cast<int32_t>(chosen.size()) - 1;
+        last = AddRespondentStatuses(chosen, *campaign, first);
+        rowCount_ = campaign->RespondentStatuses()->Count();
+    }
     if (chosen.size() == 1 && last != nullptr) {
         OpenStatus(account->IR, *campaign, *last);
         rebuildPages_ = false;
@@ -480,7 +509,12 @@ void TMainMobile::EditStatus() {
     TRespondentStatus* status = StatusAt(selectedRows_.front());
     if (status == nullptr)
         return;
-    if (campaign->Settings.EditAfterCompletion || !status->HasAnswered) {
+    bool answered = false;
+    {
+        const std::unique_lock<std::mutex> guard = PageServerLock();
+        answered = status->HasAnswered;
+    }
+    if (campaign->Settings.EditAfterCompletion || !answered) {
         OpenStatus(account->I, *campaign, *status);
         rebuildPages_ = false;
         RefreshList(campaign, false);
@@ -525,8 +559,12 @@ void TMainMobile::DeleteAccount() {
     if (account == nullptr)
         return;
     TUserAccountBackup* backup = LoadedBackup(account);
-    if (backup != nullptr && backup->HasPendingLogs() &&
-        ShowMessageDialog(Text(mtUnsentAnswersOnDelete), mtWarning, mbYesNoSet) != mrYes)
+    bool pending = false;
+    if (backup != nullptr) {
+        const std::unique_lock<std::mutex> guard = PageServerLock();
+        pending = backup->HasPendingLogs();
+    }
+    if (pending && ShowMessageDialog(Text(mtUnsentAnswersOnDelete), mtWarning, mbYesNoSet) != mrYes)
         return;
     if (ShowMessageDialog(Text(mtDeletingUser), mtWarning, mbYesNoSet) != mrYes)
         return;
@@ -542,11 +580,16 @@ void TMainMobile::DeleteAccount() {
     } ready{*this};
     accountIndex_ = -1;
     campaignIndex_ = -1;
-    if (backup != nullptr) {
-        const std::string undeleted = backup->DeleteFiles();
-        if (undeleted.find_first_not_of(" \r\n\t") != std::string::npos)
-            ShowMessageDialog(Text(mtUndeletableFiles) + undeleted, mtWarning, mbOKSet);
+    // An account whose files could not be read has no store object: the files of its own that
+    // can be named without reading them go all the same.
+    std::unique_ptr<TUserAccountBackup> unopened;
+    if (backup == nullptr) {
+        unopened = TUserAccountBackup::CreateForLogin(backupFolder_, account->I, account->IR);
+        backup = unopened.get();
     }
+    const std::string undeleted = backup->DeleteFiles();
+    if (undeleted.find_first_not_of(" \r\n\t") != std::string::npos)
+        ShowMessageDialog(Text(mtUndeletableFiles) + undeleted, mtWarning, mbOKSet);
     info_->Accounts.Remove(std::to_string(account->IR));
     info_->SaveToFile();
 }
@@ -562,7 +605,10 @@ TMainStatusBar TMainMobile::StatusBar(int statusBarWidth) const {
     }
     bar.ConnectedIcon = Connected();
     const TUserAccountBackup* backup = LoadedBackup(SelectedAccount());
-    bar.PendingAnswers = campaignIndex_ >= 0 && backup != nullptr && backup->HasPendingLogs();
+    if (campaignIndex_ >= 0 && backup != nullptr) {
+        const std::unique_lock<std::mutex> guard = PageServerLock();
+        bar.PendingAnswers = backup->HasPendingLogs();
+    }
     return bar;
 }
 
@@ -657,7 +703,12 @@ void TMainMobile::TiASTimerTimer() {
 }
 
 void TMainMobile::FormClose() {
-    if (Connected() && !liveUpdateRunning_ && info_->HasUnsyncedAnswers() &&
+    bool unsynced = false;
+    if (Connected() && !liveUpdateRunning_) {
+        const std::unique_lock<std::mutex> guard = PageServerLock();
+        unsynced = info_->HasUnsyncedAnswers();
+    }
+    if (unsynced &&
         ShowMessageDialog(Text(mtUnsyncedOnClose), mtConfirmation, mbYesNoSet) == mrYes) {
         if (commands_.PostAllLog)
             GuardEvent("Sending the answers before closing", commands_.PostAllLog);

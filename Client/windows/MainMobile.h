@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,9 @@ public:
     // The ids of the selected survey and campaign (-1, -1 without selection).
     void SelectedSurveyAndCampaign(int32_t& surveyID, int32_t& campaignID) const;
     void ForgetShownCampaign() { shownCampaign_ = nullptr; }
+    // The account's surveys are about to be freed: the lists let go of every survey, campaign and
+    // status they show (RefreshLists fills them again).
+    void ReleaseSurveys();
     // The campaigns shown next are laid out by their data view (the account's DV flag).
     void SetUseDataViews(bool use) { useDataViews_ = use; }
     bool UseDataViews() const { return useDataViews_; }
@@ -230,6 +234,9 @@ private:
     void OpenStatus(int32_t accountID, TCampaign& campaign, TRespondentStatus& status);
     TRespondentStatus* StatusAt(int index) const;
     static TUserAccountBackup* LoadedBackup(const TUAInfo* account);
+    // The page server's lock (none without a survey window): a page's answer step changes the
+    // statuses and pending logs shown here from the server's thread. Never held across a dialog.
+    std::unique_lock<std::mutex> PageServerLock() const;
 
     std::string backupFolder_;
     TMainWindowCommands commands_;

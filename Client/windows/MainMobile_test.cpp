@@ -4,7 +4,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Client/windows/MessageBox.h"
 #include "Commun/CodePage.h"
+#include "Commun/Exception.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/DataView.h"
@@ -25,6 +29,7 @@
 #include "session/OxbrowInfo.h"
 #include "session/UserAccountBackup.h"
 #include "survey/Survey.h"
+#include "tests/clientqt/OneCampaignStore.h"
 #include "tests/support/LocalStoreFixture.h"
 
 namespace oxbrow {
@@ -275,6 +280,35 @@ TEST_F(MainMobileTest, DeleteAsksWithTheCountAndForgetsTheOpenStatusUnderTheServ
     engine.Server().Lock().unlock();
 }
 
+// A page's answer step changes the statuses and the pending answers from the server's thread:
+// every read or change of them here waits for the server's lock.
+TEST_F(MainMobileTest, StatusesAndPendingAnswersAreReadUnderTheServersLock) {
+    TLocalHTMLEngine engine;
+    main_->SetSurveyEngine(&engine);
+    main_->SetSelectedRows({0});
+    const std::pair<const char*, std::function<void()>> uses[] = {
+        {"status bar", [this] { main_->StatusBar(600); }},
+        {"row", [this] { main_->RowData(0); }},
+        {"modify", [this] { main_->Execute(maEditRespondentStatus); }},
+        {"account deletion", [this] { main_->Execute(maDeleteAccountInfo); }},
+        {"add", [this] {
+             main_->SelectCampaign(1);
+             main_->Execute(maNewRespondentStatus);
+         }},
+    };
+    messages_.answer = mrNo;
+    for (const auto& [name, use] : uses) {
+        SCOPED_TRACE(name);
+        std::unique_lock<std::mutex> step(engine.Server().Lock());
+        auto done = std::async(std::launch::async, use);
+        EXPECT_EQ(done.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+        step.unlock();
+        done.get();
+    }
+    EXPECT_EQ(opened_.size(), 2u);
+    EXPECT_EQ(main_->AccountEntries().size(), 1u);
+}
+
 TEST_F(MainMobileTest, StoreIsCommittedWhileThePagesAreServed) {
     TLocalHTMLEngine engine;
     main_->SetSurveyEngine(&engine);
@@ -321,6 +355,41 @@ TEST_F(MainMobileTest, DeleteAccountRemovesItFromTheWorkstation) {
     EXPECT_TRUE(main_->WindowReady());
     EXPECT_TRUE(main_->CampaignEntries().empty());
     EXPECT_TRUE(fs::exists(dir_ / "NEW-OXI.srz"));
+}
+
+// An account whose files cannot be read stays selected but unopened: the lists show nothing (not
+// what the account chosen before holds), and deleting it takes the files it can name.
+TEST_F(MainMobileTest, AnAccountThatCannotBeOpenedStaysSelectedWithEmptyLists) {
+    TMainWindowCommands commands;
+    commands.AccountChosen = [](TUAInfo& account) {
+        if (account.AccountBackup == nullptr)
+            throw EReadError("Stream read error");
+    };
+    TMainMobile main(folder_, std::move(commands));
+    main.FormCreate();
+    std::vector<std::unique_ptr<TRespondent>> people;
+    main.ClientInfo().Accounts.Add("7", new TUAInfo(folder_, OneCampaignStore(folder_, {"Clark"}, people)));
+    auto* damaged = new TUAInfo(folder_, nullptr);
+    damaged->I = damaged->IR = 8;
+    damaged->L = damaged->LR = "bob";
+    main.ClientInfo().Accounts.Add("8", damaged);
+    main.FillAccountList();
+    main.SelectAccount(0);
+    ASSERT_EQ(main.RowCount(), 1);
+
+    EXPECT_THROW(main.SelectAccount(1), EReadError);
+    EXPECT_EQ(main.SelectedAccount(), damaged);
+    EXPECT_TRUE(main.CampaignEntries().empty());
+    EXPECT_EQ(main.SelectedCampaign(), nullptr);
+    EXPECT_EQ(main.RowCount(), 0);
+    EXPECT_TRUE(main.Enabled(maDeleteAccountInfo));
+
+    std::ofstream(dir_ / "UA8.srz") << "damaged";
+    messages_.answer = mrYes;
+    ASSERT_TRUE(main.Execute(maDeleteAccountInfo));
+    EXPECT_FALSE(fs::exists(dir_ / "UA8.srz"));
+    ASSERT_EQ(main.AccountEntries().size(), 1u);
+    EXPECT_EQ(main.AccountEntries()[0].Account->L, "alice");
 }
 
 TEST_F(MainMobileTest, ClosingWhileDisconnectedNeverAsksAboutUnsentAnswers) {

@@ -97,6 +97,15 @@ TSurveyWindow::TSurveyWindow(TLocalHTMLEngine& engine) : engine_(engine) {
                     view_->CloseWindow();
             });
     };
+    port.ShowOtherAnswers = [this] {
+        if (view_ != nullptr)
+            view_->Post([this] {
+                pageShown_ = false;
+                RefreshStatusList();
+                if (view_ != nullptr)
+                    view_->Refresh();
+            });
+    };
     port.RefreshStatusList = [this] {
         if (view_ != nullptr)
             view_->Post([this] {
@@ -112,6 +121,7 @@ TSurveyWindow::TSurveyWindow(TLocalHTMLEngine& engine) : engine_(engine) {
 TSurveyWindow::~TSurveyWindow() {
     TSurveyWindowPort& port = engine_.WindowPort();
     port.CloseWindow = nullptr;
+    port.ShowOtherAnswers = nullptr;
     port.RefreshStatusList = nullptr;
 }
 
@@ -142,6 +152,7 @@ void TSurveyWindow::OpenSurvey(int32_t accountID, TSurvey& survey, TCampaign& ca
     if (const TUserAccountBackup* backup = LoadedBackup(clientInfo_))
         useDataViews_ = backup->Account().Settings.DV;
     caption_ = survey.Title;
+    pageShown_ = true;
     rebuildPages_ = rebuildPages;
     showOtherAnswers_ = showOtherAnswers;
     listEnabled_ = true;
@@ -178,9 +189,13 @@ void TSurveyWindow::FillCampaignChoice() {
     campaignIndex_ = -1;
     lastCampaign_ = nullptr;
     if (TUserAccountBackup* backup = LoadedBackup(clientInfo_)) {
-        TSurveyRunState& run = engine_.RunState();
-        const int32_t surveyID = run.Survey != nullptr ? run.Survey->ID : -1;
-        const int32_t campaignID = run.Campaign != nullptr ? run.Campaign->Settings.ID : -1;
+        int32_t surveyID = -1, campaignID = -1;
+        {
+            std::lock_guard<std::mutex> guard(engine_.Server().Lock());
+            const TSurveyRunState& run = engine_.RunState();
+            surveyID = run.Survey != nullptr ? run.Survey->ID : -1;
+            campaignID = run.Campaign != nullptr ? run.Campaign->Settings.ID : -1;
+        }
         campaigns_ = FillSurveyCampaignCombo(*backup, surveyID, false, campaignID, campaignIndex_);
     }
     listEnabled_ = true;
@@ -288,7 +303,13 @@ bool TSurveyWindow::Execute(TSurveyAction action) {
     }
     case saEditRespondentStatus: {
         TRespondentStatus* status = contactStatuses_.at(selectedRows_.front());
-        if (campaign != nullptr && (campaign->Settings.EditAfterCompletion || !status->HasAnswered))
+        bool answered = false;
+        {
+            // The open status may be the one a page's answer step is finishing.
+            std::lock_guard<std::mutex> guard(engine_.Server().Lock());
+            answered = status->HasAnswered;
+        }
+        if (campaign != nullptr && (campaign->Settings.EditAfterCompletion || !answered))
             OpenOther(*status);
         else
             ShowMessageDialog(MainText(NoModificationText), mtWarning, mbOKSet);
@@ -319,6 +340,7 @@ bool TSurveyWindow::Execute(TSurveyAction action) {
         }
         selectedRows_.clear();
         if (openDeleted) {
+            pageShown_ = false;
             address_ = engine_.Server().BaseAddress() + "t.gif";
             if (view_ != nullptr)
                 view_->Navigate(address_);

@@ -84,6 +84,11 @@ public:
     // ---- the other-answers panel
     bool PanelButtonVisible() const { return panelButtonVisible_; }
     bool PanelOpen() const { return panelOpen_; }
+    // The browser shows a page of the open status: not after a finish beside the contact's other
+    // answers, nor once the open status was deleted. The contact's list then takes the window
+    // (ListShown), whether the panel is open or not.
+    bool PageShown() const { return pageShown_; }
+    bool ListShown() const { return panelButtonVisible_ && (panelOpen_ || !pageShown_); }
     void TogglePanel() { panelOpen_ = !panelOpen_; }
     const std::vector<TSurveyCampaignEntry>& CampaignEntries() const { return campaigns_; }
     int ChosenCampaignIndex() const { return campaignIndex_; }
@@ -137,6 +142,7 @@ private:
     bool showOtherAnswers_ = false;
     bool panelButtonVisible_ = false;
     bool panelOpen_ = false;
+    bool pageShown_ = false;
 };
 
 } // namespace oxbrow

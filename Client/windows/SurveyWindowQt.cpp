@@ -206,7 +206,9 @@ public:
         refreshing_ = true;
         setWindowTitle(FromAnsi(window_.Caption()));
         label_->setVisible(window_.PanelButtonVisible());
-        setSurvey_->setVisible(window_.PanelButtonVisible() && window_.PanelOpen());
+        // Without a page to show, the contact's list takes the window.
+        browser_->setVisible(window_.PageShown() || !window_.PanelButtonVisible());
+        setSurvey_->setVisible(window_.ListShown());
         QFont font = label_->font();
         font.setBold(window_.PanelOpen());
         font.setUnderline(true);

@@ -165,6 +165,29 @@ TEST_F(SurveyWindowTest, OpensTheStatusWithTheContactsOtherAnswers) {
     EXPECT_EQ(engine_.RunState().Status, nullptr);
 }
 
+// A finish beside the contact's other answers keeps the window open: the refreshed list takes the
+// place of the page, and the interviewer opens the next answer from it.
+TEST_F(SurveyWindowTest, AFinishLeavesTheContactsOtherAnswersToGoOnWith) {
+    window_.OpenSurvey(7, *survey_, *first_, Status(*first_, "4"), true, false, true, known_.get(), true,
+                       200);
+    EXPECT_TRUE(window_.PageShown());
+    EXPECT_FALSE(window_.ListShown()); // the panel is closed
+    window_.ChooseCampaign(1);
+    Add(*second_, 5, contact_); // by the time of the finish, another answer of the contact there
+    const int refreshed = view_.refreshed;
+    engine_.WindowPort().ShowOtherAnswers();
+    EXPECT_EQ(view_.closed, 0);
+    EXPECT_GT(view_.refreshed, refreshed);
+    EXPECT_FALSE(window_.PageShown());
+    EXPECT_TRUE(window_.ListShown());
+    EXPECT_EQ(window_.RowCount(), 2);
+    window_.SetSelectedRows({1});
+    ASSERT_TRUE(window_.Execute(saEditRespondentStatus));
+    EXPECT_EQ(engine_.RunState().Status, second_->RespondentStatuses()->FindStatus("5").get());
+    EXPECT_TRUE(window_.PageShown());
+    window_.FormClose();
+}
+
 TEST_F(SurveyWindowTest, AnAccountWithDataViewsListsTheContactByTheCampaignsDataView) {
     auto name = std::make_unique<TFieldView>(fvtRespondent, 0, 0, 0);
     name->Width = 77;
@@ -200,6 +223,8 @@ TEST_F(SurveyWindowTest, DeletingTheOpenStatusShowsTheBlankPicture) {
     EXPECT_EQ(messages_.texts.back(), "Delete 1 selected items and the corresponding answers?");
     EXPECT_EQ(engine_.RunState().Status, nullptr);
     EXPECT_EQ(view_.addresses.back(), "t.gif"); // the server was not started: no base address
+    EXPECT_FALSE(window_.PageShown());
+    EXPECT_TRUE(window_.ListShown());
     EXPECT_EQ(window_.RowCount(), 0);
     EXPECT_EQ(second_->RespondentStatuses()->Count(), 0);
 

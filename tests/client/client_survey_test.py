@@ -11,12 +11,16 @@ killed (SIGKILL) there. Screenshots of both windows (the survey window with the 
 open) go to build/test/test-artefacts/; the headers of both status lists show their whole captions.
 
 Second start: the status opens again at page 30 (nothing committed was lost), page 30 is answered
-and finished, which closes the window although it shows the contact's other answers; "Surveys and
-Answers" sends the answers. The double
+and finished: the window stays open and shows the contact's other answers, the finished one among
+them, in place of the page; the interviewer closes it. "Surveys and Answers" sends the answers. The
+double
 then holds the status with the answers of both pages, finished.
 
 Third start, over a save that was never committed: the start-up archives it and says so; selecting
 the account offers the synchronisation, which runs.
+
+Fourth start, over an account file cut short: the start shows the failure and goes on; the account
+stays unopened and can be deleted.
 """
 import argparse
 import json
@@ -118,7 +122,13 @@ def main():
             "wait-element #Id_5_502",
             "js document.getElementById('Id_5_502').click();"
             " document.getElementsByName('TButtonItemX2')[0].click();",
-            # The finish closes the window, also with the contact's other answers below.
+            # With the contact's other answers below, the finish leaves them in place of the page.
+            "wait-hidden LocalHTMLEngine/EmbeddedWB1",
+            "wait-shown LocalHTMLEngine/LVRespondentStatus",
+            "wait-rows LocalHTMLEngine/LVRespondentStatus 1",
+            "print-rows LocalHTMLEngine/LVRespondentStatus",
+            "print finished beside the other answers",
+            "click LocalHTMLEngine/BtnClose",
             "wait-widget-gone LocalHTMLEngine",
             "wait-done",
             "wait-connected",
@@ -132,6 +142,10 @@ def main():
         out, err = finish(second, 300)
         assert second.returncode == 0, (second.returncode, out, err[-5000:])
         assert "synchronised again" in out, out
+        # The contact's list showed the finished answer (its "Has Responded" column) before closing.
+        shown = out[:out.find("finished beside the other answers")].rstrip().splitlines()
+        rows = [line[len("row: "):].split(" | ") for line in shown if line.startswith("row: ")]
+        assert rows and rows[-1][0] == "Adeyemi Ada" and rows[-1][3] == "Yes", out
 
         # A save that was never committed: the next start archives it and says so, and the account's
         # selection offers the synchronisation it recommends; OK runs it.
@@ -149,6 +163,27 @@ def main():
         offered = out.find("message: Tessaly has loaded a file backup.")
         assert 0 <= archived < offered < out.find("synchronised after the backup"), out
         assert not os.path.exists(os.path.join(client.data_folder(), "bck", "NEW-UA7.srz"))
+
+        # An account file cut short: the start shows why and goes on, the account selected but not
+        # opened; deleting it takes its file.
+        account_file = os.path.join(client.data_folder(), "bck", "UA7.srz")
+        with open(account_file, "r+b") as f:
+            f.truncate(os.path.getsize(account_file) // 2)
+        fourth = start_client(client, [
+            "wait-ms 1500",
+            "print running beside the damaged account",
+            "action TADeleteAccountInfo",
+            "wait-done",
+            "print account deleted",
+            "quit",
+        ])
+        out, err = finish(fourth, 300)
+        assert fourth.returncode == 0, (fourth.returncode, out, err[-5000:])
+        assert "Backup files cannot be read" not in out, out
+        running = out.find("running beside the damaged account")
+        assert 0 <= out.find("message: ") < running < out.find("message: Deleting user. Continue?"), out
+        assert "account deleted" in out, out
+        assert not os.path.exists(account_file)
 
         holdings = control(server, {"holdings": True})["holdings"]
         status = holdings["statuses"]["7-12"]["3-1"]
