@@ -15,6 +15,7 @@
 #include "Commun/CodePage.h"
 #include "Commun/LinguisticOptions.h"
 #include "Commun/LogUtil.h"
+#include "Commun/ResourceTexts.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
@@ -93,9 +94,9 @@ bool TAccountCommands::ProbeOrSay() {
     if (!setup_.Probe || setup_.Probe(errorText))
         return true;
     if (errorText.find("DataExecutionPrevention") != std::string::npos)
-        Warn(DataExecutionPreventionMessage);
+        Warn(InterfaceText(DataExecutionPreventionMessage));
     else
-        Warn(std::string(NetworkProblemMessage) + "\r\n" + "\r\n" + errorText);
+        Warn(InterfaceText(NetworkProblemMessage) + "\r\n" + "\r\n" + errorText);
     return false;
 }
 
@@ -162,23 +163,23 @@ std::unique_ptr<TUserAccount> TAccountCommands::LogIn(const std::string& login, 
             account = std::move(result.Account);
             complete = result.LoginComplete;
             if (account && !complete && result.CollectorAccount) {
-                Warn(AccountLockedMessage);
+                Warn(InterfaceText(AccountLockedMessage));
                 account.reset();
                 break;
             }
             if (account)
                 connection_.RetrieveAddressBook(*account);
             else
-                Warn(InvalidLoginMessage);
+                Warn(InterfaceText(InvalidLoginMessage));
             if (!result.CollectorAccount) {
-                Warn(NotCollectorMessage);
+                Warn(InterfaceText(NotCollectorMessage));
                 account.reset();
             }
         } while (!complete);
     } catch (const TCFDisconnected&) {
         connection_.ConnectionOK = true;
         account.reset();
-        Warn(ServerNotAccessibleMessage);
+        Warn(InterfaceText(ServerNotAccessibleMessage));
     }
     return account;
 }
@@ -444,7 +445,8 @@ void TAccountCommands::LoadNewAccountInfo() {
             TUAInfo* target = nullptr;
             const int position = info.Accounts.IndexOf(key);
             if (auto* known = position >= 0 ? dynamic_cast<TUAInfo*>(info.Accounts.ObjectAt(position)) : nullptr) {
-                Warn(std::string(AlreadyLoadedMessage) + known->L + "\n\r" + DeleteThisUserMessage);
+                Warn(InterfaceText(AlreadyLoadedMessage) + known->L + "\n\r" +
+                     InterfaceText(DeleteThisUserMessage));
                 account.reset();
                 if (known->AccountBackup)
                     target = known;
@@ -538,7 +540,7 @@ void TAccountCommands::AccountChosen(TUAInfo& account) {
                 if (attempt == 1) {
                     std::error_code ignored;
                     fs::remove(placeholder, ignored);
-                    ShowMessageDialog(BackupUnreadableMessage, mtError, mbOKSet);
+                    ShowMessageDialog(InterfaceText(BackupUnreadableMessage), mtError, mbOKSet);
                     host_.DeselectAccount();
                     host_.TerminateApplication();
                     return;
@@ -552,7 +554,7 @@ void TAccountCommands::AccountChosen(TUAInfo& account) {
         if (resynchronise) {
             MigrationPending = true;
             host_.SetMigrationPending(true);
-            if (ShowMessageDialog(MigrationQuestion, mtWarning, mbOKCancelSet) != mrOk) {
+            if (ShowMessageDialog(InterfaceText(MigrationQuestion), mtWarning, mbOKCancelSet) != mrOk) {
                 host_.CloseMainWindow();
             } else if (SynchronizeAccount()) {
                 MigrationPending = false;
@@ -567,7 +569,7 @@ void TAccountCommands::AccountChosen(TUAInfo& account) {
     host_.RefreshLists(&account, -1, -1);
     if (StoreArchived) {
         StoreArchived = false;
-        if (ShowMessageDialog(StoreArchivedQuestion, mtWarning, mbOKCancelSet) == mrOk)
+        if (ShowMessageDialog(InterfaceText(StoreArchivedQuestion), mtWarning, mbOKCancelSet) == mrOk)
             SynchronizeAccount();
     }
     host_.SetAutoSaveAllowed(true);
