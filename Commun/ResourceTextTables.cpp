@@ -814,6 +814,7 @@ const TTextPair WordedTexts[] = {
     {"OK", "OK"},
     {"Cancel", "Annuler"},
     {"Password", "Mot de passe"},
+    {"Password:", "Mot de passe :"},
     {"Login", "Identifiant"},
     // The login dialog.
     {"Connection", "Connexion"},

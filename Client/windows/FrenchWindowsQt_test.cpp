@@ -37,8 +37,11 @@
 #include "Client/windows/PasswordPolicy.h"
 #include "Client/windows/PromptServerURL.h"
 #include "Client/windows/QtViews.h"
+#include "Client/windows/SelectRespondent.h"
 #include "Commun/CodePage.h"
 #include "Commun/ResourceTexts.h"
+#include "respondents/AddressBook.h"
+#include "respondents/Respondent.h"
 #include "session/OxbrowInfo.h"
 #include "session/SingleSignOn.h"
 #include "session/UserAccountBackup.h"
@@ -350,7 +353,17 @@ TEST_F(FrenchWindows, TheSmallWindowsSpeakFrench) {
     NoteEnglishAndClose("EditPasswordDialog", found, shown);
     password.Execute(policy, true, typed);
 
-    EXPECT_EQ(shown, 4);
+    TAdressBook book;
+    TRespondent person;
+    person.ID = 1;
+    person.FirstName = "Anna";
+    book.Root().GroupAt(0)->Members.Add("1", &person);
+    auto chooserView = CreateQtSelectRespondentView();
+    TSelectNewRespondent chooser(*chooserView);
+    NoteEnglishAndClose("SelectNewRespondent", found, shown);
+    chooser.Execute(book, nullptr, true, false, nullptr, true);
+
+    EXPECT_EQ(shown, 5);
     EXPECT_EQ(Lines(found), "");
 }
 
