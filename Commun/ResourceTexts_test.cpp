@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Commun/ResourceTextTables.h"
 #include "Commun/ThreadTexts.h"
 
 namespace oxbrow {
@@ -200,7 +201,9 @@ TEST(ResourceTexts, WordedTextsByTheirEnglishWording) {
     EXPECT_EQ(fr.Text("No answer"), "Pas de r\xE9ponse");
     EXPECT_EQ(fr.Text("Zorvex Tessaly"), "Zorvex Tessaly");
     EXPECT_EQ(InterfaceText("User login:"), "User login:"); // this process speaks English
-    ASSERT_EQ(en.WordedTexts.size(), fr.WordedTexts.size());
+    // Every English wording stands once in the table.
+    ASSERT_EQ(en.WordedTexts.size(), size_t(resource_data::WordedTextCount));
+    ASSERT_EQ(fr.WordedTexts.size(), en.WordedTexts.size());
     for (const auto& [english, text] : en.WordedTexts) {
         EXPECT_EQ(text, english);
         EXPECT_FALSE(fr.Text(english).empty()) << english;
