@@ -41,6 +41,7 @@
 #include "Commun/LogUtil.h"
 #include "Commun/Multilangues.h"
 #include "Commun/Random.h"
+#include "Commun/ResourceTexts.h"
 #include "session/ComManager.h"
 #include "session/LocalStore.h"
 #include "session/OxbrowInfo.h"
@@ -441,7 +442,7 @@ int RunClient(int argc, char** argv) {
         status = application.exec();
     } catch (const std::exception& e) {
         RootLog(TLogLevel::Fatal, e.what());
-        ShowMessageDialog(TranslationsOutOfDateMessage, mtError, mbOKSet);
+        ShowMessageDialog(InterfaceText(TranslationsOutOfDateMessage), mtError, mbOKSet);
         status = 1;
     }
     SetProbeAllowed(false);

@@ -1,6 +1,7 @@
 // The resource texts: {English (built into the program), French (the French language library)},
 // as Windows-1252 text with accented letters as \x escapes.
 #include <array>
+#include <iterator>
 
 #include "Commun/ResourceTextTables.h"
 #include "Commun/ResourceTexts.h"
@@ -805,6 +806,152 @@ const TTextPair SurveyWindowTexts[18] = {
     {"Portrait tablet", "Tablette portrait"},
     {"Landscape tablet", "Tablette paysage"},
 };
+
+// Texts looked up by their English wording: the captions of the client's dialogs and small
+// windows, the messages of the login dialog, and the names the model gives the objects it makes.
+const TTextPair WordedTexts[] = {
+    // Buttons and captions several windows share.
+    {"OK", "OK"},
+    {"Cancel", "Annuler"},
+    {"Password", "Mot de passe"},
+    {"Password:", "Mot de passe :"},
+    {"Login", "Identifiant"},
+    // The login dialog.
+    {"Connection", "Connexion"},
+    {"Enter your login and password to connect",
+     "Saisissez votre identifiant et votre mot de passe pour vous connecter"},
+    {"User login:", "Identifiant :"},
+    {"Authentication:", "Authentification :"},
+    {"Forgot your password", "Mot de passe oubli\xE9"},
+    {"The \"%s\" authentication method is not available.\r\nA secure HTTPS connection must be used to connect to "
+     "the server.\r\nPlease select another authentication method, or contact your administrator.",
+     "La m\xE9thode d'authentification \"%s\" n'est pas disponible.\r\nUne connexion HTTPS s\xE9" "curis\xE9" "e est "
+     "n\xE9" "cessaire pour se connecter au serveur.\r\nVeuillez choisir une autre m\xE9thode d'authentification ou "
+     "contacter votre administrateur."},
+    {"Login failed: Shibboleth session cookie not found",
+     "\xC9" "chec de la connexion : le cookie de session Shibboleth est introuvable"},
+    // The password input dialog.
+    {"Input password", "Saisie du mot de passe"},
+    {"Confirm", "Confirmation"},
+    // The about box.
+    {"About", "\xC0 propos"},
+    {"Offline survey field client", "Client de terrain pour les enqu\xEAtes hors ligne"},
+    {"Answers are kept on this computer until they are synchronised.",
+     "Les r\xE9ponses sont conserv\xE9" "es sur cet ordinateur jusqu'\xE0 leur synchronisation."},
+    // The keyboard choice.
+    {"Keyboard selection", "Choix du clavier"},
+    {"Which keyboard do you prefer?\r\nThis setting can be changed at any time via the \"Options\" menu.",
+     "Quel clavier pr\xE9" "f\xE9rez-vous ?\r\nCe r\xE9glage peut \xEAtre modifi\xE9 \xE0 tout moment dans le "
+     "menu \"Options\"."},
+    {"Physical keyboard (standard computer)", "Clavier physique (ordinateur standard)"},
+    {"Virtual keyboard (tablet)", "Clavier virtuel (tablette)"},
+    // The interface-language choice.
+    {"Choose the language of the user interface:", "Choisissez la langue de l'interface :"},
+    // The progress window.
+    {"Work in progress.", "Traitement en cours."},
+    // The server-address prompt.
+    {"Zorvex Server URL", "URL du serveur Zorvex"},
+    {"Zorvex server URL:", "URL du serveur Zorvex :"},
+    {"Signing key:", "Cl\xE9 de signature :"},
+    {"Tessaly requires a Zorvex server to connect. Please enter your Zorvex server URL below.\r\n"
+     "This URL is specified on the Tessaly download page.",
+     "Tessaly a besoin d'un serveur Zorvex pour se connecter. Veuillez saisir ci-dessous l'URL de votre serveur "
+     "Zorvex.\r\nCette URL est indiqu\xE9" "e sur la page de t\xE9l\xE9" "chargement de Tessaly."},
+    // The respondent selection.
+    {"Respondents Selection", "S\xE9lection des r\xE9pondants"},
+    // The connection window.
+    {"Network Communication", "Communication r\xE9seau"},
+    {"Live Update", "Mise \xE0 jour en ligne"},
+    {"Downloading...", "T\xE9l\xE9" "chargement..."},
+    {"Verifying login and password", "V\xE9rification de l'identifiant et du mot de passe"},
+    {"Closing connection", "Fermeture de la connexion"},
+    {"Address Book synchronization", "Synchronisation du carnet d'adresses"},
+    {"Opening", "Ouverture"},
+    {"Saving campaign", "Enregistrement de la campagne"},
+    {"Invitation and response synchronization", "Synchronisation des invitations et des r\xE9ponses"},
+    {"Loading shared address books", "Chargement des carnets d'adresses partag\xE9s"},
+    {"Connecting...", "Connexion..."},
+    // (the English wording ends with an ellipsis in UTF-8, the French one in Windows-1252)
+    {"Retrieving address book\xE2\x80\xA6", "R\xE9" "cup\xE9ration du carnet d'adresses\x85"},
+    {"Retrieval of the dashboard skins", "R\xE9" "cup\xE9ration des habillages des tableaux de bord"},
+    // The messages of the account commands.
+    {"Error in \"Data Execution Prevention\".\r\nPlease check your configuration and enable Tessaly on your "
+     "computer.\r\n",
+     "Erreur de la \"pr\xE9vention de l'ex\xE9" "cution des donn\xE9" "es\".\r\nVeuillez v\xE9rifier votre "
+     "configuration et autoriser Tessaly sur votre ordinateur.\r\n"},
+    {"A network problem has occurred. \r\nYour internet connection may have failed or the server may not be "
+     "available. \r\nYou can continue working with the application.\r\nTry to synchronize Tessaly later.",
+     "Un probl\xE8me de r\xE9seau est survenu. \r\nVotre connexion Internet est peut-\xEAtre interrompue ou le "
+     "serveur indisponible. \r\nVous pouvez continuer \xE0 travailler avec l'application.\r\nEssayez de "
+     "synchroniser Tessaly plus tard."},
+    {"This account is locked. It might be in use at another workstation.\n\rRetry in a few minutes. If the "
+     "problem is not resolved, contact the account manager.",
+     "Ce compte est verrouill\xE9. Il est peut-\xEAtre utilis\xE9 sur un autre poste.\n\rR\xE9" "essayez dans "
+     "quelques minutes. Si le probl\xE8me persiste, contactez le gestionnaire du compte."},
+    {"Invalid login or password", "Identifiant ou mot de passe invalide"},
+    {"Logon refused\n\rThis account is not a Collector account.",
+     "Connexion refus\xE9" "e\n\rCe compte n'est pas un compte Collecteur."},
+    {"Server is not accessible.", "Le serveur n'est pas accessible."},
+    {"Data for this account was already loaded by the user.",
+     "Les donn\xE9" "es de ce compte ont d\xE9j\xE0 \xE9t\xE9 charg\xE9" "es par l'utilisateur."},
+    {"Delete this user to perform this operation.", "Supprimez cet utilisateur pour effectuer cette op\xE9ration."},
+    {"Backup files cannot be read. Please restart the application ",
+     "Les fichiers de sauvegarde ne peuvent pas \xEAtre lus. Veuillez red\xE9marrer l'application "},
+    {"Due to a software update, your data have to be synchronized. This operation may take a few minutes. If you "
+     "don't proceed, the application will close. Do you want to proceed now?",
+     "Suite \xE0 une mise \xE0 jour du logiciel, vos donn\xE9" "es doivent \xEAtre synchronis\xE9" "es. Cette "
+     "op\xE9ration peut prendre quelques minutes. Si vous ne continuez pas, l'application se fermera. Voulez-vous "
+     "continuer maintenant ?"},
+    {"Tessaly has loaded a file backup.\r\nYou can now resume your work.\r\nWe recommend that you synchronize "
+     "your account.",
+     "Tessaly a charg\xE9 une sauvegarde des fichiers.\r\nVous pouvez reprendre votre travail.\r\nNous vous "
+     "recommandons de synchroniser votre compte."},
+    // The messages of the connection window.
+    {"Server connection has failed. Try again?", "La connexion au serveur a \xE9" "chou\xE9. R\xE9" "essayer ?"},
+    {"Your account is already open on another workstation.\n\rYou may not connect to the same account from two "
+     "workstations simultaneously.",
+     "Votre compte est d\xE9j\xE0 ouvert sur un autre poste.\n\rVous ne pouvez pas vous connecter au m\xEAme compte "
+     "depuis deux postes \xE0 la fois."},
+    {"Your account is locked by the administrator.\n\rContact your system administrator for more information.",
+     "Votre compte est verrouill\xE9 par l'administrateur.\n\rContactez votre administrateur syst\xE8me pour plus "
+     "d'informations."},
+    {"Your account was manually deleted from the system.\n\rContact your system administrator or account manager "
+     "for more information.",
+     "Votre compte a \xE9t\xE9 supprim\xE9 manuellement du syst\xE8me.\n\rContactez votre administrateur syst\xE8me "
+     "ou le gestionnaire du compte pour plus d'informations."},
+    {"Your user account has expired.  Please contact the Zorvex administrator.",
+     "Votre compte utilisateur a expir\xE9. Veuillez contacter l'administrateur Zorvex."},
+    // The start of the program.
+    {"Translations files for this application are not up to date. This application is about to close, please "
+     "restart it and then select the language you want.",
+     "Les fichiers de traduction de cette application ne sont pas \xE0 jour. L'application va se fermer, veuillez "
+     "la red\xE9marrer puis choisir la langue souhait\xE9" "e."},
+    // The messages of the live update and of the user guide.
+    {"An update has been downloaded.\r\nYou must have administrator rights on your computer to continue.",
+     "Une mise \xE0 jour a \xE9t\xE9 t\xE9l\xE9" "charg\xE9" "e.\r\nVous devez avoir les droits d'administrateur sur "
+     "votre ordinateur pour continuer."},
+    {"Error while performing Live Update :", "Erreur pendant la mise \xE0 jour en ligne :"},
+    {"A new version is available, but you do not have administrator rights. Please contact your administrator.",
+     "Une nouvelle version est disponible, mais vous n'avez pas les droits d'administrateur. Veuillez contacter "
+     "votre administrateur."},
+    {"Help file not available. Please contact your administrator.",
+     "Le fichier d'aide n'est pas disponible. Veuillez contacter votre administrateur."},
+    {"Help file not found", "Fichier d'aide introuvable"},
+    {"The live update was not checked: the server is not reached over a secure HTTPS connection.",
+     "La mise \xE0 jour en ligne n'a pas \xE9t\xE9 v\xE9rifi\xE9" "e : le serveur n'est pas joint par une connexion "
+     "HTTPS s\xE9" "curis\xE9" "e."},
+    // The password input dialog's checks.
+    {"Passwords do not match.", "Les mots de passe ne correspondent pas."},
+    {"Login cannot be null", "L'identifiant ne peut pas \xEAtre vide"},
+    {"The password does not meet security requirements.",
+     "Le mot de passe ne respecte pas les r\xE8gles de s\xE9" "curit\xE9."},
+    {"Ignore password security requirements?", "Ignorer les r\xE8gles de s\xE9" "curit\xE9 du mot de passe ?"},
+    // Names of new objects: the no-answer picture of a question, the copy of an analysis group
+    // (the copied group's name follows directly).
+    {"No answer", "Pas de r\xE9ponse"},
+    {"Copy of", "Copie de "},
+};
+const int WordedTextCount = static_cast<int>(std::size(WordedTexts));
 
 // The main thread's starting texts; {nullptr, nullptr} where a text starts empty.
 const TTextPair InitialThreadTexts[171] = {

@@ -40,6 +40,9 @@ extern const TTextPair PasswordRecoveryTexts[10];
 extern const TTextPair PasswordRequirementTexts[5];
 extern const TTextPair MainWindowTexts[39];
 extern const TTextPair SurveyWindowTexts[18];
+// Texts looked up by their English wording (Commun/ResourceTexts.h InterfaceText).
+extern const TTextPair WordedTexts[];
+extern const int WordedTextCount;
 // The main thread's starting texts, entry n-1 for text n.
 extern const TTextPair InitialThreadTexts[171];
 

@@ -59,6 +59,8 @@ TResourceCatalogue BuildCatalogue(TColumn column) {
     Fill(t.MainWindowTexts, data::MainWindowTexts, column);
     Fill(t.SurveyWindowTexts, data::SurveyWindowTexts, column);
     Fill(c.ThreadTexts, data::InitialThreadTexts, column);
+    for (int i = 0; i < data::WordedTextCount; ++i)
+        c.WordedTexts.emplace(data::WordedTexts[i].En, Pick(data::WordedTexts[i], column));
     return c;
 }
 
@@ -84,6 +86,11 @@ const TResourceCatalogue& FixInterfaceResources() {
 }
 
 } // namespace
+
+std::string TResourceCatalogue::Text(std::string_view english) const {
+    const auto found = WordedTexts.find(english);
+    return found != WordedTexts.end() ? found->second : std::string(english);
+}
 
 const TResourceCatalogue* FindResourceCatalogue(std::string_view languageCode) {
     for (const TResourceCatalogue* c : {&EnglishCatalogue(), &FrenchCatalogue()}) {
@@ -115,6 +122,10 @@ const TResourceTexts& ResourceTexts() {
 
 const std::string& InterfaceLanguageCode() {
     return InterfaceResources().InterfaceLanguageCode;
+}
+
+std::string InterfaceText(std::string_view english) {
+    return InterfaceResources().Text(english);
 }
 
 } // namespace oxbrow

@@ -6,6 +6,8 @@
 // interface language of the process; it is chosen at start, before any text is read, and stays
 // fixed for the run.
 #include <array>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -60,6 +62,13 @@ struct TResourceCatalogue {
     // What the main thread's per-thread text table starts with: entry n-1 for text n; empty
     // where the text starts empty.
     std::array<std::string, 171> ThreadTexts;
+    // The texts of the client's windows and of the names the model gives new objects, looked up by
+    // their English wording: English text -> this language's text (Windows-1252).
+    std::map<std::string, std::string, std::less<>> WordedTexts;
+
+    // The text in this catalogue's language; the English text itself where the catalogue has no
+    // other wording for it.
+    std::string Text(std::string_view english) const;
 };
 
 // The catalogue whose InterfaceLanguageCode is the code (exact comparison), or nullptr when the
@@ -76,5 +85,8 @@ bool SelectInterfaceLanguage(std::string_view languageCode);
 const TResourceCatalogue& InterfaceResources();
 const TResourceTexts& ResourceTexts();
 const std::string& InterfaceLanguageCode();
+
+// A text of the program by its English wording, in the interface language (Windows-1252).
+std::string InterfaceText(std::string_view english);
 
 } // namespace oxbrow

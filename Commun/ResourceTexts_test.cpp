@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Commun/ResourceTextTables.h"
 #include "Commun/ThreadTexts.h"
 
 namespace oxbrow {
@@ -188,6 +189,25 @@ TEST(ResourceTexts, InitialThreadTextsOfEachLibrary) {
     EXPECT_EQ(fr[140 - 1], "");
     EXPECT_EQ(en[145 - 1], "Click here");
     EXPECT_EQ(fr[145 - 1], "Cliquez ici");
+}
+
+// Texts looked up by their English wording: the English catalogue gives them back as they are,
+// the French one gives a French text for every one of them, and a text neither knows stays as given.
+TEST(ResourceTexts, WordedTextsByTheirEnglishWording) {
+    const TResourceCatalogue& en = Catalogue("en");
+    const TResourceCatalogue& fr = Catalogue("fr");
+    EXPECT_EQ(en.Text("Cancel"), "Cancel");
+    EXPECT_EQ(fr.Text("Cancel"), "Annuler");
+    EXPECT_EQ(fr.Text("No answer"), "Pas de r\xE9ponse");
+    EXPECT_EQ(fr.Text("Zorvex Tessaly"), "Zorvex Tessaly");
+    EXPECT_EQ(InterfaceText("User login:"), "User login:"); // this process speaks English
+    // Every English wording stands once in the table.
+    ASSERT_EQ(en.WordedTexts.size(), size_t(resource_data::WordedTextCount));
+    ASSERT_EQ(fr.WordedTexts.size(), en.WordedTexts.size());
+    for (const auto& [english, text] : en.WordedTexts) {
+        EXPECT_EQ(text, english);
+        EXPECT_FALSE(fr.Text(english).empty()) << english;
+    }
 }
 
 } // namespace

@@ -343,7 +343,7 @@ std::unique_ptr<TAnalysisTree> TAnalysisTreeGroup::Clone() const {
     copy->Kind = Kind;
     copy->DashboardFlag = DashboardFlag;
     copy->DashboardID = DashboardID;
-    copy->Name = std::string(CopyOfText) + Name;
+    copy->Name = InterfaceText(CopyOfText) + Name;
     for (int i = 0; i < ChildCount(); ++i) {
         if (const TAnalysisTree* child = NodeAt(i)) {
             copy->AddChild(child->Clone());

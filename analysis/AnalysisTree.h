@@ -359,7 +359,7 @@ private:
 // AnalysisTree.CreateAnalysisTree : <name>" for any other.
 std::unique_ptr<TAnalysisTree> CreateAnalysisTree(std::string_view className);
 
-// The resource text that heads the name of a copied group.
+// The resource text that heads the name of a copied group (in the interface language).
 inline constexpr std::string_view CopyOfText = "Copy of";
 
 } // namespace oxbrow

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
+#include "Commun/ResourceTexts.h"
 #include "analysis/AnalysisTreeViews.h"
 #include "analysis/DynamicCrossTab.h"
 #include "reporting/IndividualAnswersFile.h"
@@ -233,6 +235,20 @@ TEST_F(AnalysisTreeTest, FindingCollectingAndRelinking) {
     root.RelinkReferences(questions, files, true);
     EXPECT_EQ(root.FindNodeById(31), nullptr);
     EXPECT_NE(root.FindNodeById(30), nullptr);
+}
+
+// A copied group's name is headed in the interface language (a fresh process that chooses French).
+TEST(AnalysisTreeDeathTest, ACopiedGroupIsNamedInTheInterfaceLanguage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!SelectInterfaceLanguage("fr"))
+                std::exit(2);
+            auto group = TAnalysisTreeGroup::CreateNamed(7, "Ventes", agkFrequencyTables);
+            const std::unique_ptr<TAnalysisTree> copy = group->Clone();
+            std::exit(dynamic_cast<TAnalysisTreeGroup&>(*copy).Name == "Copie de Ventes" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "Commun/ObjectCollection.h"
 #include "Commun/PropertyList.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ValueStream.h"
 #include "items/AnswerItems.h"
@@ -354,7 +355,7 @@ void TQuestionItem::RebuildMultipleImages(bool byPosition) {
         if (none == nullptr) {
             none = CreateDrawingItem("TMultipleImageItem");
         }
-        none->Name = "No answer";
+        none->Name = InterfaceText(NoAnswerPictureText);
         if (TMultipleImageConditionAttribute* condition = conditionOf(*none)) {
             condition->DI = true;
         }

@@ -25,6 +25,10 @@
 
 namespace oxbrow {
 
+// The resource text that names the picture a question shows when it has no answer (in the
+// interface language).
+inline constexpr std::string_view NoAnswerPictureText = "No answer";
+
 class TBorderAttribute;
 class TObjectCollection;
 class TPropertyList;

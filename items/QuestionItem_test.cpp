@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "Commun/ObjectCollection.h"
+#include "Commun/ResourceTexts.h"
 #include "items/AnalysisItems.h"
 #include "items/AnswerItems.h"
 #include "items/ImageContainers.h"
@@ -402,6 +405,25 @@ TEST(QuestionItemTest, ConditionPicturesAreRebuiltOnePerAnswer) {
     EXPECT_EQ("Blue", container.GetChild(1)->Name);
     EXPECT_EQ("6:9", ConditionOf(*container.GetChild(2)));
     EXPECT_EQ("No answer", container.GetChild(3)->Name);
+}
+
+// The no-answer picture is named in the interface language (a fresh process that chooses French).
+TEST(QuestionItemDeathTest, TheNoAnswerPictureIsNamedInTheInterfaceLanguage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!SelectInterfaceLanguage("fr"))
+                std::exit(2);
+            TQuestionItem question;
+            question.SetQuestionId(6);
+            AddAnswer<TCheckBoxItem>(question, 7).Name = "Rouge";
+            auto& container = AddItemTo(question, std::make_unique<TMultipleImageContainerItem>());
+            question.RebuildMultipleImages(false);
+            const std::string name = container.ChildCount() == 2 ? container.GetChild(1)->Name : "";
+            std::fprintf(stderr, "%s\n", name.c_str());
+            std::exit(name == "Pas de r\xE9ponse" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -4,19 +4,20 @@
 
 #include "Commun/CodePage.h"
 #include "Commun/GlobalConst.h"
+#include "Commun/ResourceTexts.h"
+#include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
 #include "analysis/AnalysisFilter.h"
-#include "Commun/RunTimeText.h"
 #include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
 #include "respondents/DataView.h"
 #include "respondents/FieldView.h"
-#include "survey/Survey.h"
-#include "survey/SurveyCollections.h"
-#include "respondents/CampaignStatuses.h"
 #include "respondents/LogRespondentStatus.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusOrdering.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
 
 namespace oxbrow {
 
@@ -41,12 +42,44 @@ TCampaignStatuses& StatusesOf(TCampaign& campaign) {
     return *campaign.RespondentStatuses();
 }
 
+// A resource text of the interface language, in UTF-8.
+std::string InterfaceUtf8(const std::string& text) {
+    return AnsiToUtf8(text);
+}
+std::string StartingThreadText(size_t number) {
+    return InterfaceUtf8(InterfaceResources().ThreadTexts[number - 1]);
+}
+
 } // namespace
 
+std::string StatusUnknownText() {
+    return StartingThreadText(27);
+}
+std::string StatusScheduledText() {
+    return StartingThreadText(26);
+}
+std::string StatusYesText() {
+    return StartingThreadText(28);
+}
+std::string StatusNoText() {
+    return StartingThreadText(29);
+}
+std::string StatusPartiallyText() {
+    return StartingThreadText(32);
+}
+std::string StatusNotApplicableText() {
+    return StartingThreadText(33);
+}
+
 std::vector<TListColumn> StatusListColumns() {
-    return {{"First Name Surname", 140, 1}, {"Is Invited", 70, 2},   {"Invitation Date", 90, 3},
-            {"Has Responded", 70, 4},       {"Answer Date", 90, 5},  {"Reminders", 70, 6},
-            {"To be synchronized", 90, 7}};
+    // "First Name Surname", "Is Invited", "Invitation Date", "Has Responded", "Answer Date",
+    // "Reminders", "To be synchronized": the captions the survey window's list shows too.
+    static constexpr int Widths[7] = {140, 70, 90, 70, 90, 70, 90};
+    const auto& captions = ResourceTexts().SurveyWindowTexts;
+    std::vector<TListColumn> columns;
+    for (int i = 0; i < 7; ++i)
+        columns.push_back({InterfaceUtf8(captions[size_t(5 + i)]), Widths[i], i + 1});
+    return columns;
 }
 
 std::string FormatStatusDate(bool flag, std::string_view compactDate) {
@@ -58,7 +91,7 @@ void FillStatusListItem(const TCampaign& campaign, const TRespondentStatus& stat
     row.SubItems.clear();
     const uint8_t type = campaign.Settings.Type;
     if (!HasRespondent(status) || (type == CampaignTypeWebForm && !status.FieldsShown)) {
-        row.Caption = StatusUnknownText;
+        row.Caption = StatusUnknownText();
     } else {
         row.Caption = MarkedToUTF8(status.Respondent().GetSurnameFirstName());
         if (IsBlank(row.Caption))
@@ -66,31 +99,32 @@ void FillStatusListItem(const TCampaign& campaign, const TRespondentStatus& stat
     }
 
     if (status.InvitationScheduled) {
-        row.SubItems.emplace_back(StatusScheduledText);
+        row.SubItems.emplace_back(StatusScheduledText());
         row.SubItems.push_back(FormatStatusDate(true, status.ScheduledDate));
     } else {
-        row.SubItems.emplace_back(status.Invited ? StatusYesText : StatusNoText);
+        row.SubItems.emplace_back(status.Invited ? StatusYesText() : StatusNoText());
         row.SubItems.push_back(FormatStatusDate(status.Invited, status.InvitationDate));
     }
 
     if (type == CampaignTypeWithoutAnswers) {
-        row.SubItems.emplace_back(StatusNotApplicableText);
-        row.SubItems.emplace_back(StatusNotApplicableText);
+        row.SubItems.emplace_back(StatusNotApplicableText());
+        row.SubItems.emplace_back(StatusNotApplicableText());
     } else {
         const bool noAnswerDate = IsBlank(status.AnswerDate);
-        row.SubItems.emplace_back(status.HasAnswered ? StatusYesText
-                                  : noAnswerDate     ? StatusNoText
-                                                     : StatusPartiallyText);
+        row.SubItems.emplace_back(status.HasAnswered ? StatusYesText()
+                                  : noAnswerDate     ? StatusNoText()
+                                                     : StatusPartiallyText());
         row.SubItems.push_back(FormatStatusDate(!noAnswerDate, status.AnswerDate));
     }
 
     std::string reminders = std::to_string(status.ReminderCount);
     if (status.FollowUpScheduled)
-        reminders += std::string(" (1 ") + StatusScheduledText + " " + FormatStatusDate(true, status.ScheduledDate) + ")";
+        reminders += std::string(" (1 ") + StatusScheduledText() + " " +
+                     FormatStatusDate(true, status.ScheduledDate) + ")";
     row.SubItems.push_back(std::move(reminders));
 
     const bool pending = HasPendingChange(campaign, &status);
-    row.SubItems.emplace_back(pending ? StatusYesText : StatusNoText);
+    row.SubItems.emplace_back(pending ? StatusYesText() : StatusNoText());
     row.ImageIndex = pending ? 1 : 0;
 }
 
@@ -198,7 +232,8 @@ void SetupDataViewListColumns(std::vector<TListColumn>& columns, const TSurvey& 
         column.Width = view.DisplayedAt(i).Width;
         columns.push_back(std::move(column));
     }
-    columns.push_back({"To be synchronized", 90, view.Displayed.Count() + 1, -1});
+    columns.push_back(
+        {InterfaceUtf8(ResourceTexts().SurveyWindowTexts[11]), 90, view.Displayed.Count() + 1, -1});
 }
 
 void FillDataViewListItem(const TCampaign& campaign, TRespondentStatus& status, TListRow& row,
@@ -214,7 +249,7 @@ void FillDataViewListItem(const TCampaign& campaign, TRespondentStatus& status, 
             row.SubItems.push_back(WideToUtf8(values[i]));
     }
     const bool pending = campaign.PendingLog().ContainsKey(IntToStr(status.GetID()));
-    row.SubItems.push_back(pending ? StatusYesText : StatusNoText);
+    row.SubItems.push_back(pending ? StatusYesText() : StatusNoText());
     row.ImageIndex = pending ? 1 : 0;
 }
 

@@ -16,12 +16,14 @@ class TRespondent;
 class TRespondentStatus;
 class TSurvey;
 
-inline constexpr const char* StatusUnknownText = "Unknown";
-inline constexpr const char* StatusScheduledText = "Scheduled";
-inline constexpr const char* StatusYesText = "Yes";
-inline constexpr const char* StatusNoText = "No";
-inline constexpr const char* StatusPartiallyText = "Partially";
-inline constexpr const char* StatusNotApplicableText = "Not applicable";
+// The values the status list shows, in the interface language (UTF-8): "Unknown", "Scheduled",
+// "Yes", "No", "Partially", "Not applicable".
+std::string StatusUnknownText();
+std::string StatusScheduledText();
+std::string StatusYesText();
+std::string StatusNoText();
+std::string StatusPartiallyText();
+std::string StatusNotApplicableText();
 
 struct TListColumn {
     std::string Caption; // UTF-8

@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "Commun/ObjectCollection.h"
+#include "Commun/ResourceTexts.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
-#include "respondents/LogRespondentStatus.h"
-#include "respondents/Respondent.h"
 #include "respondents/DataView.h"
 #include "respondents/FieldView.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
 
@@ -325,6 +328,73 @@ TEST(StatusLists, DataViewListColumnsRowsAndSorting) {
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Unexpected FieldViewType in TSurveyMDIChild.LVDetailColumnClick");
     }
+}
+
+// What the lists show in the interface language that differs from the French wording; empty when
+// all is French.
+std::vector<std::string> NonFrenchListTexts() {
+    std::vector<std::string> wrong;
+    auto expect = [&wrong](const std::string& shown, const std::string& wanted) {
+        if (shown != wanted)
+            wrong.push_back(shown + " instead of " + wanted);
+    };
+    const auto columns = StatusListColumns();
+    expect(columns[0].Caption, "Pr\u00E9nom Nom");
+    expect(columns[3].Caption, "A r\u00E9pondu");
+    expect(columns[6].Caption, "\u00C0 synchroniser");
+
+    TCampaign campaign;
+    campaign.Settings.ID = 3;
+    const TRespondent lee = MakeRespondent(4, "Ann", "Lee", "ann@example.org");
+    TRespondentStatus status(1, &lee, -1, 0);
+    status.AnswerDate = "202612171252";
+    status.FollowUpScheduled = true;
+    status.ScheduledDate = "202612180900";
+    TListRow row;
+    FillStatusListItem(campaign, status, row);
+    expect(row.SubItems[0], "Non");
+    expect(row.SubItems[2], "Partiellement");
+    expect(row.SubItems[4].substr(0, 15), "0 (1 Planifi\u00E9 ");
+    campaign.Settings.Type = 2;
+    FillStatusListItem(campaign, status, row);
+    expect(row.SubItems[2], "Non applicable");
+    campaign.Settings.Type = 3;
+    FillStatusListItem(campaign, status, row);
+    expect(row.Caption, "Inconnu");
+
+    TSurvey survey;
+    auto* surveyCampaign = new TCampaign();
+    surveyCampaign->SetSurvey(&survey);
+    survey.Campaigns().Add("3", surveyCampaign);
+    surveyCampaign->SetRespondentStatuses(new TCampaignStatuses(), true);
+    surveyCampaign->DataView().Displayed.Add("0", new TFieldView(fvtRespondentStatus, 4, 0, 0));
+    auto pending = std::make_shared<TRespondentStatus>(1);
+    surveyCampaign->RespondentStatuses()->AddStatus("1", pending);
+    surveyCampaign->AddLogEntry("1", TLogRespondentStatus::CreateEntry(-1, 1, 3, lsmUpdate, pending));
+    std::vector<TListColumn> viewColumns;
+    std::unique_ptr<TObjectCollection> answers, questions;
+    SetupDataViewListColumns(viewColumns, survey, *surveyCampaign, answers, questions);
+    expect(viewColumns.back().Caption, "\u00C0 synchroniser");
+    FillDataViewListItem(*surveyCampaign, *pending, row, *answers, *questions);
+    expect(row.SubItems.back(), "Oui");
+
+    return wrong;
+}
+
+// The lists follow the interface language: a fresh process that chooses French before reading any
+// text shows French captions and values in both lists.
+TEST(StatusListsDeathTest, CaptionsAndValuesFollowTheInterfaceLanguage) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!SelectInterfaceLanguage("fr"))
+                std::exit(2);
+            const std::vector<std::string> wrong = NonFrenchListTexts();
+            for (const std::string& w : wrong)
+                std::fprintf(stderr, "%s\n", w.c_str());
+            std::exit(wrong.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "Commun/CodePage.h"
 #include "Commun/LinguisticOptions.h"
 #include "Commun/LogUtil.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/StreamErrors.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
@@ -94,9 +95,9 @@ bool TAccountCommands::ProbeOrSay() {
     if (!setup_.Probe || setup_.Probe(errorText))
         return true;
     if (errorText.find("DataExecutionPrevention") != std::string::npos)
-        Warn(DataExecutionPreventionMessage);
+        Warn(InterfaceText(DataExecutionPreventionMessage));
     else
-        Warn(std::string(NetworkProblemMessage) + "\r\n" + "\r\n" + errorText);
+        Warn(InterfaceText(NetworkProblemMessage) + "\r\n" + "\r\n" + errorText);
     return false;
 }
 
@@ -163,23 +164,23 @@ std::unique_ptr<TUserAccount> TAccountCommands::LogIn(const std::string& login, 
             account = std::move(result.Account);
             complete = result.LoginComplete;
             if (account && !complete && result.CollectorAccount) {
-                Warn(AccountLockedMessage);
+                Warn(InterfaceText(AccountLockedMessage));
                 account.reset();
                 break;
             }
             if (account)
                 connection_.RetrieveAddressBook(*account);
             else
-                Warn(InvalidLoginMessage);
+                Warn(InterfaceText(InvalidLoginMessage));
             if (!result.CollectorAccount) {
-                Warn(NotCollectorMessage);
+                Warn(InterfaceText(NotCollectorMessage));
                 account.reset();
             }
         } while (!complete);
     } catch (const TCFDisconnected&) {
         connection_.ConnectionOK = true;
         account.reset();
-        Warn(ServerNotAccessibleMessage);
+        Warn(InterfaceText(ServerNotAccessibleMessage));
     }
     return account;
 }
@@ -465,7 +466,8 @@ void TAccountCommands::LoadNewAccountInfo() {
             TUAInfo* target = nullptr;
             const int position = info.Accounts.IndexOf(key);
             if (auto* known = position >= 0 ? dynamic_cast<TUAInfo*>(info.Accounts.ObjectAt(position)) : nullptr) {
-                Warn(std::string(AlreadyLoadedMessage) + known->L + "\n\r" + DeleteThisUserMessage);
+                Warn(InterfaceText(AlreadyLoadedMessage) + known->L + "\n\r" +
+                     InterfaceText(DeleteThisUserMessage));
                 account.reset();
                 if (known->AccountBackup)
                     target = known;
@@ -582,7 +584,7 @@ void TAccountCommands::AccountChosen(TUAInfo& account) {
                         dynamic_cast<const EInOutError*>(&e) == nullptr)
                         throw;
                     if (attempt == 1) {
-                        ShowMessageDialog(BackupUnreadableMessage, mtError, mbOKSet);
+                        ShowMessageDialog(InterfaceText(BackupUnreadableMessage), mtError, mbOKSet);
                         host_.DeselectAccount();
                         host_.TerminateApplication();
                         return;
@@ -595,7 +597,7 @@ void TAccountCommands::AccountChosen(TUAInfo& account) {
         if (resynchronise) {
             MigrationPending = true;
             host_.SetMigrationPending(true);
-            if (ShowMessageDialog(MigrationQuestion, mtWarning, mbOKCancelSet) != mrOk) {
+            if (ShowMessageDialog(InterfaceText(MigrationQuestion), mtWarning, mbOKCancelSet) != mrOk) {
                 host_.CloseMainWindow();
             } else if (SynchronizeAccount()) {
                 MigrationPending = false;
@@ -610,7 +612,7 @@ void TAccountCommands::AccountChosen(TUAInfo& account) {
     host_.RefreshLists(&account, -1, -1);
     if (StoreArchived) {
         StoreArchived = false;
-        if (ShowMessageDialog(StoreArchivedQuestion, mtWarning, mbOKCancelSet) == mrOk)
+        if (ShowMessageDialog(InterfaceText(StoreArchivedQuestion), mtWarning, mbOKCancelSet) == mrOk)
             SynchronizeAccount();
     }
     host_.SetAutoSaveAllowed(true);

@@ -3,7 +3,9 @@
 #include "Client/windows/MessageBox.h"
 #include <algorithm>
 
+#include "Commun/CodePage.h"
 #include "Commun/LogUtil.h"
+#include "Commun/ResourceTexts.h"
 #include "respondents/UserAccount.h"
 #include "session/SessionExceptions.h"
 #include "session/SoapTransport.h"
@@ -72,11 +74,22 @@ int TConnectionForm::RunAction(uint8_t code) {
     return mrOk;
 }
 
+namespace {
+
+// A text of the window in the interface language; the window shows UTF-8, the translations are
+// Windows-1252.
+std::string Shown(const std::string& english) {
+    const std::string text = InterfaceText(english);
+    return text == english ? text : AnsiToUtf8(text);
+}
+
+} // namespace
+
 void TConnectionForm::StartProgress(const std::string& caption, const std::string& message, int maximum) {
     busy_ = true;
     view_.SetBusyCursor(true);
-    caption_ = caption;
-    message_ = message;
+    caption_ = Shown(caption);
+    message_ = Shown(message);
     barMaximum_ = hiddenMaximum_ = maximum;
     barPosition_ = hiddenPosition_ = 0;
     StepProgress(1, "");
@@ -89,7 +102,7 @@ void TConnectionForm::ResetProgress(int maximum, const std::string& message) {
         if (maximum != -1)
             barMaximum_ = maximum;
         if (!message.empty())
-            message_ = message;
+            message_ = Shown(message);
     } catch (...) {
     }
     percent_ = "0";
@@ -123,7 +136,8 @@ void TConnectionForm::FinishAction() {
 }
 
 bool TConnectionForm::AskRetryConnection(const std::string& errorText) {
-    return ShowMessageDialog(errorText + "\n\r" + "\n\r" + RetryConnectionQuestion, mtError, mbYesNoSet) == mrYes;
+    return ShowMessageDialog(errorText + "\n\r" + "\n\r" + InterfaceText(RetryConnectionQuestion), mtError,
+                             mbYesNoSet) == mrYes;
 }
 
 void TConnectionForm::ShowError(const std::string& text) {
@@ -141,20 +155,20 @@ void TConnectionForm::ActionTimer() {
     try {
         RunOperation();
     } catch (const TCMLockedAccount& e) {
-        ShowError(std::string(LockedAccountMessage) + "\n\r" + "Message : " + e.Message());
+        ShowError(InterfaceText(LockedAccountMessage) + "\n\r" + "Message : " + e.Message());
         ConnectionOK = false;
     } catch (const TCMAdminLockedAccount&) {
-        ShowError(AdminLockedAccountMessage);
+        ShowError(InterfaceText(AdminLockedAccountMessage));
         ConnectionOK = false;
     } catch (const ESOAPHTTPException& e) {
         if (ShowHTTPStatusErrors)
             ShowError(std::string(e.what()) + "status : " + std::to_string(e.StatusCode()));
         ConnectionOK = false;
     } catch (const TCMUserAccountDeleted&) {
-        ShowError(AccountDeletedMessage);
+        ShowError(InterfaceText(AccountDeletedMessage));
         ConnectionOK = false;
     } catch (const TCMExpiredAccount&) {
-        ShowError(ExpiredAccountMessage);
+        ShowError(InterfaceText(ExpiredAccountMessage));
         ConnectionOK = false;
     } catch (const TCMBadHashException& e) {
         ShowError(e.Message());

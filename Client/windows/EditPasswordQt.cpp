@@ -20,9 +20,9 @@ public:
     void ShowModal(TEditPasswordDialog& form) override {
         QDialog dialog(QApplication::activeWindow());
         dialog.setObjectName(QStringLiteral("EditPasswordDialog"));
-        dialog.setWindowTitle(QString::fromStdString(form.Caption()));
+        dialog.setWindowTitle(WordedCaption(form.Caption()));
         auto* grid = new QGridLayout(&dialog);
-        auto* loginLabel = new QLabel(QStringLiteral("Login"), &dialog);
+        auto* loginLabel = new QLabel(WordedCaption("Login"), &dialog);
         auto* login = new QLineEdit(QString::fromStdString(form.Login()), &dialog);
         login->setObjectName(QStringLiteral("EdLogin"));
         loginLabel->setVisible(form.LoginRowVisible());
@@ -35,9 +35,9 @@ public:
         auto* confirm = new QLineEdit(&dialog);
         confirm->setObjectName(QStringLiteral("EdConfirmPassword"));
         confirm->setEchoMode(QLineEdit::Password);
-        grid->addWidget(new QLabel(QStringLiteral("Password"), &dialog), 1, 0);
+        grid->addWidget(new QLabel(WordedCaption("Password"), &dialog), 1, 0);
         grid->addWidget(password, 1, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Confirm"), &dialog), 2, 0);
+        grid->addWidget(new QLabel(WordedCaption("Confirm"), &dialog), 2, 0);
         grid->addWidget(confirm, 2, 1);
         for (int row = 0; row < PasswordCheckCount; ++row) {
             const auto& requirement = form.Rows()[size_t(row)];
@@ -51,9 +51,9 @@ public:
             grid->addWidget(icons_[size_t(row)], 3 + row, 0, Qt::AlignRight);
             grid->addWidget(label, 3 + row, 1);
         }
-        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        auto* ok = new QPushButton(WordedCaption("OK"), &dialog);
         ok->setDefault(true);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        auto* cancel = new QPushButton(WordedCaption("Cancel"), &dialog);
         grid->addWidget(ok, 9, 0);
         grid->addWidget(cancel, 9, 1, Qt::AlignRight);
         KeepDialogSize(dialog);

@@ -12,7 +12,9 @@ struct TInterfaceLanguage {
     std::string Name; // in its own language, UTF-8
 };
 
-// The texts of the choice's window, in the interface language (Windows-1252).
+// The texts of the choice's window, in the interface language (Windows-1252); the label above the
+// list of languages is looked up by its English wording.
+inline constexpr const char* LanguageSelectLabel = "Choose the language of the user interface:";
 std::string LanguageSelectCaption();
 std::string LanguageSelectCancel();
 

@@ -14,6 +14,7 @@
 #include "Commun/BytesAndFiles.h"
 #include "Commun/Digests.h"
 #include "Commun/LogUtil.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/Stream.h"
 
 namespace oxbrow {
@@ -56,11 +57,11 @@ bool UnderProgramFiles(const TLiveUpdateContext& context) {
 
 void StartUpdater(const TLiveUpdateContext& context, const std::vector<std::string>& arguments) {
     if (UnderProgramFiles(context))
-        ShowMessageDialog(AdministratorRightsNotice, mtInformation, mbOKSet);
+        ShowMessageDialog(InterfaceText(AdministratorRightsNotice), mtInformation, mbOKSet);
     std::string error;
     const std::string updater = context.ProgramFolder + context.UpdaterFile;
     if (!context.StartProcess || !context.StartProcess(updater, arguments, error))
-        ShowMessageDialog(std::string(LiveUpdateErrorMessage) + "\n\r" + error, mtError, mbOKSet);
+        ShowMessageDialog(InterfaceText(LiveUpdateErrorMessage) + "\n\r" + error, mtError, mbOKSet);
 }
 
 void CloseMainWindow(const TLiveUpdateContext& context) {
@@ -177,7 +178,7 @@ void OpenHelp(const std::string& prefix, int32_t kind, const TLiveUpdateDownload
     const auto showGuide = [&] {
         std::string error;
         if (!context.StartProcess || !context.StartProcess(context.HelpViewer, {path}, error))
-            ShowMessageDialog(HelpNotFoundMessage, mtError, mbOKSet);
+            ShowMessageDialog(InterfaceText(HelpNotFoundMessage), mtError, mbOKSet);
     };
     try {
         const bool downloaded = DownloadHelpFile(fingerprint, path, prefix, download, kind, context);
@@ -185,12 +186,12 @@ void OpenHelp(const std::string& prefix, int32_t kind, const TLiveUpdateDownload
         if (downloaded || fs::is_regular_file(path, ignored))
             showGuide();
         else
-            ShowMessageDialog(HelpNotAvailableMessage, mtInformation, mbOKSet);
+            ShowMessageDialog(InterfaceText(HelpNotAvailableMessage), mtInformation, mbOKSet);
     } catch (const TCFDisconnected&) {
         showGuide();
     } catch (const std::exception& e) {
-        ShowMessageDialog(std::string(LiveUpdateErrorMessage) + "\n\r" + ErrorClassName(e) + " " + e.what(), mtError,
-                          mbOKSet);
+        ShowMessageDialog(InterfaceText(LiveUpdateErrorMessage) + "\n\r" + ErrorClassName(e) + " " + e.what(),
+                          mtError, mbOKSet);
     }
 }
 
@@ -206,16 +207,17 @@ bool CheckAndLaunchLiveUpdate(int mode, int32_t kind, const std::string& semapho
         if (download && !IsHTTPS(context.ServerURL)) {
             // A program is only taken from replies whose signature the https session checked.
             RootLog(TLogLevel::Warn, LiveUpdateNeedsHttpsMessage);
-            ShowMessageDialog(LiveUpdateNeedsHttpsMessage, mtWarning, mbOKSet);
+            ShowMessageDialog(InterfaceText(LiveUpdateNeedsHttpsMessage), mtWarning, mbOKSet);
             return true;
         }
         TConnectionForm::TLiveUpdateResult program;
         if (mode == 0 && download) {
             program = download(kind, "en", MD5OfFile(context.ProgramFile), context.BlockSize);
             if (program.DEPFailure) {
-                ShowMessageDialog("Error in \"Data Execution Prevention\".\r\nPlease check your configuration and "
-                                  "enable Tessaly on your computer.\r\n",
-                                  mtWarning, mbOKSet);
+                ShowMessageDialog(
+                    InterfaceText("Error in \"Data Execution Prevention\".\r\nPlease check your "
+                                  "configuration and enable Tessaly on your computer.\r\n"),
+                    mtWarning, mbOKSet);
                 return true;
             }
         }
@@ -236,15 +238,16 @@ bool CheckAndLaunchLiveUpdate(int mode, int32_t kind, const std::string& semapho
         if (code != "en" && download) {
             library = download(kind, code, MD5OfFile(libraryFile), context.BlockSize);
             if (library.DEPFailure) {
-                ShowMessageDialog("Error in \"Data Execution Prevention\".\r\nPlease check your configuration and "
-                                  "enable Tessaly on your computer.\r\n",
-                                  mtWarning, mbOKSet);
+                ShowMessageDialog(
+                    InterfaceText("Error in \"Data Execution Prevention\".\r\nPlease check your "
+                                  "configuration and enable Tessaly on your computer.\r\n"),
+                    mtWarning, mbOKSet);
                 return true;
             }
         }
         const bool newer = program.Found || library.Found;
         if (context.NoAdminRights && newer) {
-            ShowMessageDialog(NoAdminRightsMessage, mtError, mbOKSet);
+            ShowMessageDialog(InterfaceText(NoAdminRightsMessage), mtError, mbOKSet);
             CloseMainWindow(context);
             return false;
         }
@@ -271,7 +274,7 @@ bool CheckAndLaunchLiveUpdate(int mode, int32_t kind, const std::string& semapho
         }
         return true;
     } catch (const std::exception& e) {
-        ShowMessageDialog(std::string(LiveUpdateErrorMessage) + "\n\r" + e.what(), mtError, mbOKSet);
+        ShowMessageDialog(InterfaceText(LiveUpdateErrorMessage) + "\n\r" + e.what(), mtError, mbOKSet);
         CloseMainWindow(context);
         return false;
     }
@@ -285,9 +288,10 @@ bool DownloadHelpFile(std::string& fingerprint, std::string& path, const std::st
         return false;
     const TConnectionForm::TLiveUpdateResult guide = download(kind, "en", fingerprint, context.BlockSize);
     if (guide.DEPFailure) {
-        ShowMessageDialog("Error in \"Data Execution Prevention\".\r\nPlease check your configuration and enable "
-                          "Tessaly on your computer.\r\n",
-                          mtWarning, mbOKSet);
+        ShowMessageDialog(
+            InterfaceText("Error in \"Data Execution Prevention\".\r\nPlease check your configuration "
+                          "and enable Tessaly on your computer.\r\n"),
+            mtWarning, mbOKSet);
         return false;
     }
     if (!guide.Found)

@@ -7,6 +7,7 @@
 #include "Client/windows/MessageBox.h"
 #include "Client/windows/PasswordRecovery.h"
 #include "Commun/CodePage.h"
+#include "Commun/ResourceTexts.h"
 #include "session/SingleSignOn.h"
 #include "session/Workstation.h"
 #include "session/ZorvSynaUtil.h"
@@ -117,7 +118,7 @@ void TPasswordDlg::SelectService(int index) {
         view_.OpenInBrowser(service->LOGPG);
         view_.Refresh(*this);
         if (!IsHTTPS()) {
-            std::string message = BrowserServiceNeedsHttpsMessage;
+            std::string message = InterfaceText(BrowserServiceNeedsHttpsMessage);
             message.replace(message.find("%s"), 2, chosenService_);
             ShowMessageDialog(message, mtWarning, mbOKSet);
         }
@@ -190,7 +191,7 @@ bool TPasswordDlg::BeforeNavigate(const TBrowserNavigation& navigation) {
     if (found)
         modalResult_ = mrOk;
     else if (modalResult_ != mrOk)
-        ShowMessageDialog(SessionCookieNotFoundMessage, mtError, mbOKSet);
+        ShowMessageDialog(InterfaceText(SessionCookieNotFoundMessage), mtError, mbOKSet);
     return true;
 }
 

@@ -101,18 +101,18 @@ public:
     void ShowModal(TPasswordDlg& form) override {
         QDialog dialog(QApplication::activeWindow());
         dialog.setObjectName(QStringLiteral("PasswordDlg"));
-        dialog.setWindowTitle(QString::fromLatin1(LoginDialogCaption));
+        dialog.setWindowTitle(WordedCaption(LoginDialogCaption));
         dialog_ = &dialog;
         auto* layout = new QVBoxLayout(&dialog);
         fields_ = new QWidget(&dialog);
         auto* fieldsLayout = new QVBoxLayout(fields_);
-        fieldsLayout->addWidget(new QLabel(QString::fromLatin1(LoginDialogExplanation), fields_));
-        fieldsLayout->addWidget(new QLabel(QStringLiteral("User login:"), fields_));
+        fieldsLayout->addWidget(new QLabel(WordedCaption(LoginDialogExplanation), fields_));
+        fieldsLayout->addWidget(new QLabel(WordedCaption("User login:"), fields_));
         login_ = new QLineEdit(QString::fromStdString(form.Login()), fields_);
         login_->setObjectName(QStringLiteral("EdLogin"));
         login_->setMaxLength(int(LoginFieldMaxLength));
         fieldsLayout->addWidget(login_);
-        fieldsLayout->addWidget(new QLabel(QStringLiteral("Password"), fields_));
+        fieldsLayout->addWidget(new QLabel(WordedCaption("Password"), fields_));
         password_ = new QLineEdit(fields_);
         password_->setObjectName(QStringLiteral("EdPassword"));
         password_->setEchoMode(QLineEdit::Password);
@@ -136,20 +136,22 @@ public:
         services_ = new QWidget(&dialog);
         services_->setObjectName(QStringLiteral("pnlWS"));
         auto* servicesLayout = new QVBoxLayout(services_);
-        servicesLayout->addWidget(new QLabel(QStringLiteral("Authentication:"), services_));
+        servicesLayout->addWidget(new QLabel(WordedCaption("Authentication:"), services_));
         combo_ = new QComboBox(services_);
         combo_->setObjectName(QStringLiteral("cbServicesWeb"));
         servicesLayout->addWidget(combo_);
         layout->addWidget(services_);
 
-        forgot_ = new QLabel(QStringLiteral("<a href=\"#\">Forgot your password</a>"), &dialog);
+        forgot_ = new QLabel(
+            QStringLiteral("<a href=\"#\">%1</a>").arg(WordedCaption("Forgot your password").toHtmlEscaped()),
+            &dialog);
         forgot_->setObjectName(QStringLiteral("lbForgotPassword"));
         layout->addWidget(forgot_);
         auto* buttons = new QHBoxLayout();
-        ok_ = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok_ = new QPushButton(WordedCaption("OK"), &dialog);
         ok_->setObjectName(QStringLiteral("BtnOK"));
         ok_->setDefault(true);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        auto* cancel = new QPushButton(WordedCaption("Cancel"), &dialog);
         cancel->setObjectName(QStringLiteral("BtnCancel"));
         buttons->addStretch(1);
         buttons->addWidget(ok_);

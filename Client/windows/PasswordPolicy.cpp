@@ -120,11 +120,11 @@ void TEditPasswordDialog::SetLogin(std::string_view utf8) {
 
 void TEditPasswordDialog::OkClick() {
     if (password_ != confirm_) {
-        ShowMessageDialog(PasswordsDoNotMatchMessage, mtError, mbOKSet);
+        ShowMessageDialog(InterfaceText(PasswordsDoNotMatchMessage), mtError, mbOKSet);
         return;
     }
     if (loginRowVisible_ && Trim(login_).empty()) {
-        ShowMessageDialog(LoginCannotBeNullMessage, mtError, mbOKSet);
+        ShowMessageDialog(InterfaceText(LoginCannotBeNullMessage), mtError, mbOKSet);
         return;
     }
     if (policy_ == nullptr || policy_->Validate(Trim(password_)) == 0) {
@@ -132,10 +132,11 @@ void TEditPasswordDialog::OkClick() {
         return;
     }
     if (strict_) {
-        ShowMessageDialog(PasswordNotSecureMessage, mtError, mbOKSet);
+        ShowMessageDialog(InterfaceText(PasswordNotSecureMessage), mtError, mbOKSet);
         return;
     }
-    const std::string question = std::string(PasswordNotSecureMessage) + "\r\n\r\n" + IgnorePasswordRequirementsQuestion;
+    const std::string question = InterfaceText(PasswordNotSecureMessage) + "\r\n\r\n" +
+                                 InterfaceText(IgnorePasswordRequirementsQuestion);
     if (ShowMessageDialog(question, mtWarning, mbYesNoSet) == mrYes)
         modalResult_ = mrOk;
 }

@@ -16,7 +16,7 @@ namespace oxbrow {
 namespace {
 
 QString FromAnsi(std::string_view text) {
-    return QString::fromStdString(AnsiToUtf8(text));
+    return WordedCaption(text);
 }
 
 class TQtPromptServerURLView final : public IPromptServerURLView {
@@ -30,7 +30,7 @@ public:
         help->setWordWrap(true);
         layout->addWidget(help);
         layout->addWidget(new QLabel(FromAnsi(PromptServerURLLabel), &dialog));
-        auto* edit = new QLineEdit(FromAnsi(PromptServerURLInitialText), &dialog);
+        auto* edit = new QLineEdit(QString::fromLatin1(PromptServerURLInitialText), &dialog);
         edit->setObjectName(QStringLiteral("EdServerURL"));
         // A whole server address fits: the window keeps its size.
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48);
@@ -46,9 +46,9 @@ public:
             layout->addWidget(key);
         }
         auto* buttons = new QHBoxLayout;
-        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        auto* ok = new QPushButton(FromAnsi("OK"), &dialog);
         ok->setObjectName(QStringLiteral("BtnOK"));
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        auto* cancel = new QPushButton(FromAnsi("Cancel"), &dialog);
         cancel->setObjectName(QStringLiteral("BtnCancel"));
         ok->setDefault(true);
         buttons->addStretch(1);

@@ -3,9 +3,11 @@
 // QApplication; the controllers they serve live in the headless units.
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 class QAbstractItemView;
+class QString;
 class QMainWindow;
 class QTableView;
 class QWidget;
@@ -49,6 +51,8 @@ std::unique_ptr<ISurveyWindowView> CreateQtSurveyWindowView(TSurveyWindow& windo
 // contents, and the user cannot drag its frame (the window manager, told that its smallest and
 // largest sizes are one, draws no resize handle along its bottom edge).
 void KeepDialogSize(QWidget& dialog); // the dialog has its layout
+// A caption of a window by its English wording, in the interface language.
+QString WordedCaption(std::string_view english);
 // Shows the about box, not modal; it closes itself with OK.
 void ShowQtAboutBox();
 // One-finger touch scrolling of a list (when the system has a touch screen).

@@ -1,6 +1,7 @@
 #include "Client/windows/SelectRespondent.h"
 
 #include "Commun/CodePage.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "respondents/AddressBook.h"
@@ -47,7 +48,7 @@ void TSelectNewRespondent::SetUpColumns(bool showLoginColumns) {
         add(FieldCaption(nullptr, number), 80);
     if (showLoginColumns) {
         add(ThreadCaption(18), 50);
-        add("Password:", 50);
+        add(AnsiToUtf8(InterfaceText("Password:")), 50);
     }
 }
 

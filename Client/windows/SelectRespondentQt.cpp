@@ -23,7 +23,7 @@ public:
     void ShowModal(TSelectNewRespondent& form) override {
         QDialog dialog(QApplication::activeWindow());
         dialog.setObjectName(QStringLiteral("SelectNewRespondent"));
-        dialog.setWindowTitle(QString::fromLatin1(SelectRespondentCaption));
+        dialog.setWindowTitle(WordedCaption(SelectRespondentCaption));
         auto* layout = new QVBoxLayout(&dialog);
         auto* top = new QHBoxLayout();
         groups_ = new QComboBox(&dialog);
@@ -48,10 +48,10 @@ public:
         list_->header()->setSectionsClickable(true);
         layout->addWidget(list_, 1);
         auto* buttons = new QHBoxLayout();
-        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        auto* ok = new QPushButton(WordedCaption("OK"), &dialog);
         ok->setObjectName(QStringLiteral("BtnOK"));
         ok->setDefault(true);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+        auto* cancel = new QPushButton(WordedCaption("Cancel"), &dialog);
         cancel->setObjectName(QStringLiteral("BtnCancel"));
         buttons->addStretch(1);
         buttons->addWidget(ok);

@@ -14,15 +14,18 @@
 #include "Client/windows/KeyboardSelect.h"
 #include "Client/windows/ProgressBarForm.h"
 #include "Client/windows/QtViews.h"
-#include "Commun/CodePage.h"
 
 namespace oxbrow {
 
 namespace {
 
+// A caption in the interface language.
 QString FromAnsi(std::string_view text) {
-    return QString::fromStdString(AnsiToUtf8(text));
+    return WordedCaption(text);
 }
+
+// The room a window frame takes beside its title: the window's icon and its buttons.
+constexpr int TitleFrameRoom = 120;
 
 class TQtProgressView final : public IProgressView {
 public:
@@ -112,14 +115,20 @@ public:
         dialog.setObjectName(QStringLiteral("LanguageForm"));
         dialog.setWindowTitle(FromAnsi(LanguageSelectCaption()));
         auto* layout = new QVBoxLayout(&dialog);
+        // Wide enough to show its whole title.
+        layout->addStrut(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + TitleFrameRoom);
+        auto* label = new QLabel(FromAnsi(LanguageSelectLabel), &dialog);
+        label->setObjectName(QStringLiteral("LbLanguage"));
+        layout->addWidget(label);
         auto* choice = new QComboBox(&dialog);
+        label->setBuddy(choice);
         choice->setObjectName(QStringLiteral("CBLanguage"));
         for (const TInterfaceLanguage& language : languages)
             choice->addItem(QString::fromStdString(language.Name));
         choice->setCurrentIndex(current);
         layout->addWidget(choice);
         auto* buttons = new QHBoxLayout();
-        auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        auto* ok = new QPushButton(FromAnsi("OK"), &dialog);
         ok->setObjectName(QStringLiteral("BtnOK"));
         ok->setDefault(true);
         auto* cancel = new QPushButton(FromAnsi(LanguageSelectCancel()), &dialog);
@@ -159,7 +168,7 @@ void ShowQtAboutBox() {
     layout->addWidget(new QLabel(FromAnsi(AboutBoxVersionLabel()), dialog));
     layout->addWidget(new QLabel(FromAnsi(AboutBoxInformation1), dialog));
     layout->addWidget(new QLabel(FromAnsi(AboutBoxInformation2), dialog));
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
+    auto* ok = new QPushButton(FromAnsi("OK"), dialog);
     ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::close);
     layout->addWidget(ok, 0, Qt::AlignHCenter);

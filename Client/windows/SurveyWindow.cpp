@@ -131,11 +131,7 @@ std::string TSurveyWindow::Text(size_t index) {
 }
 
 std::vector<TListColumn> TSurveyWindow::StatusColumns() {
-    std::vector<TListColumn> columns = StatusListColumns();
-    // Captions in UTF-8, as the data-view columns have them.
-    for (size_t i = 0; i < columns.size() && i < 7; ++i)
-        columns[i].Caption = MarkedToUTF8(Text(5 + i));
-    return columns;
+    return StatusListColumns();
 }
 
 void TSurveyWindow::OpenSurvey(int32_t accountID, TSurvey& survey, TCampaign& campaign, TRespondentStatus& status,

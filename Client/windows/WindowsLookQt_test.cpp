@@ -274,13 +274,17 @@ TEST(RespondentChooserLook, HeadersAreWhole) {
 struct TShownSize {
     std::string Name;
     QSize Size, Minimum, Maximum, Needed;
+    int TitleWidth = 0; // of its title's text
 };
 
 TShownSize SizeOf(QWidget& window) {
     QWindow* handle = window.windowHandle();
-    return {window.objectName().toStdString(), window.size(),
+    return {window.objectName().toStdString(),
+            window.size(),
             handle != nullptr ? handle->minimumSize() : QSize(),
-            handle != nullptr ? handle->maximumSize() : QSize(), window.minimumSizeHint()};
+            handle != nullptr ? handle->maximumSize() : QSize(),
+            window.minimumSizeHint(),
+            window.fontMetrics().horizontalAdvance(window.windowTitle())};
 }
 
 // Notes the size of the visible window of that name once shown, then closes it.
@@ -386,8 +390,10 @@ TEST(DialogLook, EveryDialogKeepsTheSizeOfWhatItShows) {
         EXPECT_EQ(s.Name, expected[i]);
         EXPECT_EQ(s.Minimum, s.Size) << s.Name;
         EXPECT_EQ(s.Maximum, s.Size) << s.Name;
-        // Nothing in it is squeezed below what it needs.
+        // Nothing in it is squeezed below what it needs, and its title shows whole beside the
+        // frame's icon and buttons.
         EXPECT_EQ(s.Size.expandedTo(s.Needed), s.Size) << s.Name;
+        EXPECT_GE(s.Size.width(), s.TitleWidth + 100) << s.Name;
     }
     EXPECT_EQ(shown[8].Size, QSize(800, 600));
     // "100" takes no more room than "0" did.
