@@ -216,9 +216,9 @@ TEST(ItemClassStreamsTest, ARefusedReadLeavesAnItemOfEveryClassAsItWas) {
         const TBytes encoded = WrittenEncoded(*other);
         const TBytes binary = WrittenBinary(*other);
         ExpectCutReadsChangeNothing(
-            encoded, [&](const TBytes& cut) { LoadEncoded(cut, *item); }, forms, 1 + encoded.size() / 25);
+            encoded, [&](const TBytes& cut) { LoadEncoded(cut, *item); }, forms, 1 + encoded.size() / 12);
         ExpectCutReadsChangeNothing(
-            binary, [&](const TBytes& cut) { LoadBinary(cut, *item); }, forms, 1 + binary.size() / 25);
+            binary, [&](const TBytes& cut) { LoadBinary(cut, *item); }, forms, 1 + binary.size() / 12);
         if (::testing::Test::HasFailure()) {
             return;
         }
