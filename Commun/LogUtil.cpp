@@ -21,6 +21,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Commun/CodePage.h"
 #include "Commun/GlobalConst.h"
 #include "Commun/IniFile.h"
 #include "Commun/RunTimeText.h"
@@ -461,7 +462,9 @@ void RootLog(TLogLevel level, std::string_view message) {
     try {
         std::lock_guard<std::recursive_mutex> lock(PackMutex());
         EnsureInitialized();
-        log4cplus::Logger::getRoot().log(PackLevel(level), Redacted(message));
+        // The log file is UTF-8: messages are model texts in the code page (exception texts,
+        // server values), sometimes with UTF-8 parts; both come out as UTF-8.
+        log4cplus::Logger::getRoot().log(PackLevel(level), MixedAnsiToUtf8(Redacted(message)));
     } catch (...) {
     }
 }

@@ -43,7 +43,8 @@ void AddDefaultRollingAppender(const std::string& logFile, const std::string& ap
                                int64_t maxFileSize = 30 * 1024 * 1024, int maxBackupIndex = 3);
 // True when the root logger is switched on (its level is not OFF) but has no appender.
 bool RootLoggerNeedsAppender();
-// Logs a line through the root logger.
+// Logs a line through the root logger. The message is a model text: code-page bytes, where
+// well-formed UTF-8 sequences may stand too; the line is written in UTF-8.
 void RootLog(TLogLevel level, std::string_view message);
 
 // Texts that never reach a log line (passwords, keys): every line written through RootLog (and so

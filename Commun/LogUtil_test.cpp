@@ -126,6 +126,12 @@ TEST_F(LogTest, RootLoggerWithoutAppenderGetsTheDefaultRollingFile) {
     EXPECT_TRUE(InLayout(lines[0])) << lines[0];
     EXPECT_TRUE(lines[0].ends_with(" [ WARN] kept")) << lines[0];
 
+    // The file is UTF-8 throughout: code-page texts are converted, UTF-8 parts stay as they are.
+    RootLog(TLogLevel::Warn, "Contenu re\xE7u : d\xC3\xA9j\xC3\xA0 vu");
+    const std::vector<std::string> utf8 = Lines(dir_ / "logs" / "oxbrow.log");
+    ASSERT_EQ(utf8.size(), 2u);
+    EXPECT_TRUE(utf8[1].ends_with(" [ WARN] Contenu re\xC3\xA7u : d\xC3\xA9j\xC3\xA0 vu")) << utf8[1];
+
     // A file that cannot be opened gives way to the appender's name.
     ConfigureFromPropertiesFile("", (dir_ / "logs" / "oxbrow.log" / "not-a-folder.log").string(), "fallback");
     RootLog(TLogLevel::Info, "in the fallback");

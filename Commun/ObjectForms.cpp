@@ -51,14 +51,18 @@ void ReadBinaryObject(TStream& stream, IBinarySerializable& object, int B) {
 }
 
 void SaveEncodedObjectToFile(const std::string& path, const IEncodedSerializable& object, int B) {
-    TAtomicFileStream file(path);
+    // The whole save (the file made, the object written, the file put in place) is tried once more
+    // after an error, from a new empty file; an error of the second try goes to the caller.
+    const auto save = [&] {
+        TAtomicFileStream file(path);
+        SaveToWriterObject(file, object, B);
+        file.Commit();
+    };
     try {
-        SaveToWriterObject(file, object, B);
+        save();
     } catch (const std::exception&) {
-        file.Restart();
-        SaveToWriterObject(file, object, B);
+        save();
     }
-    file.Commit();
 }
 
 void LoadEncodedObjectFromFile(const std::string& path, IEncodedSerializable& object, int B) {

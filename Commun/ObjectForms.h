@@ -22,9 +22,9 @@ void LoadFromReaderObject(TStream& stream, IEncodedSerializable& object, int B);
 void WriteBinaryObject(TStream& stream, const IBinarySerializable& object, int B);
 void ReadBinaryObject(TStream& stream, IBinarySerializable& object, int B);
 
-// Replaces the file, whole or not at all. A failure to create the file goes to the caller; when
-// writing the object fails, it is written once more from the start, and a second failure goes
-// to the caller too (the old file is then left as it was).
+// Replaces the file, whole or not at all. When any step fails (making the new file, writing the
+// object, putting the file in place), the whole save is done once more from an empty file; a
+// second failure goes to the caller (the old file is then left as it was).
 void SaveEncodedObjectToFile(const std::string& path, const IEncodedSerializable& object, int B);
 // When the file cannot be opened, tries once more after 50 ms.
 void LoadEncodedObjectFromFile(const std::string& path, IEncodedSerializable& object, int B);

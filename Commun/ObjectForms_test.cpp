@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -26,8 +28,14 @@ struct TSample : IBinarySerializable, IEncodedSerializable {
     int32_t I = 0;
     std::string N;
     mutable int failuresLeft = 0; // saving raises this many times, half-way through
+    mutable int saves = 0;        // calls of SaveToWriter
+    std::function<void()> onSave; // called at the start of each SaveToWriter
 
     void SaveToWriter(TAnsiEncodeWriter& writer) const override {
+        ++saves;
+        if (onSave) {
+            onSave();
+        }
         if (failuresLeft > 0) {
             --failuresLeft;
             writer.WritePlainString("half-written");
@@ -197,6 +205,54 @@ TEST_F(ObjectFiles, EncodedObjectFilesAreReplacedWholeOrNotAtAll) {
 
     EXPECT_THROW(SaveEncodedObjectToFile(Path("missing/object.srz"), back, 1024), EStreamError);
     EXPECT_THROW(LoadEncodedObjectFromFile(Path("absent.srz"), back, 1024), EStreamError);
+}
+
+TEST_F(ObjectFiles, APassingFaultOfTheFileItselfIsTriedAgain) {
+    const std::string path = Path("object.srz");
+    TSample back;
+
+    // The file cannot be put in place the first time: a folder stands under its name until the
+    // second write.
+    fs::create_directory(path);
+    TSample blocked = Sample(5, "placed");
+    blocked.onSave = [&] {
+        if (blocked.saves == 2) {
+            fs::remove(path);
+        }
+    };
+    SaveEncodedObjectToFile(path, blocked, 1024);
+    LoadEncodedObjectFromFile(path, back, 1024);
+    EXPECT_EQ(5, back.I);
+
+    // The new file cannot be made the first time: every name the next temporary file could take
+    // is in use (the names are learnt from a save in progress).
+    std::smatch number;
+    std::string temporary;
+    TSample probe = Sample(0, "probe");
+    probe.onSave = [&] {
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            if (entry.path().extension() == ".tmp") {
+                temporary = entry.path().filename().string();
+            }
+        }
+    };
+    SaveEncodedObjectToFile(Path("probe.srz"), probe, 1024);
+    const std::regex pattern(R"(^probe\.srz\.~(\d+)-(\d+)\.tmp$)");
+    ASSERT_TRUE(std::regex_match(temporary, number, pattern)) << temporary;
+    const unsigned next = static_cast<unsigned>(std::stoul(number[2].str())) + 1;
+    std::vector<std::string> taken;
+    for (unsigned i = next; i < next + 100; ++i) {
+        taken.push_back(path + ".~" + number[1].str() + "-" + std::to_string(i) + ".tmp");
+        std::ofstream(taken.back()).put('x');
+    }
+    TSample created = Sample(6, "created");
+    SaveEncodedObjectToFile(path, created, 1024);
+    EXPECT_EQ(1, created.saves) << "the first try ended before the object was written";
+    LoadEncodedObjectFromFile(path, back, 1024);
+    EXPECT_EQ(6, back.I);
+    for (const std::string& name : taken) {
+        fs::remove(name);
+    }
 }
 
 TEST_F(ObjectFiles, TextAndByteFiles) {

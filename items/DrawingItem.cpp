@@ -131,11 +131,12 @@ public:
 // report, reading going on from where the child stopped. A stream that is itself broken (it ends
 // early, or holds a value of another type or an attribute class nobody knows) is not read on:
 // that failure goes to the caller.
-template <class Read> void AdoptChild(TDrawingItem& parent, std::unique_ptr<TDrawingItem> child, Read read) {
+template <class Read>
+void AdoptChild(std::vector<std::unique_ptr<TDrawingItem>>& children, std::unique_ptr<TDrawingItem> child,
+                Read read) {
     try {
         read(*child);
-        parent.AddChild(child.get());
-        child.release();
+        children.push_back(std::move(child));
     } catch (const EReadError&) {
         throw;
     } catch (const EStreamError&) {
@@ -722,31 +723,80 @@ void TDrawingItem::SaveToWriter(TAnsiEncodeWriter& writer) const {
     }
 }
 
-void TDrawingItem::LoadFromReader(TAnsiDecodeReader& reader) {
+TDrawingItem::TBaseRead::TBaseRead() = default;
+TDrawingItem::TBaseRead::~TBaseRead() = default;
+TDrawingItem::TBaseRead::TBaseRead(TBaseRead&&) noexcept = default;
+TDrawingItem::TBaseRead& TDrawingItem::TBaseRead::operator=(TBaseRead&&) noexcept = default;
+
+TDrawingItem::TBaseRead TDrawingItem::LoadBase(TAnsiDecodeReader& reader) {
     const TItemDepthGuard<EReadError> depth;
+    TBaseRead read;
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    Name = properties.GetString("N", "");
-    D = properties.GetInteger("D", 0);
-    Rect.Left = properties.GetInteger("L", 0);
-    Rect.Top = properties.GetInteger("T", 0);
-    Rect.Right = properties.GetInteger("R", 0);
-    Rect.Bottom = properties.GetInteger("B", 0);
-    const bool hasAttributes = properties.GetBoolean("A", false);
-    const bool hasChildren = properties.GetBoolean("C", false);
-    if (hasAttributes) {
-        fAttributes->Clear();
-        fAttributes->LoadFromReader(reader);
+    read.Name = properties.GetString("N", "");
+    read.D = properties.GetInteger("D", 0);
+    read.Rect.Left = properties.GetInteger("L", 0);
+    read.Rect.Top = properties.GetInteger("T", 0);
+    read.Rect.Right = properties.GetInteger("R", 0);
+    read.Rect.Bottom = properties.GetInteger("B", 0);
+    if (properties.GetBoolean("A", false)) {
+        read.Attributes = std::make_unique<TAttributeList>();
+        read.Attributes->LoadFromReader(reader);
     }
-    if (hasChildren) {
-        ClearChildren();
+    read.HasChildren = properties.GetBoolean("C", false);
+    if (read.HasChildren) {
         const int32_t count = StrToInt(reader.ReadCodedString());
         reader.Reader().CheckCount(count, MinChildSize);
         for (int32_t i = 0; i < count; ++i) {
-            AdoptChild(*this, CreateDrawingItem(reader.ReadCodedString()),
+            AdoptChild(read.Children, CreateDrawingItem(reader.ReadCodedString()),
                        [&reader](TDrawingItem& child) { child.LoadFromReader(reader); });
         }
     }
+    return read;
+}
+
+TDrawingItem::TBaseRead TDrawingItem::ReadBase(TP_UTF8Reader& reader) {
+    const TItemDepthGuard<EReadError> depth;
+    TBaseRead read;
+    read.Name = reader.ReadString();
+    read.D = reader.ReadInteger();
+    read.Rect.Left = reader.ReadInteger();
+    read.Rect.Top = reader.ReadInteger();
+    read.Rect.Right = reader.ReadInteger();
+    read.Rect.Bottom = reader.ReadInteger();
+    read.Attributes = std::make_unique<TAttributeList>();
+    read.Attributes->ReadBinary(reader);
+    read.HasChildren = true;
+    const int32_t count = reader.ReadInteger();
+    reader.CheckCount(count, MinChildSize);
+    for (int32_t i = 0; i < count; ++i) {
+        AdoptChild(read.Children, CreateDrawingItem(reader.ReadString()),
+                   [&reader](TDrawingItem& child) { child.ReadBinary(reader); });
+    }
+    return read;
+}
+
+void TDrawingItem::TakeBase(TBaseRead& read) {
+    Name = std::move(read.Name);
+    D = read.D;
+    Rect = read.Rect;
+    if (read.Attributes) {
+        fAttributes->Clear();
+        fAttributes->MoveAttributesFrom(*read.Attributes);
+    }
+    if (read.HasChildren) {
+        ClearChildren();
+        for (std::unique_ptr<TDrawingItem>& child : read.Children) {
+            AddChild(child.get());
+            child.release();
+        }
+        read.Children.clear();
+    }
+}
+
+void TDrawingItem::LoadFromReader(TAnsiDecodeReader& reader) {
+    TBaseRead read = LoadBase(reader);
+    TakeBase(read);
 }
 
 void TDrawingItem::WriteBinary(TP_UTF8Writer& writer) const {
@@ -767,22 +817,8 @@ void TDrawingItem::WriteBinary(TP_UTF8Writer& writer) const {
 }
 
 void TDrawingItem::ReadBinary(TP_UTF8Reader& reader) {
-    const TItemDepthGuard<EReadError> depth;
-    Name = reader.ReadString();
-    D = reader.ReadInteger();
-    Rect.Left = reader.ReadInteger();
-    Rect.Top = reader.ReadInteger();
-    Rect.Right = reader.ReadInteger();
-    Rect.Bottom = reader.ReadInteger();
-    fAttributes->Clear();
-    fAttributes->ReadBinary(reader);
-    ClearChildren();
-    const int32_t count = reader.ReadInteger();
-    reader.CheckCount(count, MinChildSize);
-    for (int32_t i = 0; i < count; ++i) {
-        AdoptChild(*this, CreateDrawingItem(reader.ReadString()),
-                   [&reader](TDrawingItem& child) { child.ReadBinary(reader); });
-    }
+    TBaseRead read = ReadBase(reader);
+    TakeBase(read);
 }
 
 } // namespace oxbrow

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Commun/Serializable.h"
 #include "Commun/Tree.h"
@@ -267,7 +268,8 @@ public:
     // A child whose own read fails (a bad number, an unknown class below it) is dropped (freed) and
     // reading goes on with the next one. Broken stream data (EReadError: data that ends early, a
     // value of another type, an unknown attribute class) ends the whole read, and so does an
-    // unknown child class name (CreateDrawingItem's error); the children read before stay attached.
+    // unknown child class name (CreateDrawingItem's error). A read that fails changes nothing: the
+    // item takes what was read only once the whole body was read.
     // A tree nested deeper than 256 levels is refused: EReadError when reading, EStreamError when
     // writing.
     void SaveToWriter(TAnsiEncodeWriter& writer) const override;
@@ -275,6 +277,29 @@ public:
     void WriteBinary(TP_UTF8Writer& writer) const override;
     void ReadBinary(TP_UTF8Reader& reader) override;
 
+protected:
+    // The base record of either stream form, read aside (see ReadBase and TakeBase).
+    struct TBaseRead {
+        TBaseRead();
+        ~TBaseRead();
+        TBaseRead(TBaseRead&&) noexcept;
+        TBaseRead& operator=(TBaseRead&&) noexcept;
+
+        std::string Name;
+        int32_t D = 0;
+        TRect Rect;
+        std::unique_ptr<TAttributeList> Attributes; // nullptr: the record has none, the item keeps its own
+        bool HasChildren = false;                   // false: the item keeps its children
+        std::vector<std::unique_ptr<TDrawingItem>> Children;
+    };
+    // Read the base record and change nothing; an item class that reads more of its own after the
+    // base record takes the base with TakeBase only once all of it was read.
+    static TBaseRead LoadBase(TAnsiDecodeReader& reader);
+    static TBaseRead ReadBase(TP_UTF8Reader& reader);
+    // Puts a base record that was read whole into the item.
+    void TakeBase(TBaseRead& read);
+
+public:
     TRect Rect;              // stored relative to the parent, as the anchors say
     std::string Name;        // N
     int32_t D = 0;           // D: stored and copied

@@ -365,16 +365,18 @@ TEST_F(DrawingItemStreamTest, AChildWhoseOwnReadFailsIsDroppedAndItsSiblingsAreR
     EXPECT_EQ("TEmptyItem", fromBinary.GetChild(0)->ClassName());
 }
 
-TEST_F(DrawingItemStreamTest, UnknownChildClassEndsTheReadAndKeepsTheChildrenBeforeIt) {
+TEST_F(DrawingItemStreamTest, UnknownChildClassEndsTheReadAndChangesNothing) {
     const TScopedModelClasses outside{{"TTestOutsideItem", NewModelObject<TTestBoxItem>}};
     TTestBoxItem item;
+    item.Name = "kept";
     try {
-        LoadTags(Strs({"*", "1", "C=-1", "$2", "$TEmptyItem", "*", "0", "$TNoSuchItem", "*", "0"}), item);
+        LoadTags(Strs({"*", "2", "C=-1", "N=$new", "$2", "$TEmptyItem", "*", "0", "$TNoSuchItem", "*", "0"}), item);
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
         EXPECT_EQ("Invalid pClassName in DrawingItem.CreateDrawingItem : TNoSuchItem", std::string(e.what()));
     }
-    EXPECT_EQ(1, item.ChildCount());
+    EXPECT_EQ(0, item.ChildCount()) << "the child read before the failure is not attached";
+    EXPECT_EQ("kept", item.Name);
 
     struct Case {
         const char* Name;

@@ -241,7 +241,7 @@ void TEmailQuestionLink::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TEmailQuestionLink::LoadFromReader(TAnsiDecodeReader& reader) {
-    TDrawingItem::LoadFromReader(reader);
+    TBaseRead base = LoadBase(reader);
     TPropertyList properties;
     properties.LoadFromReader(reader);
     std::unique_ptr<TDrawingItem> question;
@@ -258,6 +258,7 @@ void TEmailQuestionLink::LoadFromReader(TAnsiDecodeReader& reader) {
             images.push_back(std::move(image));
         }
     }
+    TakeBase(base);
     fQuestion = std::move(question);
     if (withImages) {
         fAnswerImages.Clear();
@@ -293,7 +294,8 @@ void TEmailQuestionLink::ReadBinary(TP_UTF8Reader& reader) {
         image->ReadBinary(reader);
         images.push_back(std::move(image));
     }
-    TDrawingItem::ReadBinary(reader);
+    TBaseRead base = ReadBase(reader);
+    TakeBase(base);
     fQuestion = std::move(question);
     fAnswerImages.Clear();
     for (auto& image : images) {

@@ -1,19 +1,23 @@
-// The item classes of the page: both stream forms against fixed bytes, and a round trip of every
-// class through the factory.
+// The item classes of the page: both stream forms against fixed bytes, a round trip of every
+// class through the factory, and refused reads that leave every class's item as it was.
 #include <gtest/gtest.h>
 
 #include "Commun/AnsiCoder.h"
+#include "Commun/Exception.h"
 #include "Commun/ValueStream.h"
 #include "items/AnswerImage.h"
 #include "items/AnswerItems.h"
 #include "items/Containers.h"
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
+#include "items/ItemFactory.h"
 #include "items/ItemStreams.h"
 #include "items/TextItem.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
 #include "styling/TextAttributes.h"
+#include "tests/support/CutReads.h"
+#include "tests/support/FuzzTargets.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
@@ -180,6 +184,79 @@ TEST(ItemClassStreamsTest, EveryClassTravelsWholeInBothForms) {
     EXPECT_EQ(expected, Dump(*fromBinary));
     // And a clone keeps them too.
     EXPECT_EQ(expected, Dump(*bar->Clone()));
+}
+
+
+TEST(ItemClassStreamsTest, ARefusedReadLeavesAnItemOfEveryClassAsItWas) {
+    // The form read is another item of the same class, with other values and a child; every cut of
+    // it is refused, and the item read into keeps its saved form in both forms.
+    int classes = 0;
+    for (std::string_view name : DrawingItemClassNames()) {
+        std::unique_ptr<TDrawingItem> item;
+        std::unique_ptr<TDrawingItem> other;
+        try {
+            item = CreateDrawingItem(name);
+            other = CreateDrawingItem(name);
+        } catch (const Exception&) {
+            continue; // a table name whose class is not built yet
+        }
+        SCOPED_TRACE(std::string(name));
+        ++classes;
+        item->Name = "kept";
+        item->Rect = {1, 2, 3, 4};
+        other->Name = "other name";
+        other->D = 7;
+        other->Rect = {10, 20, 300, 400};
+        other->AddChild(Bare<TTextItem>("child", {5, 6, 7, 8}).release());
+        const auto forms = [&] {
+            TBytes both = WrittenEncoded(*item);
+            Raw(both, WrittenBinary(*item));
+            return both;
+        };
+        const TBytes encoded = WrittenEncoded(*other);
+        const TBytes binary = WrittenBinary(*other);
+        ExpectCutReadsChangeNothing(
+            encoded, [&](const TBytes& cut) { LoadEncoded(cut, *item); }, forms, 1 + encoded.size() / 12);
+        ExpectCutReadsChangeNothing(
+            binary, [&](const TBytes& cut) { LoadBinary(cut, *item); }, forms, 1 + binary.size() / 12);
+        if (::testing::Test::HasFailure()) {
+            return;
+        }
+    }
+    EXPECT_GT(classes, 60);
+}
+
+
+TEST(ItemClassStreamsTest, TheFuzzTargetsFindNoRefusedReadThatChangedItsObject) {
+    // Seeds of the fuzz targets: for every class and form, a base record cut after the name, D,
+    // Left and Top (8 bytes of the fixed-order form), and cuts of a text item's tag form; for the
+    // attribute list, every cut of a list of two attributes in both forms.
+    TBytes binaryCut;
+    Int(Int(Int(Str(binaryCut, ""), 0), 0), 0);
+    ASSERT_EQ(8u, binaryCut.size());
+    auto text = Bare<TTextItem>("T", {1, 2, 3, 4});
+    text->Attributes().AddAttribute(std::make_unique<TAnchorAttribute>());
+    const TBytes tags = WrittenEncoded(*text);
+    for (int selector = 0; selector < 256; ++selector) {
+        const bool binary = (selector & 1) != 0;
+        const TBytes& form = binary ? binaryCut : tags;
+        for (size_t cut : {form.size() / 3, form.size() / 2, form.size() - 1}) {
+            TBytes input{static_cast<uint8_t>(selector)};
+            input.insert(input.end(), form.begin(), form.begin() + static_cast<std::ptrdiff_t>(cut));
+            ASSERT_TRUE(fuzz::ItemFormsKeepRefusedItems(input.data(), input.size())) << selector << " " << cut;
+        }
+    }
+    TAttributeList list;
+    list.AddAttribute(std::make_unique<TAnchorAttribute>());
+    list.AddAttribute(std::make_unique<TTextAttribute>());
+    for (uint8_t form : {0, 1}) {
+        const TBytes whole = form == 1 ? WrittenBinary(list) : WrittenEncoded(list);
+        for (size_t cut = 0; cut < whole.size(); ++cut) {
+            TBytes input{form};
+            input.insert(input.end(), whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+            ASSERT_TRUE(fuzz::AttributeListFormsKeepRefusedLists(input.data(), input.size())) << cut;
+        }
+    }
 }
 
 } // namespace

@@ -542,7 +542,10 @@ uint32_t TRespondentStatus::LoadBody(TAnsiDecodeReader& reader) {
     }
     const bool legacyAnswers = properties.GetBoolean("Q", false);
     const bool answerArrays = properties.GetBoolean("MA", false);
-    AnswersInArrays = answerArrays;
+    // A record that announces neither answer block carries no answers: the status's answers (none,
+    // or those it already held) stay in the arrays, so that saving it writes the same layout that
+    // reading the saved form gives back.
+    AnswersInArrays = answerArrays || !legacyAnswers;
     const bool numericValues = properties.GetBoolean("JV", false);
     const bool uploadedFiles = properties.GetBoolean("UF", false);
     const bool respondent = properties.GetBoolean("R", false);

@@ -229,7 +229,7 @@ TEST_F(RespondentStatusTest, MissingTagsReadAsTheirAbsentValues) {
         EXPECT_EQ(p.List().ValueOf(tag), value) << tag;
     }
     EXPECT_EQ(status->GetIDText(), "0");
-    EXPECT_FALSE(status->AnswersInArrays) << "MA absent";
+    EXPECT_TRUE(status->AnswersInArrays) << "neither answer block: the answers stay in the arrays";
 
     // Without BS, an invalid e-mail makes a hard bounce; so does a stored 0.
     for (const char* stored : {"", "0"}) {
@@ -241,6 +241,31 @@ TEST_F(RespondentStatusTest, MissingTagsReadAsTheirAbsentValues) {
         TRespondentStatus read;
         LoadEncoded(TaggedRecord(properties), read);
         EXPECT_EQ(read.BounceStatus, BounceHard);
+    }
+}
+
+TEST_F(RespondentStatusTest, ARecordWithoutAnswerBlockSavesTheSameFormAfterEveryReload) {
+    // Neither Q nor MA: no answers are stored. Read into a new status and into one that already
+    // holds answers (which the record does not replace), the saved form is the array layout, and
+    // reading and saving it again gives the same bytes.
+    TPropertyList properties;
+    properties.SetInteger("IS", 5);
+    const TBytes record = TaggedRecord(properties);
+    std::vector<std::unique_ptr<TRespondentStatus>> statuses;
+    statuses.push_back(std::make_unique<TRespondentStatus>());
+    statuses.push_back(MakeFullStatus());
+    for (const auto& status : statuses) {
+        const int answers = status->Answers().Count();
+        LoadEncoded(record, *status);
+        const TBytes saved = WrittenEncoded(*status);
+        const TPropertyList flags = PropertiesOf(*status);
+        EXPECT_EQ(flags.List().ValueOf("MA"), "-1");
+        EXPECT_EQ(flags.List().ValueOf("Q"), "0");
+
+        TRespondentStatus reloaded;
+        LoadEncoded(saved, reloaded);
+        EXPECT_EQ(WrittenEncoded(reloaded), saved);
+        EXPECT_EQ(reloaded.Answers().Count(), answers) << "the answers the status held are saved";
     }
 }
 

@@ -1,6 +1,7 @@
 #include "session/SecureManager.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "Commun/Digests.h"
@@ -12,7 +13,9 @@
 #include "Commun/StringList.h"
 #include "respondents/UserAccount.h"
 #include "session/SessionExceptions.h"
+#include "session/ServiceOperations.h"
 #include "session/SingleSignOn.h"
+#include "session/SoapEnvelope.h"
 #include "session/SoapTransport.h"
 
 namespace oxbrow {
@@ -26,6 +29,26 @@ std::string StreamText(TStream& stream) {
         stream.ReadBuffer(text.data(), static_cast<int64_t>(text.size()));
     stream.SetPosition(0);
     return text;
+}
+
+// The fault string of a reply that is a SOAP fault, with its line breaks and other control
+// characters as blanks; nothing for any other reply.
+std::optional<std::string> FaultStringOf(const std::string& methodName, TStream& response) {
+    const TServiceOperation* operation = FindServiceOperation(methodName);
+    if (operation == nullptr)
+        return std::nullopt;
+    const std::string body = StreamText(response);
+    try {
+        ReadSoapReply(*operation, body);
+    } catch (const ERemotableException& fault) {
+        std::string reason = fault.what();
+        for (char& c : reason)
+            if (static_cast<unsigned char>(c) < 32)
+                c = ' ';
+        return reason;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
 }
 
 void Trace(std::string_view message) { TLogUtil::Log(TLogLevel::Trace, message); }
@@ -145,10 +168,18 @@ void TSOAPSecureManager::AfterExecute(const std::string& methodName, TStream& re
         Trace("Request before processing :");
         Trace(StreamText(response));
     }
-    const bool matches = ReplySignatureMatches(response, RemoteObject->HTTPWebNode().ReplySignature());
+    const std::string replySignature = RemoteObject->HTTPWebNode().ReplySignature();
+    const bool matches = ReplySignatureMatches(response, replySignature);
     response.SetPosition(0);
     if (matches)
         return;
+    // A server that refuses the request's signature answers with a fault signed with its own key,
+    // which ours does not verify either; https would change nothing, as the same key signs there.
+    // The fault's text (the server's reason) is only reported, never used as a reply.
+    if (!replySignature.empty()) {
+        if (std::optional<std::string> reason = FaultStringOf(methodName, response))
+            throw TCMSignatureRefused(SignatureRefusedMessage + *reason);
+    }
     if (!AddressIsHttps(ServerURL)) {
         // Moving the remote object to the https address is what binding the interface again on the
         // same object does; the interface object stays the one whose call is running.
@@ -279,6 +310,9 @@ std::string TSOAPSecureManager::LoginAccountText(const std::string& login, const
         } catch (const TCMMaxConnexionsReached&) {
             Retry = false;
             outcome.MaxConnexionsReached = true;
+        } catch (const TCMSignatureRefused&) {
+            // Not the server's signing key: the login window says so.
+            throw;
         } catch (const TCMException&) {
             Retry = false;
         } catch (const std::exception& e) {

@@ -117,7 +117,9 @@ public:
     // The hooks the remote object runs around each exchange.
     void BeforeExecute(const std::string& methodName, std::string& request);
     // Raises TCMBadHashException when the reply's signature does not match; over http the
-    // session first moves to the https form of its address.
+    // session first moves to the https form of its address. A signed SOAP fault whose signature
+    // does not match is the server's refusal of the request's signature (the signing key
+    // differs): it raises TCMSignatureRefused with the fault's text, and the address stays.
     void AfterExecute(const std::string& methodName, TStream& response);
 
     // Raises the exception of the header's error number; otherwise backs up the transaction number.
@@ -135,6 +137,7 @@ public:
     // The login (operation GetUserAccount; no call hash): sets HashedLogin, the account id and the
     // first transaction number, and returns the account's text form, empty when the server sent
     // none. A locked account is logged in again with the transaction number backed up for it.
+    // Session errors end the login without an account, except TCMSignatureRefused, which is raised.
     struct TLoginOutcome {
         bool MaxConnexionsReached = false;
         bool TypeAllowed = true;

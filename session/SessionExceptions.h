@@ -33,6 +33,8 @@ OXBROW_TCM_EXCEPTION(TCMUserAccountDeleted)
 OXBROW_TCM_EXCEPTION(TCMExpiredAccount)
 OXBROW_TCM_EXCEPTION(TCMMaxConnexionsReached)
 OXBROW_TCM_EXCEPTION(TCMBadHashException)
+// The server refused the request's signature: the signing key is not the server's. Never retried.
+OXBROW_TCM_EXCEPTION(TCMSignatureRefused)
 
 #undef OXBROW_TCM_EXCEPTION
 
@@ -50,5 +52,7 @@ public:
 
 // The message of a reply whose signature does not verify.
 inline constexpr const char* ModifiedRequestMessage = "SOAP request was modified between client and server";
+// The message of TCMSignatureRefused, followed by the server's reason.
+inline constexpr const char* SignatureRefusedMessage = "The server refused the request's signature: ";
 
 } // namespace oxbrow

@@ -362,6 +362,29 @@ TEST_F(SessionServerTest, ReplyWithWrongSignatureIsRefused) {
     }
 }
 
+TEST_F(SessionServerTest, ARefusedRequestSignatureIsReportedOnceWithTheServersReason) {
+    // A signing key that is not the server's: the server answers a fault that this key does not
+    // verify. The call ends at once with the server's reason, and the session stays on its address.
+    SetSigningKey("not-the-server-key");
+    auto m = Make();
+    try {
+        m->GetBaseURL();
+        ADD_FAILURE() << "nothing raised";
+    } catch (const TCMSignatureRefused& e) {
+        EXPECT_NE(std::string(e.what()).find(std::string(SignatureRefusedMessage) +
+                                             "The request's signature does not match"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(m->NbTries, 1);
+    EXPECT_EQ(m->BoundURL(), server_->ServiceURL());
+    // The login says it too, rather than giving no account.
+    TSOAPSecureManager::TLoginOutcome outcome;
+    EXPECT_THROW(m->LoginUserAccount("alice", AlicePassword, outcome, {0, 1}, false, "", ""), TCMSignatureRefused);
+    EXPECT_EQ(m->BoundURL(), server_->ServiceURL());
+    EXPECT_EQ(server_->Calls(), "GetBaseURL:fault GetUserAccount:fault");
+}
+
 TEST_F(SessionServerTest, NoLogLineHoldsAPasswordOrTheKey) {
     // The run goes in a child process: it switches logging on at every level for itself only.
     const fs::path logFolder = dir_ / "Log";

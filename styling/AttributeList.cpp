@@ -84,16 +84,31 @@ void TAttributeList::SaveToWriter(TAnsiEncodeWriter& writer) const {
     }
 }
 
+void TAttributeList::MoveAttributesFrom(TAttributeList& source) {
+    if (&source == this) {
+        return;
+    }
+    while (source.Count() > 0) {
+        std::string key = source.KeyAt(0);
+        std::unique_ptr<TModelObject> attribute(source.ExtractAt(0));
+        Add(std::move(key), attribute.get());
+        attribute.release();
+    }
+}
+
 void TAttributeList::LoadFromReader(TAnsiDecodeReader& reader) {
+    // Read aside: the list takes the attributes only once all of them were read.
+    TAttributeList read;
     const int32_t count = StrToInt(reader.ReadCodedString());
     reader.Reader().CheckCount(count, MinAttributeSize);
     for (int32_t i = 0; i < count; ++i) {
         std::string className = reader.ReadCodedString();
         std::unique_ptr<TAttribute> attribute = CreateStoredAttribute(className);
         attribute->LoadFromReader(reader);
-        Add(std::move(className), attribute.get());
+        read.Add(std::move(className), attribute.get());
         attribute.release();
     }
+    MoveAttributesFrom(read);
 }
 
 void TAttributeList::WriteBinary(TP_UTF8Writer& writer) const {
@@ -106,15 +121,18 @@ void TAttributeList::WriteBinary(TP_UTF8Writer& writer) const {
 }
 
 void TAttributeList::ReadBinary(TP_UTF8Reader& reader) {
+    // Read aside: the list takes the attributes only once all of them were read.
+    TAttributeList read;
     const int32_t count = reader.ReadInteger();
     reader.CheckCount(count, MinAttributeSize);
     for (int32_t i = 0; i < count; ++i) {
         std::string className = reader.ReadString();
         std::unique_ptr<TAttribute> attribute = CreateStoredAttribute(className);
         attribute->ReadBinary(reader);
-        Add(std::move(className), attribute.get());
+        read.Add(std::move(className), attribute.get());
         attribute.release();
     }
+    MoveAttributesFrom(read);
 }
 
 } // namespace oxbrow

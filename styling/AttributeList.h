@@ -59,6 +59,8 @@ public:
     // Clears this list (freeing its attributes), then adds a clone of each attribute of the source,
     // in the source's order, under the source's key.
     void CopyFrom(const TAttributeList& source);
+    // Appends the source's attributes, in its order and under its keys, and leaves it empty.
+    void MoveAttributesFrom(TAttributeList& source);
 
     // Tag form: the count as a coded decimal string, then per attribute its class name as a coded
     // string and its tag-form body. Fixed-order form: the count as an integer, then per attribute
@@ -66,7 +68,8 @@ public:
     // owner clears it first) and refuse a count the data left cannot hold; a count that is not a
     // number raises EConvertError. A class name that names no attribute class raises EReadError
     // "Unknown attribute class name in TAttributeList : <name>": the body that follows cannot be
-    // skipped. The attributes read before a failure stay; the one whose body fails is not added.
+    // skipped. A read that fails adds nothing: the attributes are added only once all of them
+    // were read.
     void SaveToWriter(TAnsiEncodeWriter& writer) const override;
     void LoadFromReader(TAnsiDecodeReader& reader) override;
     void WriteBinary(TP_UTF8Writer& writer) const override;

@@ -11,9 +11,12 @@
 #include "Commun/PropertyList.h"
 #include "Commun/Stream.h"
 #include "Commun/ValueStream.h"
+#include "tests/support/CutReads.h"
 
 namespace oxbrow {
 namespace {
+
+using streambytes::ExpectCutReadsChangeNothing;
 
 // ---- Test attributes ----
 
@@ -222,15 +225,26 @@ TEST(AttributeListTest, AClassNameTwiceGivesTwoEntriesAndLookupFindsTheFirst) {
     EXPECT_EQ("one", dynamic_cast<TTestNoteAttribute*>(list.FindAttribute("TTestNoteAttribute"))->Note);
 }
 
-TEST(AttributeListTest, UnknownClassNameFailsNamingTheClassAndKeepsWhatWasRead) {
+// A list that already holds one note attribute ("kept").
+void FillKept(TAttributeList& list) {
+    auto note = std::make_unique<TTestNoteAttribute>();
+    note->Note = "kept";
+    list.AddAttribute(std::move(note));
+}
+
+TEST(AttributeListTest, UnknownClassNameFailsNamingTheClassAndAddsNothing) {
     struct Case {
         const char* Name;
         std::string Stored;
     };
+    TAttributeList kept;
+    FillKept(kept);
+    const TBytes before = TagBytes(kept);
     for (const Case& c : {Case{"unknown", "TNoSuchAttribute"}, Case{"other case", "TTestnoteAttribute"},
                           Case{"not an attribute", "TTestNotAnAttribute"}, Case{"empty", ""}}) {
         SCOPED_TRACE(c.Name);
         TAttributeList list;
+        FillKept(list);
         const TBytes bytes =
             Strs({"$2", "$TTestNoteAttribute", "*", "0", c.Stored.empty() ? "" : "$" + c.Stored, "*", "0"});
         try {
@@ -239,8 +253,7 @@ TEST(AttributeListTest, UnknownClassNameFailsNamingTheClassAndKeepsWhatWasRead) 
         } catch (const EReadError& e) {
             EXPECT_EQ("Unknown attribute class name in TAttributeList : " + c.Stored, std::string(e.what()));
         }
-        ASSERT_EQ(1, list.Count());
-        EXPECT_EQ("TTestNoteAttribute", list.KeyAt(0));
+        EXPECT_EQ(before, TagBytes(list)) << "the attribute read before the failure is not added";
     }
 
     TBytes binary{2, 1};
@@ -250,7 +263,7 @@ TEST(AttributeListTest, UnknownClassNameFailsNamingTheClassAndKeepsWhatWasRead) 
     EXPECT_EQ(0, list.Count());
 }
 
-TEST(AttributeListTest, BadCountsAndTruncatedDataAreRefused) {
+TEST(AttributeListTest, BadCountsAndTruncatedDataAreRefusedAndChangeNothing) {
     TAttributeList list;
     EXPECT_THROW(LoadTags(Strs({"$x"}), list), EConvertError);
     EXPECT_THROW(LoadTags(Strs({""}), list), EConvertError);
@@ -258,17 +271,12 @@ TEST(AttributeListTest, BadCountsAndTruncatedDataAreRefused) {
     EXPECT_THROW(LoadTags(Strs({"$-1"}), list), EReadError);
     EXPECT_THROW(LoadBinary(TBytes{4, 0xFF, 0xFF, 0xFF, 0x7F}, list), EReadError);
 
-    // Every proper prefix of both forms fails; nothing read half leaks.
-    for (size_t n = 0; n < TwoTagBytes.size(); ++n) {
-        TAttributeList partial;
-        EXPECT_THROW(LoadTags(TBytes(TwoTagBytes.begin(), TwoTagBytes.begin() + n), partial), Exception) << n;
-    }
-    const TBytes binary = TwoBinaryBytes();
-    for (size_t n = 0; n < binary.size(); ++n) {
-        TAttributeList partial;
-        EXPECT_THROW(LoadBinary(TBytes(binary.begin(), binary.begin() + n), partial), Exception) << n;
-        EXPECT_LE(partial.Count(), 1);
-    }
+    // Every proper prefix of both forms fails and leaves the list as it was.
+    FillKept(list);
+    ExpectCutReadsChangeNothing(
+        TwoTagBytes, [&](const TBytes& cut) { LoadTags(cut, list); }, [&] { return TagBytes(list); });
+    ExpectCutReadsChangeNothing(
+        TwoBinaryBytes(), [&](const TBytes& cut) { LoadBinary(cut, list); }, [&] { return BinaryBytes(list); });
 }
 
 // ---- Factory, lookup and copy ----

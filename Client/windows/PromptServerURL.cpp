@@ -103,7 +103,10 @@ bool TPromptServerURL::OkClick(std::string_view typedAddress, std::string_view t
         RootLog(TLogLevel::Warn, "The server address " + serviceAddress_ + " was refused: " +
                                      (reply.Reason.empty() ? std::string("no answer") : reply.Reason));
     }
-    if (reply.HttpFailure) {
+    if (reply.SignatureRefused) {
+        // The address is right: the server answered, and refused the key.
+        ShowMessageDialog(SigningKeyRefusedMessage, mtInformation, mbOKSet);
+    } else if (reply.HttpFailure) {
         ShowMessageDialog(IncorrectServerURLMessage, mtInformation, mbOKSet);
     } else if (reply.Answer == AccessViolationAnswer) {
         serviceAddress_.clear();

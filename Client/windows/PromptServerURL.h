@@ -14,6 +14,8 @@ inline constexpr const char* PromptServerURLHelpMode2 =
     "Tessaly requires a Zorvex server to connect. Please enter your Zorvex server URL below.\r\n"
     "This URL is specified on the Tessaly download page.";
 inline constexpr const char* IncorrectServerURLMessage = "The Zorvex server URL is incorrect.";
+inline constexpr const char* SigningKeyRefusedMessage =
+    "The Zorvex server refused the signing key.\r\nPlease check the signing key of the server.";
 inline constexpr const char* PromptSigningKeyLabel = "Signing key:";
 inline constexpr const char* MissingSigningKeyMessage = "Please enter the signing key of the Zorvex server.";
 inline constexpr const char* CannotWriteConfigMessage =
@@ -25,7 +27,8 @@ inline constexpr const char* AccessViolationAnswer = "EAccessViolation";
 inline constexpr int ClientTemplateMode = 2;
 
 struct TServerProbeReply {
-    bool HttpFailure = false; // the service call failed at the HTTP level
+    bool HttpFailure = false;      // the service call failed at the HTTP level
+    bool SignatureRefused = false; // the server refused the request's signature (the signing key)
     std::string Answer;       // the server's base address, or AccessViolationAnswer
     std::string Reason;       // why there is no answer (for the log)
 };

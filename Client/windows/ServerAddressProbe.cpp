@@ -1,6 +1,8 @@
 #include "Client/windows/ServerAddressProbe.h"
 
+#include "Commun/RunTimeText.h"
 #include "session/ComManager.h"
+#include "session/SessionExceptions.h"
 #include "session/SoapTransport.h"
 
 namespace oxbrow {
@@ -15,6 +17,9 @@ TServerProbeReply TServerAddressProbe::ProbeServer(const std::string& serviceAdd
         if (reply.Answer.empty())
             reply.Reason = !manager.LastErrorMessage.empty() ? manager.LastErrorMessage
                                                              : std::string("the server gave no base address");
+    } catch (const TCMSignatureRefused& e) {
+        reply.SignatureRefused = true;
+        reply.Reason = Trim(e.what());
     } catch (const ESOAPHTTPException& e) {
         reply.HttpFailure = true;
         reply.Reason = e.what();

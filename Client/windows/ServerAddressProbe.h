@@ -13,8 +13,8 @@ public:
     // `terminate` ends the program (the answer of an access violation).
     explicit TServerAddressProbe(std::function<void()> terminate) : terminate_(std::move(terminate)) {}
 
-    // The manager's HTTP failure sets HttpFailure; any failure, or an empty answer, gives its
-    // reason.
+    // The manager's HTTP failure sets HttpFailure, the server's refusal of the request's signature
+    // SignatureRefused; any failure, or an empty answer, gives its reason.
     TServerProbeReply ProbeServer(const std::string& serviceAddress, const std::string& configFile,
                                   const std::string& section, bool proxySwitch) override;
     void TerminateApplication() override {

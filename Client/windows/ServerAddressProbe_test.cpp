@@ -52,7 +52,9 @@ TEST(ServerAddressProbe, FirstStartAsksForTheKeyProbesWithItAndWritesBoth) {
 
     ASSERT_TRUE(prompt.Execute(configFile, ConfigSectionNumBackUp, ClientTemplateMode, false));
     EXPECT_TRUE(view.asked);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{MissingSigningKeyMessage, IncorrectServerURLMessage}));
+    // The wrong key is said as such, not as a wrong address, and the server saw the probe once.
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{MissingSigningKeyMessage, SigningKeyRefusedMessage}));
+    EXPECT_EQ(server.Calls(), "GetBaseURL:fault GetBaseURL:ok");
     EXPECT_EQ(terminations, 0);
     const std::string written = ReadTextFile(configFile);
     EXPECT_NE(written.find("ServerURL=" + address + "\r\n"), std::string::npos) << written;

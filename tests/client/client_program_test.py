@@ -90,15 +90,18 @@ def first_start(args):
         out = run.stdout
         assert run.returncode == 0, (run.returncode, out, run.stderr[-5000:])
         wrong = out.index("wrong key tried")
-        assert "message: The Zorvex server URL is incorrect." in out[:wrong], out
+        # A refused key is said as such, not as a wrong address.
+        assert "message: The Zorvex server refused the signing key." in out[:wrong], out
+        assert "The Zorvex server URL is incorrect." not in out, out
         assert "connected" in out[wrong:], out
         written = open(config, newline="").read()
         assert "ServerURL=%s\r\n" % server.service_url() in written, written
         assert "\r\n[Security]\r\nSigningKey=%s\r\n" % SIGNING_KEY in written, written
-        log = open(os.path.join(client.data_folder(), "logs", "oxbrow.log"), encoding="latin-1").read()
+        # The log is UTF-8 throughout, and keeps the server's reason.
+        log = open(os.path.join(client.data_folder(), "logs", "oxbrow.log"), "rb").read().decode("utf-8")
         refused = [line for line in log.splitlines() if "was refused: " in line]
         assert refused and server.service_url() in refused[0], log
-        assert not refused[0].endswith("was refused: no answer"), refused
+        assert "signature does not match" in refused[0], refused
         assert "not-the-key" not in log, log
 
 

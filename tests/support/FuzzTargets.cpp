@@ -1,0 +1,82 @@
+#include "tests/support/FuzzTargets.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Commun/Exception.h"
+#include "items/DrawingItem.h"
+#include "items/ItemFactory.h"
+#include "styling/AttributeList.h"
+#include "tests/support/StreamBytes.h"
+
+namespace oxbrow::fuzz {
+
+namespace {
+
+using namespace streambytes;
+
+// Both saved forms of the object, one after the other.
+template <class T> TBytes SavedForms(const T& object) {
+    TBytes forms = WrittenEncoded(object);
+    Raw(forms, WrittenBinary(object));
+    return forms;
+}
+
+// Reads the input (without its first byte) in the form the first byte chooses; true when the
+// read succeeded or left the object's saved forms as they were.
+template <class T> bool RefusalKeeps(T& object, const uint8_t* data, size_t size) {
+    const TBytes before = SavedForms(object);
+    const TBytes input(data + 1, data + size);
+    try {
+        if ((data[0] & 1) != 0) {
+            LoadBinary(input, object);
+        } else {
+            LoadEncoded(input, object);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return SavedForms(object) == before;
+    }
+}
+
+const std::vector<std::string>& RegisteredItemClasses() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> found;
+        for (std::string_view name : DrawingItemClassNames()) {
+            try {
+                CreateDrawingItem(name);
+                found.emplace_back(name);
+            } catch (const Exception&) {
+                // a table name whose class is not built
+            }
+        }
+        return found;
+    }();
+    return names;
+}
+
+} // namespace
+
+bool ItemFormsKeepRefusedItems(const uint8_t* data, size_t size) {
+    const std::vector<std::string>& names = RegisteredItemClasses();
+    if (size == 0 || names.empty()) {
+        return true;
+    }
+    std::unique_ptr<TDrawingItem> item = CreateDrawingItem(names[(data[0] >> 1) % names.size()]);
+    item->Name = "kept";
+    item->Rect = {1, 2, 3, 4};
+    return RefusalKeeps(*item, data, size);
+}
+
+bool AttributeListFormsKeepRefusedLists(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return true;
+    }
+    TAttributeList list;
+    list.AddAttribute(CreateAttribute("TLockAttribute"));
+    return RefusalKeeps(list, data, size);
+}
+
+} // namespace oxbrow::fuzz
