@@ -1,5 +1,6 @@
 #include "Commun/DiskSync.h"
 
+#include <atomic>
 #include <mutex>
 
 #include <fcntl.h>
@@ -11,8 +12,18 @@ namespace {
 
 std::mutex observerLock;
 std::function<void(const std::string&)> folderObserver;
+std::atomic<uint64_t> syncCount{0};
 
 } // namespace
+
+bool SyncDescriptor(int fd) {
+    syncCount.fetch_add(1, std::memory_order_relaxed);
+    return ::fsync(fd) == 0;
+}
+
+uint64_t DiskSyncCount() {
+    return syncCount.load(std::memory_order_relaxed);
+}
 
 void SyncFolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -21,7 +32,7 @@ void SyncFolderOf(const std::string& path) {
                                                           : path.substr(0, slash);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        SyncDescriptor(fd);
         ::close(fd);
     }
     std::lock_guard<std::mutex> guard(observerLock);

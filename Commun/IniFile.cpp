@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "Commun/DiskSync.h"
 #include "Commun/RunTimeText.h"
 
 namespace oxbrow {
@@ -211,7 +212,7 @@ struct TIniFile::Impl {
                 else
                     done += static_cast<size_t>(n);
             }
-            if (ok && ::fsync(fd) != 0)
+            if (ok && !SyncDescriptor(fd))
                 ok = false;
             if (::close(fd) != 0)
                 ok = false;

@@ -270,7 +270,7 @@ void TFileStream::SetSize(int64_t size) {
 }
 
 void TFileStream::FlushToDisk() {
-    if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+    if (!SyncDescriptor(fd_) && errno != EINVAL && errno != EROFS) {
         throw EInOutError("Stream write error: \"" + path_ + "\". " + Reason());
     }
 }
@@ -315,8 +315,9 @@ void TAtomicFileStream::Restart() {
     Seek(0, TSeekOrigin::soBeginning);
 }
 
-void TAtomicFileStream::Commit() {
-    FlushToDisk();
+void TAtomicFileStream::Commit(TCommitSync sync) {
+    if (sync != TCommitSync::csNone)
+        FlushToDisk();
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0) {
         ::chmod(FileName().c_str(), st.st_mode & 07777);
@@ -327,13 +328,14 @@ void TAtomicFileStream::Commit() {
     committed_ = true;
     // The new name is on the disk too: after a power cut the target is the new file or the old one,
     // never missing or empty.
-    SyncFolderOf(target_);
+    if (sync == TCommitSync::csFileAndFolder)
+        SyncFolderOf(target_);
 }
 
-void WriteWholeFile(const std::string& path, const void* data, int64_t count) {
+void WriteWholeFile(const std::string& path, const void* data, int64_t count, TCommitSync sync) {
     TAtomicFileStream file(path);
     file.WriteBuffer(data, count);
-    file.Commit();
+    file.Commit(sync);
 }
 
 } // namespace oxbrow

@@ -85,6 +85,12 @@ private:
     std::string path_;
 };
 
+// What TAtomicFileStream::Commit puts on the disk before it returns: the bytes and then the new
+// name (the folder's entries), the bytes only (the caller syncs the folder later, together with
+// other names), or nothing (the caller puts the bytes and the name on the disk itself before
+// anything relies on them).
+enum class TCommitSync { csFileAndFolder, csFile, csNone };
+
 // A file written whole or not at all: the bytes go to a new temporary file in the target's
 // folder, and Commit puts it in place of the target in one step (keeping an existing target's
 // permissions). Destroyed without Commit, the temporary file is removed and the target is left
@@ -96,8 +102,8 @@ public:
     ~TAtomicFileStream() override;
     // Empties the temporary file, for a fresh start.
     void Restart();
-    // Flushes to disk and renames over the target; EStreamError when that fails.
-    void Commit();
+    // Flushes to disk (as asked) and renames over the target; EStreamError when that fails.
+    void Commit(TCommitSync sync = TCommitSync::csFileAndFolder);
 
 private:
     TAtomicFileStream(const std::string& path, std::pair<int, std::string> temporary);
@@ -105,7 +111,8 @@ private:
     bool committed_ = false;
 };
 
-// Writes the bytes into the file through a TAtomicFileStream.
-void WriteWholeFile(const std::string& path, const void* data, int64_t count);
+// Writes the bytes into the file through a TAtomicFileStream, committed with the given sync.
+void WriteWholeFile(const std::string& path, const void* data, int64_t count,
+                    TCommitSync sync = TCommitSync::csFileAndFolder);
 
 } // namespace oxbrow

@@ -2,16 +2,23 @@
 // answers of the survey-run fixture to the local survey server's "/HE" (no button: the answers are
 // taken in, checked and stored, and the page is served again with its tags filled) for 10 s over 32
 // connections; then nginx serves the same page, as the server wrote it, as a static file on another
-// loopback port under the same load. Counters: requests per second and 99th-percentile latency of
-// both, the ratio of the two p99 latencies, and the requests wrk gave up on after 2 s (their
+// free loopback port under the same load. Counters: requests per second and 99th-percentile latency
+// of both, the ratio of the two p99 latencies, and the requests wrk gave up on after 2 s (their
 // latency is in no percentile). Needs wrk and nginx (Debian nginx-light).
+//
+// BM_SavedAnswerStepBesideNginx runs each step as oxbrow-survey-run serves it: the campaign's change
+// log saved and committed in the local store inside the request, so that a step stopped at any
+// moment resumes where the respondent was; it also reports the disk syncs of one step.
 #include <benchmark/benchmark.h>
 
+#include <netinet/in.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,10 +27,13 @@
 
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Client/windows/PageTags.h"
+#include "Commun/DiskSync.h"
 #include "Commun/ObjectCollection.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/RespondentStatus.h"
+#include "session/LocalStore.h"
+#include "session/StoreFiles.h"
 #include "survey/Survey.h"
 #include "tests/support/RawHttp.h"
 #include "tests/surveyrun/SurveyRunFixture.h"
@@ -126,12 +136,44 @@ std::string LuaString(const std::string& text) {
     return out + "\"";
 }
 
-void BM_AnswerStepBesideNginx(benchmark::State& state) {
-    char pattern[] = "/tmp/oxbrow-bench-XXXXXX";
-    const fs::path root = mkdtemp(pattern);
+// A loopback port that nothing listens on now (the system's choice for a socket bound to port 0).
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
+
+// The run's temporary folder, removed with everything in it when the run ends.
+struct TRunFolder {
+    TRunFolder() {
+        char pattern[] = "/tmp/oxbrow-bench-XXXXXX";
+        Root = mkdtemp(pattern);
+    }
+    ~TRunFolder() {
+        std::error_code ignored;
+        fs::remove_all(Root, ignored);
+    }
+    TRunFolder(const TRunFolder&) = delete;
+    TRunFolder& operator=(const TRunFolder&) = delete;
+    fs::path Root;
+};
+
+void AnswerStepBesideNginx(benchmark::State& state, bool saved) {
+    TRunFolder folder;
+    const fs::path& root = folder.Root;
     fs::create_directories(root / "pages");
     fs::create_directories(root / "www");
     fs::create_directories(root / "nginx");
+    fs::create_directories(root / "bck");
 
     std::unique_ptr<TSurvey> survey = BuildSurveyRunSurvey();
     auto& campaign = dynamic_cast<TCampaign&>(*survey->Campaigns().FindByKey("3"));
@@ -139,15 +181,27 @@ void BM_AnswerStepBesideNginx(benchmark::State& state) {
     auto status = std::make_shared<TRespondentStatus>(5);
     campaign.RespondentStatuses()->AddStatus(status->GetIDText(), status);
 
-    const int serverPort = 20000 + getpid() % 20000;
+    // As oxbrow-survey-run saves each served step: the campaign's log file of account 7, survey 12,
+    // then the commit (under the server's lock, inside the request).
+    const std::string data = (root / "bck").string() + "/";
+    std::atomic<uint64_t> saves{0};
     TLocalHTMLEngine engine;
-    engine.StartServer((root / "pages").string() + "/", "", serverPort);
+    if (saved)
+        engine.WindowPort().RefreshStatusList = [&] {
+            SaveStatusLogFile(data, 7, 12, 3, campaign.PendingLog());
+            CommitNewFiles(data);
+            ++saves;
+        };
+    engine.StartServer((root / "pages").string() + "/", "", FreePort());
     engine.OpenSurvey(7, *survey, campaign, *status, true, false, -1);
     const int port = engine.Server().Port();
     const std::string body = PageBody();
+    const uint64_t syncsBefore = DiskSyncCount();
     TRawHttpReply first = Exchange(port, RawRequest(port, "POST", "/HE?P=10&D=now", {}, body,
                                                      "multipart/form-data; boundary=b0"));
-    if (first.Status != 200) {
+    const uint64_t stepSyncs = DiskSyncCount() - syncsBefore;
+    if (first.Status != 200 || (saved && saves != 1)) {
+        engine.StopServer();
         state.SkipWithError("the answer step failed");
         return;
     }
@@ -156,7 +210,7 @@ void BM_AnswerStepBesideNginx(benchmark::State& state) {
                                      << "\nwrk.headers[\"Content-Type\"] = \"multipart/form-data; boundary=b0\"\n";
 
     // nginx: one process in the foreground, no log, the page as a static file.
-    const int nginxPort = port + 100;
+    const int nginxPort = FreePort();
     std::ofstream(root / "nginx" / "nginx.conf")
         << "master_process off;\ndaemon off;\nworker_processes 1;\npid " << (root / "nginx" / "nginx.pid").string()
         << ";\nerror_log " << (root / "nginx" / "error.log").string()
@@ -180,7 +234,6 @@ void BM_AnswerStepBesideNginx(benchmark::State& state) {
         waitpid(child, nullptr, 0);
     }
     engine.StopServer();
-    fs::remove_all(root);
     if (!server.Error.empty() || !nginx.Error.empty()) {
         state.SkipWithError((server.Error + nginx.Error).c_str());
         return;
@@ -196,20 +249,31 @@ void BM_AnswerStepBesideNginx(benchmark::State& state) {
     state.counters["p99_ratio"] = server.P99Ms / nginx.P99Ms;
     state.counters["step_timeouts"] = static_cast<double>(server.Timeouts);
     state.counters["nginx_timeouts"] = static_cast<double>(nginx.Timeouts);
+    if (saved)
+        state.counters["step_syncs"] = static_cast<double>(stepSyncs);
+}
+
+void BM_AnswerStepBesideNginx(benchmark::State& state) {
+    AnswerStepBesideNginx(state, false);
 }
 BENCHMARK(BM_AnswerStepBesideNginx)->Iterations(1)->Unit(benchmark::kSecond);
 
+void BM_SavedAnswerStepBesideNginx(benchmark::State& state) {
+    AnswerStepBesideNginx(state, true);
+}
+BENCHMARK(BM_SavedAnswerStepBesideNginx)->Iterations(1)->Unit(benchmark::kSecond);
+
 // One answer step handled in the process, without HTTP: the time a request holds the server's lock.
 void BM_AnswerStepUnderLock(benchmark::State& state) {
-    char pattern[] = "/tmp/oxbrow-bench-XXXXXX";
-    const fs::path root = mkdtemp(pattern);
+    TRunFolder folder;
+    const fs::path& root = folder.Root;
     std::unique_ptr<TSurvey> survey = BuildSurveyRunSurvey();
     auto& campaign = dynamic_cast<TCampaign&>(*survey->Campaigns().FindByKey("3"));
     campaign.SetRespondentStatuses(new TCampaignStatuses(), true);
     auto status = std::make_shared<TRespondentStatus>(5);
     campaign.RespondentStatuses()->AddStatus(status->GetIDText(), status);
     TLocalHTMLEngine engine;
-    engine.StartServer(root.string() + "/", "", 20000 + getpid() % 20000);
+    engine.StartServer(root.string() + "/", "", FreePort());
     engine.OpenSurvey(7, *survey, campaign, *status, true, false, -1);
     TObjectCollection uploads(1);
     TServerRequest request;
@@ -229,7 +293,6 @@ void BM_AnswerStepUnderLock(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(bytes));
     engine.StopServer();
-    fs::remove_all(root);
 }
 BENCHMARK(BM_AnswerStepUnderLock)->Unit(benchmark::kMicrosecond);
 

@@ -22,6 +22,7 @@
 #include "items/AnswerItems.h"
 #include "items/QuestionItem.h"
 #include "respondents/AnswerArrays.h"
+#include "respondents/AnswerColumns.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/RespondentStatus.h"
@@ -59,7 +60,6 @@ struct TBenchData {
     std::unique_ptr<TQuestionItem> Second = MakeQuestion(2);
     std::vector<int8_t> FirstAnswers;
     std::vector<int8_t> SecondAnswers;
-    std::string DataFile;
 };
 
 TBenchData& Data() {
@@ -91,12 +91,6 @@ TBenchData& Data() {
             d->SecondAnswers.push_back(static_cast<int8_t>(b));
             campaigns[static_cast<size_t>(status->CampaignID - 1)]->AddStatus(IntToStr(i), std::move(status));
         }
-        d->DataFile = "/tmp/oxbrow_bench_crosstab_" + std::to_string(::getpid()) + ".bin";
-        std::ofstream file(d->DataFile, std::ios::binary);
-        file.write(reinterpret_cast<const char*>(d->FirstAnswers.data()),
-                   static_cast<std::streamsize>(d->FirstAnswers.size()));
-        file.write(reinterpret_cast<const char*>(d->SecondAnswers.data()),
-                   static_cast<std::streamsize>(d->SecondAnswers.size()));
         return d;
     }();
     return *data;
@@ -127,11 +121,21 @@ bool ComputeOnce(TBenchData& data, TPhaseTimes* times = nullptr) {
     return crossTab.State == 3 && crossTab.Results().ValueTable.at(0).at(0) > 0;
 }
 
+// The answer columns that the campaigns keep for later computations are let go, as after a load.
+void DropAnswerColumns(TBenchData& data) {
+    for (int c = 0; c < data.Survey.Campaigns().Count(); ++c)
+        if (auto* campaign = dynamic_cast<TCampaign*>(data.Survey.Campaigns().ObjectAt(c)))
+            if (campaign->RespondentStatuses() != nullptr)
+                campaign->RespondentStatuses()->AnswerColumns().Drop();
+}
+
 // The first computation over freshly loaded statuses (run first): it also takes the answer
-// columns and maps in the memory that later computations reuse.
+// columns and maps in the memory that later computations reuse. Each repetition starts without
+// them.
 void BM_CrossTab_1M_Statuses_First(benchmark::State& state) {
     TBenchData& data = Data();
     TThreadLanguageSwitch english("en");
+    DropAnswerColumns(data);
     for (auto _ : state) {
         if (!ComputeOnce(data)) {
             state.SkipWithError("the cross tab was not computed");
@@ -170,10 +174,19 @@ void BM_PandasCrosstab_1M_Statuses(benchmark::State& state) {
         "    t = time.perf_counter(); ct = pd.crosstab(df.q1, df.q2); times.append(time.perf_counter() - t)\n"
         "assert int(ct.values.sum()) == n\n"
         "print(sorted(times)[2])\n";
-    const std::string scriptFile = data.DataFile + ".py";
+    // The data file and the script are this run's own: every repetition writes and removes them.
+    const std::string dataFile = "/tmp/oxbrow_bench_crosstab_" + std::to_string(::getpid()) + ".bin";
+    const std::string scriptFile = dataFile + ".py";
+    {
+        std::ofstream file(dataFile, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(data.FirstAnswers.data()),
+                   static_cast<std::streamsize>(data.FirstAnswers.size()));
+        file.write(reinterpret_cast<const char*>(data.SecondAnswers.data()),
+                   static_cast<std::streamsize>(data.SecondAnswers.size()));
+    }
     std::ofstream(scriptFile) << script;
     for (auto _ : state) {
-        const std::string command = "/usr/bin/python3 " + scriptFile + " " + data.DataFile;
+        const std::string command = "/usr/bin/python3 " + scriptFile + " " + dataFile;
         FILE* pipe = ::popen(command.c_str(), "r");
         if (pipe == nullptr) {
             state.SkipWithError("python3 did not start");
@@ -189,7 +202,7 @@ void BM_PandasCrosstab_1M_Statuses(benchmark::State& state) {
         state.SetIterationTime(std::atof(line));
     }
     std::remove(scriptFile.c_str());
-    std::remove(data.DataFile.c_str());
+    std::remove(dataFile.c_str());
     state.SetItemsProcessed(state.iterations() * StatusCount);
 }
 BENCHMARK(BM_PandasCrosstab_1M_Statuses)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

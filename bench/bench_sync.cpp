@@ -33,6 +33,17 @@ std::filesystem::path Folder() {
     return std::filesystem::temp_directory_path() / ("oxbrow_bench_sync_" + std::to_string(::getpid()));
 }
 
+// The folder of one benchmark run (the client's settings file), removed when the run ends.
+struct TRunFolder {
+    TRunFolder() { std::filesystem::create_directories(Folder()); }
+    ~TRunFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder(), ignored);
+    }
+    TRunFolder(const TRunFolder&) = delete;
+    TRunFolder& operator=(const TRunFolder&) = delete;
+};
+
 std::unique_ptr<TComManager> LoggedIn(const test::TSurveyServerDouble& server) {
     auto manager = std::make_unique<TComManager>(server.ServiceURL(), nullptr, false, "NumBackUp",
                                                  (Folder() / "client.ini").string());
@@ -63,7 +74,7 @@ std::unique_ptr<TSurvey> Survey(bool pending) {
 
 void BM_SyncStatusesUp(benchmark::State& state) {
     SetSigningKey(Key);
-    std::filesystem::create_directories(Folder());
+    TRunFolder folder;
     test::TSurveyServerDouble server(Key);
     for (auto _ : state) {
         state.PauseTiming();
@@ -79,7 +90,7 @@ BENCHMARK(BM_SyncStatusesUp)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SyncStatusesDown(benchmark::State& state) {
     SetSigningKey(Key);
-    std::filesystem::create_directories(Folder());
+    TRunFolder folder;
     test::TSurveyServerDouble server(Key);
     std::unique_ptr<TComManager> manager = LoggedIn(server);
     std::unique_ptr<TSurvey> sent = Survey(true);

@@ -1,5 +1,11 @@
 #include "respondents/UploadedFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -9,6 +15,7 @@
 #include "Commun/Exception.h"
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
+#include "Commun/Stream.h"
 #include "Commun/ValueStream.h"
 
 namespace oxbrow {
@@ -29,6 +36,26 @@ std::vector<std::string_view> SplitKey(std::string_view key) {
     }
 }
 
+// Whether the store file holds the file's content as it is: the file noted it was stored there,
+// and the store file has the content's size and closing bytes (the zlib stream's checksum of the
+// whole). One status and a few bytes read, never the whole file.
+bool HoldsContent(const std::string& path, const TUploadedFile& file) {
+    if (file.StoredIn() != path || file.Content.empty())
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    uint8_t tail[8];
+    const size_t size = file.Content.size();
+    const size_t count = std::min(size, sizeof tail);
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) == size &&
+                ::pread(fd, tail, count, static_cast<off_t>(size - count)) == static_cast<ssize_t>(count) &&
+                std::memcmp(tail, file.Content.data() + (size - count), count) == 0;
+    ::close(fd);
+    return same;
+}
+
 bool IsFile(const std::string& path) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
@@ -46,10 +73,12 @@ std::string TUploadedFile::ClassName() const {
 void TUploadedFile::SetContent(std::span<const uint8_t> bytes) {
     Content = CompressBytes(bytes);
     StoredSize = static_cast<int32_t>(Content.size());
+    fStoredIn.clear();
 }
 
 void TUploadedFile::SetContent(std::nullptr_t) {
     Content.clear();
+    fStoredIn.clear();
 }
 
 int32_t TUploadedFile::GetSize() const {
@@ -91,6 +120,7 @@ void TUploadedFile::LoadFromReader(TAnsiDecodeReader& reader) {
     Status = status;
     Name = std::move(name);
     WithContent = withContent;
+    fStoredIn.clear();
 }
 
 void TUploadedFile::WriteBinary(TP_UTF8Writer& writer) const {
@@ -236,7 +266,10 @@ void SaveUploadedFiles(const TUploadedFileCollec& files, int32_t accountId, int3
         }
     }
     for (const auto& [path, file] : targets) {
-        SaveBytesToFile(file->Content, path);
+        if (HoldsContent(path, *file))
+            continue;
+        WriteWholeFile(path, file->Content.data(), static_cast<int64_t>(file->Content.size()), TCommitSync::csFile);
+        file->NoteStoredIn(path);
     }
 }
 
@@ -252,6 +285,7 @@ void LoadUploadedFiles(TUploadedFileCollec& files, int32_t accountId, int32_t su
     for (const auto& [path, file] : sources) {
         if (IsFile(path)) {
             file->Content = LoadFileToBytes(path, true);
+            file->NoteStoredIn(path);
         }
     }
 }

@@ -40,6 +40,15 @@ public:
     uint8_t Status = 0;       // S: kept, copied, saved and sent as it is
     std::string Name;         // N: the file's name as the browser gave it
     bool WithContent = false; // D: the tag form carries the content
+
+    // The store file that holds this content as it is (SaveUploadedFiles wrote it there or
+    // LoadUploadedFiles read it from there); empty when none is known. Copies keep it; new content
+    // (SetContent, LoadFromReader) forgets it.
+    const std::string& StoredIn() const { return fStoredIn; }
+    void NoteStoredIn(std::string path) const { fStoredIn = std::move(path); }
+
+private:
+    mutable std::string fStoredIn;
 };
 
 // Uploaded files keyed by the name of the page's file field that sent them.
@@ -84,7 +93,10 @@ bool IsStorableUploadKey(std::string_view key);
 std::string UploadedFileName(const std::string& folder, int32_t accountId, int32_t surveyId,
                              int32_t campaignId, int32_t statusId, std::string_view key);
 
-// Writes the content of every file that has one to its store file (whole or not at all).
+// Writes the content of every file that has one to its store file (whole or not at all), with its
+// bytes on the disk; its name goes on the disk with the folder's next sync (the commit of the log
+// file that refers to it). A file whose store file already holds its content (StoredIn, with the
+// same size and closing bytes on the disk) is not written again.
 void SaveUploadedFiles(const TUploadedFileCollec& files, int32_t accountId, int32_t surveyId,
                        const std::string& folder, int32_t statusId, int32_t campaignId);
 // Gives every file whose store file exists that file's bytes as content.

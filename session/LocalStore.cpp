@@ -181,6 +181,15 @@ void CommitNewFiles(const std::string& dataFolder) {
         throw;
     }
 
+    // One barrier before anything is swapped: the new versions' bytes (their writers leave them
+    // to this commit), then in one folder sync the names of the marker, the archive and of every
+    // file written since the last commit (uploaded files included). A power cut from here on
+    // finds the marker beside a whole archive.
+    for (const std::string& name : lists.Uncommitted)
+        if (IsWrittenVersionName(name) && files.FileExists(dataFolder + name))
+            files.SyncFile(dataFolder + name);
+    files.FlushFolder(dataFolder);
+
     for (const std::string& name : lists.Uncommitted) {
         if (!IsWrittenVersionName(name))
             continue;
@@ -195,13 +204,14 @@ void CommitNewFiles(const std::string& dataFolder) {
         if (files.FileExists(written) && !files.RenameFile(written, current))
             throw ELocalStoreError("Cannot rename " + written + " to " + current);
     }
+    // The swapped names are on the disk before the marker goes: from here on the commit is done,
+    // whatever a power cut keeps of the removals below (a marker alone, or the marker with its
+    // archive, are recovered to the same files).
     files.FlushFolder(dataFolder);
 
-    // The archive stays as long as the marker does: the marker goes first, and for good, before
-    // the archive is removed.
+    // The archive stays as long as the marker does: the marker goes first, then the archive.
     if (!DeleteStoreFileSettled(marker))
         throw ELocalStoreError("Cannot delete the commit marker " + marker);
-    files.FlushFolder(dataFolder);
     DeleteStoreFileSettled(archive);
 }
 
@@ -231,7 +241,8 @@ bool RestoreCommitArchive(const std::string& dataFolder, const std::string& arch
             return false;
     // The present files go to a dated full backup first. The marker stays until the commit below,
     // so that a stop from here on is recovered again at the next start.
-    MakeBackupZip(dataFolder, FullBackupKind, archiveFolder, true);
+    // Uploaded files stay out: the restore below leaves them where they are.
+    MakeBackupZip(dataFolder, FullBackupKind, archiveFolder, true, TArchivedUploads::auNone);
     // What the commit touched goes back to what the archive holds: each new version it holds with
     // its current and "~" versions. Those the archive lacks did not exist when the commit began.
     // An archive that holds more than that (the whole folder) puts the rest back as it held it.

@@ -174,6 +174,8 @@ TEST(LocalStoreCommit, StopAtEachStepIsRecoveredAtNextStart) {
             ASSERT_EQ(1u, zips.size());
             EXPECT_NE(std::string::npos, zips[0].find("_Full.zip"));
             EXPECT_EQ(1u, ZipFiles(folders.Archive + zips[0]).count("working.srz"));
+            // The uploaded file stayed in the store, and out of that backup.
+            EXPECT_EQ(0u, ZipFiles(folders.Archive + zips[0]).count("5_12_3_7_k.tuf"));
         } else {
             // The marker was gone: committed; the archive left over goes at the start.
             EXPECT_TRUE(usable);

@@ -1,11 +1,14 @@
 #include "session/StoreBackup.h"
 
 #include <algorithm>
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "Commun/RunTimeText.h"
 #include "session/LocalStore.h"
 #include "session/StoreFileSystem.h"
+#include "session/StoreFiles.h"
 
 namespace oxbrow {
 
@@ -34,6 +37,63 @@ void DeleteExisting(const std::string& folder, const TStringList& names, const s
     }
 }
 
+constexpr std::string_view UploadedFileExtension = ".tuf";
+
+bool IsUploadedFileName(std::string_view name) {
+    return name.size() > UploadedFileExtension.size() && name.ends_with(UploadedFileExtension);
+}
+
+// R, S and C of a log file's name ("LRS5-12-3.srz", after any version prefix); false for any other
+// name.
+bool ParseLogFileName(std::string_view name, int32_t& R, int32_t& S, int32_t& C) {
+    const std::string_view prefix = LogFilePrefix;
+    const std::string_view extension = StoreFileExtension;
+    if (!name.starts_with(prefix) || !name.ends_with(extension))
+        return false;
+    std::string_view numbers = name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+    int32_t values[3];
+    for (int i = 0; i < 3; ++i) {
+        const size_t dash = i < 2 ? numbers.find('-') : numbers.size();
+        if (dash == std::string_view::npos || !TryStrToInt(numbers.substr(0, dash), values[i]) ||
+            IntToStr(values[i]) != numbers.substr(0, dash))
+            return false;
+        numbers = i < 2 ? numbers.substr(dash + 1) : std::string_view();
+    }
+    R = values[0];
+    S = values[1];
+    C = values[2];
+    return true;
+}
+
+// The uploaded files of the folder that its uncommitted log files refer to and the current
+// versions of those log files do not (those stay in the store). A new log file that cannot be read
+// keeps every uploaded file of its campaign; a current one that cannot be read keeps none back.
+std::set<std::string> UploadsOfNewLogFiles(const std::string& dataFolder, const std::vector<std::string>& names) {
+    std::set<std::string> kept;
+    for (const std::string& name : names) {
+        int32_t R, S, C;
+        const std::string current = name.substr(std::min(name.size(), std::string_view(NewVersionPrefix).size()));
+        if (!name.starts_with(NewVersionPrefix) || !ParseLogFileName(current, R, S, C))
+            continue;
+        std::set<std::string> referred;
+        try {
+            referred = UploadedFilesOfLogFile(dataFolder + name, R, S, C);
+        } catch (const std::exception&) {
+            const std::string campaign = IntToStr(R) + "_" + IntToStr(S) + "_" + IntToStr(C) + "_";
+            for (const std::string& other : names)
+                if (IsUploadedFileName(other) && other.starts_with(campaign))
+                    referred.insert(other);
+        }
+        try {
+            for (const std::string& staying : UploadedFilesOfLogFile(dataFolder + current, R, S, C))
+                referred.erase(staying);
+        } catch (const std::exception&) {
+        }
+        kept.insert(referred.begin(), referred.end());
+    }
+    return kept;
+}
+
 } // namespace
 
 std::string BackupZipName(std::string_view kind, bool dated, TDateTime when) {
@@ -48,7 +108,7 @@ std::string BackupZipName(std::string_view kind, bool dated, TDateTime when) {
 }
 
 std::string MakeBackupZip(const std::string& dataFolder, std::string_view kind,
-                          const std::string& targetFolder, bool dated) {
+                          const std::string& targetFolder, bool dated, TArchivedUploads uploads) {
     TStoreFileSystem& files = StoreFileSystem();
     std::string path = targetFolder + BackupZipName(kind, dated, dated ? Now() : 0);
     if (dated) {
@@ -60,17 +120,26 @@ std::string MakeBackupZip(const std::string& dataFolder, std::string_view kind,
             path = targetFolder + BackupZipName(kind, dated, Now());
         }
     }
+    const std::vector<std::string> present = files.ListFiles(dataFolder);
+    std::set<std::string> uploadsKept;
+    if (uploads == TArchivedUploads::auOfNewLogFiles)
+        uploadsKept = UploadsOfNewLogFiles(dataFolder, present);
     std::vector<std::string> names;
-    for (std::string& name : files.ListFiles(dataFolder))
-        if (!MatchesStoreMask(name, BackupZipMask) && !IsStoreTemporaryFileName(name))
-            names.push_back(std::move(name));
+    for (const std::string& name : present) {
+        if (MatchesStoreMask(name, BackupZipMask) || IsStoreTemporaryFileName(name))
+            continue;
+        if (IsUploadedFileName(name) && uploads != TArchivedUploads::auAll && uploadsKept.count(name) == 0)
+            continue;
+        names.push_back(name);
+    }
     files.WriteZip(path, dataFolder, names);
+    files.FlushFolder(targetFolder);
     return path;
 }
 
 void MakePartBackup(const std::string& dataFolder, const std::string& archiveFolder) {
     TStoreFileLists lists = ScanStoreFiles(dataFolder + StoreFileMask);
-    MakeBackupZip(dataFolder, PartBackupKind, archiveFolder, true);
+    MakeBackupZip(dataFolder, PartBackupKind, archiveFolder, true, TArchivedUploads::auOfNewLogFiles);
     DeleteExisting(dataFolder, lists.Uncommitted);
 }
 

@@ -4,7 +4,12 @@
 
 #include <filesystem>
 
+#include "Commun/ObjectCollection.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/UploadedFile.h"
 #include "session/LocalStore.h"
+#include "session/StoreFiles.h"
 #include "tests/support/LocalStoreFixture.h"
 
 namespace oxbrow {
@@ -29,14 +34,42 @@ TFiles Without(TFiles files, std::initializer_list<const char*> names) {
     return files;
 }
 
-TEST(StoreBackup, PartBackupArchivesAllThenDropsUncommittedFiles) {
+// A new log file of campaign 3 of survey 12 of account 5 whose entries carry an upload under the
+// key "1" for each of the statuses.
+void PutNewLogFileWithUploads(const std::string& folder, std::initializer_list<int32_t> statuses) {
+    TObjectCollection entries(1);
+    for (int32_t id : statuses) {
+        auto status = std::make_shared<TRespondentStatus>(id);
+        auto file = std::make_unique<TUploadedFile>();
+        file->Content = {'p', 'i', 'c', static_cast<uint8_t>('0' + id)};
+        status->GetOrCreateUploadedFiles().Add("1", file.release());
+        entries.Add(std::to_string(id), TLogRespondentStatus::CreateEntry(-1, id, 3, lsmUpdate, status).release());
+    }
+    SaveStatusLogFile(folder, 5, 12, 3, entries);
+}
+
+// The part backup takes the uncommitted files out of the store: it holds them with the uploads that
+// only the new log files refer to, and none of the uploads that stay in the store for the committed
+// log files.
+TEST(StoreBackup, PartBackupArchivesTheStoreFilesAndTheUploadsOnlyItsNewLogFilesReferTo) {
     TStoreFolders folders;
     PutFiles(folders.Data, Store);
+    PutNewLogFileWithUploads(folders.Data, {8});
+    std::filesystem::rename(folders.Data + "NEW-LRS5-12-3.srz", folders.Data + "LRS5-12-3.srz");
+    PutNewLogFileWithUploads(folders.Data, {8, 9});
+    // A new log file that cannot be read keeps every upload of its campaign.
+    PutFile(folders.Data + "NEW-LRS5-12-4.srz", "damaged");
+    PutFile(folders.Data + "5_12_4_2_1.tuf", "campaign-4");
+    const TFiles written = FolderFiles(folders.Data);
+    ASSERT_EQ(1u, written.count("5_12_3_8_1.tuf"));
     MakePartBackup(folders.Data, folders.Archive);
 
-    const std::string archive = folders.Archive + "BCK-QX_2024-03-05-07-08-09_Part.zip";
-    EXPECT_EQ(Without(Store, {"old.zip"}), ZipFiles(archive));
-    EXPECT_EQ(Without(Store, {"NEW-UA5.srz", "NEW-OXI.srz"}), FolderFiles(folders.Data));
+    const TFiles archives = FolderFiles(folders.Archive);
+    ASSERT_EQ(1u, archives.size());
+    const std::string archive = folders.Archive + archives.begin()->first;
+    EXPECT_EQ(Without(written, {"old.zip", "5_12_3_7_k.tuf", "5_12_3_8_1.tuf"}), ZipFiles(archive));
+    EXPECT_EQ(Without(written, {"NEW-UA5.srz", "NEW-OXI.srz", "NEW-LRS5-12-3.srz", "NEW-LRS5-12-4.srz"}),
+              FolderFiles(folders.Data));
 }
 
 TEST(StoreBackup, FullBackupDropsEveryStoreFile) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include "Commun/DiskSync.h"
 #include "Commun/Stream.h"
 
 namespace oxbrow {
@@ -29,17 +30,12 @@ struct EntryCloser {
 };
 using TArchive = std::unique_ptr<zip_t, ArchiveDiscarder>;
 
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
-}
-
 // fsync of a file or folder by path; errors are left to the steps that follow.
 void SyncPath(const std::string& path, bool folder) {
     int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
     if (fd < 0)
         return;
-    ::fsync(fd);
+    SyncDescriptor(fd);
     ::close(fd);
 }
 
@@ -87,9 +83,6 @@ public:
     bool DeleteFile(const std::string& path) override { return ::unlink(path.c_str()) == 0; }
 
     bool RenameFile(const std::string& from, const std::string& to) override {
-        // The bytes go to the disk before the name does: after a crash the new name never stands
-        // for a file whose content was still in memory.
-        SyncPath(from, false);
         if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
             return true;
         if (errno != EINVAL && errno != ENOSYS)
@@ -101,16 +94,15 @@ public:
     }
 
     void CreateEmptyFile(const std::string& path) override {
+        // An empty file has no bytes to put on the disk; its name goes with the folder's next sync.
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0)
             throw EStreamError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-        int synced = ::fsync(fd);
-        int error = errno;
-        ::close(fd);
-        if (synced != 0)
-            throw EStreamError("Cannot create file \"" + path + "\". " + std::strerror(error));
-        SyncPath(FolderOf(path), true);
+        if (::close(fd) != 0)
+            throw EStreamError("Cannot create file \"" + path + "\". " + std::strerror(errno));
     }
+
+    void SyncFile(const std::string& path) override { SyncPath(path, false); }
 
     void FlushFolder(const std::string& folder) override { SyncPath(folder.empty() ? "." : folder, true); }
 
@@ -120,11 +112,10 @@ public:
         if (names.empty()) {
             // libzip writes no file for an archive without entries; this one is written whole.
             try {
-                WriteWholeFile(archivePath, EmptyZip, sizeof EmptyZip);
+                WriteWholeFile(archivePath, EmptyZip, sizeof EmptyZip, TCommitSync::csFile);
             } catch (const Exception& e) {
                 throw EStoreZipError("Cannot write archive " + archivePath + " : " + e.what());
             }
-            SyncPath(FolderOf(archivePath), true);
             return;
         }
         int error = 0;
@@ -154,7 +145,6 @@ public:
             ::unlink(temporary.c_str());
             throw EStoreZipError("Cannot write archive " + archivePath + " : " + std::strerror(reason));
         }
-        SyncPath(FolderOf(archivePath), true);
     }
 
     std::vector<std::string> ZipEntryNames(const std::string& archivePath) override {

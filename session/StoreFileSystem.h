@@ -4,9 +4,11 @@
 // unpacking. The store reaches the file system only through StoreFileSystem(), so that tests can
 // put a fake or a failing one in its place, and count or stop the steps that change files.
 //
-// Each step that changes a file is whole or not done at all: a file appears under its name only
-// once its bytes are on the disk, so a program stopped between two steps (or killed inside one)
-// leaves at most a temporary file beside its target (see IsStoreTemporaryFileName).
+// Each step that changes a file is whole or not done at all, so a program stopped between two
+// steps (or killed inside one) leaves at most a temporary file beside its target (see
+// IsStoreTemporaryFileName). What goes on the disk when is the caller's to say: steps that make or
+// rename names leave the folder's entries to FlushFolder, so that one folder sync puts the names
+// of several steps on the disk together, and a rename leaves the file's bytes to SyncFile.
 #include <string>
 #include <vector>
 
@@ -30,18 +32,23 @@ public:
     virtual bool FileExists(const std::string& path) = 0;
     // False when the file could not be deleted.
     virtual bool DeleteFile(const std::string& path) = 0;
-    // Never replaces a file: false when the target exists or the rename fails. The file's bytes
-    // are put on the disk before it takes its new name.
+    // Never replaces a file: false when the target exists or the rename fails. Puts nothing on
+    // the disk: the caller syncs the file's bytes before (SyncFile) when they may not be there
+    // yet, and the folder after (FlushFolder).
     virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
-    // Creates the file empty (an existing one is emptied) and puts it on the disk; raises
-    // EStreamError when that fails.
+    // Creates the file empty (an existing one is emptied); its name goes on the disk with the
+    // folder's next FlushFolder. Raises EStreamError when that fails.
     virtual void CreateEmptyFile(const std::string& path) = 0;
+    // Puts the file's bytes on the disk (not its name). A file that cannot be opened is left to
+    // the steps that follow.
+    virtual void SyncFile(const std::string& path) = 0;
     // Puts the folder's entries (names made, renamed, removed) on the disk.
     virtual void FlushFolder(const std::string& folder) = 0;
     // A new zip archive in place of any file of that name, holding the named files of the base
     // folder under their bare names, at the default compression. The archive is written under
-    // the temporary name archive + ".tmp", put on the disk and then renamed: it appears whole or
-    // not at all. EStoreZipError when it cannot be made.
+    // the temporary name archive + ".tmp", its bytes put on the disk, and then renamed: it
+    // appears whole or not at all; its name goes on the disk with the folder's next FlushFolder.
+    // EStoreZipError when it cannot be made.
     virtual void WriteZip(const std::string& archive, const std::string& baseFolder,
                           const std::vector<std::string>& names) = 0;
     // The entry names of an archive, as stored. Changes nothing. EStoreZipError when the archive

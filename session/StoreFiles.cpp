@@ -29,7 +29,9 @@ void WriteStoreFile(const std::string& path, const std::function<void(TAnsiEncod
         write(writer);
         writer.FlushBuffer();
     }
-    stream.Commit();
+    // Nothing relies on a new version before the commit that swaps it in, which puts its bytes and
+    // its name on the disk first.
+    stream.Commit(TCommitSync::csNone);
 }
 
 int32_t ReadStoreCount(TAnsiDecodeReader& reader, const std::string& text, int64_t minItemSize) {

@@ -22,7 +22,8 @@ class TObjectCollection;
 inline constexpr int StoreFileBufferSize = 1024;
 
 // Writes the file anew through `write`; the file appears only once everything is written and
-// flushed. Raises when it cannot be written; an existing file is then left as it was.
+// flushed. Raises when it cannot be written; an existing file is then left as it was. The file is
+// a new version: its bytes go on the disk with the commit that swaps it in (CommitNewFiles).
 void WriteStoreFile(const std::string& path, const std::function<void(TAnsiEncodeWriter&)>& write);
 // Opens the file for reading (once more after 50 ms when that fails; a second failure raises)
 // and hands the reader to `read`.

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "Commun/DiskSync.h"
 #include "Commun/ObjectForms.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
@@ -568,6 +571,80 @@ TEST_F(UserAccountBackupTest, UploadedFilesOfACollectorAccountAreDeletedByTheRoo
     EXPECT_FALSE(fs::exists(dir_ / "7_12_3_9_1.tuf"));
     EXPECT_TRUE(fs::exists(dir_ / "7_12_31_9_1.tuf"));
     EXPECT_TRUE(fs::exists(dir_ / "40_12_3_9_1.tuf"));
+// An auto-save beside uploads waiting to be sent writes only the uploads that changed: one already
+// in its file (written by an earlier save or read at the start) stays as it is, a new upload under
+// the same question replaces it, and a file that went missing is written again.
+TEST_F(UserAccountBackupTest, AutoSaveWritesOnlyTheUploadsThatChanged) {
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    TRespondentStatus& status = *CampaignOf(*store).RespondentStatuses()->FindStatus("9");
+    const auto upload = [&](std::string content) {
+        auto file = std::make_unique<TUploadedFile>();
+        file->Content.assign(content.begin(), content.end());
+        TUploadedFileCollec& files = status.GetOrCreateUploadedFiles();
+        if (files.IndexOf("1") >= 0)
+            files.Delete(files.IndexOf("1"));
+        files.Add("1", file.release());
+    };
+    const fs::path path = dir_ / "7_12_3_9_1.tuf";
+    const auto fileId = [&] {
+        struct stat info {};
+        EXPECT_EQ(0, ::stat(path.c_str(), &info));
+        return std::to_string(info.st_ino) + "/" + std::to_string(info.st_mtim.tv_nsec);
+    };
+    upload("photo-one");
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+    const std::string written = fileId();
+
+    store->SaveLogFiles(InstallationKey);
+    CommitNewFiles(folder_);
+    EXPECT_EQ(written, fileId()) << "an unchanged upload was written again";
+
+    upload("photo-two"); // the respondent chose another file for the same question
+    store->SaveLogFiles(InstallationKey);
+    EXPECT_EQ("photo-two", ReadFile(path));
+
+    fs::remove(path);
+    store->SaveLogFiles(InstallationKey);
+    EXPECT_EQ("photo-two", ReadFile(path));
+    CommitNewFiles(folder_);
+
+    // Read at the start, the upload is in its file already.
+    std::unique_ptr<TUserAccountBackup> reloaded = Reload();
+    const std::string loaded = fileId();
+    reloaded->SaveLogFiles(InstallationKey);
+    EXPECT_EQ(loaded, fileId()) << "an upload read from its file was written again";
+    EXPECT_EQ("photo-two", ReadFile(path));
+}
+
+// The save that follows each answered page and its commit put every file they write on the disk
+// once, and the folder's names once more; not each file and each name apart.
+TEST_F(UserAccountBackupTest, AnsweredPageIsSyncedOncePerFileWrittenAndOnceMore) {
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+    TCampaign& campaign = CampaignOf(*store);
+    std::shared_ptr<TRespondentStatus> status = campaign.RespondentStatuses()->FindStatus("9");
+    struct TCase {
+        const char* what;
+        const char* upload; // a new file posted with the page, or none
+        uint64_t filesWritten; // the new log file, the commit's marker and archive, the upload
+    };
+    for (const TCase& c : {TCase{"answers only", nullptr, 3}, TCase{"a new upload", "photo", 4},
+                           TCase{"the same upload again", nullptr, 3}}) {
+        SCOPED_TRACE(c.what);
+        if (c.upload != nullptr) {
+            auto file = std::make_unique<TUploadedFile>();
+            file->Content.assign(c.upload, c.upload + std::strlen(c.upload));
+            status->GetOrCreateUploadedFiles().Add("1", file.release());
+        }
+        campaign.AddLogEntry("9", TLogRespondentStatus::CreateEntry(-1, 9, 3, lsmUpdate, status));
+        const uint64_t before = DiskSyncCount();
+        store->SaveLogFiles(InstallationKey);
+        CommitNewFiles(folder_);
+        EXPECT_LE(DiskSyncCount() - before, c.filesWritten + 1);
+    }
+    EXPECT_EQ(1u, Reload()->SurveyBackups.Count());
 }
 
 } // namespace

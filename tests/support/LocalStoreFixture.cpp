@@ -70,6 +70,9 @@ void TCrashingFileSystem::CreateEmptyFile(const std::string& path) {
     Step("create " + BareName(path));
     RealStoreFileSystem().CreateEmptyFile(path);
 }
+void TCrashingFileSystem::SyncFile(const std::string& path) {
+    RealStoreFileSystem().SyncFile(path);
+}
 void TCrashingFileSystem::FlushFolder(const std::string& folder) {
     RealStoreFileSystem().FlushFolder(folder);
 }

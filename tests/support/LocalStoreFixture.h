@@ -31,6 +31,7 @@ public:
     bool DeleteFile(const std::string& path) override;
     bool RenameFile(const std::string& from, const std::string& to) override;
     void CreateEmptyFile(const std::string& path) override;
+    void SyncFile(const std::string& path) override;
     void FlushFolder(const std::string& folder) override;
     void WriteZip(const std::string& archive, const std::string& baseFolder,
                   const std::vector<std::string>& names) override;
