@@ -571,6 +571,8 @@ TEST_F(UserAccountBackupTest, UploadedFilesOfACollectorAccountAreDeletedByTheRoo
     EXPECT_FALSE(fs::exists(dir_ / "7_12_3_9_1.tuf"));
     EXPECT_TRUE(fs::exists(dir_ / "7_12_31_9_1.tuf"));
     EXPECT_TRUE(fs::exists(dir_ / "40_12_3_9_1.tuf"));
+}
+
 // An auto-save beside uploads waiting to be sent writes only the uploads that changed: one already
 // in its file (written by an earlier save or read at the start) stays as it is, a new upload under
 // the same question replaces it, and a file that went missing is written again.
