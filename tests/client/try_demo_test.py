@@ -58,6 +58,10 @@ def steps(flag):
         'wait-element #Id_6_601 option[value="603"]:checked',
         "print the colour is chosen",
         "js document.getElementsByName('TButtonItemX2')[0].click();",
+        # The finish leaves the contact's other answers in place of the page: close the window.
+        "wait-hidden LocalHTMLEngine/EmbeddedWB1",
+        "wait-shown LocalHTMLEngine/LVRespondentStatus",
+        "click LocalHTMLEngine/BtnClose",
         "wait-widget-gone LocalHTMLEngine",
         "wait-done",
         "wait-connected",

@@ -1,5 +1,6 @@
 #include "tests/surveyrun/SurveyRunFixture.h"
 
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -89,9 +90,9 @@ template <class T> T& OwnAnswer(TDrawingItem& question, int32_t id, TRect rect) 
     throw std::runtime_error("the question has no answer of that class");
 }
 
-// The buttons "previous", "next" and "finish" show their names: pictures 2, 3 and 4.
+// The buttons "previous", "next", "finish" and "print" show their names: pictures 2 to 5.
 constexpr int32_t FirstButtonPicture = 2;
-constexpr const char* ButtonNames[] = {"Back", "Next", "Finish"};
+constexpr const char* ButtonNames[] = {"Back", "Next", "Finish", "Print"};
 
 void AddButton(TDrawingItem& top, int8_t action, int32_t left) {
     auto& button = AddItemTo(top, std::make_unique<TButtonItem>(), {left, 400, left + 60, 430});
@@ -150,7 +151,7 @@ TSurvey& NewSurvey(std::unique_ptr<TSurvey>& survey, const std::string& title) {
     picture->LoadFromResource("DEFAULT_QUESTION_IMAGE_PNG");
     picture->ImageId = ButtonPicture;
     survey->Images().Add(std::to_string(ButtonPicture), picture.release());
-    for (int action = 0; action < 3; ++action)
+    for (int action = 0; action < static_cast<int>(std::size(ButtonNames)); ++action)
         survey->Images().Add(std::to_string(FirstButtonPicture + action),
                              ButtonPictureNamed(FirstButtonPicture + action, ButtonNames[action]).release());
     return *survey;
