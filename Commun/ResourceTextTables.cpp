@@ -946,6 +946,16 @@ const TTextPair WordedTexts[] = {
     {"The password does not meet security requirements.",
      "Le mot de passe ne respecte pas les r\xE8gles de s\xE9" "curit\xE9."},
     {"Ignore password security requirements?", "Ignorer les r\xE8gles de s\xE9" "curit\xE9 du mot de passe ?"},
+    // The server-address prompt's messages.
+    {"The Zorvex server URL is incorrect.", "L'URL du serveur Zorvex est incorrecte."},
+    {"The Zorvex server refused the signing key.\r\nPlease check the signing key of the server.",
+     "Le serveur Zorvex a refus\xE9 la cl\xE9 de signature.\r\nVeuillez v\xE9rifier la cl\xE9 de signature du "
+     "serveur."},
+    {"Please enter the signing key of the Zorvex server.",
+     "Veuillez saisir la cl\xE9 de signature du serveur Zorvex."},
+    {"Cannot write the configuration file in the Tessaly directory.\r\nPlease check the directory rights.",
+     "Impossible d'\xE9" "crire le fichier de configuration dans le dossier de Tessaly.\r\nVeuillez v\xE9rifier "
+     "les droits du dossier."},
     // Names of new objects: the no-answer picture of a question, the copy of an analysis group
     // (the copied group's name follows directly).
     {"No answer", "Pas de r\xE9ponse"},

@@ -8,6 +8,7 @@
 #include "Client/windows/MessageBox.h"
 #include "Commun/Digests.h"
 #include "Commun/LogUtil.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 
 namespace oxbrow {
@@ -87,7 +88,7 @@ bool TPromptServerURL::OkClick(std::string_view typedAddress, std::string_view t
         // The key goes into one line of the configuration file.
         if (signingKey.empty() || std::any_of(signingKey.begin(), signingKey.end(),
                                               [](char c) { return static_cast<unsigned char>(c) < 32; })) {
-            ShowMessageDialog(MissingSigningKeyMessage, mtInformation, mbOKSet);
+            ShowMessageDialog(InterfaceText(MissingSigningKeyMessage), mtInformation, mbOKSet);
             return false;
         }
         AddLogSecret(signingKey);
@@ -105,9 +106,9 @@ bool TPromptServerURL::OkClick(std::string_view typedAddress, std::string_view t
     }
     if (reply.SignatureRefused) {
         // The address is right: the server answered, and refused the key.
-        ShowMessageDialog(SigningKeyRefusedMessage, mtInformation, mbOKSet);
+        ShowMessageDialog(InterfaceText(SigningKeyRefusedMessage), mtInformation, mbOKSet);
     } else if (reply.HttpFailure) {
-        ShowMessageDialog(IncorrectServerURLMessage, mtInformation, mbOKSet);
+        ShowMessageDialog(InterfaceText(IncorrectServerURLMessage), mtInformation, mbOKSet);
     } else if (reply.Answer == AccessViolationAnswer) {
         serviceAddress_.clear();
         probe_.TerminateApplication();
@@ -132,12 +133,12 @@ bool TPromptServerURL::OkClick(std::string_view typedAddress, std::string_view t
                 }
                 configWritten_ = true;
             } catch (const std::exception&) {
-                ShowMessageDialog(CannotWriteConfigMessage, mtError, mbOKSet);
+                ShowMessageDialog(InterfaceText(CannotWriteConfigMessage), mtError, mbOKSet);
             }
         }
         closeRequested_ = true;
     } else {
-        ShowMessageDialog(IncorrectServerURLMessage, mtInformation, mbOKSet);
+        ShowMessageDialog(InterfaceText(IncorrectServerURLMessage), mtInformation, mbOKSet);
     }
     serviceAddress_.clear();
     return closeRequested_;
