@@ -225,6 +225,7 @@ TEST_F(FrenchWindows, TheMainWindowAndItsStatusListSpeakFrench) {
         window->show();
         QTimer::singleShot(300, qApp, [] { QApplication::exit(); });
         QApplication::exec(); // the idle update fills the status bar
+        QApplication::processEvents(); // and the status bar lays out its panels anew
         auto& list = *window->findChild<QTableView*>(QStringLiteral("LVRespondentStatus"));
         ASSERT_EQ(list.model()->rowCount(), 2);
         EXPECT_EQ(Lines(EnglishCaptions(*window)), "");
