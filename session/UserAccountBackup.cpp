@@ -269,9 +269,7 @@ void TSurveyBackup::LoadRespondentStatuses(const std::string& installationKey) {
 }
 
 std::unique_ptr<TRespondentStatusCollecBackup> TSurveyBackup::TakeRespondentStatuses() {
-    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i)
-        if (TCampaign* campaign = CampaignAt(*fSurvey, i))
-            campaign->SetRespondentStatuses(nullptr, false);
+    DetachRespondentStatuses();
     std::unique_ptr<TRespondentStatusCollecBackup> taken = std::move(fStatusBackup);
     fStatusBackup = std::make_unique<TRespondentStatusCollecBackup>();
     return taken;
@@ -280,11 +278,15 @@ std::unique_ptr<TRespondentStatusCollecBackup> TSurveyBackup::TakeRespondentStat
 void TSurveyBackup::AdoptRespondentStatuses(std::unique_ptr<TRespondentStatusCollecBackup> statuses) {
     if (!statuses)
         throw Exception("No respondent statuses to take over");
+    DetachRespondentStatuses();
+    fStatusBackup = std::move(statuses);
+    AttachRespondentStatuses();
+}
+
+void TSurveyBackup::DetachRespondentStatuses() {
     for (int i = 0; i < fSurvey->Campaigns().Count(); ++i)
         if (TCampaign* campaign = CampaignAt(*fSurvey, i))
             campaign->SetRespondentStatuses(nullptr, false);
-    fStatusBackup = std::move(statuses);
-    AttachRespondentStatuses();
 }
 
 void TSurveyBackup::AttachRespondentStatuses() {

@@ -74,6 +74,8 @@ private:
     void SaveCampaignLogFiles();
     // Aligns the status backup with the survey's campaigns and attaches each campaign's collection.
     void AttachRespondentStatuses();
+    // Lets every campaign go of the status backup's collections (the backup keeps them).
+    void DetachRespondentStatuses();
 
     std::string fDataFolder;
     std::unique_ptr<TSurvey> fSurvey;

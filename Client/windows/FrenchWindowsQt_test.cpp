@@ -45,6 +45,7 @@
 #include "session/OxbrowInfo.h"
 #include "session/SingleSignOn.h"
 #include "session/UserAccountBackup.h"
+#include "tests/clientqt/NoServerProbe.h"
 #include "tests/clientqt/OneCampaignStore.h"
 #include "tests/clientqt/QtLoginDialog.h"
 #include "tests/clientqt/WhenShown.h"
@@ -309,20 +310,9 @@ void NoteEnglishAndClose(const char* name, QStringList& found, int& shown) {
         found << EnglishCaptions(window);
         ExpectWholeTitle(window);
         ++shown;
-        if (auto* dialog = qobject_cast<QDialog*>(&window))
-            dialog->reject();
-        else
-            window.close();
+        DismissShown(window);
     });
 }
-
-class TNoProbe final : public IServerAddressProbe {
-public:
-    TServerProbeReply ProbeServer(const std::string&, const std::string&, const std::string&, bool) override {
-        return {};
-    }
-    void TerminateApplication() override {}
-};
 
 TEST_F(FrenchWindows, TheSmallWindowsSpeakFrench) {
     QStringList found;

@@ -51,6 +51,7 @@
 #include "session/UserAccountBackup.h"
 #include "session/SingleSignOn.h"
 #include "survey/Survey.h"
+#include "tests/clientqt/NoServerProbe.h"
 #include "tests/clientqt/OneCampaignStore.h"
 #include "tests/clientqt/QtLoginDialog.h"
 #include "tests/clientqt/WhenShown.h"
@@ -291,20 +292,9 @@ TShownSize SizeOf(QWidget& window) {
 void NoteAndClose(const char* name, std::vector<TShownSize>& shown) {
     WhenShown(name, [&shown](QWidget& window) {
         shown.push_back(SizeOf(window));
-        if (auto* dialog = qobject_cast<QDialog*>(&window))
-            dialog->reject();
-        else
-            window.close();
+        DismissShown(window);
     });
 }
-
-class TNoProbe final : public IServerAddressProbe {
-public:
-    TServerProbeReply ProbeServer(const std::string&, const std::string&, const std::string&, bool) override {
-        return {};
-    }
-    void TerminateApplication() override {}
-};
 
 TEST(DialogLook, EveryDialogKeepsTheSizeOfWhatItShows) {
     auto messagePort = CreateQtMessageBoxPort();

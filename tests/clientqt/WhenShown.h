@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,6 +25,14 @@ inline void WhenShown(const char* name, std::function<void(QWidget&)> steps) {
             }
     });
     timer->start();
+}
+
+// Dismisses a shown window: a dialog as Cancel would, any other window by closing it.
+inline void DismissShown(QWidget& window) {
+    if (auto* dialog = qobject_cast<QDialog*>(&window))
+        dialog->reject();
+    else
+        window.close();
 }
 
 } // namespace oxbrow
