@@ -326,9 +326,13 @@ size_t Utf8SequenceLength(std::string_view text, size_t pos) {
     return complete ? length : 0;
 }
 
-std::string_view Utf8Left(std::string_view utf8, size_t characters) {
+std::string_view Utf8Left(std::string_view utf8, size_t characters, bool lineBreakAsOne) {
     size_t pos = 0;
     for (size_t count = 0; count < characters && pos < utf8.size(); ++count) {
+        if (lineBreakAsOne && utf8.compare(pos, 2, "\r\n") == 0) {
+            pos += 2;
+            continue;
+        }
         const size_t length = Utf8SequenceLength(utf8, pos);
         pos += length == 0 ? 1 : length;
     }

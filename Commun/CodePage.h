@@ -41,8 +41,9 @@ bool IsValidUTF8(std::string_view text);   // well-formed UTF-8 (the empty text 
 size_t Utf8SequenceLength(std::string_view text, size_t pos);
 
 // The first `characters` characters of a UTF-8 text, never cut inside one. A byte that starts no
-// well-formed sequence counts as one character.
-std::string_view Utf8Left(std::string_view utf8, size_t characters);
+// well-formed sequence counts as one character; with `lineBreakAsOne`, so does a CR LF pair (as a
+// text area counts the line breaks it posts).
+std::string_view Utf8Left(std::string_view utf8, size_t characters, bool lineBreakAsOne = false);
 // The first `characters` characters of an 8-bit model text: of a marked text, the marker and that
 // many UTF-8 characters after it; of a code-page text, that many bytes.
 std::string LeftCharacters(std::string_view text, size_t characters);

@@ -244,14 +244,28 @@ bool IsStorableUploadKey(std::string_view key) {
     return true;
 }
 
+namespace {
+
+constexpr std::string_view UploadedFileExtension = ".tuf";
+
+} // namespace
+
+bool IsUploadedFileName(std::string_view name) {
+    return name.size() > UploadedFileExtension.size() && name.ends_with(UploadedFileExtension);
+}
+
+std::string UploadedFilesPrefix(int32_t accountId, int32_t surveyId, int32_t campaignId) {
+    return IntToStr(accountId) + "_" + IntToStr(surveyId) + "_" + IntToStr(campaignId) + "_";
+}
+
 std::string UploadedFileName(const std::string& folder, int32_t accountId, int32_t surveyId,
                              int32_t campaignId, int32_t statusId, std::string_view key) {
     if (!IsStorableUploadKey(key)) {
         throw Exception("Invalid uploaded file key \"" + std::string(key) +
                         "\": only numbers joined by \"_\" can name a stored file");
     }
-    return folder + IntToStr(accountId) + "_" + IntToStr(surveyId) + "_" + IntToStr(campaignId) + "_" +
-           IntToStr(statusId) + "_" + std::string(key) + ".tuf";
+    return folder + UploadedFilesPrefix(accountId, surveyId, campaignId) + IntToStr(statusId) + "_" +
+           std::string(key) + std::string(UploadedFileExtension);
 }
 
 void SaveUploadedFiles(const TUploadedFileCollec& files, int32_t accountId, int32_t surveyId,

@@ -87,6 +87,13 @@ bool ParseUploadKey(std::string_view key, int32_t& first, int32_t& second, int32
 // Whether the key can name a stored file: one or more runs of decimal digits joined by "_".
 bool IsStorableUploadKey(std::string_view key);
 
+// Whether a file name is that of a stored uploaded file (ends with ".tuf").
+bool IsUploadedFileName(std::string_view name);
+
+// What the names of one campaign's stored uploaded files begin with: the account, survey and
+// campaign ids, each followed by "_" (so that campaign 3's names never begin like campaign 31's).
+std::string UploadedFilesPrefix(int32_t accountId, int32_t surveyId, int32_t campaignId);
+
 // The store file of a key: folder (ending with its separator), then the account, survey, campaign
 // and respondent-status ids and the key joined by "_", then ".tuf". Exception for a key that
 // IsStorableUploadKey refuses.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Commun/RunTimeText.h"
+#include "respondents/UploadedFile.h"
 #include "session/LocalStore.h"
 #include "session/StoreFileSystem.h"
 #include "session/StoreFiles.h"
@@ -35,12 +36,6 @@ void DeleteExisting(const std::string& folder, const TStringList& names, const s
         if (files.FileExists(path))
             files.DeleteFile(path);
     }
-}
-
-constexpr std::string_view UploadedFileExtension = ".tuf";
-
-bool IsUploadedFileName(std::string_view name) {
-    return name.size() > UploadedFileExtension.size() && name.ends_with(UploadedFileExtension);
 }
 
 // R, S and C of a log file's name ("LRS5-12-3.srz", after any version prefix); false for any other
@@ -79,7 +74,7 @@ std::set<std::string> UploadsOfNewLogFiles(const std::string& dataFolder, const 
         try {
             referred = UploadedFilesOfLogFile(dataFolder + name, R, S, C);
         } catch (const std::exception&) {
-            const std::string campaign = IntToStr(R) + "_" + IntToStr(S) + "_" + IntToStr(C) + "_";
+            const std::string campaign = UploadedFilesPrefix(R, S, C);
             for (const std::string& other : names)
                 if (IsUploadedFileName(other) && other.starts_with(campaign))
                     referred.insert(other);

@@ -18,6 +18,7 @@
 #include "respondents/StatusCollecBackup.h"
 #include "respondents/StatusExpressionContext.h"
 #include "respondents/SurveyHeaders.h"
+#include "respondents/UploadedFile.h"
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
 #include "session/StoreFileSystem.h"
@@ -619,10 +620,9 @@ void TUserAccountBackup::DeleteUploadedFiles() {
             } catch (const std::exception&) {
                 continue; // a log file that cannot be read: its campaign's files all stay
             }
-            // With the separator after the campaign: campaign 3's prefix is no prefix of campaign 31's.
-            const std::string prefix = IntToStr(R) + "_" + IntToStr(survey.ID) + "_" + C + "_";
+            const std::string prefix = UploadedFilesPrefix(R, survey.ID, StrToInt(C));
             for (const std::string& name : names) {
-                if (name.rfind(prefix, 0) == 0 && name.size() > 4 && name.ends_with(".tuf") &&
+                if (name.starts_with(prefix) && IsUploadedFileName(name) &&
                     kept.count(name) == 0 && !files.DeleteFile(fDataFolder + name))
                     return; // after the first failure nothing more is deleted
             }

@@ -38,22 +38,6 @@ namespace oxbrow {
 
 namespace {
 
-// The first MaxTypedAnswerLength characters of a posted value, counted as the text box and the
-// text area count them: characters, not bytes (never cut inside one), and the CR LF a text area
-// posts for a line break as one.
-std::string_view TypedLength(std::string_view value) {
-    size_t position = 0;
-    for (size_t count = 0; count < MaxTypedAnswerLength && position < value.size(); ++count) {
-        if (value.compare(position, 2, "\r\n") == 0) {
-            position += 2;
-            continue;
-        }
-        const size_t length = Utf8SequenceLength(value, position);
-        position += length == 0 ? 1 : length;
-    }
-    return value.substr(0, position);
-}
-
 // The name part of a name=value line.
 std::string_view FieldName(std::string_view line) {
     auto equal = line.find('=');
@@ -277,7 +261,9 @@ std::string ReadPostedValue(std::string_view line) {
     auto equal = line.find('=');
     if (equal == std::string_view::npos)
         return {};
-    return std::string(TypedLength(line.substr(equal + 1)));
+    // Counted as the text box and the text area count: characters, not bytes (never cut inside
+    // one), and the CR LF a text area posts for a line break as one.
+    return std::string(Utf8Left(line.substr(equal + 1), MaxTypedAnswerLength, true));
 }
 
 uint8_t ReadNavigationButton(const TStringList& params, int32_t& target) {
