@@ -81,10 +81,12 @@ protected:
     }
     bool javaScriptPrompt(const QUrl&, const QString& message, const QString& defaultValue, QString* result) override {
         bool accepted = false;
-        const QString text = QInputDialog::getText(QWebEngineView::forPage(this), FromAnsi(window_.Caption()),
-                                                   message, QLineEdit::Normal, defaultValue, &accepted);
-        if (accepted && result != nullptr)
-            *result = text;
+        GuardEvent("Survey page message", [&] {
+            const QString text = QInputDialog::getText(QWebEngineView::forPage(this), FromAnsi(window_.Caption()),
+                                                       message, QLineEdit::Normal, defaultValue, &accepted);
+            if (accepted && result != nullptr)
+                *result = text;
+        });
         return accepted;
     }
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
