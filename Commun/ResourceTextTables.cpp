@@ -906,6 +906,12 @@ const TTextPair WordedTexts[] = {
      "your account.",
      "Tessaly a charg\xE9 une sauvegarde des fichiers.\r\nVous pouvez reprendre votre travail.\r\nNous vous "
      "recommandons de synchroniser votre compte."},
+    // The main window's warning before an account that could not be opened is deleted.
+    {"The files of this account could not be opened.", "Les fichiers de ce compte n'ont pas pu \xEAtre ouverts."},
+    {"They still hold %d change(s) of answers not synchronized with the server.",
+     "Ils contiennent encore %d modification(s) de r\xE9ponses non synchronis\xE9" "e(s) avec le serveur."},
+    {"%d file(s) of answers not synchronized with the server cannot be read.",
+     "%d fichier(s) de r\xE9ponses non synchronis\xE9" "es avec le serveur ne peu(ven)t pas \xEAtre lu(s)."},
     // The messages of the connection window.
     {"Server connection has failed. Try again?", "La connexion au serveur a \xE9" "chou\xE9. R\xE9" "essayer ?"},
     {"Your account is already open on another workstation.\n\rYou may not connect to the same account from two "

@@ -122,7 +122,7 @@ std::unique_ptr<TStreamCipher> CreateStreamCipher(std::string_view passPhrase) {
 }
 
 void SaveEncryptedObject(const std::string& fileName, const IEncodedSerializable& object,
-                         std::string_view passPhrase, int bufferSize) {
+                         std::string_view passPhrase, int bufferSize, TCommitSync sync) {
     TAtomicFileStream file(fileName);
     const std::unique_ptr<TStreamCipher> cipher = CreateStreamCipher(passPhrase);
     // Each attempt builds the form and its enciphered bytes afresh.
@@ -138,7 +138,7 @@ void SaveEncryptedObject(const std::string& fileName, const IEncodedSerializable
         bytes = build();
     }
     file.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-    file.Commit();
+    file.Commit(sync);
 }
 
 void LoadEncryptedObject(const std::string& fileName, IEncodedSerializable& object,

@@ -49,9 +49,11 @@ std::unique_ptr<TStreamCipher> CreateStreamCipher(std::string_view passPhrase);
 // a temporary file in the same folder and renamed over the target. When building or enciphering
 // the form fails it is built once more from the start; a failure of that second attempt, or of
 // writing the file, raises and leaves an existing file as it was. bufferSize is that of the value
-// writer.
+// writer. sync says what is on the disk when it returns: a new version of the local store leaves
+// its bytes and its name to the commit that swaps it in (csNone).
 void SaveEncryptedObject(const std::string& fileName, const IEncodedSerializable& object,
-                         std::string_view passPhrase, int bufferSize);
+                         std::string_view passPhrase, int bufferSize,
+                         TCommitSync sync = TCommitSync::csFileAndFolder);
 
 // Reads the object back from its enciphered file. When the file cannot be opened, tries once more
 // after 50 ms. Every error (open, "Invalid file format", the reading errors of the form) goes to

@@ -24,7 +24,8 @@ std::string TRespondentCollecBackup::ClassName() const {
 }
 
 void TRespondentCollecBackup::SaveToFile(const std::string& fileName, std::string_view passPhrase) const {
-    SaveEncryptedObject(fileName, *this, passPhrase, FilerBufferSize);
+    // Only the local store writes it, as a new version: its commit puts it on the disk.
+    SaveEncryptedObject(fileName, *this, passPhrase, FilerBufferSize, TCommitSync::csNone);
 }
 
 void TRespondentCollecBackup::LoadFromFile(const std::string& fileName, std::string_view passPhrase) {

@@ -114,7 +114,8 @@ void TRespondentStatusCollecBackup::SyncCampaigns(const TSurvey& survey,
 
 void TRespondentStatusCollecBackup::SaveToFile(const std::string& fileName,
                                                std::string_view passPhrase) const {
-    SaveEncryptedObject(fileName, *this, passPhrase, FilerBufferSize);
+    // Only the local store writes it, as a new version: its commit puts it on the disk.
+    SaveEncryptedObject(fileName, *this, passPhrase, FilerBufferSize, TCommitSync::csNone);
 }
 
 void TRespondentStatusCollecBackup::LoadFromFile(const std::string& fileName, std::string_view passPhrase) {

@@ -39,10 +39,12 @@ std::vector<std::string_view> SplitKey(std::string_view key) {
 // Whether the store file holds the file's content as it is: the file noted it was stored there,
 // and the store file has the content's size and closing bytes (the zlib stream's checksum of the
 // whole). One status and a few bytes read, never the whole file.
-bool HoldsContent(const std::string& path, const TUploadedFile& file) {
+// Whether the file at `at` (the store file `path` itself unless given) holds the content of a
+// file stored under `path`.
+bool HoldsContent(const std::string& path, const TUploadedFile& file, const std::string& at = {}) {
     if (file.StoredIn() != path || file.Content.empty())
         return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open((at.empty() ? path : at).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};
@@ -258,6 +260,12 @@ std::string UploadedFilesPrefix(int32_t accountId, int32_t surveyId, int32_t cam
     return IntToStr(accountId) + "_" + IntToStr(surveyId) + "_" + IntToStr(campaignId) + "_";
 }
 
+std::string UploadedFileNewVersion(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t bare = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, bare) + "NEW-" + path.substr(bare);
+}
+
 std::string UploadedFileName(const std::string& folder, int32_t accountId, int32_t surveyId,
                              int32_t campaignId, int32_t statusId, std::string_view key) {
     if (!IsStorableUploadKey(key)) {
@@ -280,9 +288,12 @@ void SaveUploadedFiles(const TUploadedFileCollec& files, int32_t accountId, int3
         }
     }
     for (const auto& [path, file] : targets) {
-        if (HoldsContent(path, *file))
+        const std::string written = UploadedFileNewVersion(path);
+        if (HoldsContent(path, *file) || HoldsContent(path, *file, written))
             continue;
-        WriteWholeFile(path, file->Content.data(), static_cast<int64_t>(file->Content.size()), TCommitSync::csFile);
+        // Never over the store file itself: until the commit, a committed log file may refer to
+        // the content it holds (an earlier upload under the same question).
+        WriteWholeFile(written, file->Content.data(), static_cast<int64_t>(file->Content.size()), TCommitSync::csNone);
         file->NoteStoredIn(path);
     }
 }

@@ -100,10 +100,16 @@ std::string UploadedFilesPrefix(int32_t accountId, int32_t surveyId, int32_t cam
 std::string UploadedFileName(const std::string& folder, int32_t accountId, int32_t surveyId,
                              int32_t campaignId, int32_t statusId, std::string_view key);
 
-// Writes the content of every file that has one to its store file (whole or not at all), with its
-// bytes on the disk; its name goes on the disk with the folder's next sync (the commit of the log
-// file that refers to it). A file whose store file already holds its content (StoredIn, with the
-// same size and closing bytes on the disk) is not written again.
+// The uncommitted version of a store file: "NEW-" before its bare name, as the local store names
+// the versions its commit swaps in.
+std::string UploadedFileNewVersion(const std::string& path);
+
+// Writes the content of every file that has one as the new version of its store file
+// (UploadedFileNewVersion, whole or not at all), beside the store file that a committed log file
+// may still refer to: it takes the store file's name with the commit of the log file that refers
+// to it, which also puts its bytes and its name on the disk. A file whose store file or new
+// version already holds its content (StoredIn, with the same size and closing bytes on the disk)
+// is not written again.
 void SaveUploadedFiles(const TUploadedFileCollec& files, int32_t accountId, int32_t surveyId,
                        const std::string& folder, int32_t statusId, int32_t campaignId);
 // Gives every file whose store file exists that file's bytes as content.

@@ -213,8 +213,11 @@ TEST_F(UploadedFileStoreTest, SavesAndLoadsContentsByName) {
     SaveBytesToFile(TBytes{'o', 'l', 'd'}, folder_ + "7_30_5_812_12_345_7.tuf");
 
     SaveUploadedFiles(files, 7, 30, folder_, 812, 5);
-    EXPECT_EQ(LoadFileToBytes(folder_ + "7_30_5_812_12_345_6.tuf", true), files.FileAt(0).Content);
+    // Written as the new version, which the store's commit renames.
+    EXPECT_FALSE(fs::exists(folder_ + "7_30_5_812_12_345_6.tuf"));
+    EXPECT_EQ(LoadFileToBytes(folder_ + "NEW-7_30_5_812_12_345_6.tuf", true), files.FileAt(0).Content);
     EXPECT_EQ(LoadFileToBytes(folder_ + "7_30_5_812_12_345_7.tuf", true), (TBytes{'o', 'l', 'd'}));
+    fs::rename(folder_ + "NEW-7_30_5_812_12_345_6.tuf", folder_ + "7_30_5_812_12_345_6.tuf");
 
     TUploadedFileCollec back;
     back.Add("12_345_6", std::make_unique<TUploadedFile>().release());

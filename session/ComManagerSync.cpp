@@ -249,22 +249,29 @@ void TComManager::PostRespondentStatusLogs(int32_t ua, TSurvey& survey, bool for
         Randomize();
         const int32_t passKey = Random(65534) + 1;
 
-        bool posted = false;
+        bool mayBeHeld = false;
         try {
             for (auto& group : CutIntoGroups(files, UploadGroupLimit))
                 PostUploadedFileGroup(ua, survey.ID, totalText, runningMB, *group, passKey);
             std::vector<int32_t> sentCampaigns, sentStatuses;
-            posted = true;
-            PostLogRespondentStatus(ua, survey.ID, batch, passKey, returnIDs, sentCampaigns, sentStatuses,
-                                    forImport);
+            try {
+                PostLogRespondentStatus(ua, survey.ID, batch, passKey, returnIDs, sentCampaigns, sentStatuses,
+                                        forImport);
+            } catch (...) {
+                // A post the server refused in its reply changed nothing there; one whose reply
+                // was lost or cut may have been carried out.
+                mayBeHeld = CallMayHaveTakenEffect;
+                throw;
+            }
             campaignIDs.insert(campaignIDs.end(), sentCampaigns.begin(), sentCampaigns.end());
             statusIDs.insert(statusIDs.end(), sentStatuses.begin(), sentStatuses.end());
         } catch (...) {
-            // The entries stay pending; the batch only refers to them. Once the batch was posted,
-            // the server may hold its new statuses although the reply never came: their entries
-            // become updates, so that a later deletion is kept and sent instead of cancelling the
-            // insertion (an update of a status the server lacks adds it).
-            if (posted)
+            // The entries stay pending; the batch only refers to them. When the server may hold
+            // the batch's new statuses although the reply never came, their entries become
+            // updates, so that a later deletion is kept and sent instead of cancelling the
+            // insertion (an update of a status the server lacks adds it). A refused post leaves
+            // them as they were: an insertion stays one, with its files under insertion keys.
+            if (mayBeHeld)
                 for (auto& [c, count] : taken) {
                     TObjectCollection& log = c->PendingLog();
                     for (int i = 0; i < count && i < log.Count(); ++i)

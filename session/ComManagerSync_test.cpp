@@ -10,6 +10,8 @@
 
 #include "Commun/BytesAndFiles.h"
 #include "Commun/Digests.h"
+#include "Commun/DiskSync.h"
+#include "Commun/IniFile.h"
 #include "Commun/ObjectForms.h"
 #include "Commun/RunTimeText.h"
 #include "respondents/Campaign.h"
@@ -194,6 +196,30 @@ TEST_F(ComManagerSyncTest, StatusLogsGoInPassesOfTwoHundredAndLeaveThePendingLog
     EXPECT_EQ(steps_, 450);
 }
 
+// Every call of a session gives a new transaction number, which a stopped program must find at its
+// next login: the calls keep it beside the ini file without a sync, and the ini file is written
+// and synced once, when the session's manager ends.
+TEST_F(ComManagerSyncTest, TransactionNumbersOfASessionAreSyncedOnceWhenItEnds) {
+    auto survey = SurveyWithCampaigns({3, 4});
+    AddPendingStatuses(CampaignOf(*survey, 3), 1, 300);
+    AddPendingStatuses(CampaignOf(*survey, 4), 301, 150);
+    const uint64_t before = DiskSyncCount();
+    manager_->PostAllRespondentStatusLogs(7, *survey, false, false);
+    EXPECT_EQ(DiskSyncCount() - before, 0u) << "the ini file was synced during the session";
+    const int32_t id = manager_->Secure->IDUserAccount;
+    const int32_t last = manager_->Secure->TransNum;
+    ASSERT_GT(last, 0);
+    // A program stopped now starts with the last number.
+    EXPECT_EQ(TTransNumBackUp((dir_ / "client.ini").string(), "NumBackUp").ReadTransNum(id), last);
+
+    const uint64_t ending = DiskSyncCount();
+    manager_.reset();
+    EXPECT_EQ(DiskSyncCount() - ending, 1u);
+    EXPECT_FALSE(fs::exists(dir_ / "client.ini.transnum"));
+    TIniFile ini((dir_ / "client.ini").string());
+    EXPECT_EQ(ini.ReadInteger("NumBackUp", std::to_string(id), 0), last);
+}
+
 TEST_F(ComManagerSyncTest, OneCampaignWithKeptStatusesAndAFailedPassThatKeepsItsEntries) {
     auto survey = SurveyWithCampaigns({3, 4});
     AddPendingStatuses(CampaignOf(*survey, 3), 1, 5);
@@ -218,9 +244,10 @@ TEST_F(ComManagerSyncTest, OneCampaignWithKeptStatusesAndAFailedPassThatKeepsIts
 
 TEST_F(ComManagerSyncTest, ANewStatusTheServerMayHoldIsDeletedThereOnceDeletedHere) {
     // Status 50 (with a file) is new here; its pass fails before the batch is posted (its upload
-    // refused) or after (the reply to the post lost). The status is deleted here next: what the
-    // server may hold is deleted there by the next synchronisation, and a batch it never got
-    // leaves nothing to send.
+    // refused), at the post (refused by the server in a SOAP fault, the reply lost, the reply cut
+    // half-way) or after a first try whose reply was lost (the retry refused). The status is
+    // deleted here next: what the server may hold is deleted there by the next synchronisation,
+    // and a batch it refused or never got leaves nothing to send (its entry stays an insertion).
     struct TCase {
         const char* name;
         const char* fault;
@@ -228,7 +255,10 @@ TEST_F(ComManagerSyncTest, ANewStatusTheServerMayHoldIsDeletedThereOnceDeletedHe
     } cases[] = {
         {"upload refused", R"({"op": "PostBlocUploadedFileHeader", "kind": "fault", "message": "refused", "times": 9})",
          false},
+        {"post refused", R"({"op": "PostLogRespondentStatus", "kind": "fault", "message": "refused", "times": 9})",
+         false},
         {"reply lost", R"({"op": "PostLogRespondentStatus", "kind": "drop", "after": 0, "times": 9})", true},
+        {"reply cut", R"({"op": "PostLogRespondentStatus", "kind": "drop", "after": 300, "times": 9})", true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +272,9 @@ TEST_F(ComManagerSyncTest, ANewStatusTheServerMayHoldIsDeletedThereOnceDeletedHe
         EXPECT_THROW(manager_->PostAllRespondentStatusLogs(7, *survey, false, true), std::exception);
         const json held = json::parse(server_->Control(R"({"holdings": true})"))["holdings"]["statuses"];
         EXPECT_EQ(held.contains("7-12") && held["7-12"].contains("3-50"), c.serverMayHold);
+        ASSERT_EQ(campaign.PendingLog().Count(), 1);
+        EXPECT_EQ(dynamic_cast<TLogRespondentStatus&>(*campaign.PendingLog().ObjectAt(0)).Mode,
+                  c.serverMayHold ? lsmUpdate : lsmInsert);
 
         campaign.AddLogEntry("50", TLogRespondentStatus::CreateEntry(-1, 50, 3, lsmDelete, nullptr));
         campaign.RespondentStatuses()->ExtractStatus("50");

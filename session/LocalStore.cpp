@@ -78,6 +78,9 @@ std::string SurveyCacheFileName(int32_t A, int32_t S) {
 std::string CampaignCacheFileName(int32_t A, int32_t S, int32_t C) {
     return StoreFileName(CampaignCacheFilePrefix, {A, S, C});
 }
+std::string PostedInsertionsFileName(int32_t R, int32_t S) {
+    return StoreFileName(PostedInsertionsFilePrefix, {R, S});
+}
 
 std::string NewVersionName(std::string_view name) {
     return NewVersionPrefix + std::string(name);
@@ -112,8 +115,15 @@ TStoreFileLists ScanStoreFiles(const std::string& folderAndMask) {
     return lists;
 }
 
+TStringList UncommittedFileNames(const std::string& dataFolder) {
+    TStringList names = ScanStoreFiles(dataFolder + StoreFileMask).Uncommitted;
+    for (std::string& name : ScanStoreFiles(dataFolder + UploadedFileMask).Uncommitted)
+        names.push_back(std::move(name));
+    return names;
+}
+
 bool NoUncommittedFiles(const std::string& dataFolder) {
-    return ScanStoreFiles(dataFolder + StoreFileMask).Uncommitted.empty();
+    return UncommittedFileNames(dataFolder).empty();
 }
 
 bool DeleteStoreFileSettled(const std::string& path) {
@@ -150,16 +160,16 @@ std::mutex commitLock;
 void CommitNewFiles(const std::string& dataFolder) {
     std::lock_guard<std::mutex> guard(commitLock);
     TStoreFileSystem& files = StoreFileSystem();
-    TStoreFileLists lists = ScanStoreFiles(dataFolder + StoreFileMask);
+    const TStringList uncommitted = UncommittedFileNames(dataFolder);
     const std::string marker = dataFolder + CommitMarkerFileName;
     const std::string archive = dataFolder + CommitArchiveFileName;
 
     // The commit archive brings back what the swap replaces, and only that: each new version with
-    // its current and "~" versions as they are now. The other files of the folder (uploaded files
-    // included) are not touched by the commit and are left out, so that its cost does not grow
-    // with the store.
+    // its current and "~" versions as they are now (uploaded files written since the last commit
+    // included). The other files of the folder are not touched by the commit and are left out, so
+    // that its cost does not grow with the store.
     std::vector<std::string> swapped;
-    for (const std::string& name : lists.Uncommitted)
+    for (const std::string& name : uncommitted)
         if (IsWrittenVersionName(name))
             for (const std::string& touched : SwappedNames(name))
                 if (files.FileExists(dataFolder + touched))
@@ -185,12 +195,12 @@ void CommitNewFiles(const std::string& dataFolder) {
     // to this commit), then in one folder sync the names of the marker, the archive and of every
     // file written since the last commit (uploaded files included). A power cut from here on
     // finds the marker beside a whole archive.
-    for (const std::string& name : lists.Uncommitted)
+    for (const std::string& name : uncommitted)
         if (IsWrittenVersionName(name) && files.FileExists(dataFolder + name))
             files.SyncFile(dataFolder + name);
     files.FlushFolder(dataFolder);
 
-    for (const std::string& name : lists.Uncommitted) {
+    for (const std::string& name : uncommitted) {
         if (!IsWrittenVersionName(name))
             continue;
         const std::string base = name.substr(4);
@@ -248,7 +258,8 @@ bool RestoreCommitArchive(const std::string& dataFolder, const std::string& arch
     // An archive that holds more than that (the whole folder) puts the rest back as it held it.
     std::set<std::string> held(names.begin(), names.end());
     for (const std::string& name : names)
-        if (IsWrittenVersionName(name) && MatchesStoreMask(name, StoreFileMask))
+        if (IsWrittenVersionName(name) &&
+            (MatchesStoreMask(name, StoreFileMask) || MatchesStoreMask(name, UploadedFileMask)))
             for (const std::string& touched : SwappedNames(name))
                 if (held.count(touched) == 0 && files.FileExists(dataFolder + touched))
                     files.DeleteFile(dataFolder + touched);

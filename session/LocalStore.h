@@ -30,6 +30,9 @@ inline constexpr const char* CommitMarkerFileName = "working.srz";
 inline constexpr const char* CommitArchiveFileName = "BCK-QX_Tmp.zip";
 inline constexpr const char* StoreFileMask = "*.srz";
 inline constexpr const char* BackupZipMask = "*.zip";
+// Uploaded files are written as new versions too ("NEW-" before the bare name), which the commit
+// swaps in with the store files.
+inline constexpr const char* UploadedFileMask = "*.tuf";
 
 // Prefixes of the store files. R: the account's root number; S: survey id; C: campaign id;
 // A: the account id under which the synchronisation manager was called.
@@ -40,6 +43,10 @@ inline constexpr const char* StatusFilePrefix = "RS";         // R, S, enciphere
 inline constexpr const char* LogFilePrefix = "LRS";           // R, S, C
 inline constexpr const char* SurveyCacheFilePrefix = "S";     // A, S
 inline constexpr const char* CampaignCacheFilePrefix = "C";   // A, S, C
+// The new statuses of survey S that a synchronisation posted (or is posting) and whose log files
+// still hold their insertions: written and put on the disk before the post, emptied by the commit
+// of the log files written after it.
+inline constexpr const char* PostedInsertionsFilePrefix = "PST"; // R, S
 
 // The prefix, the numbers in decimal joined by "-", and ".srz": StoreFileName("SRV", {5, 12})
 // is "SRV5-12.srz".
@@ -51,6 +58,7 @@ std::string StatusFileName(int32_t R, int32_t S);
 std::string LogFileName(int32_t R, int32_t S, int32_t C);
 std::string SurveyCacheFileName(int32_t A, int32_t S);
 std::string CampaignCacheFileName(int32_t A, int32_t S, int32_t C);
+std::string PostedInsertionsFileName(int32_t R, int32_t S);
 // "NEW-" + name: the written, uncommitted version; "~" + name: the version the last commit replaced.
 std::string NewVersionName(std::string_view name);
 std::string PreviousVersionName(std::string_view name);
@@ -73,7 +81,10 @@ bool MatchesStoreMask(std::string_view name, std::string_view mask);
 // case-insensitively), in listing order. folderAndMask is the folder text followed by the mask.
 TStoreFileLists ScanStoreFiles(const std::string& folderAndMask);
 
-// True when no ".srz" name of the data folder contains "NEW-".
+// The names of the data folder's ".srz" and ".tuf" files that contain "NEW-", in listing order
+// (store files first): the versions a commit swaps in.
+TStringList UncommittedFileNames(const std::string& dataFolder);
+// True when no ".srz" or ".tuf" name of the data folder contains "NEW-".
 bool NoUncommittedFiles(const std::string& dataFolder);
 
 // Swaps in every "NEW-" version of the data folder: the marker, then the commit archive (each

@@ -62,7 +62,19 @@ void TOxbrowInfo::LoadFromFile() {
 }
 
 void TOxbrowInfo::SaveToFile() const {
-    SaveEncodedObjectToFile(DataFolder + NewVersionName(ClientInfoFileName), *this, ClientInfoBufferSize);
+    // A new version: the commit that swaps it in puts its bytes and its name on the disk. The
+    // whole save is tried once more after an error; an error of the second try is raised.
+    const std::string path = DataFolder + NewVersionName(ClientInfoFileName);
+    const auto save = [&] {
+        TAtomicFileStream file(path);
+        SaveToWriterObject(file, *this, ClientInfoBufferSize);
+        file.Commit(TCommitSync::csNone);
+    };
+    try {
+        save();
+    } catch (const std::exception&) {
+        save();
+    }
 }
 
 bool TOxbrowInfo::HasUnsyncedAnswers() const {

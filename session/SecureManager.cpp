@@ -1,6 +1,9 @@
 #include "session/SecureManager.h"
 
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <map>
 #include <optional>
 #include <string_view>
 
@@ -52,6 +55,13 @@ std::optional<std::string> FaultStringOf(const std::string& methodName, TStream&
 }
 
 void Trace(std::string_view message) { TLogUtil::Log(TLogLevel::Trace, message); }
+
+// A reply in which the server refused the request: a SOAP fault, also one signed with another
+// key. The server carried nothing out.
+bool IsRefusalReply(const std::exception& e) {
+    return dynamic_cast<const ERemotableException*>(&e) != nullptr ||
+           dynamic_cast<const TCMSignatureRefused*>(&e) != nullptr;
+}
 bool Tracing() {
     return TLogUtil::IsEnabled(TLogLevel::Trace);
 }
@@ -75,10 +85,59 @@ bool OperationCarriesPassword(std::string_view methodName) {
 TTransNumBackUp::TTransNumBackUp(std::string fileName, std::string section)
     : TIniFile(std::move(fileName)), section_(std::move(section)) {}
 
-int32_t TTransNumBackUp::ReadTransNum(int32_t id) { return ReadInteger(section_, std::to_string(id), 0); }
+namespace {
+
+// The numbers of a session wait in a small file beside the ini file ("id=number" lines), replaced
+// whole at each call and never synced: a program stopped in the middle of a synchronisation keeps
+// its last number (the next login of a locked account needs it), and the ini file is not written
+// and synced at every call of the session. The ini file takes them, with one sync, when the
+// session's manager ends; only a machine that loses its power before that can lose the file, and
+// the ini file's own number then stands.
+std::string PendingTransNumPath(const std::string& ini) { return ini + ".transnum"; }
+
+std::map<int32_t, int32_t> ReadPendingTransNums(const std::string& path) {
+    std::map<int32_t, int32_t> numbers;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t equal = line.find('=');
+        int32_t id = 0, number = 0;
+        if (equal != std::string::npos && TryStrToInt(line.substr(0, equal), id) &&
+            TryStrToInt(line.substr(equal + 1), number))
+            numbers[id] = number;
+    }
+    return numbers;
+}
+
+// The waiting numbers go into the ini file, which is written once; the waiting file goes.
+void StorePendingTransNums(TTransNumBackUp& backup) {
+    const std::string path = PendingTransNumPath(backup.FileName());
+    const std::map<int32_t, int32_t> pending = ReadPendingTransNums(path);
+    if (pending.empty())
+        return;
+    for (const auto& [id, number] : pending)
+        if (backup.ReadInteger(backup.Section(), std::to_string(id), 0) != number)
+            backup.WriteString(backup.Section(), std::to_string(id), IntToStr(number));
+    std::remove(path.c_str());
+}
+
+} // namespace
+
+int32_t TTransNumBackUp::ReadTransNum(int32_t id) {
+    const std::map<int32_t, int32_t> pending = ReadPendingTransNums(PendingTransNumPath(FileName()));
+    if (const auto found = pending.find(id); found != pending.end())
+        return found->second;
+    return ReadInteger(section_, std::to_string(id), 0);
+}
 
 void TTransNumBackUp::WriteTransNum(int32_t id, int32_t number) {
-    WriteInteger(section_, std::to_string(id), number);
+    const std::string path = PendingTransNumPath(FileName());
+    std::map<int32_t, int32_t> pending = ReadPendingTransNums(path);
+    pending[id] = number;
+    std::string text;
+    for (const auto& [key, value] : pending)
+        text += IntToStr(key) + "=" + IntToStr(value) + "\n";
+    WriteWholeFile(path, text.data(), static_cast<int64_t>(text.size()), TCommitSync::csNone);
 }
 
 // ---- TKivoHTTPRIO
@@ -117,6 +176,11 @@ TSOAPSecureManager::TSOAPSecureManager(std::string serverURL, TRetryCallback ret
 }
 
 TSOAPSecureManager::~TSOAPSecureManager() {
+    try {
+        StorePendingTransNums(*TransNumBackUp);
+    } catch (const std::exception& e) {
+        TLogUtil::Log(TLogLevel::Error, std::string("The transaction number was not stored: ") + e.what());
+    }
     // The handlers refer to this object; the remote object may outlive it through Service holders.
     RemoteObject->OnBeforeExecute = nullptr;
     RemoteObject->OnAfterExecute = nullptr;
@@ -233,8 +297,12 @@ bool TSOAPSecureManager::RunCall(const std::function<void()>& call, THashMode ha
     NbTries = 0;
     Retry = true;
     LastErrorMessage.clear();
+    CallMayHaveTakenEffect = false;
     while (Retry) {
         ++NbTries;
+        // Where the try failed: before a reply was read (its outcome unknown unless the reply was
+        // the server's refusal), in the header's error number (refused), or after (carried out).
+        enum { tsSent, tsReplied, tsChecked } stage = tsSent;
         try {
             if (hash == hmOnce) {
                 Secure->TransNum = transNum;
@@ -243,25 +311,34 @@ bool TSOAPSecureManager::RunCall(const std::function<void()>& call, THashMode ha
                 ComputeCallHash();
             }
             call();
+            stage = tsReplied;
             if (checked)
                 CheckServerError();
+            stage = tsChecked;
             if (readInFrame)
                 readInFrame();
             Retry = false;
-        } catch (TCMException& e) {
-            mDealWithTCMExceptions(e);
-            if (!resend)
-                Retry = false;
-            if (!Retry)
+        } catch (const std::exception& failure) {
+            if (stage == tsChecked || (stage == tsSent && !IsRefusalReply(failure)))
+                CallMayHaveTakenEffect = true;
+            // The exception goes on to the handlers below.
+            try {
                 throw;
-        } catch (const std::exception& e) {
-            mDealWithOtherExceptions(e); // on the first try it never asks the user
-            if (!resend)
-                Retry = false;
-            if (!Retry) {
-                if (endsQuietly)
-                    return false;
-                throw;
+            } catch (TCMException& e) {
+                mDealWithTCMExceptions(e);
+                if (!resend)
+                    Retry = false;
+                if (!Retry)
+                    throw;
+            } catch (const std::exception& e) {
+                mDealWithOtherExceptions(e); // on the first try it never asks the user
+                if (!resend)
+                    Retry = false;
+                if (!Retry) {
+                    if (endsQuietly)
+                        return false;
+                    throw;
+                }
             }
         }
     }

@@ -349,6 +349,11 @@ public:
     std::unique_ptr<TSSOWebService> SSOWebService;
     int NbTries = 0;
     bool Retry = false;
+    // Whether some try of the last call run by RunCall may have been carried out by the server:
+    // a try whose reply was lost, cut or could not be verified, or whose reply was taken but
+    // failed after it. Tries that the server refused in its reply (a SOAP fault, an error number
+    // in the header) leave it false.
+    bool CallMayHaveTakenEffect = false;
     std::string LastErrorMessage;
     TRetryCallback RetryCallback;
     std::string SSOCookieName, SSOCookieValue;

@@ -98,10 +98,12 @@ TEST_F(SecureManagerTest, AcceptedCallsBackUpTransNumAndUnknownErrorsPass) {
         EXPECT_NO_THROW(m->CheckServerError());
         EXPECT_EQ(m->TransNumBackUp->ReadTransNum(42), 1187 + errorNo);
     }
-    EXPECT_NE(IniText().find("[NumBackUp]"), std::string::npos);
-    EXPECT_NE(IniText().find("42=1195"), std::string::npos);
+    // A program stopped now finds the last number; the ini file takes it when the session ends.
     TTransNumBackUp again(ini_, "NumBackUp");
     EXPECT_EQ(again.ReadTransNum(42), 1195);
+    m.reset();
+    EXPECT_NE(IniText().find("[NumBackUp]"), std::string::npos);
+    EXPECT_NE(IniText().find("42=1195"), std::string::npos);
     EXPECT_EQ(again.ReadTransNum(7), 0);
 }
 
@@ -246,7 +248,7 @@ TEST_F(SecureManagerTest, RetriesSendTheSameHashAndTransNumUnlessHashedEveryTry)
             EXPECT_NE(sent[0].first, sent[1].first);
             EXPECT_EQ(sent[1].second, 10);
         }
-        EXPECT_NE(IniText().find("42=1187"), std::string::npos);
+        EXPECT_EQ(TTransNumBackUp(ini_, "NumBackUp").ReadTransNum(42), 1187);
     }
 }
 

@@ -123,7 +123,10 @@ std::string MakeBackupZip(const std::string& dataFolder, std::string_view kind,
     for (const std::string& name : present) {
         if (MatchesStoreMask(name, BackupZipMask) || IsStoreTemporaryFileName(name))
             continue;
-        if (IsUploadedFileName(name) && uploads != TArchivedUploads::auAll && uploadsKept.count(name) == 0)
+        // The new versions of uploaded files are what the uncommitted log files refer to.
+        const bool newUpload = IsUploadedFileName(name) && name.starts_with(NewVersionPrefix);
+        if (IsUploadedFileName(name) && uploads != TArchivedUploads::auAll && uploadsKept.count(name) == 0 &&
+            !(newUpload && uploads == TArchivedUploads::auOfNewLogFiles))
             continue;
         names.push_back(name);
     }
@@ -133,18 +136,21 @@ std::string MakeBackupZip(const std::string& dataFolder, std::string_view kind,
 }
 
 void MakePartBackup(const std::string& dataFolder, const std::string& archiveFolder) {
-    TStoreFileLists lists = ScanStoreFiles(dataFolder + StoreFileMask);
+    const TStringList uncommitted = UncommittedFileNames(dataFolder);
     MakeBackupZip(dataFolder, PartBackupKind, archiveFolder, true, TArchivedUploads::auOfNewLogFiles);
-    DeleteExisting(dataFolder, lists.Uncommitted);
+    DeleteExisting(dataFolder, uncommitted);
 }
 
 void MakeFullBackup(const std::string& dataFolder, const std::string& archiveFolder, bool keepCommitMarker) {
     TStoreFileLists lists = ScanStoreFiles(dataFolder + StoreFileMask);
+    const TStringList newUploads = ScanStoreFiles(dataFolder + UploadedFileMask).Uncommitted;
     MakeBackupZip(dataFolder, FullBackupKind, archiveFolder, true);
     const std::string spared = keepCommitMarker ? CommitMarkerFileName : "";
     DeleteExisting(dataFolder, lists.Previous, spared);
     DeleteExisting(dataFolder, lists.Current, spared);
     DeleteExisting(dataFolder, lists.Uncommitted, spared);
+    // New uploads wait for a commit that will not come: a later commit must not swap them in.
+    DeleteExisting(dataFolder, newUploads);
 }
 
 void PruneBackupZips(const std::string& archiveFolder) {

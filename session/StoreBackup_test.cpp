@@ -53,22 +53,25 @@ void PutNewLogFileWithUploads(const std::string& folder, std::initializer_list<i
 // log files.
 TEST(StoreBackup, PartBackupArchivesTheStoreFilesAndTheUploadsOnlyItsNewLogFilesReferTo) {
     TStoreFolders folders;
-    PutFiles(folders.Data, Store);
     PutNewLogFileWithUploads(folders.Data, {8});
-    std::filesystem::rename(folders.Data + "NEW-LRS5-12-3.srz", folders.Data + "LRS5-12-3.srz");
+    CommitNewFiles(folders.Data);
+    PutFiles(folders.Data, Store);
+    // The uploads are written beside the committed ones, as new versions.
     PutNewLogFileWithUploads(folders.Data, {8, 9});
     // A new log file that cannot be read keeps every upload of its campaign.
     PutFile(folders.Data + "NEW-LRS5-12-4.srz", "damaged");
     PutFile(folders.Data + "5_12_4_2_1.tuf", "campaign-4");
     const TFiles written = FolderFiles(folders.Data);
     ASSERT_EQ(1u, written.count("5_12_3_8_1.tuf"));
+    ASSERT_EQ(1u, written.count("NEW-5_12_3_9_1.tuf"));
     MakePartBackup(folders.Data, folders.Archive);
 
     const TFiles archives = FolderFiles(folders.Archive);
     ASSERT_EQ(1u, archives.size());
     const std::string archive = folders.Archive + archives.begin()->first;
     EXPECT_EQ(Without(written, {"old.zip", "5_12_3_7_k.tuf", "5_12_3_8_1.tuf"}), ZipFiles(archive));
-    EXPECT_EQ(Without(written, {"NEW-UA5.srz", "NEW-OXI.srz", "NEW-LRS5-12-3.srz", "NEW-LRS5-12-4.srz"}),
+    EXPECT_EQ(Without(written, {"NEW-UA5.srz", "NEW-OXI.srz", "NEW-LRS5-12-3.srz", "NEW-LRS5-12-4.srz",
+                                "NEW-5_12_3_8_1.tuf", "NEW-5_12_3_9_1.tuf"}),
               FolderFiles(folders.Data));
 }
 

@@ -95,6 +95,8 @@ TStatusLogEntries LoadStatusLogFile(const std::string& dataFolder, int32_t R, in
     return entries;
 }
 
+size_t CountStatusLogFileEntries(const std::string& path) { return ReadStatusLogEntries(path).size(); }
+
 std::set<std::string> UploadedFilesOfLogFile(const std::string& path, int32_t R, int32_t S, int32_t C) {
     std::set<std::string> names;
     if (!StoreFileSystem().FileExists(path))

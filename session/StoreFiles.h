@@ -51,6 +51,9 @@ using TStatusLogEntries = std::vector<std::pair<std::string, std::unique_ptr<TLo
 // status gets the content of that status's uploaded files from their ".tuf" files.
 TStatusLogEntries LoadStatusLogFile(const std::string& dataFolder, int32_t R, int32_t S, int32_t C);
 
+// How many entries the log file (by its full name) holds, each read whole. Raises when it cannot
+// be read.
+size_t CountStatusLogFileEntries(const std::string& path);
 // The bare names of the ".tuf" files that the entries of a log file (any version, by its full
 // name) refer to; empty when the file does not exist. Raises when it cannot be read.
 std::set<std::string> UploadedFilesOfLogFile(const std::string& path, int32_t R, int32_t S, int32_t C);

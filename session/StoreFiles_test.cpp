@@ -42,8 +42,10 @@ TEST(StoreFiles, StatusLogFileBytesAndUploads) {
     Str(expected, "$9");
     Raw(expected, WrittenEncoded(TLogRespondentStatusCollection::EntryAt(log.Entries, 1)));
     EXPECT_EQ(expected, LoadFileToBytes(folders.Data + "NEW-LRS5-12-3.srz", true));
+    // The upload is written as a new version too, beside any committed one.
     const std::string tuf = UploadedFileName(folders.Data, 5, 12, 3, 10, "12_3_4");
-    EXPECT_TRUE(std::filesystem::exists(tuf)) << tuf;
+    EXPECT_TRUE(std::filesystem::exists(UploadedFileNewVersion(tuf))) << tuf;
+    EXPECT_FALSE(std::filesystem::exists(tuf)) << tuf;
 
     CommitNewFiles(folders.Data);
     TStatusLogEntries read = LoadStatusLogFile(folders.Data, 5, 12, 3);

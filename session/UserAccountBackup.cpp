@@ -1,11 +1,14 @@
 #include "session/UserAccountBackup.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "Commun/AnsiCoder.h"
+#include "Commun/LogUtil.h"
 #include "Commun/RunTimeText.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
@@ -130,6 +133,97 @@ void RebuildSeenQuestions(TSurvey& survey) {
     }
 }
 
+// The new statuses (campaign id, status id) named by a file of posted insertions.
+using TPostedInsertions = std::set<std::pair<int32_t, int32_t>>;
+
+// Empty when the file does not exist; nothing when it cannot be read.
+std::optional<TPostedInsertions> ReadPostedInsertions(const std::string& path) {
+    TPostedInsertions posted;
+    if (!StoreFileSystem().FileExists(path))
+        return posted;
+    try {
+        ReadStoreFile(path, [&](TAnsiDecodeReader& reader) {
+            const int32_t count = ReadStoreCount(reader, reader.ReadCodedString(), 2 * MinStoreItemSize);
+            for (int32_t i = 0; i < count; ++i) {
+                const int32_t C = StrToInt(reader.ReadCodedString());
+                posted.emplace(C, StrToInt(reader.ReadCodedString()));
+            }
+        });
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return posted;
+}
+
+// Coded count n, then n times the coded campaign id and status id.
+void WritePostedInsertions(const std::string& path, const TPostedInsertions& posted) {
+    WriteStoreFile(path, [&](TAnsiEncodeWriter& writer) {
+        writer.WriteCodedString(IntToStr(static_cast<int64_t>(posted.size())));
+        for (const auto& [C, id] : posted) {
+            writer.WriteCodedString(IntToStr(C));
+            writer.WriteCodedString(IntToStr(id));
+        }
+    });
+}
+
+// The numbers of a store file's name after its letters ("SRV5-12.srz": "SRV", {5, 12}); false
+// for a name of another form.
+bool ParseStoreFileName(std::string_view name, std::string& prefix, std::vector<int32_t>& numbers) {
+    const std::string_view extension = StoreFileExtension;
+    if (!name.ends_with(extension))
+        return false;
+    name.remove_suffix(extension.size());
+    size_t letters = 0;
+    while (letters < name.size() && ((name[letters] >= 'A' && name[letters] <= 'Z')))
+        ++letters;
+    prefix = std::string(name.substr(0, letters));
+    name.remove_prefix(letters);
+    numbers.clear();
+    while (true) {
+        const size_t dash = name.find('-');
+        const std::string_view part = name.substr(0, dash);
+        int32_t value = 0;
+        if (part.empty() || part.find_first_not_of("0123456789") != std::string_view::npos ||
+            !TryStrToInt(part, value))
+            return false;
+        numbers.push_back(value);
+        if (dash == std::string_view::npos)
+            return true;
+        name.remove_prefix(dash + 1);
+    }
+}
+
+// How many numbers the name of each kind of an account's store file carries; R comes first.
+size_t AccountFileNumberCount(std::string_view prefix) {
+    static const std::pair<std::string_view, size_t> kinds[] = {
+        {AccountFilePrefix, 1},        {RespondentBookFilePrefix, 1}, {SurveyFilePrefix, 2},
+        {StatusFilePrefix, 2},         {LogFilePrefix, 3},            {SurveyCacheFilePrefix, 2},
+        {CampaignCacheFilePrefix, 3},  {PostedInsertionsFilePrefix, 2}};
+    for (const auto& [kind, count] : kinds)
+        if (kind == prefix)
+            return count;
+    return 0;
+}
+
+bool IsAccountFileName(std::string_view name, int32_t R) {
+    const std::string_view damaged = DamagedFileSuffix;
+    if (name.ends_with(damaged))
+        name.remove_suffix(damaged.size());
+    if (name.starts_with(NewVersionPrefix))
+        name.remove_prefix(std::string_view(NewVersionPrefix).size());
+    else if (name.starts_with(PreviousVersionPrefix))
+        name.remove_prefix(std::string_view(PreviousVersionPrefix).size());
+    if (IsUploadedFileName(name)) {
+        const std::string owner = IntToStr(R) + "_";
+        return name.starts_with(owner) && name.size() > owner.size() && name[owner.size()] >= '0' &&
+               name[owner.size()] <= '9';
+    }
+    std::string prefix;
+    std::vector<int32_t> numbers;
+    return ParseStoreFileName(name, prefix, numbers) && numbers.size() == AccountFileNumberCount(prefix) &&
+           numbers.front() == R;
+}
+
 } // namespace
 
 // ---- survey routines
@@ -223,16 +317,45 @@ void TSurveyBackup::LoadFromFiles(const std::string& installationKey) {
     fSurvey->LinkDocuments();
     LoadRespondentStatuses(installationKey);
 
+    ReplayCampaignLogFiles(false);
+    MarkPostedInsertions();
+    UpdateLastStatusIDs(*fSurvey);
+}
+
+void TSurveyBackup::LoadRespondentStatuses(const std::string& installationKey) {
+    const int32_t R = RootNumber();
+    const int32_t S = fSurvey->ID;
+    const std::string path = fDataFolder + StatusFileName(R, S);
+    if (StoreFileSystem().FileExists(path))
+        fStatusBackup->LoadFromFile(path, StatusFilePassPhrase(installationKey, R, S));
+    AttachRespondentStatuses();
+}
+
+void TSurveyBackup::ReplayCampaignLogFiles(bool asideWhenDamaged) {
+    const int32_t R = RootNumber();
+    const int32_t S = fSurvey->ID;
     for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
         TCampaign* campaign = CampaignAt(*fSurvey, i);
         if (campaign == nullptr)
             continue;
         const int32_t C = StrToInt(fSurvey->Campaigns().KeyAt(i));
-        if (!StoreFileSystem().FileExists(fDataFolder + LogFileName(R, S, C))) {
+        const std::string path = fDataFolder + LogFileName(R, S, C);
+        if (!StoreFileSystem().FileExists(path)) {
             fEmptyLogFiles.insert(C);
             continue;
         }
-        TStatusLogEntries entries = LoadStatusLogFile(fDataFolder, R, S, C);
+        TStatusLogEntries entries;
+        try {
+            entries = LoadStatusLogFile(fDataFolder, R, S, C);
+        } catch (const std::exception& e) {
+            if (!asideWhenDamaged)
+                throw;
+            // Set aside, it is never written over by an empty log file.
+            RootLog(TLogLevel::Warn, "The log file " + path + " cannot be read and is set aside: " + e.what());
+            SetDamagedFileAside(path);
+            fEmptyLogFiles.insert(C);
+            continue;
+        }
         if (entries.empty())
             fEmptyLogFiles.insert(C);
         TCampaignStatuses* statuses = campaign->RespondentStatuses();
@@ -257,16 +380,73 @@ void TSurveyBackup::LoadFromFiles(const std::string& installationKey) {
             campaign->PendingLog().Add(key, entry.release());
         }
     }
+}
+
+void TSurveyBackup::LoadLeftoverFiles(const std::string& installationKey) {
+    const std::string path = fDataFolder + StatusFileName(RootNumber(), fSurvey->ID);
+    try {
+        LoadRespondentStatuses(installationKey);
+    } catch (const std::exception& e) {
+        // The reader leaves the statuses as they were: none. The server's come with the download.
+        RootLog(TLogLevel::Warn, "The status file " + path + " cannot be read and is set aside: " + e.what());
+        SetDamagedFileAside(path);
+        AttachRespondentStatuses();
+    }
+    ReplayCampaignLogFiles(true);
+    MarkPostedInsertions();
     UpdateLastStatusIDs(*fSurvey);
 }
 
-void TSurveyBackup::LoadRespondentStatuses(const std::string& installationKey) {
+void TSurveyBackup::NotePostedInsertions() {
     const int32_t R = RootNumber();
     const int32_t S = fSurvey->ID;
-    const std::string path = fDataFolder + StatusFileName(R, S);
-    if (StoreFileSystem().FileExists(path))
-        fStatusBackup->LoadFromFile(path, StatusFilePassPhrase(installationKey, R, S));
-    AttachRespondentStatuses();
+    std::set<std::pair<int32_t, int32_t>> noted;
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
+        const TCampaign* campaign = CampaignAt(*fSurvey, i);
+        if (campaign == nullptr)
+            continue;
+        const TObjectCollection& log = campaign->PendingLog();
+        for (int e = 0; e < log.Count(); ++e)
+            if (const auto* entry = dynamic_cast<const TLogRespondentStatus*>(log.ObjectAt(e));
+                entry != nullptr && entry->Mode == lsmInsert)
+                noted.emplace(StrToInt(fSurvey->Campaigns().KeyAt(i)), entry->StatusID);
+    }
+    if (noted.empty())
+        return;
+    const std::string path = fDataFolder + PostedInsertionsFileName(R, S);
+    // Those of an earlier post whose log files were not committed yet stay noted. A file that
+    // cannot be read already stands for every insertion of the survey.
+    std::optional<std::set<std::pair<int32_t, int32_t>>> earlier = ReadPostedInsertions(path);
+    if (!earlier)
+        return;
+    noted.insert(earlier->begin(), earlier->end());
+    TStoreFileSystem& files = StoreFileSystem();
+    // Only log files written after this post may empty the file: a new version written before it
+    // goes.
+    const std::string written = fDataFolder + NewVersionName(PostedInsertionsFileName(R, S));
+    if (files.FileExists(written) && !files.DeleteFile(written))
+        throw Exception("Cannot delete " + written);
+    WritePostedInsertions(path, noted);
+    files.SyncFile(path);
+    files.FlushFolder(fDataFolder);
+}
+
+void TSurveyBackup::MarkPostedInsertions() {
+    const std::string path = fDataFolder + PostedInsertionsFileName(RootNumber(), fSurvey->ID);
+    if (!StoreFileSystem().FileExists(path))
+        return;
+    const std::optional<std::set<std::pair<int32_t, int32_t>>> posted = ReadPostedInsertions(path);
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
+        TCampaign* campaign = CampaignAt(*fSurvey, i);
+        if (campaign == nullptr)
+            continue;
+        const int32_t C = StrToInt(fSurvey->Campaigns().KeyAt(i));
+        TObjectCollection& log = campaign->PendingLog();
+        for (int e = 0; e < log.Count(); ++e)
+            if (auto* entry = dynamic_cast<TLogRespondentStatus*>(log.ObjectAt(e));
+                entry != nullptr && entry->Mode == lsmInsert && (!posted || posted->count({C, entry->StatusID}) > 0))
+                entry->Mode = lsmUpdate;
+    }
 }
 
 std::unique_ptr<TRespondentStatusCollecBackup> TSurveyBackup::TakeRespondentStatuses() {
@@ -407,6 +587,15 @@ void TSurveyBackup::SaveCampaignLogFiles() {
             fEmptyLogFiles.erase(C);
         else
             fEmptyLogFiles.insert(C);
+    }
+    // Every log file now written holds the outcome of the posts noted before them (what was sent
+    // left them, what the server may hold became an update): with their commit, the noted
+    // insertions are no longer needed.
+    const std::string posted = fDataFolder + PostedInsertionsFileName(R, S);
+    if (files.FileExists(posted)) {
+        const std::optional<TPostedInsertions> noted = ReadPostedInsertions(posted);
+        if (!noted || !noted->empty())
+            WritePostedInsertions(fDataFolder + NewVersionName(PostedInsertionsFileName(R, S)), {});
     }
 }
 
@@ -591,6 +780,15 @@ std::string TUserAccountBackup::DeleteFiles() {
     for (int i = 0; i < SurveyBackups.Count(); ++i)
         if (auto* survey = dynamic_cast<TSurveyBackup*>(SurveyBackups.ObjectAt(i)))
             text += survey->DeleteFiles();
+    // Whatever else of the account the folder holds goes too: the versions of its files, its
+    // uploaded files, the files of surveys it no longer lists, and all of them when the account
+    // could not be opened (this object then names no survey). Left behind, they would be read,
+    // or written over, when the account is added again.
+    for (const std::string& name : AccountFileNames(fDataFolder, R)) {
+        const std::string path = fDataFolder + name;
+        if (!DeleteIfPresent(path) && text.find("\n" + path + "\r\n") == std::string::npos)
+            text += path + "\r\n";
+    }
     return text;
 }
 
@@ -621,9 +819,12 @@ void TUserAccountBackup::DeleteUploadedFiles() {
                 continue; // a log file that cannot be read: its campaign's files all stay
             }
             const std::string prefix = UploadedFilesPrefix(R, survey.ID, StrToInt(C));
+            // The versions that commits replaced are never read again.
+            const std::string replaced = PreviousVersionName(prefix);
             for (const std::string& name : names) {
-                if (name.starts_with(prefix) && IsUploadedFileName(name) &&
-                    kept.count(name) == 0 && !files.DeleteFile(fDataFolder + name))
+                if (IsUploadedFileName(name) &&
+                    ((name.starts_with(prefix) && kept.count(name) == 0) || name.starts_with(replaced)) &&
+                    !files.DeleteFile(fDataFolder + name))
                     return; // after the first failure nothing more is deleted
             }
         }
@@ -684,6 +885,41 @@ void TUserAccountBackup::CopyAddressBookGroups(const TUserAccount& serverAccount
         }
     }
     localBook->SetRoot(std::move(root));
+}
+
+void SetDamagedFileAside(const std::string& path) {
+    TStoreFileSystem& files = StoreFileSystem();
+    const std::string aside = path + DamagedFileSuffix;
+    if (files.FileExists(aside))
+        files.DeleteFile(aside);
+    if (!files.RenameFile(path, aside))
+        throw Exception("Cannot rename " + path + " to " + aside);
+    const size_t slash = path.find_last_of('/');
+    files.FlushFolder(slash == std::string::npos ? std::string() : path.substr(0, slash + 1));
+}
+
+std::vector<std::string> AccountFileNames(const std::string& dataFolder, int32_t R) {
+    std::vector<std::string> names;
+    for (std::string& name : StoreFileSystem().ListFiles(dataFolder))
+        if (IsAccountFileName(name, R))
+            names.push_back(std::move(name));
+    return names;
+}
+
+TStoredChanges StoredPendingChanges(const std::string& dataFolder, int32_t R) {
+    TStoredChanges stored;
+    for (const std::string& name : AccountFileNames(dataFolder, R)) {
+        std::string prefix;
+        std::vector<int32_t> numbers;
+        if (!ParseStoreFileName(name, prefix, numbers) || prefix != LogFilePrefix)
+            continue; // versions, other files and files set aside
+        try {
+            stored.Pending += static_cast<int>(CountStatusLogFileEntries(dataFolder + name));
+        } catch (const std::exception&) {
+            ++stored.UnreadableFiles;
+        }
+    }
+    return stored;
 }
 
 } // namespace oxbrow

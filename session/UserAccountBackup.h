@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Commun/ObjectCollection.h"
 #include "session/UserAccountBackupPort.h"
@@ -46,6 +47,17 @@ public:
     // The status file, without the statuses whose insertion is still pending (the log files
     // hold those), and the log files with it.
     void SaveRespondentStatuses(const std::string& installationKey);
+    // For a backup made from a download while the data folder may still hold files of the same
+    // survey from earlier (its account deleted, or no longer listed): the status file when it can
+    // be read, then each campaign's log file replayed as LoadFromFiles does. A file that cannot be
+    // read is set aside (SetDamagedFileAside) and the survey goes on without it; nothing raises
+    // for a damaged file.
+    void LoadLeftoverFiles(const std::string& installationKey);
+    // Before the statuses of this survey are posted: the insertions pending now join those of the
+    // file of posted insertions, which is on the disk when this returns. Until the log files
+    // written after the post are committed (they empty that file), LoadFromFiles reads those
+    // insertions as updates: the server may hold the statuses.
+    void NotePostedInsertions();
     // The statuses held in memory leave this backup (its campaigns are detached from them), to be
     // taken over by the backup of the same survey downloaded again: what the server acknowledged
     // stays the local copy until a status download replaces it.
@@ -74,6 +86,12 @@ private:
     void SaveCampaignLogFiles();
     // Aligns the status backup with the survey's campaigns and attaches each campaign's collection.
     void AttachRespondentStatuses();
+    // Each campaign's current log file, its entries filed in the pending log and replayed on the
+    // statuses. asideWhenDamaged: a log file that cannot be read is set aside instead of raising.
+    void ReplayCampaignLogFiles(bool asideWhenDamaged);
+    // The pending insertions named by the file of posted insertions become updates (all of them
+    // when the file cannot be read).
+    void MarkPostedInsertions();
     // Lets every campaign go of the status backup's collections (the backup keeps them).
     void DetachRespondentStatuses();
 
@@ -143,6 +161,25 @@ private:
     std::unique_ptr<TLogRespondentCollection> fRespondentLog;
     bool fNeedsMigration = false;
 };
+
+// The suffix of a damaged store file set aside: it leaves the store's names (and its commits) but
+// stays in the data folder and its backups.
+inline constexpr const char* DamagedFileSuffix = ".damaged";
+// Gives the file the name followed by DamagedFileSuffix (an older file of that name is replaced)
+// and puts the new name on the disk. Raises when the file cannot be renamed.
+void SetDamagedFileAside(const std::string& path);
+
+// The bare names of the data folder's files that belong to the account of root number R, in every
+// version: its account, respondent-book, survey, status, log, cache and posted-insertion files,
+// its uploaded files, and those of its files set aside as damaged.
+std::vector<std::string> AccountFileNames(const std::string& dataFolder, int32_t R);
+
+// What the current log files of the account R hold, read without opening the account.
+struct TStoredChanges {
+    int Pending = 0;         // changes not sent yet, over all readable log files
+    int UnreadableFiles = 0; // log files that cannot be read
+};
+TStoredChanges StoredPendingChanges(const std::string& dataFolder, int32_t R);
 
 // Relinks the survey's question references.
 void RefreshSurveyAnalysis(TSurveyBackup& backup);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "Commun/DiskSync.h"
@@ -26,11 +28,13 @@
 #include "respondents/UploadedFile.h"
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
+#include "session/OxbrowInfo.h"
 #include "session/StatusLists.h"
 #include "session/StoreBackup.h"
 #include "styling/ImageAttributes.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
+#include "tests/support/LocalStoreFixture.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestPages.h"
 
@@ -604,12 +608,18 @@ TEST_F(UserAccountBackupTest, AutoSaveWritesOnlyTheUploadsThatChanged) {
 
     upload("photo-two"); // the respondent chose another file for the same question
     store->SaveLogFiles(InstallationKey);
+    // Beside the committed file until the commit: the committed log file refers to that one.
+    EXPECT_EQ("photo-one", ReadFile(path));
+    EXPECT_EQ("photo-two", ReadFile(dir_ / "NEW-7_12_3_9_1.tuf"));
+    store->SaveLogFiles(InstallationKey);
+    CommitNewFiles(folder_);
     EXPECT_EQ("photo-two", ReadFile(path));
+    EXPECT_FALSE(fs::exists(dir_ / "NEW-7_12_3_9_1.tuf"));
 
     fs::remove(path);
     store->SaveLogFiles(InstallationKey);
-    EXPECT_EQ("photo-two", ReadFile(path));
     CommitNewFiles(folder_);
+    EXPECT_EQ("photo-two", ReadFile(path));
 
     // Read at the start, the upload is in its file already.
     std::unique_ptr<TUserAccountBackup> reloaded = Reload();
@@ -646,7 +656,104 @@ TEST_F(UserAccountBackupTest, AnsweredPageIsSyncedOncePerFileWrittenAndOnceMore)
         CommitNewFiles(folder_);
         EXPECT_LE(DiskSyncCount() - before, c.filesWritten + 1);
     }
+    // The auto-save (the log files and the client information) and the save that ends a
+    // synchronisation (every file of the account): the commit syncs each file it swaps in, and
+    // no writer syncs one before it.
+    TOxbrowInfo info(folder_);
+    uint64_t before = DiskSyncCount();
+    store->SaveLogFiles(InstallationKey);
+    info.SaveToFile();
+    CommitNewFiles(folder_);
+    EXPECT_LE(DiskSyncCount() - before, 4u + 1) << "auto-save: log, client information, marker, archive";
+    before = DiskSyncCount();
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+    EXPECT_LE(DiskSyncCount() - before, 7u + 1)
+        << "synchronisation: account, respondent book, survey, status, log, marker, archive";
     EXPECT_EQ(1u, Reload()->SurveyBackups.Count());
+}
+
+// Status 9's upload under the question "1" is replaced (file A committed, file B saved with the
+// next answered page): B is written beside A and takes its name only with the commit of the log
+// file that refers to it. A start after that save, or after its commit killed at any step, reads
+// the upload's record with its own file, never A's record with B's bytes; the part backup of a
+// save that was never committed keeps B.
+TEST_F(UserAccountBackupTest, ReplacedUploadTakesItsNameOnlyWithTheCommit) {
+    const auto bytesOf = [](size_t size, uint32_t seed) {
+        std::vector<uint8_t> bytes(size);
+        for (uint8_t& b : bytes) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<uint8_t>(seed >> 16);
+        }
+        return bytes;
+    };
+    const fs::path archive = dir_ / "archive";
+    // The folder as the save left it: A committed, B written, not committed. Gives the stored sizes
+    // of A and B.
+    const auto saveBeforeCommit = [&]() -> std::pair<int32_t, int32_t> {
+        fs::remove_all(dir_);
+        fs::create_directories(archive);
+        std::unique_ptr<TUserAccountBackup> store = MakeStore();
+        TRespondentStatus& status = *CampaignOf(*store).RespondentStatuses()->FindStatus("9");
+        const auto upload = [&](const std::vector<uint8_t>& bytes) {
+            auto file = std::make_unique<TUploadedFile>();
+            file->SetContent(bytes);
+            const int32_t size = file->StoredSize;
+            TUploadedFileCollec& files = status.GetOrCreateUploadedFiles();
+            if (files.IndexOf("1") >= 0)
+                files.Delete(files.IndexOf("1"));
+            files.Add("1", file.release());
+            return size;
+        };
+        const int32_t a = upload(bytesOf(3000, 1));
+        store->SaveToFiles(InstallationKey, true);
+        CommitNewFiles(folder_);
+        const int32_t b = upload(bytesOf(5000, 2));
+        store->SaveLogFiles(InstallationKey);
+        return {a, b};
+    };
+    // The start of the program, then the upload's record and the size of the bytes read for it.
+    const auto start = [&]() -> std::pair<int32_t, size_t> {
+        if (RecoverInterruptedCommit(folder_, archive.string() + "/") && !NoUncommittedFiles(folder_))
+            MakePartBackup(folder_, archive.string() + "/");
+        std::unique_ptr<TUserAccountBackup> reloaded = Reload();
+        const TUploadedFileCollec* files =
+            CampaignOf(*reloaded).RespondentStatuses()->FindStatus("9")->UploadedFiles();
+        if (files == nullptr || files->IndexOf("1") < 0)
+            return {-1, 0};
+        const TUploadedFile& file = files->FileAt(files->IndexOf("1"));
+        return {file.StoredSize, file.Content.size()};
+    };
+
+    {
+        SCOPED_TRACE("stopped before the commit");
+        const auto [a, b] = saveBeforeCommit();
+        ASSERT_NE(a, b);
+        EXPECT_EQ((std::pair<int32_t, size_t>{a, static_cast<size_t>(a)}), start());
+        std::map<std::string, std::string> kept;
+        for (const auto& [zip, content] : storetest::FolderFiles(archive.string() + "/"))
+            kept = storetest::ZipFiles(archive.string() + "/" + zip);
+        ASSERT_EQ(1u, kept.count("NEW-7_12_3_9_1.tuf")) << "the part backup lost the new upload";
+        EXPECT_EQ(static_cast<size_t>(b), kept["NEW-7_12_3_9_1.tuf"].size());
+    }
+    bool completed = false;
+    for (int step = 1; !completed && step < 40; ++step) {
+        SCOPED_TRACE("commit killed at step " + std::to_string(step));
+        const auto [a, b] = saveBeforeCommit();
+        storetest::TCrashingFileSystem killing;
+        killing.CrashAt = step;
+        killing.Kill = true;
+        const int status = storetest::RunInChild(killing, [this] { CommitNewFiles(folder_); });
+        completed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ASSERT_TRUE(completed || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) << "wait status " << status;
+        const auto [record, read] = start();
+        EXPECT_EQ(static_cast<size_t>(record), read) << "the record of one file met the bytes of the other";
+        EXPECT_TRUE(record == a || record == b) << record;
+        if (completed) {
+            EXPECT_EQ(b, record);
+        }
+    }
+    EXPECT_TRUE(completed);
 }
 
 } // namespace

@@ -250,7 +250,9 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
         if (auto held = heldStatuses.find(surveyID); held != heldStatuses.end() && held->second)
             surveyBackup.AdoptRespondentStatuses(std::move(held->second));
         else
-            surveyBackup.LoadRespondentStatuses(setup_.InstallationKey);
+            // Files of this survey may be left from earlier (the account deleted, or the survey
+            // no longer listed): what can be read is taken, a damaged file is set aside.
+            surveyBackup.LoadLeftoverFiles(setup_.InstallationKey);
         for (int c = 0; c < filed.Campaigns().Count(); ++c) {
             auto* campaign = dynamic_cast<TCampaign*>(filed.Campaigns().ObjectAt(c));
             const auto before = givenOut.find({surveyID, filed.Campaigns().KeyAt(c)});
@@ -334,6 +336,9 @@ void TAccountCommands::SendAccountAnswers(TUserAccountBackup& backup, bool downl
             maximum += log.Count() + campaign->GetPendingUploadSizeKB();
             inserted.emplace_back(campaign, std::move(ids));
         }
+        // The new statuses about to be posted are on the disk first: a program stopped after the
+        // server took them and before the commit then knows that the server may hold them.
+        surveyBackup->NotePostedInsertions();
         // The sent statuses stay: only those created here leave, to come back as the server holds
         // them with the next status download.
         try {

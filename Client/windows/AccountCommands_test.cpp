@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Client/windows/LoginDialog.h"
 #include "Client/windows/MainMobile.h"
@@ -22,6 +23,7 @@
 #include "session/LocalStore.h"
 #include "session/OxbrowInfo.h"
 #include "session/StatusLists.h"
+#include "session/StoreFiles.h"
 #include "session/UserAccountBackup.h"
 #include "tests/support/FakeConnectionOperations.h"
 #include "tests/support/ScriptedMessages.h"
@@ -608,6 +610,76 @@ TEST_F(AccountCommandsTest, AcceptedCampaignIsNotSentAgainWhenALaterPassFails) {
         EXPECT_EQ(dynamic_cast<TCampaign&>(*reloaded.Campaigns().FindByKey("3")).PendingLog().Count(), 0);
         EXPECT_EQ(dynamic_cast<TCampaign&>(*reloaded.Campaigns().FindByKey("4")).PendingLog().Count(), 1);
     }
+}
+
+// A synchronisation stopped after the server took its post and before its commit: the next start
+// reads the new status it posted as one the server may hold (an update), so that deleting it sends
+// the deletion instead of cancelling an insertion. The commit of the log files written after the
+// post ends that: a later new status is an insertion again.
+TEST_F(AccountCommandsTest, NewStatusPostedBeforeAStopIsHeldByTheServerAtTheNextStart) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    CommitNewFiles(data_);
+    auto& known = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    host_->selected = &known;
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*known.AccountBackup);
+    TSurvey& survey = dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0)).Survey();
+    auto& campaign = dynamic_cast<TCampaign&>(*survey.Campaigns().FindByKey("3"));
+    const auto answerNew = [&](int32_t id) {
+        auto status = std::make_shared<TRespondentStatus>(id);
+        campaign.RespondentStatuses()->AddStatus(std::to_string(id), status);
+        campaign.AddLogEntry(std::to_string(id), TLogRespondentStatus::CreateEntry(-1, id, 3, lsmInsert, status));
+        backup.SaveLogFiles(Key);
+        CommitNewFiles(data_);
+    };
+    // The mode of the pending entry of the status at a start, -1 when none is pending.
+    const auto modeAtStart = [&](int32_t id) {
+        auto fresh = TUserAccountBackup::CreateForLogin(data_, 7, 7);
+        bool resynchronise = false;
+        fresh->LoadFromFiles("", resynchronise, Key);
+        const TSurvey& reloaded = dynamic_cast<TSurveyBackup&>(*fresh->SurveyBackups.ObjectAt(0)).Survey();
+        const TObjectCollection& log = dynamic_cast<TCampaign&>(*reloaded.Campaigns().FindByKey("3")).PendingLog();
+        const auto* entry = dynamic_cast<const TLogRespondentStatus*>(log.FindByKey(std::to_string(id)));
+        return entry != nullptr ? static_cast<int>(entry->Mode) : -1;
+    };
+    answerNew(50);
+    EXPECT_EQ(modeAtStart(50), lsmInsert);
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->PostAllLogs(); // the server takes the post; the program stops before the commit
+    EXPECT_EQ(commits_, 2);
+    EXPECT_EQ(modeAtStart(50), lsmUpdate);
+
+    CommitNewFiles(data_); // the commit after the post
+    EXPECT_EQ(modeAtStart(50), -1);
+    answerNew(51);
+    EXPECT_EQ(modeAtStart(51), lsmInsert);
+}
+
+// The files of an account deleted from the workstation are still in the data folder: a damaged
+// status file and a log file holding a change not sent. Logging into that account again adds it:
+// the damaged file is set aside, the change stays pending and is saved with the account.
+TEST_F(AccountCommandsTest, LoginOverLeftoverFilesSetsTheDamagedOnesAsideAndKeepsTheChanges) {
+    TObjectCollection entries(1);
+    auto answered = std::make_shared<TRespondentStatus>(5);
+    answered->HasAnswered = true;
+    entries.Add("5", TLogRespondentStatus::CreateEntry(-1, 5, 3, lsmUpdate, answered).release());
+    SaveStatusLogFile(data_, 7, 12, 3, entries);
+    fs::rename(data_ + "NEW-LRS7-12-3.srz", data_ + "LRS7-12-3.srz");
+    std::ofstream(data_ + "RS7-12.srz", std::ios::binary) << std::string("\xB4\x01\x02\x03", 4);
+
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    EXPECT_TRUE(messages_.shownMessages.empty()) << messages_.Texts()[0];
+    ASSERT_EQ(host_->info.Accounts.Count(), 1);
+    EXPECT_FALSE(fs::exists(data_ + "RS7-12.srz"));
+    EXPECT_TRUE(fs::exists(data_ + "RS7-12.srz.damaged"));
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0)).AccountBackup);
+    TSurvey& survey = dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0)).Survey();
+    auto& campaign = dynamic_cast<TCampaign&>(*survey.Campaigns().FindByKey("3"));
+    EXPECT_EQ(campaign.PendingLog().Count(), 1);
+    ASSERT_TRUE(campaign.RespondentStatuses()->FindStatus("5"));
+    EXPECT_TRUE(campaign.RespondentStatuses()->FindStatus("5")->HasAnswered);
+    EXPECT_EQ(CountStatusLogFileEntries(data_ + "NEW-LRS7-12-3.srz"), 1u);
 }
 
 TEST_F(AccountCommandsTest, StatusIdsGivenOutSurviveTheSurveysComingAgainFromTheServer) {

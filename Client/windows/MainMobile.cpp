@@ -103,6 +103,19 @@ std::string ReplaceCount(std::string text, size_t count) {
     return text;
 }
 
+// What the files of an account that could not be opened still hold, as the delete warning's
+// first lines.
+std::string UnopenedAccountMessage(const TStoredChanges& stored) {
+    std::string text = InterfaceText(UnopenedAccountFilesMessage) + "\n\r";
+    if (stored.Pending > 0)
+        text += ReplaceCount(InterfaceText(UnopenedAccountChangesMessage), static_cast<size_t>(stored.Pending)) +
+                "\n\r";
+    if (stored.UnreadableFiles > 0)
+        text += ReplaceCount(InterfaceText(UnreadableLogFilesMessage), static_cast<size_t>(stored.UnreadableFiles)) +
+                "\n\r";
+    return text;
+}
+
 } // namespace
 
 bool MainActionEnabled(TMainAction action, const TMainActionState& state) {
@@ -560,11 +573,17 @@ void TMainMobile::DeleteAccount() {
         return;
     TUserAccountBackup* backup = LoadedBackup(account);
     bool pending = false;
+    std::string held;
     if (backup != nullptr) {
         const std::unique_lock<std::mutex> guard = PageServerLock();
         pending = backup->HasPendingLogs();
+    } else {
+        // An account that could not be opened: its log files say what would be lost.
+        const TStoredChanges stored = StoredPendingChanges(backupFolder_, account->IR);
+        pending = stored.Pending > 0 || stored.UnreadableFiles > 0;
+        held = UnopenedAccountMessage(stored);
     }
-    if (pending && ShowMessageDialog(Text(mtUnsentAnswersOnDelete), mtWarning, mbYesNoSet) != mrYes)
+    if (pending && ShowMessageDialog(held + Text(mtUnsentAnswersOnDelete), mtWarning, mbYesNoSet) != mrYes)
         return;
     if (ShowMessageDialog(Text(mtDeletingUser), mtWarning, mbYesNoSet) != mrYes)
         return;

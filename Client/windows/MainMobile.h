@@ -17,6 +17,14 @@
 
 namespace oxbrow {
 
+// The first lines of the delete warning of an account that could not be opened ("%d" stands for a
+// number).
+inline constexpr const char* UnopenedAccountFilesMessage = "The files of this account could not be opened.";
+inline constexpr const char* UnopenedAccountChangesMessage =
+    "They still hold %d change(s) of answers not synchronized with the server.";
+inline constexpr const char* UnreadableLogFilesMessage =
+    "%d file(s) of answers not synchronized with the server cannot be read.";
+
 class TCampaign;
 class TLocalHTMLEngine;
 class TObjectCollection;

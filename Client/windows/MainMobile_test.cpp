@@ -9,6 +9,7 @@
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
 #include "session/OxbrowInfo.h"
+#include "session/StoreFiles.h"
 #include "session/UserAccountBackup.h"
 #include "survey/Survey.h"
 #include "tests/clientqt/OneCampaignStore.h"
@@ -390,6 +392,74 @@ TEST_F(MainMobileTest, AnAccountThatCannotBeOpenedStaysSelectedWithEmptyLists) {
     EXPECT_FALSE(fs::exists(dir_ / "UA8.srz"));
     ASSERT_EQ(main.AccountEntries().size(), 1u);
     EXPECT_EQ(main.AccountEntries()[0].Account->L, "alice");
+}
+
+// An account whose files could not be opened: the delete warning says what its log files still
+// hold; "No" leaves every file as it is (they are read again when the account is opened), "Yes"
+// takes every file of the account, in every version, and nothing of another account.
+TEST_F(MainMobileTest, AnAccountThatCannotBeOpenedIsDeletedOnlyAfterTheWarningAndWithAllItsFiles) {
+    TMainWindowCommands commands;
+    commands.AccountChosen = [](TUAInfo& account) {
+        if (account.AccountBackup == nullptr)
+            throw EReadError("Stream read error");
+    };
+    TMainMobile main(folder_, std::move(commands));
+    main.FormCreate();
+    auto* damaged = new TUAInfo(folder_, nullptr);
+    damaged->I = damaged->IR = 8;
+    damaged->L = damaged->LR = "bob";
+    main.ClientInfo().Accounts.Add("8", damaged);
+    main.FillAccountList();
+    EXPECT_THROW(main.SelectAccount(0), EReadError);
+
+    // Account 8: a damaged account file and status file, a log file holding an answer not sent,
+    // one that cannot be read, versions, an upload and a cache. Account 80 and the client's own
+    // files stay.
+    TObjectCollection entries(1);
+    entries.Add("50", TLogRespondentStatus::CreateEntry(-1, 50, 3, lsmInsert, std::make_shared<TRespondentStatus>(50))
+                          .release());
+    SaveStatusLogFile(folder_, 8, 12, 3, entries);
+    fs::rename(dir_ / "NEW-LRS8-12-3.srz", dir_ / "LRS8-12-3.srz");
+    const std::vector<std::string> ofAccount8 = {"UA8.srz", "SRV8-12.srz", "RS8-12.srz", "~LRS8-12-3.srz",
+                                                 "NEW-RB8.srz", "8_12_3_50_1.tuf", "C8-12-3.srz", "S8-12.srz",
+                                                 "LRS8-12-4.srz", "RS8-12.srz.damaged"};
+    for (const std::string& name : ofAccount8)
+        std::ofstream(dir_ / name) << "damaged";
+    for (const char* name : {"UA80.srz", "LRS80-12-3.srz", "80_12_3_50_1.tuf", "OXI.srz", "UA8.txt"})
+        std::ofstream(dir_ / name) << "kept";
+    const auto files = [&] {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
+    const std::set<std::string> before = files();
+
+    messages_.answer = mrNo;
+    messages_.texts.clear();
+    ASSERT_TRUE(main.Execute(maDeleteAccountInfo));
+    ASSERT_EQ(messages_.texts.size(), 1u);
+    EXPECT_EQ(messages_.texts[0].rfind("The files of this account could not be opened.\n\r"
+                                       "They still hold 1 change(s) of answers not synchronized with the server.\n\r",
+                                       0),
+              0u)
+        << messages_.texts[0];
+    EXPECT_NE(messages_.texts[0].find("1 file(s) of answers not synchronized with the server cannot be read."),
+              std::string::npos);
+    EXPECT_NE(messages_.texts[0].find("Caution: Answers were not synchronized"), std::string::npos);
+    EXPECT_EQ(before, files());
+    EXPECT_EQ(main.ClientInfo().Accounts.Count(), 1);
+
+    messages_.answer = mrYes;
+    ASSERT_TRUE(main.Execute(maDeleteAccountInfo));
+    EXPECT_EQ(main.ClientInfo().Accounts.Count(), 0);
+    std::set<std::string> left = files(), expected = before;
+    left.erase("NEW-OXI.srz"); // the client information saved without the account
+    expected.erase("LRS8-12-3.srz");
+    for (const std::string& name : ofAccount8)
+        expected.erase(name);
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(left.count("UA80.srz") + left.count("80_12_3_50_1.tuf") + left.count("UA8.txt"), 3u);
 }
 
 TEST_F(MainMobileTest, ClosingWhileDisconnectedNeverAsksAboutUnsentAnswers) {

@@ -98,6 +98,22 @@ class Client:
             name, seed, " killed" if killed else "", process.returncode, time.monotonic() - began, err[-4000:]))
         return process.returncode, out, killed
 
+    def command_killed_when(self, name, port, condition, timeout=60):
+        """Runs the command and kills it (SIGKILL) as soon as the condition holds; fails when the
+        command ends first or the condition never holds."""
+        args = [self.driver, name, "--root", self.root, "--server", url(port), "--key", SIGNING_KEY, "--seed", "1"]
+        process = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        deadline = time.monotonic() + timeout
+        try:
+            while not condition():
+                assert process.poll() is None, "%s ended before it could be stopped" % name
+                assert time.monotonic() < deadline, "%s never reached the point to stop it" % name
+                time.sleep(0.02)
+        finally:
+            process.send_signal(signal.SIGKILL)
+            _, err = process.communicate()
+            self.log.write("== %s killed when the condition held: exit %s\n%s\n" % (name, process.returncode, err[-4000:]))
+
 
 def header_files(header):
     """The files of an upload group's header (its text form): [(upload key, stored size)]."""
@@ -131,8 +147,9 @@ def scenarios(client, double, rng):
     """The faults known to have lost or brought back answers, each once, straight against the
     double: a status download cut after the statuses were posted; two campaigns whose second pass
     fails; statuses added and then deleted offline (never sent, sent by a synchronisation that
-    failed before its post, and posted with the reply lost). Gives the answers given, the keys of
-    the statuses deleted and what already went wrong."""
+    failed before its post, posted with the reply lost, and posted by a synchronisation killed
+    before its commit); a post refused by the server. Gives the answers given, the keys of the
+    statuses deleted and what already went wrong."""
     given, deleted, failures = [], set(), []
 
     def answer(round_number, **counts):
@@ -198,6 +215,28 @@ def scenarios(client, double, rng):
     new = answer(906, new=1, campaign=3)[0]
     synchronise({"op": "PostLogRespondentStatus", "kind": "drop", "after": 0, "times": 50})
     delete(new)
+    # Added, then the synchronisation is stopped (SIGKILL) once the server took its post and before
+    # the reply came, so before its commit; deleted after the restart: the deletion is sent.
+    new = answer(907, new=1, campaign=3)[0]
+    double.control({"faults": [{"op": "PostLogRespondentStatus", "kind": "delay", "ms": 20000, "times": 1}]})
+    client.command_killed_when("sync", double.port, lambda: status_key(new) in server_statuses())
+    double.control({"clear_faults": True})
+    delete(new)
+    synchronise()
+    if status_key(new) in server_statuses():
+        failures.append("status %s, posted by a synchronisation stopped before its commit and then deleted, "
+                        "is still on the server" % status_key(new))
+    # Added with a file, its post refused by the server (a SOAP fault, whatever the retries): the
+    # server applied nothing, so the status stays an insertion and its file is sent under the
+    # insertion's key, never as an update's.
+    new = answer(908, new=1, files=1, campaign=3)[0]
+    synchronise({"op": "PostLogRespondentStatus", "kind": "fault", "message": "refused", "times": 50})
+    synchronise()
+    update_key = "%d_%d_203_%d" % (new["campaign"], new["status"], new["status"])
+    for upload in double.control({"holdings": True})["holdings"]["uploads"]:
+        if any(name == update_key for name, _ in header_files(upload["header"])):
+            failures.append("status %s, refused by the server, was sent again as an update" % status_key(new))
+            break
     local = restart()
     for key in sorted(deleted):
         if key in local["statuses"]:
