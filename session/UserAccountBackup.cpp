@@ -374,6 +374,9 @@ void TSurveyBackup::ReplayCampaignLogFiles(bool asideWhenDamaged) {
                         statuses->ReplaceStatus(key, entry->Status);
                 }
             }
+            // An id that a pending change names was given out, also when the change deletes the
+            // status (the server may have had it): it is never given out again.
+            campaign->LastStatusID = std::max(campaign->LastStatusID, entry->StatusID);
             const int pending = campaign->PendingLog().IndexOf(key);
             if (pending >= 0)
                 campaign->PendingLog().Delete(pending);

@@ -350,6 +350,20 @@ TEST_F(UserAccountBackupTest, MergeServerAccountAndAddressBookGroups) {
     EXPECT_EQ(copied.GroupAt(0)->GroupAt(0)->Name, "Members");
 }
 
+// A status created here (10), posted by a synchronisation whose reply was lost, then deleted here:
+// only the pending deletion names it when the program starts again, and its id stays given out.
+TEST_F(UserAccountBackupTest, IdOfAStatusOnlyAPendingDeletionNamesIsNotGivenOutAgain) {
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+    TCampaign& campaign = CampaignOf(*store);
+    campaign.AddLogEntry("10", TLogRespondentStatus::CreateEntry(-1, 10, 3, lsmDelete, nullptr));
+    store->SaveLogFiles(InstallationKey);
+    CommitNewFiles(folder_);
+    store.reset();
+    EXPECT_EQ(NextStatusID(CampaignOf(*Reload())), 11);
+}
+
 TEST_F(UserAccountBackupTest, StatusIdsGivenOutAreNeverGivenOutAgainAfterTheStatusesLeft) {
     // Statuses 4 and 9 are held, 9 is the last id given out. A new status takes 10; a
     // synchronisation sends 9 and 10 and drops them (or every status of the campaign), the
