@@ -158,7 +158,9 @@ public:
     void CloseMainWindow() override {
         QTimer::singleShot(0, run_.MainWindow, [this] { run_.MainWindow->close(); });
     }
-    void TerminateApplication() override { std::exit(1); }
+    // Through the window's closing, so that the other accounts' answers are saved (or the user told
+    // that they cannot be) rather than dropped with the process.
+    void TerminateApplication() override { CloseMainWindow(); }
 
 private:
     TClientRun& run_;
@@ -346,6 +348,8 @@ bool DeferredStart(TClientRun& run) {
         if (run.Commands)
             run.Commands->StoreArchived = true;
     }
+    if (const std::string damaged = ClientInfoDamagedText(run.Main->ClientInfoRecovery()); !damaged.empty())
+        ShowMessageDialog(damaged, mtWarning, mbOKSet, true);
     if (run.Store.StoreUnusable) {
         ShowMessageDialog(StoreUnusableMessage(), mtError, mbOKSet);
         run.Store.StoreUnusable = false;
@@ -390,7 +394,10 @@ int RunClient(int argc, char** argv) {
     const std::string lockFolder = userData.empty() ? run.Folders.DataFolder : userData;
     TInstanceLock instance(InstanceLockPath(lockFolder, run.Folders.InstanceName));
     if (!instance.Acquired()) {
-        ShowMessageDialog(AlreadyOpenMessage(), mtWarning, mbOKSet);
+        if (!instance.CannotCreate().empty())
+            ShowMessageDialog(DataFolderNotWritableText(lockFolder, instance.CannotCreate()), mtError, mbOKSet, true);
+        else
+            ShowMessageDialog(AlreadyOpenMessage(), mtWarning, mbOKSet);
         return 1;
     }
     CreateWorkFolders(run.Folders);

@@ -59,13 +59,26 @@ public:
     std::string ApplicationTitle() override { return "Tessaly"; }
     uint16_t ShowModal(const TMessageWindowLayout& layout) override {
         Say("message title: " + (layout.UnicodeCaption ? layout.Caption : AnsiToUtf8(layout.Caption)));
-        Say("message: " + QString::fromStdU16String(layout.Text).toStdString());
+        const std::string text = QString::fromStdU16String(layout.Text).toStdString();
+        Say("message: " + text);
+        for (const auto& [words, result] : answers)
+            if (text.find(words) != std::string::npos)
+                for (const TMessageButton& button : layout.Buttons)
+                    if (button.Result == result)
+                        return result;
         for (const TMessageButton& button : layout.Buttons)
             if (button.IsDefault)
                 return button.Result;
         return layout.Buttons.empty() ? mrNone : layout.Buttons.front().Result;
     }
+    // Messages holding these words are answered with that button (when they have it).
+    std::vector<std::pair<std::string, uint16_t>> answers;
 };
+
+TPrintedMessages& PrintedMessages() {
+    static TPrintedMessages messages;
+    return messages;
+}
 
 // A widget of a shown window by name; "Window/Name" looks only inside that window.
 template <class T> T* FindWidget(const QString& name) {
@@ -149,6 +162,19 @@ private:
                 auto* table = FindWidget<QTableView>(name);
                 return table != nullptr && table->model()->rowCount() >= rows;
             };
+        } else if (verb == "answer") {
+            // "answer No Try again?": later messages holding the words get that button.
+            static const std::pair<const char*, uint16_t> results[] = {
+                {"Yes", mrYes}, {"No", mrNo}, {"OK", mrOk}, {"Cancel", mrCancel}};
+            const std::string button = name.toStdString();
+            bool known = false;
+            for (const auto& [caption, result] : results)
+                if (button == caption) {
+                    PrintedMessages().answers.emplace_back(argument, result);
+                    known = true;
+                }
+            if (!known || argument.empty())
+                Fail("answer needs Yes, No, OK or Cancel and the words of the message");
         } else if (verb == "autosave") {
             // What the auto-save timer does when it fires.
             main_.TiASTimerTimer();
@@ -339,8 +365,7 @@ private:
 void StartUiScriptMessages() {
     if (ScriptFile() == nullptr)
         return;
-    static TPrintedMessages messages;
-    SetMessageBoxPort(&messages);
+    SetMessageBoxPort(&PrintedMessages());
     TSurveyWindow::SetPageErrorObserver([](const std::string& text) { Say("page script error: " + text); });
 }
 

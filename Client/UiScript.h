@@ -1,7 +1,8 @@
 #pragma once
 // A test hook of the program, not a feature: when the environment names a file in OXBROW_UI_SCRIPT,
 // the program plays its lines as user steps once the deferred start-up step has run, and prints
-// every message it would show (answered by the message's default button) instead of showing it.
+// every message it would show (answered by the message's default button, or by the button an
+// "answer" step chose for its words) instead of showing it.
 // Without the variable nothing here does anything.
 class QMainWindow;
 

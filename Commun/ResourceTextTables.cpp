@@ -889,6 +889,15 @@ const TTextPair WordedTexts[] = {
      "Ce compte est verrouill\xE9. Il est peut-\xEAtre utilis\xE9 sur un autre poste.\n\rR\xE9" "essayez dans "
      "quelques minutes. Si le probl\xE8me persiste, contactez le gestionnaire du compte."},
     {"Invalid login or password", "Identifiant ou mot de passe invalide"},
+    {"The server could not be reached to check the login: the exchange was cut or damaged on the way. Please try "
+     "again later.",
+     "Le serveur n'a pas pu \xEAtre joint pour v\xE9rifier l'identifiant : l'\xE9" "change a \xE9t\xE9 coup\xE9 "
+     "ou ab\xEEm\xE9 en chemin. Veuillez r\xE9" "essayer plus tard."},
+    {"The files of this account could not be opened, so its answers cannot be sent and its surveys cannot be "
+     "synchronised. Choose the account again to open them once the cause is mended.",
+     "Les fichiers de ce compte n'ont pas pu \xEAtre ouverts : ses r\xE9ponses ne peuvent pas \xEAtre "
+     "envoy\xE9" "es ni ses enqu\xEAtes synchronis\xE9" "es. Choisissez \xE0 nouveau le compte pour les ouvrir "
+     "une fois la cause r\xE9solue."},
     {"Logon refused\n\rThis account is not a Collector account.",
      "Connexion refus\xE9" "e\n\rCe compte n'est pas un compte Collecteur."},
     {"Server is not accessible.", "Le serveur n'est pas accessible."},
@@ -927,7 +936,27 @@ const TTextPair WordedTexts[] = {
      "ou le gestionnaire du compte pour plus d'informations."},
     {"Your user account has expired.  Please contact the Zorvex administrator.",
      "Votre compte utilisateur a expir\xE9. Veuillez contacter l'administrateur Zorvex."},
+    // The client information that could not be read at start.
+    {"The list of accounts of this workstation could not be read. The accounts whose files are in the data "
+     "folder are listed again; the damaged file was kept as:",
+     "La liste des comptes de ce poste n'a pas pu \xEAtre lue. Les comptes dont les fichiers sont dans le dossier "
+     "des donn\xE9" "es sont list\xE9s \xE0 nouveau ; le fichier endommag\xE9 a \xE9t\xE9 conserv\xE9 sous le "
+     "nom :"},
+    // The closing save that failed.
+    {"Tessaly could not save its files:", "Tessaly n'a pas pu enregistrer ses fichiers :"},
+    {"Keep Tessaly open and try again once the disk has free space or the storage is back?\r\nIf you close it "
+     "now, the answers given since the last save are lost.",
+     "Garder Tessaly ouvert et r\xE9" "essayer une fois de la place lib\xE9r\xE9" "e sur le disque ou le support "
+     "rebranch\xE9 ?\r\nSi vous le fermez maintenant, les r\xE9ponses saisies depuis le dernier enregistrement "
+     "sont perdues."},
+    {"Keep Tessaly open and try again once the disk has free space or the storage is back?\r\nThe answers are "
+     "saved; if you close it now, the changes to the list of accounts and to the settings are lost.",
+     "Garder Tessaly ouvert et r\xE9" "essayer une fois de la place lib\xE9r\xE9" "e sur le disque ou le support "
+     "rebranch\xE9 ?\r\nLes r\xE9ponses sont enregistr\xE9" "es ; si vous le fermez maintenant, les "
+     "modifications de la liste des comptes et des r\xE9glages sont perdues."},
     // The start of the program.
+    {"Tessaly cannot start: its data folder cannot be written.",
+     "Tessaly ne peut pas d\xE9marrer : son dossier de donn\xE9" "es n'est pas accessible en \xE9" "criture."},
     {"Translations files for this application are not up to date. This application is about to close, please "
      "restart it and then select the language you want.",
      "Les fichiers de traduction de cette application ne sont pas \xE0 jour. L'application va se fermer, veuillez "

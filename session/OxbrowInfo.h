@@ -30,6 +30,13 @@ public:
     std::string LR;
 };
 
+// What TOxbrowInfo::LoadOrRecover found.
+struct TClientInfoRecovery {
+    bool Damaged = false; // "OXI.srz" could not be read: the list was made from the data folder
+    std::string Reason;   // the reading's failure
+    std::string KeptAs;   // the full name the damaged file now has ("" when it could not be moved)
+};
+
 // Tag form: a property list with "I" true (an account list follows), "C" the theme and "K" the
 // keyboard choice; a coded count; then each known account as its coded key (R in decimal) and
 // its TUAInfo. A list without "I" true leaves the known accounts as they are.
@@ -41,6 +48,12 @@ public:
 
     // Reads "OXI.srz" of the data folder when it exists.
     void LoadFromFile();
+    // LoadFromFile; a file that cannot be read is kept aside under a name of its own ("OXI.srz"
+    // followed by ".damaged", then a number when that name is taken), the theme and the keyboard
+    // choice go back to their defaults, and the known accounts become those whose account files
+    // are in the data folder (the stores of linked accounts, listed by another of them and
+    // without surveys, are left out). Raises only what reading the account files cannot.
+    TClientInfoRecovery LoadOrRecover();
     // Writes "NEW-OXI.srz" for the next commit; raises when it cannot be written.
     void SaveToFile() const;
     // True when an opened known account has pending status logs.

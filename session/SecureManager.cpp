@@ -358,6 +358,7 @@ std::string TSOAPSecureManager::LoginAccountText(const std::string& login, const
     outcome.TypeAllowed = true;
     outcome.ConnectionForced = false;
     outcome.Connected = false;
+    outcome.Failure.clear();
     Secure->IDUserAccount = 0;
     Secure->TransNum = 0;
     NbTries = 0;
@@ -390,6 +391,10 @@ std::string TSOAPSecureManager::LoginAccountText(const std::string& login, const
         } catch (const TCMSignatureRefused&) {
             // Not the server's signing key: the login window says so.
             throw;
+        } catch (const TCMBadHashException& e) {
+            // The request or its reply was changed on the way: the server did not judge the login.
+            Retry = false;
+            outcome.Failure = e.what();
         } catch (const TCMException&) {
             Retry = false;
         } catch (const std::exception& e) {
@@ -398,6 +403,8 @@ std::string TSOAPSecureManager::LoginAccountText(const std::string& login, const
                 throw;
         }
     }
+    if (!accountText.empty())
+        outcome.Failure.clear();
     if (accountText.empty())
         return accountText;
 

@@ -143,6 +143,9 @@ public:
         bool TypeAllowed = true;
         bool ConnectionForced = false;
         bool Connected = false;
+        // The login call ended without an account because the request or its reply was changed
+        // on the way (a bad hash): its message. Empty when the server judged the login.
+        std::string Failure;
     };
     std::string LoginAccountText(const std::string& login, const std::string& password, TLoginOutcome& outcome,
                                  const std::vector<int32_t>& allowedTypes, bool forceConnection,

@@ -400,6 +400,18 @@ TEST_F(SecureManagerTest, LoginOutcomes) {
         EXPECT_EQ(outcome.MaxConnexionsReached, c.MaxReached);
         EXPECT_EQ(service->SentHeaders.size(), 1u);
     }
+    // Without an account, a bad hash (the request or its reply changed on the way) is told apart
+    // from the server's own refusals.
+    for (const auto& [errorNo, failed] : {std::pair{12, true}, std::pair{6, false}, std::pair{0, false}}) {
+        SCOPED_TRACE(errorNo);
+        auto m = Make("http://server/x");
+        auto service = std::make_shared<TFakeLoginService>();
+        service->Replies = {{errorNo, 5, ""}, {errorNo, 5, ""}, {errorNo, 5, ""}};
+        m->Service = service;
+        TSOAPSecureManager::TLoginOutcome outcome;
+        EXPECT_EQ(m->LoginAccountText("me", "pw", outcome, {}, false, "", ""), "");
+        EXPECT_EQ(!outcome.Failure.empty(), failed) << outcome.Failure;
+    }
     // A session error other than those ends the login with the error when an account came back.
     auto m = Make("http://server/x");
     auto service = std::make_shared<TFakeLoginService>();

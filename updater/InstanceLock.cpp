@@ -1,6 +1,7 @@
 #include "updater/InstanceLock.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include <fcntl.h>
@@ -32,8 +33,13 @@ TInstanceLock::TInstanceLock(const std::string& lockPath) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(lockPath).parent_path(), ignored);
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        const int error = errno;
+        CreateError = std::strerror(error);
+        if (CreateError.empty())
+            CreateError = "error " + std::to_string(error);
         return;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return;

@@ -22,9 +22,13 @@ public:
 
     // False when another process holds the lock (or the file cannot be made).
     bool Acquired() const { return Handle >= 0; }
+    // Not acquired because the lock file could not be made or opened (a folder that cannot be
+    // written): the system's reason, else empty (another process holds it).
+    const std::string& CannotCreate() const { return CreateError; }
 
 private:
     int Handle = -1;
+    std::string CreateError;
 };
 
 } // namespace oxbrow

@@ -1,6 +1,7 @@
 #include "updater/InstanceLock.h"
 
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,22 @@ TEST(InstanceLock, ProbeSeesTheClientWhileItHoldsTheLock) {
     }
     EXPECT_TRUE(fs::exists(path));
     EXPECT_FALSE(probe.IsRunning(name));
+}
+
+// A folder that cannot be written is not another instance: the lock says why it was not made.
+TEST(InstanceLock, AFolderThatCannotBeWrittenIsNotAnotherInstance) {
+    test::TScratchFolder scratch;
+    const fs::path file = scratch.Path() / "Zorvex";
+    { std::ofstream(file) << "a file where the folder should be"; }
+    TInstanceLock lock(InstanceLockPath(file.string(), "KivoscopeMobileSem_-tmp_oxbrow"));
+    EXPECT_FALSE(lock.Acquired());
+    EXPECT_FALSE(lock.CannotCreate().empty());
+
+    TInstanceLock first(InstanceLockPath((scratch.Path() / "ok").string(), "KivoscopeMobileSem_-tmp_oxbrow"));
+    TInstanceLock second(InstanceLockPath((scratch.Path() / "ok").string(), "KivoscopeMobileSem_-tmp_oxbrow"));
+    ASSERT_TRUE(first.Acquired());
+    EXPECT_FALSE(second.Acquired());
+    EXPECT_TRUE(second.CannotCreate().empty());
 }
 
 } // namespace oxbrow

@@ -168,6 +168,11 @@ std::unique_ptr<TUserAccount> TAccountCommands::LogIn(const std::string& login, 
                 account.reset();
                 break;
             }
+            if (!account && !result.NotAnswered.empty()) {
+                // Not a refused password: the exchange failed on the way.
+                Warn(InterfaceText(LoginNotAnsweredMessage) + "\r\n" + result.NotAnswered);
+                break;
+            }
             if (account)
                 connection_.RetrieveAddressBook(*account);
             else
@@ -361,9 +366,20 @@ void TAccountCommands::SendAccountAnswers(TUserAccountBackup& backup, bool downl
     backup.DeleteUploadedFiles();
 }
 
+bool TAccountCommands::SaysUnopened() {
+    TUAInfo* known = host_.SelectedAccount();
+    if (known == nullptr || Backup(*known) != nullptr)
+        return false;
+    std::string text = InterfaceText(UnopenedAccountMessage);
+    if (const auto failure = openFailures_.find(known->IR); failure != openFailures_.end())
+        text += "\r\n" + failure->second;
+    Warn(text);
+    return true;
+}
+
 bool TAccountCommands::PostAllLogs() {
     PasswordReceived = false;
-    if (!ProbeOrSay())
+    if (SaysUnopened() || !ProbeOrSay())
         return false;
     const TCommandEnd end{*this};
     SetProbeAllowed(false);
@@ -396,7 +412,7 @@ bool TAccountCommands::PostAllLogs() {
 
 bool TAccountCommands::SynchronizeAccount() {
     PasswordReceived = false;
-    if (!ProbeOrSay())
+    if (SaysUnopened() || !ProbeOrSay())
         return false;
     const TCommandEnd end{*this};
     SetProbeAllowed(false);
@@ -469,6 +485,7 @@ void TAccountCommands::LoadNewAccountInfo() {
             const std::string key = std::to_string(account->Settings.R);
             TOxbrowInfo& info = host_.ClientInfo();
             TUAInfo* target = nullptr;
+            TUAInfo* stored = nullptr;
             const int position = info.Accounts.IndexOf(key);
             if (auto* known = position >= 0 ? dynamic_cast<TUAInfo*>(info.Accounts.ObjectAt(position)) : nullptr) {
                 Warn(InterfaceText(AlreadyLoadedMessage) + known->L + "\n\r" +
@@ -476,6 +493,18 @@ void TAccountCommands::LoadNewAccountInfo() {
                 account.reset();
                 if (known->AccountBackup)
                     target = known;
+            } else if (StoreFileSystem().FileExists(setup_.DataFolder + AccountFileName(account->Settings.R))) {
+                // The account's files are in the data folder already (the workstation's list lost
+                // it): they are opened with every answer they keep, never replaced by a new store.
+                auto created = std::make_unique<TUAInfo>(setup_.DataFolder, nullptr);
+                created->I = account->Settings.I;
+                created->IR = account->Settings.R;
+                created->L = account->Settings.L;
+                created->LR = account->GetActiveAccount().Settings.L;
+                account.reset();
+                stored = created.get();
+                info.Accounts.Add(key, created.release());
+                host_.FillAccountListAndSelect(stored);
             } else {
                 StoreArchived = false;
                 std::unique_ptr<TUserAccountBackup> backup =
@@ -488,6 +517,12 @@ void TAccountCommands::LoadNewAccountInfo() {
                 host_.FillAccountListAndSelect(target);
             }
             connection_.CloseConnection();
+            if (stored != nullptr) {
+                // Listed from this commit on, then opened as a chosen account is.
+                info.SaveToFile();
+                Commit();
+                AccountChosen(*stored);
+            }
             if (target != nullptr) {
                 TUserAccountBackup& backup = *Backup(*target);
                 host_.SetUseDataViews(backup.Account().Settings.DV);
@@ -495,6 +530,9 @@ void TAccountCommands::LoadNewAccountInfo() {
                 host_.RefreshLists(target, -1, -1);
                 backup.SaveToFiles(setup_.InstallationKey, true);
                 SaveLinkedAccounts(backup);
+                // The commit that first saves the account also lists it on the workstation: a
+                // program ended before its closing save still knows it at the next start.
+                info.SaveToFile();
                 Commit();
                 if (setup_.SyncWebResources)
                     setup_.SyncWebResources();
@@ -581,6 +619,7 @@ void TAccountCommands::AccountChosen(TUAInfo& account) {
                     backup = std::move(loading);
                 } catch (const std::exception& e) {
                     RootLog(TLogLevel::Error, std::string("Loading the account's files: ") + e.what());
+                    openFailures_[account.IR] = e.what();
                     // Only a file that cannot be opened or a failing disk ends the program (after
                     // a second try). A file that was read but is damaged leaves the account
                     // unopened with the failure's message: it can be deleted, or loaded again
@@ -599,6 +638,7 @@ void TAccountCommands::AccountChosen(TUAInfo& account) {
         }
         TUserAccountBackup& loaded = *backup;
         account.AccountBackup = std::move(backup);
+        openFailures_.erase(account.IR);
         if (resynchronise) {
             MigrationPending = true;
             host_.SetMigrationPending(true);

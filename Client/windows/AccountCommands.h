@@ -6,6 +6,7 @@
 // save ends with a commit of the data folder.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,14 @@ inline constexpr const char* AccountLockedMessage =
     "This account is locked. It might be in use at another workstation.\n\rRetry in a few minutes. If the "
     "problem is not resolved, contact the account manager.";
 inline constexpr const char* InvalidLoginMessage = "Invalid login or password";
+inline constexpr const char* LoginNotAnsweredMessage =
+    "The server could not be reached to check the login: the exchange was cut or damaged on the way. Please try "
+    "again later.";
+// "Surveys and Answers", the answer-only send and "Password Change" on an account whose files
+// could not be opened; the reason follows when it is known.
+inline constexpr const char* UnopenedAccountMessage =
+    "The files of this account could not be opened, so its answers cannot be sent and its surveys cannot be "
+    "synchronised. Choose the account again to open them once the cause is mended.";
 inline constexpr const char* NotCollectorMessage = "Logon refused\n\rThis account is not a Collector account.";
 inline constexpr const char* ServerNotAccessibleMessage = "Server is not accessible.";
 inline constexpr const char* AlreadyLoadedMessage = "Data for this account was already loaded by the user.";
@@ -138,6 +147,9 @@ private:
     // The stores of the linked accounts the account lists, written as new versions beside its own.
     void SaveLinkedAccounts(const TUserAccountBackup& owner);
     std::string WritePlaceholder();
+    // True (after saying why) when the selected account is known but its files were not opened:
+    // a server command then has nothing to send nor to keep what it would bring.
+    bool SaysUnopened();
 
     IAccountCommandsHost& host_;
     TConnectionForm& connection_;
@@ -147,6 +159,8 @@ private:
     std::string receivedPassword_; // never logged
     // The store objects of the linked accounts, by the root number of the account that lists them.
     std::vector<std::pair<int32_t, std::unique_ptr<TUserAccountBackup>>> linked_;
+    // Why opening each account (by its root number) failed last.
+    std::map<int32_t, std::string> openFailures_;
 };
 
 } // namespace oxbrow

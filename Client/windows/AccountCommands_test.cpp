@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "Client/windows/LoginDialog.h"
 #include "Client/windows/MainMobile.h"
@@ -80,6 +81,10 @@ public:
         log.push_back("login " + login);
         EXPECT_EQ(kinds, std::vector<int32_t>{1});
         TConnectionLogin result;
+        if (!notAnswered.empty()) {
+            result.NotAnswered = notAnswered;
+            return result;
+        }
         if (login == "alice" && password == "pw") {
             result.Account = ServerAccount(surveyWithdrawn);
             result.LoginComplete = !locked;
@@ -153,6 +158,7 @@ public:
     int32_t failingCampaign = -1;  // the pass that sends this campaign's entries fails
     bool servicesFail = false;
     bool servicesCut = false;
+    std::string notAnswered; // the login's exchange fails on the way
 };
 
 class TFakeHost : public IAccountCommandsHost {
@@ -347,6 +353,18 @@ TEST_F(AccountCommandsTest, LogInRetriesBadPasswordsAndReportsRefusals) {
             EXPECT_EQ(server_.log.back(), "retrieve book alice");
         }
     }
+}
+
+// A login whose exchange was damaged on the way is not a wrong password: it is said once, and the
+// dialog is not shown again.
+TEST_F(AccountCommandsTest, ALoginNotAnsweredIsNotAWrongPassword) {
+    server_.notAnswered = "SOAP request was modified between client and server.";
+    loginView_.typing = {{"alice", "pw"}, {"alice", "pw"}};
+    EXPECT_EQ(commands_->LogIn("", false), nullptr);
+    EXPECT_EQ(messages_.Texts(),
+              std::vector<std::string>{std::string(LoginNotAnsweredMessage) + "\r\n" + server_.notAnswered});
+    EXPECT_EQ(loginView_.shows, 1);
+    EXPECT_TRUE(connection_.ConnectionOK);
 }
 
 TEST_F(AccountCommandsTest, ProbeFailureEndsTheCommandWithItsMessage) {
@@ -766,6 +784,139 @@ TEST_F(AccountCommandsTest, LinkedAccountsAreStoredWithTheirOwnerAndAMissingOneI
     auto* linked = dynamic_cast<TUserAccount*>(again.Account().GetActiveAccount().SharedAddressBooks.ObjectAt(0));
     ASSERT_NE(linked, nullptr);
     EXPECT_EQ(linked->Settings.L, "office");
+}
+
+// The first login, answers, a synchronisation that fails, then the program killed: the next start
+// knows the account. And a workstation whose list lost an account (a store written before the
+// list was saved with it) opens the account's files at its next login, answers and all.
+TEST_F(AccountCommandsTest, AnAccountIsListedFromItsFirstCommitAndItsFilesAreOpenedAtTheNextLogin) {
+    setup_.Commit = [this] { CommitNewFiles(data_); };
+    commands_ = std::make_unique<TAccountCommands>(*host_, connection_, login_, passwordView_, setup_);
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    auto& known = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    host_->selected = &known;
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*known.AccountBackup);
+    auto& campaign = dynamic_cast<TCampaign&>(
+        *dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0)).Survey().Campaigns().ObjectAt(0));
+    const TRespondent* none = nullptr;
+    AddRespondentStatuses({none}, campaign, NextStatusID(campaign));
+    server_.failingCampaign = 3;
+    loginView_.typing = {{"alice", "pw"}};
+    EXPECT_FALSE(commands_->SynchronizeAccount());
+    const std::string log = data_ + LogFileName(7, 12, 3);
+    ASSERT_TRUE(fs::exists(log));
+    const auto logSize = fs::file_size(log);
+
+    // Killed here: the next start reads the committed list.
+    {
+        TOxbrowInfo next(data_);
+        next.LoadFromFile();
+        ASSERT_EQ(next.Accounts.IndexOf("7"), 0);
+        EXPECT_EQ(dynamic_cast<TUAInfo&>(*next.Accounts.ObjectAt(0)).L, "alice");
+    }
+
+    // A list without the account: "Connection" opens its files instead of making a new store.
+    fs::remove(data_ + ClientInfoFileName);
+    commands_.reset();
+    host_ = std::make_unique<TFakeHost>(data_);
+    commands_ = std::make_unique<TAccountCommands>(*host_, connection_, login_, passwordView_, setup_);
+    server_.log.clear();
+    messages_.shownMessages.clear();
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    EXPECT_TRUE(messages_.shownMessages.empty()) << messages_.Texts()[0];
+    EXPECT_EQ(server_.log, (std::vector<std::string>{"login alice", "retrieve book alice", "close"}));
+    EXPECT_EQ(fs::file_size(log), logSize);
+    ASSERT_EQ(host_->info.Accounts.Count(), 1);
+    auto& opened = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    EXPECT_EQ(host_->selected, &opened);
+    EXPECT_EQ(opened.L, "alice");
+    ASSERT_NE(opened.AccountBackup, nullptr);
+    EXPECT_TRUE(opened.AccountBackup->HasPendingLogs());
+    TOxbrowInfo listed(data_);
+    listed.LoadFromFile();
+    EXPECT_EQ(listed.Accounts.IndexOf("7"), 0);
+
+    // The kept answer goes at the next synchronisation.
+    server_.failingCampaign = -1;
+    server_.log.clear();
+    loginView_.typing = {{"alice", "pw"}};
+    EXPECT_TRUE(commands_->SynchronizeAccount());
+    EXPECT_NE(std::find(server_.log.begin(), server_.log.end(), "post 12"), server_.log.end());
+    EXPECT_FALSE(opened.AccountBackup->HasPendingLogs());
+}
+
+// An account whose files could not be opened has nothing to send and nowhere to keep what the
+// server would bring: the server commands say why instead of asking for the password for nothing.
+TEST_F(AccountCommandsTest, ServerCommandsOnAnUnopenedAccountSayWhy) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    CommitNewFiles(data_);
+    fs::resize_file(data_ + "UA7.srz", 9);
+    TUAInfo entry(data_, nullptr);
+    entry.I = entry.IR = 7;
+    entry.L = "alice";
+    EXPECT_THROW(commands_->AccountChosen(entry), std::exception);
+    ASSERT_EQ(entry.AccountBackup, nullptr);
+    host_->selected = &entry;
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Surveys and Answers", [this] { EXPECT_FALSE(commands_->SynchronizeAccount()); }},
+        {"Sending the answers", [this] { commands_->PostAllLogs(); }},
+        {"Password Change", [this] { commands_->ModifyOwnPassword(); }},
+    };
+    for (const auto& [name, run] : commands) {
+        SCOPED_TRACE(name);
+        messages_.shownMessages.clear();
+        loginView_.shows = 0;
+        loginView_.typing = {{"alice", "pw"}};
+        run();
+        ASSERT_EQ(messages_.Texts().size(), 1u);
+        EXPECT_EQ(messages_.Texts()[0].rfind(std::string(UnopenedAccountMessage) + "\r\n", 0), 0u)
+            << messages_.Texts()[0];
+        EXPECT_GT(messages_.Texts()[0].size(), std::string(UnopenedAccountMessage).size() + 2);
+        EXPECT_EQ(loginView_.shows, 0);
+    }
+}
+
+// A client information cut in half: the start keeps it aside, lists again the accounts whose files
+// are in the data folder (not the store of the linked account it holds for one of them), and the
+// list made again is the one the next start reads.
+TEST_F(AccountCommandsTest, ADamagedClientInformationIsKeptAsideAndTheAccountsFoundAgain) {
+    setup_.Commit = [this] { CommitNewFiles(data_); };
+    commands_ = std::make_unique<TAccountCommands>(*host_, connection_, login_, passwordView_, setup_);
+    server_.sharesBook = true;
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    ASSERT_TRUE(fs::exists(data_ + "UA9.srz"));
+    const std::string file = data_ + ClientInfoFileName;
+    fs::resize_file(file, fs::file_size(file) / 2);
+    const auto readAll = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string damaged = readAll(file);
+
+    TMainMobile main(data_, {});
+    main.FormCreate();
+    const TClientInfoRecovery& recovery = main.ClientInfoRecovery();
+    EXPECT_TRUE(recovery.Damaged);
+    EXPECT_EQ(recovery.KeptAs, file + ".damaged");
+    EXPECT_FALSE(recovery.Reason.empty());
+    ASSERT_EQ(main.AccountEntries().size(), 1u);
+    EXPECT_EQ(main.AccountEntries()[0].Text, "alice (alice)");
+    const TUAInfo& found = *main.AccountEntries()[0].Account;
+    EXPECT_EQ(found.I, 7);
+    EXPECT_EQ(found.IR, 7);
+    EXPECT_EQ(readAll(recovery.KeptAs), damaged);
+    const std::string text = ClientInfoDamagedText(recovery);
+    EXPECT_EQ(text.rfind(std::string(ClientInfoDamagedMessage) + "\r\n" + recovery.KeptAs + "\r\n", 0), 0u) << text;
+
+    TMainMobile next(data_, {});
+    next.FormCreate();
+    EXPECT_FALSE(next.ClientInfoRecovery().Damaged);
+    ASSERT_EQ(next.AccountEntries().size(), 1u);
+    EXPECT_EQ(ClientInfoDamagedText(next.ClientInfoRecovery()), "");
 }
 
 // Only a file that cannot be opened (or a failing disk) ends the program, after a second try; a

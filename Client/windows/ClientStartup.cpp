@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "Client/windows/ConfigFile.h"
+#include "Commun/CodePage.h"
 #include "Commun/IniFile.h"
 #include "Commun/LogUtil.h"
 #include "Commun/ResourceTexts.h"
@@ -90,6 +91,9 @@ int LocalServerFirstPort(int configuredPort) {
 }
 
 std::string AlreadyOpenMessage() { return MainText(34); }
+std::string DataFolderNotWritableText(const std::string& folder, const std::string& reason) {
+    return AnsiToUtf8(InterfaceText(DataFolderNotWritableMessage)) + "\r\n" + folder + "\r\n" + reason;
+}
 std::string StoreArchivedMessage() { return MainText(35); }
 std::string StoreUnusableMessage() { return MainText(36); }
 

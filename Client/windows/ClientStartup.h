@@ -61,6 +61,12 @@ int LocalServerFirstPort(int configuredPort);
 
 // The messages of the start-up step.
 std::string AlreadyOpenMessage();
+// The data folder cannot be written (the single-instance lock could not be made there): the
+// folder and the system's reason follow.
+inline constexpr const char* DataFolderNotWritableMessage =
+    "Tessaly cannot start: its data folder cannot be written.";
+// The message (UTF-8) naming the folder and the reason.
+std::string DataFolderNotWritableText(const std::string& folder, const std::string& reason);
 std::string StoreArchivedMessage();
 std::string StoreUnusableMessage();
 

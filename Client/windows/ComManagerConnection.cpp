@@ -36,6 +36,8 @@ TConnectionLogin TComManagerConnection::LoginWithLinkedAccounts(const std::strin
     result.CollectorAccount = outcome.TypeAllowed;
     result.Forced = outcome.ConnectionForced;
     result.MaxConnexionsReached = outcome.MaxConnexionsReached;
+    if (!result.Account)
+        result.NotAnswered = outcome.Failure;
     return result;
 }
 

@@ -49,6 +49,8 @@ struct TConnectionLogin {
     bool CollectorAccount = true; // false when the server refused the account's type
     bool Forced = false;
     bool MaxConnexionsReached = false;
+    // No account because the login was not answered (the exchange failed on the way): why.
+    std::string NotAnswered;
 };
 
 // The server operations the window runs, by the names of the synchronisation manager. The

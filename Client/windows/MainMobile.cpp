@@ -10,6 +10,7 @@
 #include "Client/windows/EventGuard.h"
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Client/windows/MessageBox.h"
+#include "Commun/CodePage.h"
 #include "Commun/Exception.h"
 #include "Commun/LogUtil.h"
 #include "Commun/ObjectCollection.h"
@@ -203,6 +204,13 @@ std::vector<TSurveyCampaignEntry> FillSurveyCampaignCombo(const TUserAccountBack
     return entries;
 }
 
+std::string ClientInfoDamagedText(const TClientInfoRecovery& recovery) {
+    if (!recovery.Damaged)
+        return {};
+    return AnsiToUtf8(InterfaceText(ClientInfoDamagedMessage)) + "\r\n" +
+           (recovery.KeptAs.empty() ? std::string("-") : recovery.KeptAs) + "\r\n" + recovery.Reason;
+}
+
 std::string TMainMobile::Caption() { return Text(mtCaption) + " - v" + "14.0.3.471"; }
 std::string TMainMobile::OptionsCaption() { return Text(mtOptions); }
 std::string TMainMobile::AppearanceCaption() { return Text(mtAppearance); }
@@ -220,7 +228,16 @@ TMainMobile::~TMainMobile() = default;
 
 void TMainMobile::FormCreate() {
     windowReady_ = false;
-    info_->LoadFromFile();
+    clientInfoRecovery_ = info_->LoadOrRecover();
+    if (clientInfoRecovery_.Damaged) {
+        // The list made again is the one the next start reads.
+        try {
+            info_->SaveToFile();
+            CommitNewFiles(backupFolder_);
+        } catch (const std::exception& e) {
+            RootLog(TLogLevel::Error, std::string("Saving the client information made again: ") + e.what());
+        }
+    }
     FillAccountList();
     rebuildPages_ = false;
     windowReady_ = true;
@@ -721,7 +738,7 @@ void TMainMobile::TiASTimerTimer() {
     autoSaveReporting_ = false;
 }
 
-void TMainMobile::FormClose() {
+bool TMainMobile::FormClose() {
     bool unsynced = false;
     if (Connected() && !liveUpdateRunning_) {
         const std::unique_lock<std::mutex> guard = PageServerLock();
@@ -732,6 +749,7 @@ void TMainMobile::FormClose() {
         if (commands_.PostAllLog)
             GuardEvent("Sending the answers before closing", commands_.PostAllLog);
     }
+    const bool autoSaveWas = autoSaveAllowed_;
     autoSaveAllowed_ = false;
     // The closing save tries every step, as the auto-save does.
     std::vector<std::string> failures;
@@ -750,9 +768,26 @@ void TMainMobile::FormClose() {
             }
         }
     }
-    if (accountsSaved)
-        SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
-    RaiseFailures(failures);
+    const bool committed =
+        accountsSaved && SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
+    if (failures.empty())
+        return true;
+    // What could not be written is still in memory: the user may keep the program open and try
+    // again (once the disk has room or the storage is back), or close knowing what is lost.
+    std::string details;
+    for (const std::string& failure : failures) {
+        RootLog(TLogLevel::Error, "Closing: " + failure);
+        details += "\r\n" + failure;
+    }
+    // The interface's texts are code-page text; the failures name files as the system does (UTF-8).
+    const char* lost = committed ? ClosingListLostQuestion : ClosingAnswersLostQuestion;
+    const std::string text = AnsiToUtf8(InterfaceText(ClosingSaveFailedMessage)) + details + "\r\n\r\n" +
+                             AnsiToUtf8(InterfaceText(lost));
+    if (ShowMessageDialog(text, mtError, mbYesNoSet, true) == mrYes) {
+        autoSaveAllowed_ = autoSaveWas;
+        return false;
+    }
+    return true;
 }
 
 } // namespace oxbrow

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "session/OxbrowInfo.h"
 #include "session/StatusLists.h"
 
 namespace oxbrow {
@@ -35,6 +36,24 @@ class TSurvey;
 class TUAInfo;
 class TUserAccount;
 class TUserAccountBackup;
+
+// The closing save failed: the failures follow, then one of the two questions (Yes keeps the
+// program open).
+inline constexpr const char* ClosingSaveFailedMessage = "Tessaly could not save its files:";
+inline constexpr const char* ClosingAnswersLostQuestion =
+    "Keep Tessaly open and try again once the disk has free space or the storage is back?\r\nIf you close it "
+    "now, the answers given since the last save are lost.";
+inline constexpr const char* ClosingListLostQuestion =
+    "Keep Tessaly open and try again once the disk has free space or the storage is back?\r\nThe answers are "
+    "saved; if you close it now, the changes to the list of accounts and to the settings are lost.";
+
+// Shown at start when the client information's file could not be read; the file's name and the
+// reason follow.
+inline constexpr const char* ClientInfoDamagedMessage =
+    "The list of accounts of this workstation could not be read. The accounts whose files are in the data "
+    "folder are listed again; the damaged file was kept as:";
+// The message of a damaged client information (UTF-8), "" when it was read.
+std::string ClientInfoDamagedText(const TClientInfoRecovery& recovery);
 
 enum TMainAction : uint8_t {
     maLoadNewAccountInfo,    // "Connection"
@@ -219,8 +238,10 @@ public:
     // The auto-save timer's handler: AutoSave, its failure logged and shown; never raises.
     void TiASTimerTimer();
     // Closing the window: the question about unsent answers, then the saves and the commit. Every
-    // save is tried and the commit runs; the failures are raised together at the end.
-    void FormClose();
+    // save is tried and the commit runs. When something could not be saved, the user is told what
+    // and asked whether to keep the window open (nothing in memory is lost, and closing again
+    // tries again): false then, and the window stays open; true when it may close.
+    bool FormClose();
 
     bool WindowReady() const { return windowReady_; }
     bool RebuildPages() const { return rebuildPages_; }
@@ -230,6 +251,9 @@ public:
     bool LiveUpdateRunning() const { return liveUpdateRunning_; }
     void SetLiveUpdateRunning(bool value) { liveUpdateRunning_ = value; }
     TOxbrowInfo& ClientInfo() const { return *info_; }
+    // What creation found of the client information's file (damaged: the list was made again
+    // from the data folder); ClientInfoDamagedText says it to the user.
+    const TClientInfoRecovery& ClientInfoRecovery() const { return clientInfoRecovery_; }
     const std::string& BackupFolder() const { return backupFolder_; }
 
 private:
@@ -249,6 +273,7 @@ private:
     std::string backupFolder_;
     TMainWindowCommands commands_;
     std::unique_ptr<TOxbrowInfo> info_;
+    TClientInfoRecovery clientInfoRecovery_;
     TLocalHTMLEngine* engine_ = nullptr;
     std::string installationKey_;
     std::vector<TAccountEntry> accounts_;

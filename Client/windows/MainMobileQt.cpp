@@ -295,8 +295,15 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         idle_.stop();
-        // What can be saved is saved, whatever failed.
-        GuardEvent("Closing", [this] { main_.FormClose(); });
+        // What can be saved is saved, whatever failed; when something could not be, the user may
+        // keep the window open and close it again later.
+        bool mayClose = true;
+        GuardEvent("Closing", [this, &mayClose] { mayClose = main_.FormClose(); });
+        if (!mayClose) {
+            event->ignore();
+            idle_.start(200);
+            return;
+        }
         if (closing_)
             GuardEvent("Closing", closing_);
         event->accept();

@@ -498,13 +498,50 @@ TEST_F(MainMobileTest, AnUnwritableFileNeverStopsTheOtherSaves) {
     const auto savedSize = fs::file_size(dir_ / LogFileName(7, 12, 3));
     ASSERT_TRUE(main_->Execute(maNewRespondentStatus)); // a second pending insert
     SetConnected(false);
-    try {
-        main_->FormClose();
-        ADD_FAILURE() << "the closing kept its failure to itself";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Saving the client information: ", 0), 0u) << e.what();
-    }
+    messages_.texts.clear();
+    messages_.answer = mrNo; // close all the same
+    EXPECT_TRUE(main_->FormClose());
+    ASSERT_EQ(messages_.texts.size(), 1u);
+    // The answers were committed: only the list and the settings are lost.
+    const std::string failed = std::string(ClosingSaveFailedMessage) + "\r\nSaving the client information: ";
+    EXPECT_EQ(messages_.texts[0].rfind(failed, 0), 0u) << messages_.texts[0];
+    EXPECT_NE(messages_.texts[0].find(ClosingListLostQuestion), std::string::npos);
     EXPECT_NE(fs::file_size(dir_ / LogFileName(7, 12, 3)), savedSize);
+    EXPECT_FALSE(fs::exists(dir_ / NewVersionName(LogFileName(7, 12, 3))));
+}
+
+// The data folder cannot be written (here a file stands in its place, as when the storage is
+// gone): the closing says so and keeps the window open when asked, nothing in memory lost; once
+// the folder is back, closing again saves everything.
+TEST_F(MainMobileTest, AClosingSaveThatFailsKeepsTheWindowOpenUntilItSucceeds) {
+    TRespondent a;
+    chosen_ = {&a};
+    ASSERT_TRUE(main_->Execute(maNewRespondentStatus)); // a pending insert
+    ASSERT_EQ(nominative_->PendingLog().Count(), 1);
+    const fs::path aside = dir_.string() + "-aside";
+    fs::remove_all(aside);
+    fs::rename(dir_, aside);
+    std::ofstream(dir_) << "not a folder";
+    SetConnected(false);
+    main_->SetAutoSaveAllowed(true);
+    messages_.texts.clear();
+    messages_.answer = mrYes; // keep it open
+    EXPECT_FALSE(main_->FormClose());
+    ASSERT_EQ(messages_.texts.size(), 1u);
+    EXPECT_EQ(messages_.texts[0].rfind(ClosingSaveFailedMessage, 0), 0u) << messages_.texts[0];
+    EXPECT_NE(messages_.texts[0].find("Saving the account alice: "), std::string::npos) << messages_.texts[0];
+    EXPECT_NE(messages_.texts[0].find(ClosingAnswersLostQuestion), std::string::npos);
+    EXPECT_TRUE(main_->AutoSaveAllowed());
+    EXPECT_EQ(nominative_->PendingLog().Count(), 1);
+    EXPECT_EQ(main_->RowCount(), 3);
+
+    fs::remove(dir_);
+    fs::rename(aside, dir_);
+    messages_.texts.clear();
+    EXPECT_TRUE(main_->FormClose());
+    EXPECT_TRUE(messages_.texts.empty());
+    EXPECT_TRUE(fs::exists(dir_ / ClientInfoFileName));
+    EXPECT_GT(fs::file_size(dir_ / LogFileName(7, 12, 3)), 4u);
     EXPECT_FALSE(fs::exists(dir_ / NewVersionName(LogFileName(7, 12, 3))));
 }
 

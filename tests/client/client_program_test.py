@@ -9,8 +9,10 @@ test hook (OXBROW_UI_SCRIPT, a file of user steps; messages are printed instead 
 - the first one then closes normally;
 - a first start (no configuration file, so no signing key) asks for the address and the key: a wrong
   key is refused, said and logged with its reason; the right one writes both to the file;
-- a store file that cannot be written fails the auto-save and the closing save: each says so, and the
-  program keeps running and then ends normally.
+- a store file that cannot be written fails the auto-save and the closing save: each says so, the
+  window stays open, and once the file can be written the closing saves and the program ends normally;
+- a client information cut short is kept aside and said, and the program runs;
+- a per-user folder that cannot be made is said as such (not as another instance).
 Each test starts its own Xvfb (tests/client/client_harness.py).
 """
 import argparse
@@ -21,7 +23,8 @@ import sys
 import tempfile
 import time
 
-from client_harness import SIGNING_KEY, ClientFolder, SurveyServer, run_client, start_client, wait_for_line
+from client_harness import (SIGNING_KEY, ClientFolder, SurveyServer, instance_data_folder, run_client, start_client,
+                            wait_for_line)
 
 
 def main():
@@ -64,6 +67,8 @@ def main():
 
     first_start(args)
     unwritable_store(args)
+    damaged_client_information(args)
+    unwritable_data_folder(args)
     print("client program test passed")
 
 
@@ -109,6 +114,7 @@ def first_start(args):
 def unwritable_store(args):
     with SurveyServer(args.source_dir) as server, ClientFolder(args.build_dir, args.program, server) as client:
         release = os.path.join(client.root, "release-save")
+        writable = os.path.join(client.root, "writable-again")
         process = start_client(client, [
             "wait-widget VirtKeybForm",
             "click BtnOK",
@@ -116,18 +122,69 @@ def unwritable_store(args):
             f"wait-file {release}",
             "autosave",
             "print still running",
+            # The closing save fails: the window stays open (the message's default button).
+            "quit",
+            f"wait-file {writable}",
+            "print closing again",
             "quit",
         ])
         wait_for_line(process, "ready", 180)
         # A folder where the client information's new file is written.
-        os.makedirs(os.path.join(client.data_folder(), "bck", "NEW-OXI.srz"))
+        obstacle = os.path.join(client.data_folder(), "bck", "NEW-OXI.srz")
+        os.makedirs(obstacle)
         open(release, "w").close()
+        # (up to the last line of the message: what the reader holds beyond it is not read again)
+        seen = wait_for_line(process, "the changes to the list of accounts and to the settings are lost", 120)
+        os.rmdir(obstacle)
+        open(writable, "w").close()
         out, err = process.communicate(timeout=120)
+        out = seen + out
         assert process.returncode == 0, (process.returncode, out, err[-5000:])
         still = out.index("still running")
+        again = out.index("closing again")
         assert "message: Saving the client information: " in out[:still], out
-        assert "message: Saving the client information: " in out[still:], out
+        refused = out[still:again]
+        assert "message: Tessaly could not save its files:" in refused, out
+        assert "Saving the client information: " in refused, out
+        assert "message: " not in out[again:], out
         assert "Translations files" not in out, out
+        assert os.path.isfile(os.path.join(client.data_folder(), "bck", "OXI.srz"))
+
+
+def damaged_client_information(args):
+    # The client information cut short: the start keeps it aside, says so and runs.
+    with SurveyServer(args.source_dir) as server, ClientFolder(args.build_dir, args.program, server) as client:
+        bck = os.path.join(instance_data_folder(client), "bck")
+        os.makedirs(bck)
+        with open(os.path.join(bck, "OXI.srz"), "wb") as f:
+            f.write(b"\xff\x13\x07cut")
+        run = run_client(client, [
+            "wait-widget VirtKeybForm",
+            "click BtnOK",
+            "print running",
+            "quit",
+        ], timeout=240)
+        out = run.stdout
+        assert run.returncode == 0, (run.returncode, out, run.stderr[-5000:])
+        assert "Translations files" not in out, out
+        assert "message: The list of accounts of this workstation could not be read." in out, out
+        assert "running" in out, out
+        assert os.path.exists(os.path.join(bck, "OXI.srz.damaged"))
+
+
+def unwritable_data_folder(args):
+    # The per-user folder cannot be made (a file stands in its place): the start says so, and where;
+    # it is not another instance.
+    with SurveyServer(args.source_dir) as server, ClientFolder(args.build_dir, args.program, server) as client:
+        zorvex = os.path.join(client.xdg, "Zorvex")
+        with open(zorvex, "w") as f:
+            f.write("not a folder")
+        run = run_client(client, ["print started"], timeout=180)
+        assert run.returncode == 1, (run.returncode, run.stdout, run.stderr[-3000:])
+        assert "message: Tessaly cannot start: its data folder cannot be written." in run.stdout, run.stdout
+        assert zorvex in run.stdout, run.stdout
+        assert "already open" not in run.stdout, run.stdout
+        assert "started" not in run.stdout, run.stdout
 
 
 if __name__ == "__main__":

@@ -6,8 +6,10 @@ The seeder (client_survey_seeder.cpp) gives the double a collector account "fiel
 
 First start: "Connection" logs in through the login dialog and loads the account; "Surveys and
 Answers" synchronises (login dialog again); the status is opened in the survey window ("Modify"),
-page 10 is answered in Qt WebEngine and page 30 is reached; the auto-save runs; the program is
-killed (SIGKILL) there. Screenshots of both windows (the survey window with the contact's other answers
+page 10 is answered in Qt WebEngine and page 30 is reached; the window is closed; a second
+synchronisation fails (the double refuses the answers, the retry is declined), which saves them;
+the program is killed (SIGKILL) there, never having closed nor auto-saved: the next start still
+lists the account. Screenshots of both windows (the survey window with the contact's other answers
 open) go to build/test/test-artefacts/; the headers of both status lists show their whole captions.
 
 Second start: the status opens again at page 30 (nothing committed was lost), page 30 is answered
@@ -64,6 +66,7 @@ def main():
     artefacts = os.path.join(args.build_dir, "test-artefacts")
     os.makedirs(artefacts, exist_ok=True)
     main_png = os.path.join(artefacts, "client-survey-main-window.png")
+    refuse = None
     survey_png = os.path.join(artefacts, "client-survey-window.png")
 
     with SurveyServer(args.source_dir, with_fixtures=True) as server, ClientFolder(args.build_dir, args.program, server) as client:
@@ -71,6 +74,7 @@ def main():
                               capture_output=True, text=True)
         assert seed.returncode == 0, seed.stderr
         control(server, json.loads(seed.stdout))
+        refuse = os.path.join(client.root, "refuse-answers")
 
         first = start_client(client, [
             "wait-widget VirtKeybForm",
@@ -102,13 +106,29 @@ def main():
             " document.getElementsByName('TButtonItemX1')[0].click();",
             "wait-element #Id_5_502",
             "wait-page What do you like?",
-            "autosave",
-            "print saved on the second page",
+            "click LocalHTMLEngine/BtnClose",
+            "wait-widget-gone LocalHTMLEngine",
+            "wait-done",
+            "print answered on the first page",
+            f"wait-file {refuse}",
+            # The server refuses the answers: the synchronisation fails, having saved them.
+            "answer No Try again?",
+            "wait-connected",
+            "action TASynchronizeAllAccount",
+            *login_steps(),
+            "wait-done",
+            "print synchronisation failed",
             "kill",
         ])
+        early = wait_for_line(first, "answered on the first page", 300)
+        control(server, {"faults": [{"op": "PostLogRespondentStatus", "kind": "fault", "message": "refused",
+                                     "times": 20}]})
+        open(refuse, "w").close()
         out, err = finish(first, 300)
+        out = early + out
+        control(server, {"clear_faults": True})
         assert first.returncode == -signal.SIGKILL, (first.returncode, out, err[-5000:])
-        assert "saved on the second page" in out, (out, err[-5000:])
+        assert "synchronisation failed" in out, (out, err[-5000:])
         assert "row: Adeyemi Ada" in out, out
         assert "headers checked: main" in out and "headers checked: survey" in out, out
         assert "clipped header" not in out, out
