@@ -930,9 +930,10 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         // with the room up to the next name.
         auto* axis = new QCategoryAxis();
         axis->setStartValue(-0.5);
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (names[i] != Unnamed) {
-                axis->append(names[i], static_cast<double>(i));
+        const QStringList distinct = DistinctNames(names);
+        for (qsizetype i = 0; i < distinct.size(); ++i) {
+            if (!distinct[i].startsWith(Unnamed)) {
+                axis->append(distinct[i], static_cast<double>(i));
             }
         }
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);

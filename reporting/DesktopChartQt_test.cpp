@@ -506,6 +506,7 @@ protected:
                 const qsizetype count = qBars->barSets().front()->count();
                 EXPECT_DOUBLE_EQ(sparse->min(), -0.5);
                 EXPECT_DOUBLE_EQ(sparse->max(), static_cast<double>(count) - 0.5);
+                EXPECT_GE(sparse->count(), std::min<qsizetype>(count, 5)) << "too few categories named";
                 for (qsizetype i = 0; i < count; ++i) {
                     const QString label = LabelAt(*sparse, static_cast<double>(i));
                     categories << label;
