@@ -7,12 +7,10 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QHorizontalBarSeries>
-#include <QtCharts/QHorizontalPercentBarSeries>
 #include <QtCharts/QHorizontalStackedBarSeries>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QPercentBarSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QPolarChart>
@@ -25,12 +23,16 @@
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
+#include <QtWidgets/QGraphicsLineItem>
 #include <QtWidgets/QGraphicsRectItem>
 #include <QtWidgets/QGraphicsSimpleTextItem>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
 
+#include "Commun/StringFunctions.h"
 #include "Commun/TextMetrics.h"
 #include "reporting/DesktopChart.h"
 #include "reporting/DesktopChartFilling.h"
@@ -125,24 +127,69 @@ private:
     QFontMetrics fMetrics;
 };
 
-// The category names of an axis that crops its labels, cut to the room each one has: a quarter of
-// the chart's width on the left axis, the distance between two categories on the bottom axis.
+// A text cut to a width in a font, " ..." after it when something was cut.
+QString CutToWidth(const QString& text, int width, const QFont& font) {
+    TAxisFontMetrics metrics(font);
+    std::u16string rest = text.toStdU16String();
+    const std::u16string head = CutWideTextToWidth(rest, width, metrics);
+    const QString cut = QString::fromStdU16String(head);
+    return rest.empty() ? cut : cut + QStringLiteral(" ...");
+}
+
+// Qt's category axes keep each name once, and a point whose name is gone loses its category. A name
+// that comes again is made distinct by zero-width spaces after it (one more for each repeat): it
+// reads the same, and every point keeps a category of its own.
+QStringList DistinctNames(const QStringList& names) {
+    QStringList distinct;
+    for (const QString& name : names) {
+        QString unique = name;
+        while (distinct.contains(unique)) {
+            unique += QChar(0x200B);
+        }
+        distinct << unique;
+    }
+    return distinct;
+}
+
+// The name of a category left unnamed where the categories lie too close for each to be named.
+const QString Unnamed = QString(QChar(0x200B));
+
+// How many categories share one name where they lie closer than a name needs (room: the length
+// of the axis; least: what one name needs).
+qsizetype NameStep(double room, qsizetype count, double least) {
+    const double slot = room / static_cast<double>(std::max<qsizetype>(count, 1));
+    return std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(least / slot - 1e-9)));
+}
+
+// The category names of an axis, cut to the room each one has when the axis crops its labels: a
+// quarter of the chart's width on the left axis, the distance between two named categories on the
+// bottom axis, " ..." included. Where the categories lie closer than a short name needs, only every
+// so many is named (the others are Unnamed), so that the names drawn stay apart and whole.
 QStringList CroppedLabels(const TDesktopChart& chart, bool left, const QStringList& labels) {
     const TChartAxis& axis = left ? chart.LeftAxis : chart.BottomAxis;
-    if (!axis.CropLabels || labels.isEmpty()) {
+    if (labels.isEmpty()) {
         return labels;
     }
-    TDesktopChart room;
-    room.Width = chart.Width;
-    room.LeftAxis = chart.LeftAxis;
-    room.BottomAxis = chart.BottomAxis;
-    TAxisFontMetrics metrics(ToQFont(axis.LabelsFont));
-    // The plot area takes about nine tenths of the chart's width.
-    const int spacing = static_cast<int>(2.0 * chart.Width * 0.9 / static_cast<double>(labels.size()));
+    const QFont font = ToQFont(axis.LabelsFont);
+    const QFontMetricsF metrics(font);
+    // The plot takes at least about two thirds of the chart's width and half its height.
+    const double length = left ? chart.Height * 0.5 : chart.Width * 0.65;
+    const double suffix = metrics.horizontalAdvance(QStringLiteral(" ..."));
+    const qsizetype step = NameStep(length, labels.size(),
+                                    left ? metrics.height() * 1.2
+                                         : metrics.horizontalAdvance(QStringLiteral("Ww")) + suffix + 8);
+    const double slot = length / static_cast<double>(labels.size()) * static_cast<double>(step);
     QStringList cropped;
-    for (const QString& label : labels) {
-        const std::string text = label.toStdString();
-        cropped << ToQString(CropAxisLabel(room, left ? room.LeftAxis : room.BottomAxis, text, spacing, metrics));
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        if (i % step != 0) {
+            cropped << Unnamed;
+        } else if (!axis.CropLabels) {
+            cropped << labels[i];
+        } else if (left) {
+            cropped << CutToWidth(labels[i], chart.Width / 4 - 7, font);
+        } else {
+            cropped << CutToWidth(labels[i], static_cast<int>(slot - 7 - suffix), font);
+        }
     }
     return cropped;
 }
@@ -166,11 +213,42 @@ void ApplyAxis(QAbstractAxis& qAxis, const TChartAxis& axis) {
     }
 }
 
+// The step after an increment among 1, 2, 5 times a power of ten.
+double NextRoundIncrement(double increment) {
+    const double power = std::pow(10.0, std::floor(std::log10(increment) + 1e-9));
+    const double head = increment / power;
+    return (head < 2 - 1e-9 ? 2 : head < 5 - 1e-9 ? 5 : 10) * power;
+}
+
+// The increment, made larger (1, 2, 5 times a power of ten) until the labels of low .. high fit
+// side by side along the axis: the axis would cut labels that run into each other.
+double RoomyIncrement(double increment, double low, double high, const QFont& font, bool horizontal,
+                      const TDesktopChart& chart) {
+    const QFontMetricsF metrics(font);
+    // The plot takes at least about half the chart's width and height.
+    const double length = horizontal ? chart.Width * 0.5 : chart.Height * 0.5;
+    for (int guard = 0; guard < 64 && increment > 0; ++guard) {
+        const int decimals = std::max(0, static_cast<int>(std::ceil(-std::log10(increment) - 1e-9)));
+        const double label = horizontal
+                                 ? std::max(metrics.horizontalAdvance(QString::number(low, 'f', decimals)),
+                                            metrics.horizontalAdvance(QString::number(high, 'f', decimals))) +
+                                       metrics.horizontalAdvance(QStringLiteral("00"))
+                                 : metrics.height() * 1.5;
+        if ((high - low) / increment * label <= length) {
+            break;
+        }
+        increment = NextRoundIncrement(increment);
+    }
+    return increment;
+}
+
 // A value axis over 0 .. the data's maximum (or the axis' fixed range). An automatic end leaves a
-// twentieth of the data's extent beyond the largest value, so that the shape drawn there, its
+// twentieth of the data's extent beyond the largest value (and the lowest, when below 0 or, for
+// markers, at the low end), so that the shape drawn there, its
 // border and its mark stay whole; with AdjustAxisIncrement's handler the axis takes its rounded
-// increment and ends on a whole increment past the data.
-QValueAxis* ValueAxis(const TDesktopChart& chart, const TChartAxis& axis, double dataMin, double dataMax) {
+// increment (larger where its labels would not fit) and ends on a whole increment past the data.
+QValueAxis* ValueAxis(const TDesktopChart& chart, const TChartAxis& axis, double dataMin, double dataMax,
+                      bool horizontal, bool markers = false) {
     auto* qAxis = new QValueAxis();
     ApplyAxis(*qAxis, axis);
     double low = axis.AutomaticMinimum ? std::min(0.0, dataMin) : axis.Minimum;
@@ -179,17 +257,21 @@ QValueAxis* ValueAxis(const TDesktopChart& chart, const TChartAxis& axis, double
     if (axis.AutomaticMaximum && dataMax > 0) {
         high += margin;
     }
-    if (axis.AutomaticMinimum && dataMin < 0) {
+    // Below the data too where markers are drawn at the low end (their shape stays whole).
+    if (axis.AutomaticMinimum && (dataMin < 0 || (markers && dataMin <= low))) {
         low -= margin;
     }
     if (high <= low) {
         high = low + 1;
     }
     if (chart.AdjustAxisIncrementHandler && axis.Automatic()) {
-        const double increment = NiceAxisIncrement(high);
-        high = std::ceil(high / increment - 1e-9) * increment;
-        if (low < 0) {
-            low = std::floor(low / increment + 1e-9) * increment;
+        double increment = NiceAxisIncrement(high);
+        for (int guard = 0; guard < 2; ++guard) {
+            increment = RoomyIncrement(increment, low, high, qAxis->labelsFont(), horizontal, chart);
+            high = std::ceil(high / increment - 1e-9) * increment;
+            if (low < 0) {
+                low = std::floor(low / increment + 1e-9) * increment;
+            }
         }
         qAxis->setTickType(QValueAxis::TicksDynamic);
         qAxis->setTickAnchor(0);
@@ -231,7 +313,7 @@ QColor ReadableOn(const QColor& wanted, const QColor& beneath) {
                                                                         : QColor(Qt::white);
 }
 
-enum class TMarkPlace : uint8_t { BarEnd, BarCentre, Point, Radar, PieTitle };
+enum class TMarkPlace : uint8_t { BarEnd, BarCentre, Point, Radar, PieTitle, PieSlice };
 
 struct TMark {
     QAbstractSeries* Series = nullptr;
@@ -246,9 +328,11 @@ struct TMark {
     QColor TextColor;
     QColor BoxColor; // invalid: transparent marks, no box
     QPen BoxPen{Qt::NoPen};
-    QColor Fill; // the shape under a centred mark
+    QColor Fill;                // the shape under a centred mark
+    QPieSlice* Slice = nullptr; // the slice a pie label names
     QGraphicsRectItem* Box = nullptr;
     QGraphicsSimpleTextItem* Label = nullptr;
+    QGraphicsLineItem* Leader = nullptr; // from a slice to its label
 };
 
 constexpr double MarkPadding = 2;
@@ -270,6 +354,10 @@ public:
         mark.Label = new QGraphicsSimpleTextItem(mark.Text, mark.Box);
         mark.Label->setFont(mark.Font);
         mark.Label->setData(0, QString::fromLatin1(MarkItemTag));
+        if (mark.Place == TMarkPlace::PieSlice) {
+            mark.Leader = new QGraphicsLineItem(this);
+            mark.Leader->setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+        }
         fMarks.push_back(std::move(mark));
     }
 
@@ -287,11 +375,23 @@ public:
             const QFontMetricsF metrics(fRadialFont);
             fTaken.push_back(QRectF(plot.center().x() - 2, plot.top() - metrics.height(),
                                     metrics.horizontalAdvance(fRadialWidest) + 12,
-                                    plot.height() / 2 + 2 * metrics.height()));
+                                    plot.height() / 2 + 3 * metrics.height()));
         }
+        // The pies' names first, then their slices' labels around them, then every other mark.
         for (TMark& mark : fMarks) {
-            Place(mark, plot);
-            fTaken.push_back(mark.Box->rect());
+            if (mark.Place == TMarkPlace::PieTitle) {
+                Place(mark, plot);
+                fTaken.push_back(mark.Box->rect());
+            }
+        }
+        PlacePieLabels(plot);
+        for (TMark& mark : fMarks) {
+            if (mark.Place != TMarkPlace::PieTitle && mark.Place != TMarkPlace::PieSlice) {
+                Place(mark, plot);
+                if (mark.Box->isVisible()) {
+                    fTaken.push_back(mark.Box->rect());
+                }
+            }
         }
     }
 
@@ -313,11 +413,46 @@ private:
                        : fPlotColor.isValid()  ? fPlotColor
                                                : QColor(Qt::white);
         }
+        mark.Box->setVisible(true);
         mark.Box->setRect(box);
         mark.Box->setBrush(boxed ? QBrush(boxColor) : QBrush(Qt::NoBrush));
         mark.Box->setPen(boxed ? mark.BoxPen : QPen(Qt::NoPen));
         mark.Label->setBrush(ReadableOn(mark.TextColor, boxed ? boxColor : beneath));
         mark.Label->setPos(box.topLeft() + QPointF(MarkPadding, MarkPadding));
+    }
+
+    // A mark with no free place, or of a point the axes do not show, is not drawn.
+    static void Hide(TMark& mark) {
+        mark.Box->setVisible(false);
+        if (mark.Leader != nullptr) {
+            mark.Leader->setVisible(false);
+        }
+    }
+
+    // Whether the value axes of the mark's series show its point, or some of its bar (a point
+    // beyond a fixed end is not drawn, nor is its mark).
+    static bool OnAxes(const TMark& mark) {
+        const bool bar = mark.Place == TMarkPlace::BarEnd || mark.Place == TMarkPlace::BarCentre;
+        for (QAbstractAxis* axis : mark.Series->attachedAxes()) {
+            const auto* values = qobject_cast<const QValueAxis*>(axis);
+            if (values == nullptr) {
+                continue;
+            }
+            const double room = (values->max() - values->min()) * 1e-9;
+            const bool horizontal = axis->orientation() == Qt::Horizontal;
+            if (bar) {
+                if (horizontal == mark.Horizontal && (std::max(mark.Base, mark.End) < values->min() - room ||
+                                                      std::min(mark.Base, mark.End) > values->max() + room)) {
+                    return false;
+                }
+                continue;
+            }
+            const double value = horizontal ? mark.Point.x() : mark.Point.y();
+            if (value < values->min() - room || value > values->max() + room) {
+                return false;
+            }
+        }
+        return true;
     }
 
     bool Free(const QRectF& box, const QRectF& plot) const {
@@ -326,9 +461,9 @@ private:
     }
 
     // The box moved into the plot area, then along the bars' width (across a horizontal bar's
-    // length, along an upright one's) to the nearest place no other mark holds; the place inside the
-    // plot when there is none.
-    QRectF Nearest(const QRectF& box, const QRectF& plot, bool horizontal) const {
+    // length, along an upright one's) to the nearest place no other mark holds; none when every
+    // place is taken.
+    std::optional<QRectF> Nearest(const QRectF& box, const QRectF& plot, bool horizontal) const {
         const QRectF inside = Inside(box, plot);
         const QPointF step = horizontal ? QPointF(0, box.height()) : QPointF(0, -box.height());
         for (int distance = 0; distance < 6; ++distance) {
@@ -339,7 +474,15 @@ private:
                 }
             }
         }
-        return inside;
+        return std::nullopt;
+    }
+
+    void ShowNearest(TMark& mark, const QRectF& box, const QRectF& plot) {
+        if (const auto place = Nearest(box, plot, mark.Horizontal)) {
+            Show(mark, *place, QColor());
+        } else {
+            Hide(mark);
+        }
     }
 
     // Moves a box into the plot area (a box larger than the plot keeps its top left corner inside).
@@ -359,6 +502,10 @@ private:
             const QRectF bar = QRectF(Pixel(mark, mark.Category - mark.HalfWidth, mark.Base),
                                       Pixel(mark, mark.Category + mark.HalfWidth, mark.End))
                                    .normalized();
+            if (!OnAxes(mark)) {
+                Hide(mark);
+                return;
+            }
             QRectF box(QPointF(), size);
             box.moveCenter(bar.center());
             const bool fitsInside = bar.adjusted(1, 1, -1, -1).contains(box);
@@ -398,13 +545,13 @@ private:
                     Show(mark, atEnd, mark.Fill);
                     return;
                 }
-                Show(mark, Nearest(outside, plot, mark.Horizontal), QColor());
+                ShowNearest(mark, outside, plot);
                 return;
             }
             if (fitsInside && Free(box, plot)) {
                 Show(mark, box, mark.Fill);
             } else {
-                Show(mark, Nearest(box, plot, mark.Horizontal), QColor());
+                ShowNearest(mark, box, plot);
             }
             return;
         }
@@ -412,6 +559,10 @@ private:
         case TMarkPlace::Radar: {
             // Beside the point, past its marker: the first place inside the plot that covers no mark
             // placed before and no axis label; further out when the near places are taken.
+            if (!OnAxes(mark)) {
+                Hide(mark);
+                return;
+            }
             const QPointF at = fChart.mapToPosition(mark.Point, mark.Series);
             const double away = MarkGap + 4;
             QRectF box(QPointF(), size);
@@ -436,15 +587,24 @@ private:
                     centres.push_back(at - QPointF(reach + size.width() / 2, 0));
                 }
             }
+            // A radar's marks stay inside its circle, clear of the names around it.
+            const double circle = std::min(plot.width(), plot.height()) / 2;
+            auto inCircle = [&](const QRectF& r) {
+                for (const QPointF& corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+                    if (std::hypot(corner.x() - plot.center().x(), corner.y() - plot.center().y()) > circle) {
+                        return false;
+                    }
+                }
+                return true;
+            };
             for (const QPointF& centre : centres) {
                 box.moveCenter(centre);
-                if (Free(box, plot)) {
+                if (Free(box, plot) && (mark.Place != TMarkPlace::Radar || inCircle(box))) {
                     Show(mark, box, QColor());
                     return;
                 }
             }
-            box.moveCenter(centres.front());
-            Show(mark, Inside(box, plot), QColor());
+            Hide(mark);
             return;
         }
         case TMarkPlace::PieTitle: {
@@ -459,6 +619,125 @@ private:
             Show(mark, Inside(box, plot), QColor());
             return;
         }
+        case TMarkPlace::PieSlice:
+            return; // PlacePieLabels
+        }
+    }
+
+    // The labels of each pie's slices: outside the pie, level with their slice, on the side the
+    // slice points to, moved up or down off each other, kept within the pie's share of the plot's
+    // width (cut to it when they are longer) and above the pie's name; a line joins each to its
+    // slice. Where a side has too little height for its labels, those of the smallest slices are
+    // left out.
+    void PlacePieLabels(const QRectF& plot) {
+        std::vector<QPieSeries*> pies;
+        for (const TMark& mark : fMarks) {
+            if (mark.Place != TMarkPlace::PieSlice) {
+                continue;
+            }
+            auto* pie = static_cast<QPieSeries*>(mark.Series);
+            if (std::find(pies.begin(), pies.end(), pie) == pies.end()) {
+                pies.push_back(pie);
+            }
+        }
+        qsizetype pieCount = 0;
+        for (QAbstractSeries* series : fChart.series()) {
+            pieCount += series->type() == QAbstractSeries::SeriesTypePie ? 1 : 0;
+        }
+        const double columnWidth = plot.width() / static_cast<double>(std::max<qsizetype>(pieCount, 1));
+        for (QPieSeries* pie : pies) {
+            const double radius = pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
+            const QPointF centre(plot.left() + pie->horizontalPosition() * plot.width(),
+                                 plot.top() + pie->verticalPosition() * plot.height());
+            const double columnLeft = std::max(plot.left(), centre.x() - columnWidth / 2);
+            const double columnRight = std::min(plot.right(), centre.x() + columnWidth / 2);
+            double bottom = plot.bottom();
+            double explode = 0;
+            for (const TMark& mark : fMarks) {
+                if (mark.Place == TMarkPlace::PieTitle && mark.Series == pie && mark.Box->isVisible()) {
+                    bottom = std::min(bottom, mark.Box->rect().top() - 1);
+                }
+                if (mark.Place == TMarkPlace::PieSlice && mark.Series == pie && mark.Slice->isExploded()) {
+                    explode = std::max(explode, mark.Slice->explodeDistanceFactor() * radius);
+                }
+            }
+            // The ring the labels keep out of: the pie, its exploded slices and the lines' room.
+            const double ring = radius + explode + 10;
+            struct TWanted {
+                TMark* Mark;
+                QPointF Edge; // where the slice's middle meets its rim
+                double Y;     // the height the label is wanted at
+            };
+            std::vector<TWanted> sides[2]; // left, right
+            for (TMark& mark : fMarks) {
+                if (mark.Place != TMarkPlace::PieSlice || mark.Series != pie) {
+                    continue;
+                }
+                const double angle =
+                    (mark.Slice->startAngle() + mark.Slice->angleSpan() / 2) * std::numbers::pi / 180;
+                const QPointF direction(std::sin(angle), -std::cos(angle));
+                const double out =
+                    mark.Slice->isExploded() ? mark.Slice->explodeDistanceFactor() * radius : 0;
+                sides[direction.x() >= 0 ? 1 : 0].push_back(
+                    {&mark, centre + direction * (radius + out), centre.y() + direction.y() * ring});
+            }
+            for (int side = 0; side < 2; ++side) {
+                std::vector<TWanted>& labels = sides[side];
+                const double height =
+                    labels.empty() ? 0 : QFontMetricsF(labels.front().Mark->Font).height() + 2 * MarkPadding;
+                // Leave out the smallest slices' labels until the rest fit one above the other.
+                while (!labels.empty() &&
+                       static_cast<double>(labels.size()) * (height + 1) > bottom - plot.top()) {
+                    const auto smallest = std::min_element(
+                        labels.begin(), labels.end(), [](const TWanted& a, const TWanted& b) {
+                            return a.Mark->Slice->angleSpan() < b.Mark->Slice->angleSpan();
+                        });
+                    Hide(*smallest->Mark);
+                    labels.erase(smallest);
+                }
+                std::sort(labels.begin(), labels.end(),
+                          [](const TWanted& a, const TWanted& b) { return a.Y < b.Y; });
+                std::vector<double> tops;
+                double next = plot.top();
+                for (const TWanted& label : labels) {
+                    tops.push_back(std::max(label.Y - height / 2, next));
+                    next = tops.back() + height + 1;
+                }
+                double last = bottom;
+                for (size_t i = labels.size(); i-- > 0;) {
+                    tops[i] = std::min(tops[i], last - height);
+                    last = tops[i] - 1;
+                }
+                for (size_t i = 0; i < labels.size(); ++i) {
+                    TMark& mark = *labels[i].Mark;
+                    // Beside the ring at the label's height.
+                    const double top = tops[i];
+                    const double nearest = top > centre.y()            ? top - centre.y()
+                                           : top + height < centre.y() ? centre.y() - (top + height)
+                                                                       : 0;
+                    const double reach = nearest < ring ? std::sqrt(ring * ring - nearest * nearest) : 0;
+                    const double from =
+                        side == 1 ? centre.x() + reach + MarkGap : centre.x() - reach - MarkGap;
+                    const double room = side == 1 ? columnRight - from : from - columnLeft;
+                    const QFontMetricsF metrics(mark.Font);
+                    const QString text =
+                        metrics.horizontalAdvance(mark.Text) + 2 * MarkPadding <= room
+                            ? mark.Text
+                            : metrics.elidedText(mark.Text, Qt::ElideRight, room - 2 * MarkPadding - 1);
+                    if (text.isEmpty() || room <= 2 * MarkPadding) {
+                        Hide(mark);
+                        continue;
+                    }
+                    mark.Label->setText(text);
+                    const double width = metrics.horizontalAdvance(text) + 2 * MarkPadding;
+                    const QRectF box(side == 1 ? from : from - width, top, width, height);
+                    Show(mark, box, QColor());
+                    fTaken.push_back(box);
+                    const QPointF end(side == 1 ? box.left() : box.right(), box.center().y());
+                    mark.Leader->setLine(QLineF(labels[i].Edge, end));
+                    mark.Leader->setVisible(true);
+                }
+            }
         }
     }
 
@@ -480,17 +759,13 @@ struct TRange {
     }
 };
 
+// Side by side, or stacked (a series stacking its own points is a stack too).
 QAbstractBarSeries* NewBarSeries(bool horizontal, TMultiBar mode) {
-    switch (mode) {
-    case TMultiBar::Stacked:
+    if (mode == TMultiBar::Stacked || mode == TMultiBar::SelfStack) {
         return horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalStackedBarSeries())
                           : new QStackedBarSeries();
-    case TMultiBar::SelfStack:
-        return horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalPercentBarSeries())
-                          : new QPercentBarSeries();
-    default:
-        return horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries()) : new QBarSeries();
     }
+    return horizontal ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries()) : new QBarSeries();
 }
 
 QStringList Categories(const std::vector<const TChartSeries*>& series) {
@@ -532,8 +807,16 @@ TMark NewMark(const TChartSeries& series, QAbstractSeries* qSeries, TMarkPlace p
 void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
              const std::vector<const TChartSeries*>& bars) {
     const bool horizontal = bars.front()->Class == TSeriesClass::HorizBar;
-    const QStringList categories = Categories(bars);
     const TMultiBar mode = bars.front()->MultiBar;
+    // A series stacking its own points makes one bar: the categories are the series.
+    QStringList categories;
+    if (mode == TMultiBar::SelfStack) {
+        for (const TChartSeries* series : bars) {
+            categories << ToQString(series->Title);
+        }
+    } else {
+        categories = Categories(bars);
+    }
     TRange range;
     QAbstractBarSeries* qSeries = nullptr;
     // Each bar with a mark: its series, point, category, base and end along the value axis, and
@@ -541,12 +824,46 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
     struct TBar {
         const TChartSeries* Series;
         size_t Point;
+        size_t Category;
         double Base, End;
         size_t Slot, Slots;
         QColor Fill;
     };
     std::vector<TBar> drawn;
-    if (bars.size() == 1 && bars.front()->ColorEachPoint && mode != TMultiBar::SelfStack) {
+    if (mode == TMultiBar::SelfStack) {
+        // A set per point position, coloured by point, holding that point of each series; each
+        // series' points stack from 0 upwards (positive values) and downwards (negative ones).
+        qSeries = NewBarSeries(horizontal, mode);
+        size_t points = 0;
+        for (const TChartSeries* series : bars) {
+            points = std::max(points, series->Points.size());
+        }
+        std::vector<double> above(bars.size(), 0.0), below(bars.size(), 0.0);
+        for (size_t i = 0; i < points; ++i) {
+            const TChartSeries* owner =
+                *std::find_if(bars.begin(), bars.end(),
+                              [&](const TChartSeries* series) { return series->Points.size() > i; });
+            auto* set = new QBarSet(ToQString(owner->Points[i].Label));
+            const QColor color = ToQColor(owner->PointColor(chart, static_cast<int>(i)));
+            for (size_t s = 0; s < bars.size(); ++s) {
+                const TChartSeries& series = *bars[s];
+                const bool shown = i < series.Points.size() && !series.Points[i].Null;
+                const double value = shown ? series.Points[i].Y : 0.0;
+                set->append(value);
+                double& edge = value >= 0 ? above[s] : below[s];
+                const double base = edge;
+                edge += value;
+                range.Add(edge);
+                range.Add(0);
+                if (shown && value != 0) {
+                    drawn.push_back({&series, i, s, base, edge, 0, 1, color});
+                }
+            }
+            set->setColor(color);
+            set->setPen(ToQPen(owner->Pen));
+            qSeries->append(set);
+        }
+    } else if (bars.size() == 1 && bars.front()->ColorEachPoint) {
         // One bar per point in its own colour: a set per point, each holding its one bar.
         const TChartSeries& series = *bars.front();
         qSeries = NewBarSeries(horizontal, TMultiBar::Stacked);
@@ -562,19 +879,14 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
             qSeries->append(set);
             if (!series.Points[i].Null) {
                 range.Add(series.Points[i].Y);
-                drawn.push_back({&series, i, 0, series.Points[i].Y, 0, 1, color});
+                drawn.push_back({&series, i, i, 0, series.Points[i].Y, 0, 1, color});
             }
         }
     } else {
         qSeries = NewBarSeries(horizontal, mode);
         // Stacks grow upwards from 0 with the positive values and downwards with the negative ones.
         const auto count = static_cast<size_t>(categories.size());
-        std::vector<double> above(count, 0.0), below(count, 0.0), total(count, 0.0);
-        for (const TChartSeries* series : bars) {
-            for (size_t i = 0; i < series->Points.size(); ++i) {
-                total[i] += series->Points[i].Null ? 0.0 : std::abs(series->Points[i].Y);
-            }
-        }
+        std::vector<double> above(count, 0.0), below(count, 0.0);
         for (size_t s = 0; s < bars.size(); ++s) {
             const TChartSeries* series = bars[s];
             auto* set = new QBarSet(ToQString(series->Title));
@@ -586,41 +898,51 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
                 if (mode == TMultiBar::Side || mode == TMultiBar::None) {
                     range.Add(value);
                     if (!null) {
-                        drawn.push_back({series, i, 0, value, s, bars.size(), color});
+                        drawn.push_back({series, i, i, 0, value, s, bars.size(), color});
                     }
                     continue;
                 }
-                // Stacked: a share of 100 for each category's total when the stack is a percentage.
-                const double size =
-                    mode == TMultiBar::SelfStack ? (total[i] > 0 ? 100 * value / total[i] : 0.0) : value;
-                double& edge = size >= 0 ? above[i] : below[i];
+                double& edge = value >= 0 ? above[i] : below[i];
                 const double base = edge;
-                edge += size;
+                edge += value;
                 range.Add(edge);
                 // An empty stretch of a stack has no room for a mark of its own.
                 if (!null && value != 0) {
-                    drawn.push_back({series, i, base, edge, 0, 1, color});
+                    drawn.push_back({series, i, i, base, edge, 0, 1, color});
                 }
             }
             set->setColor(color);
             set->setPen(ToQPen(series->Pen));
             qSeries->append(set);
         }
-        if (mode == TMultiBar::SelfStack) {
-            range = TRange{0, 100, true};
-        }
     }
     // Marks are laid out over the plot (TMarksLayer), not by Qt.
     qSeries->setLabelsVisible(false);
     qChart.addSeries(qSeries);
-    auto* categoryAxis = new QBarCategoryAxis();
-    categoryAxis->append(CroppedLabels(chart, horizontal, categories));
+    const QStringList names = CroppedLabels(chart, horizontal, categories);
+    QAbstractAxis* categoryAxis = nullptr;
+    if (!names.contains(Unnamed)) {
+        auto* axis = new QBarCategoryAxis();
+        axis->append(DistinctNames(names));
+        categoryAxis = axis;
+    } else {
+        // Categories too close to name each: a name every so many categories, on its own bar,
+        // with the room up to the next name.
+        auto* axis = new QCategoryAxis();
+        axis->setStartValue(-0.5);
+        const QStringList distinct = DistinctNames(names);
+        for (qsizetype i = 0; i < distinct.size(); ++i) {
+            if (!distinct[i].startsWith(Unnamed)) {
+                axis->append(distinct[i], static_cast<double>(i));
+            }
+        }
+        axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        axis->setRange(-0.5, static_cast<double>(names.size()) - 0.5);
+        categoryAxis = axis;
+    }
     ApplyAxis(*categoryAxis, horizontal ? chart.LeftAxis : chart.BottomAxis);
     QValueAxis* valueAxis = ValueAxis(chart, horizontal ? chart.BottomAxis : chart.LeftAxis,
-                                      range.Any ? range.Min : 0, range.Any ? range.Max : 1);
-    if (mode == TMultiBar::SelfStack) {
-        valueAxis->setRange(0, 100);
-    }
+                                      range.Any ? range.Min : 0, range.Any ? range.Max : 1, horizontal);
     qChart.addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
     qChart.addAxis(valueAxis, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
     qSeries->attachAxis(categoryAxis);
@@ -635,7 +957,7 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
                              bar.Series->Marks.Centered ? TMarkPlace::BarCentre : TMarkPlace::BarEnd);
         const double slot = width / static_cast<double>(bar.Slots);
         mark.Category =
-            static_cast<double>(bar.Point) - width / 2 + slot * (static_cast<double>(bar.Slot) + 0.5);
+            static_cast<double>(bar.Category) - width / 2 + slot * (static_cast<double>(bar.Slot) + 0.5);
         mark.HalfWidth = slot / 2;
         mark.Base = bar.Base;
         mark.End = bar.End;
@@ -658,6 +980,7 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         auto* qSeries = new QPieSeries();
         qSeries->setName(ToQString(series.Title));
         QStringList names;
+        std::vector<TMark> labels;
         for (size_t i = 0; i < series.Points.size(); ++i) {
             const TChartPoint& point = series.Points[i];
             if (point.Null) {
@@ -673,8 +996,15 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
                 point.Y);
             slice->setColor(ToQColor(series.PointColor(chart, static_cast<int>(i))));
             slice->setPen(ToQPen(series.Pen));
-            // A slice of nothing takes no room on the pie and gets no label.
-            slice->setLabelVisible(series.Marks.Visible && point.Y != 0);
+            // The slices' labels are laid out with the marks (TMarksLayer); a slice of nothing
+            // takes no room on the pie and gets no label.
+            slice->setLabelVisible(false);
+            if (series.Marks.Visible && point.Y != 0) {
+                TMark label = NewMark(series, qSeries, TMarkPlace::PieSlice);
+                label.Slice = slice;
+                label.Text = slice->label();
+                labels.push_back(std::move(label));
+            }
         }
         if (series.ExplodeBiggest > 0 && !qSeries->slices().isEmpty()) {
             QPieSlice* biggest = qSeries->slices().front();
@@ -694,6 +1024,9 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         qSeries->setHorizontalPosition((static_cast<double>(p) + 0.5) / count);
         qSeries->setPieSize(pieSize);
         qChart.addSeries(qSeries);
+        for (TMark& label : labels) {
+            layer.Add(std::move(label));
+        }
         // The legend names the slices' answers (their labels are their marks).
         const QList<QLegendMarker*> markers = qChart.legend()->markers(qSeries);
         for (qsizetype m = 0; m < markers.size() && m < names.size(); ++m) {
@@ -754,8 +1087,10 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
     TRange xRange, yRange;
     double maxRadius = 0;
     bool bubbles = false;
+    bool points = false; // markers drawn
     for (const TChartSeries* series : all) {
         bubbles = bubbles || series->Class == TSeriesClass::Bubble;
+        points = points || series->Class == TSeriesClass::Point;
         for (const TChartPoint& point : series->Points) {
             maxRadius = std::max(maxRadius, std::abs(point.Radius));
             if (!point.Null) {
@@ -828,9 +1163,15 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         }
         // Points sit at 0, 1, ...: one category per point, centred on it.
         auto* axis = new QCategoryAxis();
-        const QStringList names = CroppedLabels(chart, false, Categories(lines));
+        QStringList names = CroppedLabels(chart, false, Categories(lines));
         for (qsizetype i = 0; i < names.size(); ++i) {
-            axis->append(names[i].isEmpty() ? QString::number(i + 1) : names[i], static_cast<double>(i));
+            names[i] = names[i].isEmpty() ? QString::number(i + 1) : names[i];
+        }
+        names = DistinctNames(names);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            if (!names[i].startsWith(Unnamed)) {
+                axis->append(names[i], static_cast<double>(i));
+            }
         }
         axis->setStartValue(-0.5);
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -843,12 +1184,19 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         auto* axis = new QCategoryAxis();
         ApplyAxis(*axis, chart.BottomAxis);
         axis->setStartValue(0);
+        QStringList titles;
+        std::vector<double> columns;
         for (const TChartSeries* series : all) {
             const auto point = std::find_if(series->Points.begin(), series->Points.end(),
                                             [](const TChartPoint& p) { return !p.Null; });
             if (series->Class == TSeriesClass::Bubble && point != series->Points.end()) {
-                axis->append(ToQString(series->Title), point->X);
+                titles << ToQString(series->Title);
+                columns.push_back(point->X);
             }
+        }
+        titles = DistinctNames(titles);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            axis->append(titles[static_cast<qsizetype>(i)], columns[i]);
         }
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         axis->setLabelsVisible(true);
@@ -857,7 +1205,8 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
                        bottom.AutomaticMaximum ? (xRange.Any ? xRange.Max + 1 : 1) : bottom.Maximum);
         xAxis = axis;
     } else {
-        xAxis = ValueAxis(chart, chart.BottomAxis, xRange.Any ? xRange.Min : 0, xRange.Any ? xRange.Max : 1);
+        xAxis = ValueAxis(chart, chart.BottomAxis, xRange.Any ? xRange.Min : 0, xRange.Any ? xRange.Max : 1,
+                          true, points);
         // The X axis is the only scale of the points' X values: it is drawn with its labels even
         // where the theme keeps the bottom axis bare.
         if (chart.BottomAxis.Visible) {
@@ -877,7 +1226,8 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         std::vector<std::pair<double, QString>> rows;
         for (const TChartSeries* series : all) {
             for (const TChartPoint& point : series->Points) {
-                if (std::none_of(rows.begin(), rows.end(), [&](const auto& row) { return row.first == point.Y; })) {
+                if (std::none_of(rows.begin(), rows.end(),
+                                 [&](const auto& row) { return row.first == point.Y; })) {
                     rows.emplace_back(point.Y, ToQString(point.Label));
                 }
             }
@@ -889,12 +1239,21 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         }
         names = CroppedLabels(chart, true, names);
         for (size_t i = 0; i < rows.size(); ++i) {
+            rows[i].second = names[static_cast<qsizetype>(i)].isEmpty() ? QString::number(rows[i].first)
+                                                                        : names[static_cast<qsizetype>(i)];
+        }
+        names.clear();
+        for (const auto& row : rows) {
+            names << row.second;
+        }
+        names = DistinctNames(names);
+        for (size_t i = 0; i < rows.size(); ++i) {
             rows[i].second = names[static_cast<qsizetype>(i)];
         }
         axis->setStartValue(0);
         for (const auto& [y, label] : rows) {
-            if (y > 0) {
-                axis->append(label.isEmpty() ? QString::number(y) : label, y);
+            if (y > 0 && !label.startsWith(Unnamed)) {
+                axis->append(label, y);
             }
         }
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -902,7 +1261,8 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         axis->setRange(0, std::max(yRange.Any ? yRange.Max + std::max(step, 1.0) : 1, 1.0));
         yAxis = axis;
     } else {
-        yAxis = ValueAxis(chart, chart.LeftAxis, yRange.Any ? yRange.Min : 0, yRange.Any ? yRange.Max : 1);
+        yAxis = ValueAxis(chart, chart.LeftAxis, yRange.Any ? yRange.Min : 0, yRange.Any ? yRange.Max : 1,
+                          false, points);
     }
     qChart.addAxis(xAxis, Qt::AlignBottom);
     qChart.addAxis(yAxis, Qt::AlignLeft);
@@ -943,19 +1303,33 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
         made.push_back(line);
     }
     auto* angular = new QCategoryAxis();
-    // Point i lies at i x 360 / n degrees; the first one's label goes at 360, the end of the circle.
-    auto name = [&](qsizetype i) { return names[i].isEmpty() ? QString::number(i + 1) : names[i]; };
-    for (qsizetype i = 1; i < names.size(); ++i) {
-        angular->append(name(i), 360.0 * static_cast<double>(i) / count);
+    // The names around the circle are cut to a fifth of the chart's smaller side: longer ones would
+    // leave the circle no room.
+    // Where they lie closer round the circle than a line of text, only every so many is named.
+    const int room = std::min(chart.Width, chart.Height) / 5;
+    const qsizetype step = NameStep(std::numbers::pi * std::min(chart.Width, chart.Height) * 0.5,
+                                    names.size(), QFontMetricsF(angular->labelsFont()).height() * 1.5);
+    QStringList shown;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        shown << (i % step != 0        ? Unnamed
+                  : names[i].isEmpty() ? QString::number(i + 1)
+                                       : CutToWidth(names[i], room, angular->labelsFont()));
     }
-    if (!names.isEmpty()) {
-        angular->append(name(0), 360.0);
+    shown = DistinctNames(shown);
+    // Point i lies at i x 360 / n degrees; the first one's label goes at 360, the end of the circle.
+    for (qsizetype i = 1; i < shown.size(); ++i) {
+        if (!shown[i].startsWith(Unnamed)) {
+            angular->append(shown[i], 360.0 * static_cast<double>(i) / count);
+        }
+    }
+    if (!shown.isEmpty()) {
+        angular->append(shown[0], 360.0);
     }
     angular->setRange(0, 360);
     angular->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     // The outer ring lies a whole step beyond the largest value, so that the marks of the points
     // there stay on the chart.
-    QValueAxis* radial = ValueAxis(chart, chart.LeftAxis, 0, range.Any ? range.Max : 1);
+    QValueAxis* radial = ValueAxis(chart, chart.LeftAxis, 0, range.Any ? range.Max : 1, false);
     if (chart.LeftAxis.AutomaticMaximum) {
         const double increment = NiceAxisIncrement(radial->max());
         radial->setMax(std::ceil(radial->max() / increment - 1e-9) * increment);

@@ -46,7 +46,8 @@ namespace {
 
 QColor Expected(const TColorArray& palette, size_t index) {
     const auto word = static_cast<uint32_t>(palette[index % palette.size()]);
-    return QColor(static_cast<int>(word & 0xFF), static_cast<int>((word >> 8) & 0xFF), static_cast<int>(word >> 16));
+    return QColor(static_cast<int>(word & 0xFF), static_cast<int>((word >> 8) & 0xFF),
+                  static_cast<int>(word >> 16));
 }
 
 std::filesystem::path ArtefactFolder() {
@@ -99,12 +100,82 @@ protected:
         EXPECT_EQ(image.height(), 440);
     }
 
-    // Draws the chart as a person sees it and checks the drawing against the desktop chart: every
-    // series with points is drawn with its points whole inside the plot area, each visible mark is
-    // drawn once, inside the plot, over no other text and in a colour that reads on what lies beneath
-    // it; value axes reach past the largest bar or stack; the category axis names the categories,
-    // several pies or bubble columns are named, and the legend names each entry once.
-    void CheckDrawn(const TDesktopChart& chart, const QStringList& categories) {
+    // Lays the cross tab out afresh: a row (series) per row name, a cell per answer name.
+    void SetTable(const std::vector<std::string>& rows, const std::vector<std::string>& answers,
+                  const std::vector<std::vector<double>>& values) {
+        auto& results = crossTab.Results();
+        results.Grid.clear();
+        results.Cells.clear();
+        results.ValueTable.clear();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            std::vector<TCellTab*> row;
+            for (const std::string& answer : answers) {
+                auto cell = std::make_unique<TCellTab>(TCellKind::Answer);
+                cell->Key = "k" + std::to_string(r);
+                cell->ColName = rows[r];
+                cell->LineName = answer;
+                cell->Percent = true;
+                row.push_back(cell.get());
+                results.Cells.push_back(std::move(cell));
+            }
+            results.Grid.push_back(row);
+            results.ValueTable.push_back(values[r]);
+        }
+    }
+
+    // The name a category axis shows at a value (zero-width spaces that keep names distinct
+    // removed); empty when it shows none there.
+    static QString LabelAt(QCategoryAxis& axis, double value) {
+        for (const QString& label : axis.categoriesLabels()) {
+            if (std::abs(axis.endValue(label) - value) < 1e-6) {
+                return Readable(label);
+            }
+        }
+        return QString();
+    }
+
+    static QString Readable(QString text) { return text.remove(QChar(0x200B)); }
+
+    // Whether a shown category name is the point's name, whole, cut (" ..." after its head), for a
+    // point without a name its number, or nothing.
+    static bool Names(const QString& shown, const std::string& name, size_t index) {
+        if (shown.isEmpty()) {
+            return true; // left unnamed among categories too close to name each
+        }
+        const QString full = QString::fromStdString(name);
+        if (full.isEmpty()) {
+            return shown == QString::number(index + 1);
+        }
+        if (shown.endsWith(QStringLiteral(" ..."))) {
+            return full.startsWith(shown.chopped(4));
+        }
+        return shown == full;
+    }
+
+    // Whether a value axis attached to a series shows a point (a point beyond a fixed end is not
+    // drawn).
+    static bool OnAxes(QAbstractSeries& qSeries, const QPointF& point) {
+        for (QAbstractAxis* axis : qSeries.attachedAxes()) {
+            if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+                const double value = axis->orientation() == Qt::Horizontal ? point.x() : point.y();
+                if (value < values->min() - 1e-9 || value > values->max() + 1e-9) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Draws the chart as a person sees it and checks the drawing against the desktop chart: the
+    // plot keeps room; every series with points is drawn with its points whole inside the plot area
+    // (a point beyond a fixed axis end is not drawn) and each point under its own category; each
+    // visible mark (value labels and pie slice labels alike) is drawn once, inside the plot, over
+    // no other text and no pie, in a colour that reads on what lies beneath it, and a mark that
+    // finds no free place is left out (everyMark: none may be left out) - never one for a point the
+    // axes do not show; no axis cuts its labels; value axes reach past the largest bar or stack;
+    // the category axis names the categories, several pies or bubble columns are named, and the
+    // legend names each entry once (an answer name given twice, twice).
+    void CheckDrawn(const TDesktopChart& chart, const QStringList& categories, bool everyMark = true) {
         QChartView view(MakeQtChart(chart).release());
         view.resize(chart.Width, chart.Height);
         view.chart()->resize(QSizeF(view.size()));
@@ -113,6 +184,8 @@ protected:
         QChart& qChart = *view.chart();
         const QRectF plot = qChart.plotArea().adjusted(-1, -1, 1, 1);
         EXPECT_EQ(qChart.legend()->isVisible(), chart.Legend.Visible);
+        EXPECT_GE(plot.width(), chart.Width / 4.0) << "plot squeezed";
+        EXPECT_GE(plot.height(), chart.Height / 4.0) << "plot squeezed";
 
         // The texts of the scene: marks (and pie names), and every other text shown.
         std::vector<QGraphicsSimpleTextItem*> marks;
@@ -132,21 +205,53 @@ protected:
                 otherTexts.push_back(simple->sceneBoundingRect());
             } else if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
                        text != nullptr && !text->toPlainText().isEmpty()) {
-                shownTexts << text->toPlainText();
+                const QString plain = text->toPlainText();
+                shownTexts << plain;
                 const double margin = text->document() != nullptr ? text->document()->documentMargin() : 0;
                 otherTexts.push_back(text->sceneBoundingRect().adjusted(margin, margin, -margin, -margin));
+                // Names are cut by the chart itself, after a blank; an axis that runs out of room
+                // for a label cuts it straight after its head.
+                const bool legend =
+                    qChart.legend()->isVisible() &&
+                    qChart.legend()->sceneBoundingRect().intersects(text->sceneBoundingRect());
+                EXPECT_FALSE(!legend && plain.endsWith(QStringLiteral("...")) &&
+                             !plain.endsWith(QStringLiteral(" ...")))
+                    << "label cut by the axis: " << plain.toStdString();
             }
         }
+        // The series drawn in Qt by chart series title.
+        auto qSeriesOf = [&](const TChartSeries& series) {
+            std::vector<QAbstractSeries*> found;
+            for (QAbstractSeries* qSeries : qChart.series()) {
+                if (qSeries->name() == QString::fromStdString(series.Title)) {
+                    found.push_back(qSeries);
+                }
+            }
+            return found;
+        };
         size_t markedPoints = 0;
         for (const auto& series : chart.Series) {
-            if (series->Marks.Visible && series->Class != TSeriesClass::Bubble && !series->IsCircled()) {
-                for (const TChartPoint& point : series->Points) {
-                    // Stacks give no mark to an empty stretch.
-                    const bool stacked = series->IsBar() && series->MultiBar != TMultiBar::Side;
-                    markedPoints += !point.Null && !(stacked && point.Y == 0) ? 1 : 0;
+            if (!series->Marks.Visible || series->Class == TSeriesClass::Bubble) {
+                continue;
+            }
+            const std::vector<QAbstractSeries*> drawn = qSeriesOf(*series);
+            for (size_t i = 0; i < series->Points.size(); ++i) {
+                const TChartPoint& point = series->Points[i];
+                if (point.Null) {
+                    continue;
                 }
-            } else if (series->Marks.Visible && series->Class == TSeriesClass::Radar) {
-                markedPoints += series->Points.size();
+                if (series->IsBar()) {
+                    // Stacks give no mark to an empty stretch.
+                    markedPoints += series->MultiBar != TMultiBar::Side && point.Y == 0 ? 0 : 1;
+                } else if (series->Class == TSeriesClass::Pie || series->Class == TSeriesClass::Donut) {
+                    markedPoints += point.Y != 0 ? 1 : 0; // a slice of nothing has no label
+                } else if (!drawn.empty()) {
+                    const double x =
+                        series->Class == TSeriesClass::Radar
+                            ? 360.0 * static_cast<double>(i) / static_cast<double>(series->Points.size())
+                            : point.X;
+                    markedPoints += OnAxes(*drawn.front(), QPointF(x, point.Y)) ? 1 : 0;
+                }
             }
         }
         size_t pieNames = 0;
@@ -159,7 +264,22 @@ protected:
                     ? 1
                     : 0;
         }
-        EXPECT_EQ(marks.size() - pieNames, markedPoints) << "marks drawn";
+        if (everyMark) {
+            EXPECT_EQ(marks.size() - pieNames, markedPoints) << "marks drawn";
+        } else {
+            EXPECT_LE(marks.size() - pieNames, markedPoints) << "marks drawn";
+            EXPECT_TRUE(markedPoints == 0 || marks.size() > pieNames) << "no mark drawn";
+        }
+        // The pies' discs, where no mark may lie.
+        std::vector<std::pair<QPointF, double>> discs;
+        for (QAbstractSeries* qSeries : qChart.series()) {
+            if (auto* pie = qobject_cast<QPieSeries*>(qSeries)) {
+                const QRectF area = qChart.plotArea();
+                discs.emplace_back(QPointF(area.left() + pie->horizontalPosition() * area.width(),
+                                           area.top() + pie->verticalPosition() * area.height()),
+                                   pie->pieSize() * std::min(area.width(), area.height()) / 2);
+            }
+        }
         // Each mark inside the plot, over no other text.
         for (size_t m = 0; m < marks.size(); ++m) {
             const QRectF box = marks[m]->sceneBoundingRect();
@@ -172,6 +292,12 @@ protected:
             for (size_t n = m + 1; n < marks.size(); ++n) {
                 EXPECT_FALSE(box.adjusted(1, 1, -1, -1).intersects(marks[n]->sceneBoundingRect()))
                     << "over " << marks[n]->text().toStdString();
+            }
+            for (const auto& [centre, radius] : discs) {
+                const QPointF nearest(std::clamp(centre.x(), box.left() + 1, box.right() - 1),
+                                      std::clamp(centre.y(), box.top() + 1, box.bottom() - 1));
+                EXPECT_GE(std::hypot(nearest.x() - centre.x(), nearest.y() - centre.y()), radius)
+                    << "over a pie";
             }
         }
         // Each mark reads on the pixels beneath it (drawn without the marks' texts).
@@ -193,6 +319,7 @@ protected:
             EXPECT_LE(poor, box.width() * box.height() / 100) << "pixels too close to the text's colour";
         }
 
+        const bool polar = qChart.chartType() == QChart::ChartTypePolar;
         for (const auto& series : chart.Series) {
             SCOPED_TRACE(series->Title);
             const QString title = QString::fromStdString(series->Title);
@@ -208,29 +335,45 @@ protected:
                     }
                     reach = std::max(reach, 0.5);
                     for (const QPointF& point : xy->points()) {
+                        ++drawnPoints;
+                        if (!OnAxes(*xy, point)) {
+                            continue; // beyond a fixed end of an axis
+                        }
                         const QPointF at = qChart.mapToPosition(point, xy);
                         EXPECT_TRUE(
                             plot.contains(QRectF(at - QPointF(reach, reach), at + QPointF(reach, reach))))
                             << point.x() << ", " << point.y();
-                        ++drawnPoints;
                     }
                     for (QLegendMarker* marker : qChart.legend()->markers(xy)) {
                         legendEntries += marker->isVisible() ? 1 : 0;
                     }
-                } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(qSeries)) {
-                    for (QBarSet* set : bars->barSets()) {
-                        drawnPoints += set->label() == title || chart.Series.size() == 1
-                                           ? static_cast<int>(set->count())
-                                           : 0;
+                    // Each point of a line or radar under its own category.
+                    QCategoryAxis* axis = nullptr;
+                    for (QAbstractAxis* attached : xy->attachedAxes()) {
+                        if (attached->orientation() == Qt::Horizontal) {
+                            axis = qobject_cast<QCategoryAxis*>(attached);
+                        }
                     }
-                    legendEntries = 1;
-                } else if (auto* pie = qobject_cast<QPieSeries*>(qSeries); pie != nullptr && pie->name() == title) {
+                    if (axis != nullptr && (series->Class == TSeriesClass::Line || polar)) {
+                        const double count = static_cast<double>(series->Points.size());
+                        for (size_t i = 0; i < series->Points.size(); ++i) {
+                            const double at = polar
+                                                  ? (i == 0 ? 360.0 : 360.0 * static_cast<double>(i) / count)
+                                                  : static_cast<double>(i);
+                            const QString shown = LabelAt(*axis, at);
+                            EXPECT_TRUE(Names(shown, series->Points[i].Label, i))
+                                << "point " << i << " " << series->Points[i].Label << " under "
+                                << shown.toStdString();
+                        }
+                    }
+                } else if (auto* pie = qobject_cast<QPieSeries*>(qSeries);
+                           pie != nullptr && pie->name() == title) {
                     EXPECT_LT(pie->holeSize(), pie->pieSize()); // a ring, not a hole as large as the pie
                     drawnPoints += static_cast<int>(pie->count());
                     legendEntries = 1;
                     for (QPieSlice* slice : pie->slices()) {
-                        EXPECT_EQ(slice->isLabelVisible(), series->Marks.Visible && slice->value() != 0)
-                            << slice->label().toStdString() << " " << slice->value();
+                        // The slices' labels are marks, laid out with them.
+                        EXPECT_FALSE(slice->isLabelVisible()) << slice->label().toStdString();
                     }
                     // Pies side by side are each named.
                     if (qChart.series().size() > 1) {
@@ -238,9 +381,14 @@ protected:
                     }
                 }
             }
-            if (std::any_of(series->Points.begin(), series->Points.end(), [](const auto& p) { return !p.Null; })) {
+            if (series->IsBar()) {
+                drawnPoints += CheckBarCategories(chart, *series, qChart);
+                legendEntries = 1;
+            }
+            if (std::any_of(series->Points.begin(), series->Points.end(),
+                            [](const auto& p) { return !p.Null; })) {
                 EXPECT_GT(drawnPoints, 0);
-                if (chart.Legend.Visible && !series->IsCircled()) {
+                if (chart.Legend.Visible && !series->IsCircled() && !series->IsBar()) {
                     EXPECT_EQ(legendEntries, series->ShowInLegend ? 1 : 0);
                 }
             }
@@ -249,14 +397,27 @@ protected:
                 EXPECT_TRUE(AxisNames(qChart).contains(title)) << "bubble column not named";
             }
         }
-        // The legend names each entry once.
+        // The legend names each entry once, or as often as the chart holds the name.
         if (chart.Legend.Visible) {
+            auto held = [&](const QString& name) {
+                qsizetype most = 0;
+                qsizetype titles = 0;
+                for (const auto& series : chart.Series) {
+                    titles += QString::fromStdString(series->Title) == name ? 1 : 0;
+                    qsizetype points = 0;
+                    for (const TChartPoint& point : series->Points) {
+                        points += QString::fromStdString(point.Label) == name ? 1 : 0;
+                    }
+                    most = std::max(most, points);
+                }
+                return std::max<qsizetype>({most, titles, 1});
+            };
             QStringList entries;
             for (QLegendMarker* marker : qChart.legend()->markers()) {
                 if (marker->isVisible()) {
-                    EXPECT_FALSE(entries.contains(marker->label()))
-                        << marker->label().toStdString() << " twice";
                     entries << marker->label();
+                    EXPECT_LE(entries.count(marker->label()), held(marker->label()))
+                        << marker->label().toStdString() << " too often";
                 }
             }
         }
@@ -269,16 +430,22 @@ protected:
             const bool stacked = bars->type() == QAbstractSeries::SeriesTypeStackedBar ||
                                  bars->type() == QAbstractSeries::SeriesTypeHorizontalStackedBar;
             double largest = 0;
+            double lowest = 0;
             for (int i = 0; i < bars->barSets().front()->count(); ++i) {
                 double stack = 0;
+                double under = 0;
                 for (QBarSet* set : bars->barSets()) {
                     stack = stacked ? stack + std::max(0.0, set->at(i)) : std::max(stack, set->at(i));
+                    under = stacked ? under + std::min(0.0, set->at(i)) : std::min(under, set->at(i));
                 }
                 largest = std::max(largest, stack);
+                lowest = std::min(lowest, under);
             }
             for (QAbstractAxis* axis : bars->attachedAxes()) {
-                if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+                if (auto* values = qobject_cast<QValueAxis*>(axis);
+                    values != nullptr && qobject_cast<QCategoryAxis*>(axis) == nullptr) {
                     EXPECT_GT(values->max(), largest) << "value axis ends at the largest bar or stack";
+                    EXPECT_LE(values->min(), lowest) << "value axis starts above the lowest bar or stack";
                 }
             }
         }
@@ -306,6 +473,78 @@ protected:
         }
     }
 
+    // Each point of a bar series under its own category: a bar per category in every set, the
+    // category named after the point (after the series when the series stacks its own points into
+    // one bar), and a set of the series' or the point's name holding the point's value there. The
+    // number of points found.
+    static int CheckBarCategories(const TDesktopChart& chart, const TChartSeries& series, QChart& qChart) {
+        std::vector<const TChartSeries*> bars;
+        for (const auto& s : chart.Series) {
+            if (s->IsBar()) {
+                bars.push_back(s.get());
+            }
+        }
+        const size_t index = static_cast<size_t>(std::find(bars.begin(), bars.end(), &series) - bars.begin());
+        int found = 0;
+        for (QAbstractSeries* qSeries : qChart.series()) {
+            auto* qBars = qobject_cast<QAbstractBarSeries*>(qSeries);
+            if (qBars == nullptr) {
+                continue;
+            }
+            // Named each (a bar category axis), or every so many (a category axis on the bars'
+            // positions 0, 1, ...).
+            QBarCategoryAxis* axis = nullptr;
+            QCategoryAxis* sparse = nullptr;
+            for (QAbstractAxis* attached : qBars->attachedAxes()) {
+                axis = axis != nullptr ? axis : qobject_cast<QBarCategoryAxis*>(attached);
+                sparse = sparse != nullptr ? sparse : qobject_cast<QCategoryAxis*>(attached);
+            }
+            QStringList categories;
+            if (axis != nullptr) {
+                categories = axis->categories();
+            } else if (sparse != nullptr) {
+                const qsizetype count = qBars->barSets().front()->count();
+                EXPECT_DOUBLE_EQ(sparse->min(), -0.5);
+                EXPECT_DOUBLE_EQ(sparse->max(), static_cast<double>(count) - 0.5);
+                EXPECT_GE(sparse->count(), std::min<qsizetype>(count, 5)) << "too few categories named";
+                for (qsizetype i = 0; i < count; ++i) {
+                    const QString label = LabelAt(*sparse, static_cast<double>(i));
+                    categories << label;
+                }
+            } else {
+                ADD_FAILURE() << "no category axis";
+                return found;
+            }
+            for (QBarSet* set : qBars->barSets()) {
+                EXPECT_EQ(set->count(), categories.size()) << "bars and categories";
+            }
+            const bool selfStack = series.MultiBar == TMultiBar::SelfStack;
+            for (size_t i = 0; i < series.Points.size(); ++i) {
+                const TChartPoint& point = series.Points[i];
+                if (point.Null) {
+                    continue;
+                }
+                const size_t category = selfStack ? index : i;
+                if (category >= static_cast<size_t>(categories.size())) {
+                    ADD_FAILURE() << "point " << i << " " << point.Label << " has no category";
+                    continue;
+                }
+                const QString shown = Readable(categories[static_cast<qsizetype>(category)]);
+                EXPECT_TRUE(Names(shown, selfStack ? series.Title : point.Label, category))
+                    << "point " << i << " " << point.Label << " under " << shown.toStdString();
+                const QList<QBarSet*> sets = qBars->barSets();
+                const bool held = std::any_of(sets.begin(), sets.end(), [&](QBarSet* set) {
+                    return (set->label() == QString::fromStdString(series.Title) ||
+                            set->label() == QString::fromStdString(point.Label)) &&
+                           std::abs(set->at(static_cast<qsizetype>(category)) - point.Y) < 1e-9;
+                });
+                EXPECT_TRUE(held) << "point " << i << " " << point.Label << " not drawn in its category";
+                ++found;
+            }
+        }
+        return found;
+    }
+
     // The texts of the marks drawn on the chart.
     static QStringList DrawnMarks(const TDesktopChart& chart) {
         QChartView view(MakeQtChart(chart).release());
@@ -330,9 +569,13 @@ protected:
                 continue;
             }
             if (auto* bar = qobject_cast<QBarCategoryAxis*>(axis)) {
-                names << bar->categories();
+                for (const QString& name : bar->categories()) {
+                    names << Readable(name);
+                }
             } else if (auto* category = qobject_cast<QCategoryAxis*>(axis)) {
-                names << category->categoriesLabels();
+                for (const QString& name : category->categoriesLabels()) {
+                    names << Readable(name);
+                }
             }
         }
         return names;
@@ -403,9 +646,9 @@ TEST_F(DesktopChartQt, LinesPiesAndDonuts) {
         ASSERT_EQ(line->count(), 3);
         EXPECT_DOUBLE_EQ(line->at(2).y(), 11);
         EXPECT_EQ(line->pen().color(), Expected(palette, 2));
-        EXPECT_TRUE(line->pointsVisible()); // type 17 shows its points
+        EXPECT_TRUE(line->pointsVisible());              // type 17 shows its points
         EXPECT_TRUE(DrawnMarks(lines).contains("11 %")); // the value, with the value format's suffix
-        lines.Legend.Visible = true; // the new property's theme hides it
+        lines.Legend.Visible = true;                     // the new property's theme hides it
         CheckDrawn(lines, QStringList{"Yes", "No", "Maybe"});
         Save(lines, "lines-17");
     }
@@ -568,5 +811,229 @@ TEST_F(DesktopChartQt, MarksOfThinCrowdedAndDarkBarsStayReadable) {
         ApplyChartPalette(chart, 9);
         CheckDrawn(chart, {});
         Save(chart, "crowded-bars-" + std::to_string(type));
+    }
+}
+
+namespace {
+
+// Data sets of the kinds that draw badly: many long names that begin alike, names given twice,
+// slices of 1 %, negative values, a single category, a hundred points.
+struct TDataSet {
+    std::string Name;
+    std::vector<std::string> Rows, Answers;
+    std::vector<std::vector<double>> Values;
+    bool Crowded; // more marks than room: some may be left out
+};
+
+std::vector<TDataSet> DataSets() {
+    std::vector<TDataSet> sets;
+    auto values = [](size_t rows, size_t count, auto value) {
+        std::vector<std::vector<double>> table(rows);
+        for (size_t r = 0; r < rows; ++r) {
+            for (size_t i = 0; i < count; ++i) {
+                table[r].push_back(value(r, i));
+            }
+        }
+        return table;
+    };
+    std::vector<std::string> longNames;
+    for (int i = 1; i <= 25; ++i) {
+        longNames.push_back("Category of the answers given number " + std::to_string(10 + i));
+    }
+    sets.push_back(
+        {"long-names",
+         {"Paris", "Lyon"},
+         longNames,
+         values(2, 25, [](size_t r, size_t i) { return static_cast<double>((i * 7 + r * 5) % 23 + 1); }),
+         true});
+    sets.push_back({"repeated-names",
+                    {"Paris", "Paris", "Nice"},
+                    {"Yes", "No", "Other", "Other", ""},
+                    {{30, 25, 20, 15, 10}, {12, 40, 8, 30, 10}, {5, 15, 35, 25, 20}},
+                    false});
+    std::vector<std::string> slices = {"Only answer given by nearly everyone"};
+    for (const char* name :
+         {"Alpha", "Beta", "Gamma", "Delta", "Epsilon", "Zeta", "Eta", "Theta", "Iota", "Kappa"}) {
+        slices.push_back(std::string(name) + " and a few more words");
+    }
+    sets.push_back(
+        {"one-percent",
+         {"Paris", "Lyon", "Nice"},
+         slices,
+         values(3, 11, [](size_t r, size_t i) { return i == 0 ? 90.0 : (r == 2 && i == 4 ? 0.0 : 1.0); }),
+         true});
+    sets.push_back({"negative",
+                    {"Paris", "Lyon", "Nice"},
+                    {"Yes", "No", "Maybe", "Never"},
+                    {{-12.5, 30, -7, 4}, {20, -15.25, 4, -30}, {-9, 0, 11, 2}},
+                    false});
+    sets.push_back({"one-category", {"Paris", "Lyon", "Nice"}, {"Only answer"}, {{42}, {17}, {100}}, false});
+    std::vector<std::string> hundred;
+    for (int i = 1; i <= 100; ++i) {
+        hundred.push_back("Answer " + std::to_string(i));
+    }
+    sets.push_back(
+        {"hundred-points",
+         {"Paris", "Lyon"},
+         hundred,
+         values(2, 100, [](size_t r, size_t i) { return static_cast<double>((i * 37 + r * 11) % 90 + 1); }),
+         true});
+    return sets;
+}
+
+} // namespace
+
+TEST_F(DesktopChartQt, EveryPointStaysUnderItsOwnCategory) {
+    // Long names cut to one text, and names given twice, on bars, lines and radars.
+    for (const TDataSet& set : DataSets()) {
+        if (set.Name != "long-names" && set.Name != "repeated-names" && set.Name != "hundred-points") {
+            continue;
+        }
+        SetTable(set.Rows, set.Answers, set.Values);
+        for (const int type : {1, 2, 6, 7, 17, 33}) {
+            SCOPED_TRACE(set.Name + " " + std::to_string(type));
+            TDesktopChart& chart = Fill(type);
+            CheckDrawn(chart, {}, !set.Crowded);
+            Save(chart, "categories-" + set.Name + "-" + std::to_string(type));
+        }
+    }
+    // Two answers named "Other": the second one's bar under its own name, not under "No".
+    SetTable({"Paris"}, {"Yes", "Other", "No", "Other"}, {{10, 20, 30, 40}});
+    TDesktopChart& chart = Fill(1);
+    const auto qChart = MakeQtChart(chart);
+    auto* bars = qobject_cast<QAbstractBarSeries*>(qChart->series().front());
+    ASSERT_NE(bars, nullptr);
+    QBarCategoryAxis* axis = nullptr;
+    for (QAbstractAxis* attached : bars->attachedAxes()) {
+        axis = axis != nullptr ? axis : qobject_cast<QBarCategoryAxis*>(attached);
+    }
+    ASSERT_NE(axis, nullptr);
+    ASSERT_EQ(axis->count(), 4);
+    EXPECT_EQ(Readable(axis->at(3)), "Other");
+    EXPECT_EQ(Readable(axis->at(2)), "No");
+    EXPECT_DOUBLE_EQ(bars->barSets().back()->at(3), 40);
+}
+
+TEST_F(DesktopChartQt, SelfStackedBarsStackEachSeriesOwnPoints) {
+    // One series of 40/25/20/10/5 %: one bar of five parts in the points' colours, reaching 100.
+    SetTable({"Paris"}, {"A", "B", "C", "D", "E"}, {{40, 25, 20, 10, 5}});
+    for (const int type : {11, 12, 13, 14}) {
+        SCOPED_TRACE(type);
+        TDesktopChart& chart = Fill(type, false);
+        const auto qChart = MakeQtChart(chart);
+        ASSERT_EQ(qChart->series().size(), 1);
+        auto* bars = qobject_cast<QAbstractBarSeries*>(qChart->series().front());
+        ASSERT_NE(bars, nullptr);
+        EXPECT_EQ(bars->type(), type <= 12 ? QAbstractSeries::SeriesTypeStackedBar
+                                           : QAbstractSeries::SeriesTypeHorizontalStackedBar);
+        ASSERT_EQ(bars->count(), 5);
+        double total = 0;
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_EQ(bars->barSets()[i]->count(), 1);
+            total += bars->barSets()[i]->at(0);
+            const auto word = static_cast<uint32_t>(chart.Series.front()->PointColor(chart, i));
+            EXPECT_EQ(bars->barSets()[i]->color(),
+                      QColor(static_cast<int>(word & 0xFF), static_cast<int>((word >> 8) & 0xFF),
+                             static_cast<int>((word >> 16) & 0xFF)));
+        }
+        EXPECT_NE(bars->barSets()[0]->color(), bars->barSets()[1]->color()); // coloured by point
+        EXPECT_DOUBLE_EQ(bars->barSets()[1]->at(0), 25);
+        EXPECT_DOUBLE_EQ(total, 100);
+        CheckDrawn(chart, {}); // no category names
+        Save(chart, "self-stack-" + std::to_string(type));
+    }
+    // Three series: a bar each, its own points stacked, negative ones below 0.
+    SetTable({"Paris", "Lyon", "Nice"}, {"Yes", "No", "Maybe"}, {{12.5, 30, 7}, {20, -15, 4}, {9, 0, 11}});
+    TDesktopChart& chart = Fill(11);
+    const auto qChart = MakeQtChart(chart);
+    auto* bars = qobject_cast<QAbstractBarSeries*>(qChart->series().front());
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->count(), 3);
+    EXPECT_EQ(bars->barSets()[1]->label(), "No");
+    EXPECT_DOUBLE_EQ(bars->barSets()[1]->at(0), 30);
+    EXPECT_DOUBLE_EQ(bars->barSets()[1]->at(1), -15);
+    CheckDrawn(chart, {});
+    Save(chart, "self-stack-three");
+}
+
+TEST_F(DesktopChartQt, RadarsWithLongNamesKeepTheirCircle) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 8; ++i) {
+        names.push_back("A rather long answer text that goes on and on, number " + std::to_string(i));
+    }
+    SetTable({"Paris", "Lyon"}, names, {{10, 20, 30, 40, 50, 60, 70, 80}, {80, 10, 60, 20, 40, 30, 50, 5}});
+    for (const int type : {33, 34, 35}) {
+        SCOPED_TRACE(type);
+        TDesktopChart& chart = Fill(type);
+        for (const auto& series : chart.Series) {
+            series->Marks.Visible = true;
+        }
+        CheckDrawn(chart, {});
+        Save(chart, "radar-long-names-" + std::to_string(type));
+    }
+}
+
+TEST_F(DesktopChartQt, CrowdedLabelsTakeAFreePlaceOrNone) {
+    const std::vector<TDataSet> sets = DataSets();
+    auto set = [&](const std::string& name) -> const TDataSet& {
+        return *std::find_if(sets.begin(), sets.end(), [&](const TDataSet& s) { return s.Name == name; });
+    };
+    struct Case {
+        std::string Set;
+        int Type;
+        bool Legend;
+    };
+    // 1 % slices on pies side by side, with and without a legend; points below a fixed axis
+    // minimum; a hundred bars.
+    const Case cases[] = {{"one-percent", 20, false}, {"one-percent", 22, true},
+                          {"one-percent", 26, false}, {"negative", 16, false},
+                          {"negative", 34, false},    {"hundred-points", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Set + " " + std::to_string(c.Type));
+        const TDataSet& data = set(c.Set);
+        SetTable(data.Rows, data.Answers, data.Values);
+        TDesktopChart& chart = Fill(c.Type);
+        chart.Legend.Visible = c.Legend;
+        for (const auto& series : chart.Series) {
+            series->Marks.Visible = true;
+        }
+        CheckDrawn(chart, {}, false);
+        Save(chart, "crowded-" + c.Set + "-" + std::to_string(c.Type));
+    }
+    // Point X values from -65 to 26300: every X label whole.
+    auto test = std::make_unique<TCorrelationTest>();
+    test->Active = true;
+    const double xs[] = {-65, 10, 1200, 26300, 640};
+    for (int i = 0; i < 5; ++i) {
+        test->AddPoint(xs[i], i * 3.5);
+    }
+    crossTab.Tests().Add("TCorrelationTest", test.release());
+    auto& results = crossTab.Results();
+    auto cell = std::make_unique<TCellTab>(TCellKind::DoubleAnswerNum);
+    cell->Key = "pairs";
+    cell->ColName = "Pairs";
+    cell->Respondents = std::make_unique<TCampaignRSArray>(6, false, true);
+    for (int id = 1; id <= 5; ++id) {
+        cell->Respondents->Add(1, id, true, nullptr);
+    }
+    results.Grid = {{cell.get()}};
+    results.ValueTable = {{0}};
+    results.Cells.push_back(std::move(cell));
+    TDesktopChart& points = Fill(29);
+    CheckDrawn(points, {}, false);
+    Save(points, "crowded-points-29");
+}
+
+TEST_F(DesktopChartQt, EveryChartTypeDrawsEveryDataSet) {
+    const int types[] = {1,  2,  3,  4,  6,  7,  8,  9,  11, 12, 13, 14, 16, 17,
+                         18, 20, 21, 22, 23, 24, 25, 26, 27, 31, 33, 34, 35};
+    for (const TDataSet& set : DataSets()) {
+        SetTable(set.Rows, set.Answers, set.Values);
+        for (const int type : types) {
+            SCOPED_TRACE(set.Name + " " + std::to_string(type));
+            TDesktopChart& chart = Fill(type);
+            CheckDrawn(chart, {}, !set.Crowded);
+            Save(chart, "all-" + set.Name + "-" + std::to_string(type));
+        }
     }
 }
