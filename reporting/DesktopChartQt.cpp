@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Commun/CodePage.h"
 #include "Commun/TextMetrics.h"
 #include "reporting/DesktopChart.h"
 #include "reporting/DesktopChartFilling.h"
@@ -45,8 +46,9 @@ QColor ToQColor(TColor color) {
                   static_cast<int>((word >> 16) & 0xFFu));
 }
 
+// The chart's texts are stored texts: the code page, or UTF-8 behind the marker.
 QString ToQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromStdString(MarkedToUTF8(text));
 }
 
 QFont ToQFont(const TChartFont& font) {
@@ -142,7 +144,8 @@ QStringList CroppedLabels(const TDesktopChart& chart, bool left, const QStringLi
     QStringList cropped;
     for (const QString& label : labels) {
         const std::string text = label.toStdString();
-        cropped << ToQString(CropAxisLabel(room, left ? room.LeftAxis : room.BottomAxis, text, spacing, metrics));
+        cropped << QString::fromStdString(
+            CropAxisLabel(room, left ? room.LeftAxis : room.BottomAxis, text, spacing, metrics));
     }
     return cropped;
 }
@@ -510,7 +513,7 @@ QString MarkText(const TChartSeries& series, const TChartPoint& point, double va
     case TMarksStyle::Label:
         return ToQString(point.Label);
     case TMarksStyle::LabelValue:
-        return ToQString(point.Label + " " + number);
+        return ToQString(point.Label) + QLatin1Char(' ') + ToQString(number);
     default:
         return ToQString(number);
     }
