@@ -69,7 +69,7 @@ void TPangoTextMetrics::SetPixelsPerInch(int pixelsPerInch) {
 }
 
 int TPangoTextMetrics::TextWidth(std::string_view text) {
-    return text.empty() ? 0 : impl_->Width(AnsiToUtf8(text));
+    return text.empty() ? 0 : impl_->Width(MarkedToUTF8(text));
 }
 
 int TPangoTextMetrics::WideTextWidth(std::u16string_view text) {

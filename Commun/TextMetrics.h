@@ -14,7 +14,7 @@ public:
 
     // The resolution that turns the font's point size into pixels.
     virtual void SetPixelsPerInch(int pixelsPerInch) = 0;
-    // Width in pixels of a code-page text.
+    // Width in pixels of a stored text (the code page, or UTF-8 behind the marker).
     virtual int TextWidth(std::string_view text) = 0;
     // Width in pixels of a wide (UTF-16) text.
     virtual int WideTextWidth(std::u16string_view text) = 0;

@@ -216,7 +216,7 @@ void TChartZorvexAncestor::AssignTo(TChartZorvexAncestor& target) const {
 }
 
 void TChartZorvexAncestor::SetTitle(std::string_view text, bool visible) {
-    Title->Lines = SplitLines(AnsiToUtf8(text));
+    Title->Lines = SplitLines(MarkedToUTF8(text));
     Title->Visible = visible;
 }
 

@@ -336,7 +336,7 @@ void UpdateChartModelSeries(TChartZorvexAncestor& model, const TDynCrossTab* cro
             text.replace(at, 9, population);
             at += population.size();
         }
-        model.Footer->Lines = SplitLines(AnsiToUtf8(text));
+        model.Footer->Lines = SplitLines(MarkedToUTF8(text));
     }
 }
 

@@ -13,7 +13,7 @@
 namespace oxbrow {
 
 std::string JsQuote(std::string_view text, bool toUtf8) {
-    const std::string source = toUtf8 ? AnsiToUtf8(text) : std::string(text);
+    const std::string source = toUtf8 ? MarkedToUTF8(text) : std::string(text);
     std::string out;
     out.reserve(source.size() + 2);
     out += '"';

@@ -26,9 +26,9 @@ struct TChartScriptSettings {
 inline constexpr std::string_view ChartCRLF = "\r\n";
 inline constexpr std::string_view CommaCRLF = ",\r\n";
 
-// A JavaScript string literal in double quotes: the text (first converted from the code page to
-// UTF-8 when toUtf8) with the double quote, the backslash, CR, LF, U+2028, U+2029 escaped and
-// "</" written "<\/", so that no text can leave its string or close the page's script element.
+// A JavaScript string literal in double quotes: the text (with toUtf8, a stored text first turned
+// into UTF-8 by MarkedToUTF8) with the double quote, the backslash, CR, LF, U+2028, U+2029 escaped
+// and "</" written "<\/", so that no text can leave its string or close the page's script element.
 std::string JsQuote(std::string_view text, bool toUtf8);
 
 // "#RRGGBB" of the colour word (red in the low byte), upper-case hexadecimal, no quotes.

@@ -32,6 +32,7 @@
 #include <numbers>
 #include <optional>
 
+#include "Commun/CodePage.h"
 #include "Commun/StringFunctions.h"
 #include "Commun/TextMetrics.h"
 #include "reporting/DesktopChart.h"
@@ -47,8 +48,9 @@ QColor ToQColor(TColor color) {
                   static_cast<int>((word >> 16) & 0xFFu));
 }
 
+// The chart's texts are stored texts: the code page, or UTF-8 behind the marker.
 QString ToQString(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return QString::fromStdString(MarkedToUTF8(text));
 }
 
 QFont ToQFont(const TChartFont& font) {
@@ -785,7 +787,7 @@ QString MarkText(const TChartSeries& series, const TChartPoint& point, double va
     case TMarksStyle::Label:
         return ToQString(point.Label);
     case TMarksStyle::LabelValue:
-        return ToQString(point.Label + " " + number);
+        return ToQString(point.Label) + QLatin1Char(' ') + ToQString(number);
     default:
         return ToQString(number);
     }

@@ -1037,3 +1037,47 @@ TEST_F(DesktopChartQt, EveryChartTypeDrawsEveryDataSet) {
         }
     }
 }
+
+// The cross tab's names are stored texts: a code-page name, a marked UTF-8 name and a plain one
+// read the same as series names, categories and pie labels (the dashboards' pictures are drawn
+// from the same chart).
+TEST_F(DesktopChartQt, StoredNamesShowInTheirOwnCharacters) {
+    struct Case {
+        const char* Stored;
+        const char* Shown; // UTF-8
+    };
+    const Case cases[] = {{"Tr\xE8s s\xFBr", "Tr\xC3\xA8s s\xC3\xBBr"},
+                          {"\x07Tr\xC3\xA8s s\xC3\xBBr", "Tr\xC3\xA8s s\xC3\xBBr"},
+                          {"Sure", "Sure"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        const QString shown = QString::fromUtf8(c.Shown);
+        for (auto& row : crossTab.Results().Grid) {
+            row[0]->LineName = c.Stored;
+        }
+        for (TCellTab* cell : crossTab.Results().Grid[0]) {
+            cell->ColName = c.Stored;
+        }
+        {
+            const auto qChart = MakeQtChart(Fill(1));
+            auto* bars = qobject_cast<QAbstractBarSeries*>(qChart->series().front());
+            ASSERT_NE(bars, nullptr);
+            EXPECT_EQ(bars->barSets()[0]->label(), shown);
+            QStringList categories;
+            for (QAbstractAxis* axis : qChart->axes()) {
+                if (auto* bar = qobject_cast<QBarCategoryAxis*>(axis)) {
+                    categories = bar->categories();
+                }
+            }
+            ASSERT_FALSE(categories.isEmpty());
+            EXPECT_EQ(categories[0], shown);
+        }
+        TDesktopChart& pies = Fill(20, false);
+        pies.Legend.Visible = false;
+        const auto qChart = MakeQtChart(pies);
+        auto* pie = qobject_cast<QPieSeries*>(qChart->series()[0]);
+        ASSERT_NE(pie, nullptr);
+        EXPECT_EQ(pie->name(), shown);
+        EXPECT_EQ(pie->slices()[0]->label(), shown + " 12.5 %");
+    }
+}

@@ -499,7 +499,7 @@ std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, co
     if (property != nullptr && property->ShowPopulation) {
         const std::string label =
             StringReplaceAll(crossTab->PopulationLabel, PopSizePlaceholder, std::to_string(crossTab->Population));
-        out->Add("RSCOUNT", new TStringObject(AnsiToWide(label) + u"\r\n"));
+        out->Add("RSCOUNT", new TStringObject(MarkedToWide(label) + u"\r\n"));
     }
     // The note of one significance test.
     TStatisticalTest* first = bivariate != nullptr      ? static_cast<TStatisticalTest*>(bivariate)

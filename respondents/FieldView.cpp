@@ -194,7 +194,7 @@ std::u16string GetAnswerLabel(const TDrawingItem& answer, bool asMLTextTags) {
     if (!asMLTextTags || IsItemOfClass(parent, "TSliderQuestionItem") ||
         IsItemOfClass(parent, "TRatingQuestionItemBase") ||
         IsItemOfClass(parent, "TComputedVariableQuestionItem")) {
-        return AnsiToWide(answer.GetName());
+        return MarkedToWide(answer.GetName());
     }
     const TDrawingItem* holder = &answer;
     if (IsItemOfClass(&answer, "TDnDRankOptionButtonItem") && parent != nullptr) {
@@ -286,7 +286,7 @@ std::u16string TFieldView::GetHeader(bool withQuestionName, const TObjectCollect
     const TDrawingItem* question = FindItem(questions, QuestionID);
     const TDrawingItem* answer = FindItem(answers, AnswerID);
     auto name = [](const TDrawingItem* item) {
-        return item != nullptr ? AnsiToWide(item->GetName()) : std::u16string();
+        return item != nullptr ? MarkedToWide(item->GetName()) : std::u16string();
     };
 
     switch (Type) {
@@ -402,7 +402,7 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
         return text;
     }
     case fvtCampaign:
-        return campaign != nullptr ? AnsiToWide(campaign->Settings.Name) : std::u16string();
+        return campaign != nullptr ? MarkedToWide(campaign->Settings.Name) : std::u16string();
     case fvtRespondentStatus: {
         // A status field reads as the derived-data question of the same kind does.
         static constexpr int hiddenKinds[] = {2, 3, 6, 7, 8, 9, 19, 20, 31};
@@ -490,7 +490,7 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
                 const TDrawingItem* child = question->GetChild(i);
                 if (IsItemOfClass(child, "TAnswerItem") &&
                     IsNumericValuePositive(*status, AnswerIdOf(*child)))
-                    AppendLine(text, AnsiToWide(child->GetName()));
+                    AppendLine(text, MarkedToWide(child->GetName()));
             }
             return text;
         }
@@ -703,15 +703,15 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
             return Text(txNotApplicable);
         switch (FieldOrderIndex) {
         case 1:
-            return AnsiToWide(survey->RGPDProperties.DARP);
+            return MarkedToWide(survey->RGPDProperties.DARP);
         case 2:
-            return AnsiToWide(survey->RGPDProperties.DAD);
+            return MarkedToWide(survey->RGPDProperties.DAD);
         case 3:
-            return AnsiToWide(survey->RGPDProperties.ARS);
+            return MarkedToWide(survey->RGPDProperties.ARS);
         case 4:
             return Decimal(survey->RGPDProperties.DRP);
         case 5:
-            return AnsiToWide(survey->RGPDProperties.DU);
+            return MarkedToWide(survey->RGPDProperties.DU);
         default:
             return {};
         }

@@ -355,7 +355,7 @@ std::u16string DiffDataText(TRespondentStatus& s, int kind, const TCampaign* cam
     case 10:
         return YesNo(s.OptedOut);
     case 11:
-        return campaign != nullptr ? AnsiToWide(campaign->Settings.Name) : std::u16string();
+        return campaign != nullptr ? FromMarked(campaign->Settings.Name) : std::u16string();
     case 12:
         return AnsiToWide(IntToStr(campaign != nullptr ? campaign->Settings.ID : 0) + "_" + s.GetIDText());
     case 13:
@@ -384,7 +384,7 @@ std::u16string DiffDataText(TRespondentStatus& s, int kind, const TCampaign* cam
                               : BuildSignedPLink(account, surveyId, s.CampaignID, s.GetID(), base, -1));
     }
     case 18:
-        return AnsiToWide(s.UserAgent);
+        return FromMarked(s.UserAgent);
     case 19:
         return DateText(s.OptedOutDate);
     case 20:
@@ -400,17 +400,17 @@ std::u16string DiffDataText(TRespondentStatus& s, int kind, const TCampaign* cam
         return s.DeviceClass >= 1 && s.DeviceClass <= 4 ? Text(texts[s.DeviceClass - 1]) : std::u16string();
     }
     case 25:
-        return AnsiToWide(s.OSName);
+        return FromMarked(s.OSName);
     case 26:
-        return AnsiToWide(s.BrowserName);
+        return FromMarked(s.BrowserName);
     case 27:
         if (s.BounceStatus == BounceHard)
             return Text(txHardBounce);
         return s.BounceStatus == BounceSoft ? Text(txSoftBounce) : Text(txNoBounce);
     case 28:
-        return AnsiToWide(s.BounceDescription);
+        return FromMarked(s.BounceDescription);
     case 29:
-        return AnsiToWide(s.BounceReason);
+        return FromMarked(s.BounceReason);
     case 30:
         return YesNo(s.MobileInvalid);
     case 31:
@@ -423,7 +423,7 @@ std::u16string DiffDataText(TRespondentStatus& s, int kind, const TCampaign* cam
         return channel == 2 ? Text(txSMS) : std::u16string();
     }
     case 34:
-        return AnsiToWide(s.GetSendingErrors());
+        return FromMarked(s.GetSendingErrors());
     default:
         return {};
     }
@@ -843,7 +843,7 @@ bool GetQuestionText(TRespondentStatus& status, const TDrawingItem& question,
             continue;
         std::u16string part;
         if (IsChoiceAnswer(*answer, true))
-            part = AnsiToWide(answer->GetName());
+            part = FromMarked(answer->GetName());
         else if (IsOpenAnswer(*answer))
             part = FromMarked(value.T);
         else
@@ -906,7 +906,7 @@ bool GetAnswerText(TRespondentStatus& status, const TDrawingItem& question, cons
     if (IsItemOfClass(&question, "TRecodedQuestionItem")) {
         const auto* recoded = dynamic_cast<const IRecodedAnswerView*>(&answer);
         if (recoded != nullptr && recoded->GetSourceAnswerId() != 0) {
-            text = AnsiToWide(answer.GetName());
+            text = FromMarked(answer.GetName());
             return true;
         }
     }
@@ -925,7 +925,7 @@ bool GetAnswerText(TRespondentStatus& status, const TDrawingItem& question, cons
     if (value == nullptr || value->B == 0)
         return true;
     if (IsChoiceAnswer(answer, false))
-        text = AnsiToWide(answer.GetName());
+        text = FromMarked(answer.GetName());
     else if (IsOpenAnswer(answer))
         text = FromMarked(value->T);
     return true;
@@ -956,7 +956,7 @@ bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, cons
         if (IsItemOfClass(&answer, "TAnalysisAnswerResultItem")) {
             std::u16string text;
             GetQuestionText(status, question, questions, dmAnalysis, false, campaign, answers, text);
-            return answer.GetName() == WideToMarkedUTF8(text) || answer.GetName() == WideToAnsi(text);
+            return FromMarked(answer.GetName()) == text;
         }
         if (view == nullptr)
             return anyOriginalPresent(true);

@@ -232,8 +232,7 @@ namespace {
 
 // A sender name in its marked form (a leading character 7 marks UTF-8) as UTF-8, coded.
 std::string SenderNameForWire(const std::string& name) {
-    const std::string utf8 = !name.empty() && name[0] == '\x07' ? name.substr(1) : AnsiToUtf8(name);
-    return EncodeTextSafe(utf8);
+    return EncodeTextSafe(MarkedToUTF8(name));
 }
 
 // Moves up to n objects from the front of the collection into a batch that does not own them.

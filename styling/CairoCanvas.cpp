@@ -318,11 +318,11 @@ void TCairoCanvas::Line(TPoint from, TPoint to) {
 }
 
 int32_t TCairoCanvas::TextWidth(std::string_view text) {
-    return WideTextWidth(Utf8ToWide(AnsiToUtf8(text)));
+    return WideTextWidth(MarkedToWide(text));
 }
 
 int32_t TCairoCanvas::TextHeight(std::string_view text) {
-    return WideTextHeight(Utf8ToWide(AnsiToUtf8(text)));
+    return WideTextHeight(MarkedToWide(text));
 }
 
 int32_t TCairoCanvas::WideTextWidth(std::u16string_view text) {
@@ -342,7 +342,7 @@ int32_t TCairoCanvas::WideTextHeight(std::u16string_view text) {
 }
 
 void TCairoCanvas::TextRect(const TRect& clip, int32_t x, int32_t y, std::string_view text) {
-    WideTextRect(clip, x, y, Utf8ToWide(AnsiToUtf8(text)));
+    WideTextRect(clip, x, y, MarkedToWide(text));
 }
 
 void TCairoCanvas::WideTextRect(const TRect& clip, int32_t x, int32_t y, std::u16string_view text) {

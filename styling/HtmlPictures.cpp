@@ -1,5 +1,6 @@
 #include "styling/HtmlPictures.h"
 
+#include "Commun/CodePage.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
 #include "styling/ImageAttributes.h"
@@ -86,7 +87,7 @@ std::string BuildImageElement(IImageClassSource& engine, const TImageAttribute* 
                                         : CellPadding(imageAttr->Height, cellHeight, alignment);
         const std::string width = Str(imageAttr->Width);
         tag += " style=\"width:100%; max-width:" + width + "px;" + padding + "\" width=\"" + width +
-               "\" alt=\"" + EncodeHtmlEntities(imageAttr->AltText) + "\"";
+               "\" alt=\"" + EncodeHtmlEntities(MarkedToUTF8(imageAttr->AltText)) + "\"";
     } else {
         className = engine.GetImageClass(*imageAttr);
     }

@@ -132,7 +132,8 @@ std::unique_ptr<TUserAccount> TAccountCommands::LogIn(const std::string& login, 
     std::unique_ptr<TUserAccount> account;
     IConnectionOperations* operations = connection_.Manager();
     try {
-        login_.SetLogin(login);
+        // The dialog holds UTF-8; a known account's login is a stored text.
+        login_.SetLogin(MarkedToUTF8(login));
         login_.SetLoginEnabled(!fixed);
         if (operations != nullptr) {
             // One call outside the connection window and its retries: when it fails (a cut or
@@ -159,8 +160,9 @@ std::unique_ptr<TUserAccount> TAccountCommands::LogIn(const std::string& login, 
                 service = SSOManager().List()->FindService(login_.ChosenService());
             if (operations != nullptr)
                 operations->SetSSOCookie(login_.SSOUser(), login_.SSOToken());
-            TConnectionLogin result = connection_.Login(login_.Login(), login_.Password(), setup_.ServerURL, service,
-                                                        false, linkedKinds);
+            // The server reads the login and the password in the code page.
+            TConnectionLogin result = connection_.Login(Utf8ToAnsi(login_.Login()), Utf8ToAnsi(login_.Password()),
+                                                        setup_.ServerURL, service, false, linkedKinds);
             account = std::move(result.Account);
             complete = result.LoginComplete;
             if (account && !complete && result.CollectorAccount) {

@@ -360,5 +360,63 @@ TEST_F(ConnectionFormServerTest, ConnectionCommandLoadsTheAccountFromTheServer) 
     EXPECT_TRUE(form.ConnectionOK);
 }
 
+// Typing in the login window: the fields hold UTF-8, as the window gives them.
+class TTypedLoginView : public IPasswordDlgView {
+public:
+    void ShowModal(TPasswordDlg& dialog) override {
+        dialog.FormShow();
+        if (shows++ > 0) {
+            dialog.CancelClick();
+            return;
+        }
+        shownLogin = dialog.Login();
+        dialog.SetLogin(login);
+        dialog.SetPassword(password);
+        dialog.OkClick();
+    }
+    std::string login, password, shownLogin;
+    int shows = 0;
+};
+
+// An accented login and password typed in the window reach the server in the code page, so the
+// account logs in; a known account's stored login is shown in the field in its own characters.
+TEST_F(ConnectionFormServerTest, AccentedLoginAndPasswordLogIn) {
+    test::TScriptedMessages messages;
+    server_->Control(R"({"seed": {"accounts": [{"id": 31, "login": "Jos\u00e9", "password": "Caf\u00e9-Pw-2291",
+                     "trans": 100, "text": "*,5,I=31,L=&Jos&233;,NHC=-1,P=&Caf&233;-Pw-2291,R=31,$0"}]}})");
+    TAdressBook book;
+    std::string bookText = EncodedObjectToText(book, 1024);
+    std::string escaped;
+    for (char c : bookText)
+        escaped += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    server_->Control(R"({"seed": {"address_books": [{"account": 31, "text": ")" + escaped + R"("}]}})");
+    const std::string data = dir_.string() + "/";
+    TComManager manager(server_->ServiceURL(), TConnectionForm::AskRetryConnection, false, "NumBackUp",
+                        data + "kivoscope.ini");
+    TComManagerConnection operations(manager);
+    THeadlessConnectionView view;
+    TConnectionForm form(view);
+    form.SetManager(&operations, true);
+    TTypedLoginView loginView;
+    loginView.login = "Jos\xC3\xA9";
+    loginView.password = "Caf\xC3\xA9-Pw-2291";
+    TNoRecoveryView recoveryView;
+    TPasswordDlg login(loginView, form, recoveryView);
+    TNoPasswordView passwordView;
+    THost host(data);
+    TAccountCommandsSetup setup;
+    setup.DataFolder = data;
+    setup.TempFolder = data;
+    setup.ServerURL = server_->ServiceURL();
+    setup.DisableLiveUpdate = true;
+    TAccountCommands commands(host, form, login, passwordView, setup);
+
+    const std::unique_ptr<TUserAccount> account = commands.LogIn("Jos\xE9", false);
+    EXPECT_EQ(loginView.shownLogin, "Jos\xC3\xA9");
+    ASSERT_TRUE(account) << (messages.Texts().empty() ? server_->Calls() : messages.Texts()[0]);
+    EXPECT_EQ(account->Settings.I, 31);
+    EXPECT_EQ(account->Settings.L, "Jos\xE9");
+}
+
 } // namespace
 } // namespace oxbrow

@@ -155,7 +155,7 @@ void TPasswordDlg::SetPassword(std::string_view text) {
 void TPasswordDlg::ForgotPasswordClick() {
     TPasswordRecoveryForm recovery(recoveryView_);
     recovery.FormCreate();
-    recovery.SetLogin(login_);
+    recovery.SetLogin(Utf8ToAnsi(login_)); // the recovery form holds the code page
     if (recovery.ShowModalAndFocus() != mrOk)
         return;
     int32_t minutes = 0;

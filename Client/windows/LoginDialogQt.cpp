@@ -25,6 +25,7 @@
 #include "Client/windows/EventGuard.h"
 #include "Client/windows/LoginDialog.h"
 #include "Client/windows/QtViews.h"
+#include "Commun/CodePage.h"
 
 namespace oxbrow {
 
@@ -179,7 +180,7 @@ public:
         filling_ = true;
         form.FormShow();
         for (const std::string& name : form.ServiceNames())
-            combo_->addItem(QString::fromStdString(name));
+            combo_->addItem(QString::fromStdString(MarkedToUTF8(name)));
         combo_->setCurrentIndex(form.SelectedService());
         filling_ = false;
         QObject::connect(combo_, &QComboBox::activated, &dialog, [&form, this](int index) {

@@ -170,9 +170,11 @@ TEST(LoginDialog, AfterFiveOkPressesEachShowingDisablesOkForThirtySeconds) {
 
 TEST(LoginDialog, ForgotPasswordSendsTheRequestAndShowsTheOutcome) {
     TLoginFixture f;
-    f.view.steps = {[](TPasswordDlg& d) { d.SetLogin("jo"); }, [](TPasswordDlg& d) { d.ForgotPasswordClick(); }};
+    // The login typed in the window (UTF-8) reaches the recovery form in the code page it holds.
+    f.view.steps = {[](TPasswordDlg& d) { d.SetLogin("Jos\xC3\xA9"); },
+                    [](TPasswordDlg& d) { d.ForgotPasswordClick(); }};
     f.dialog.Execute("https://s", false);
-    EXPECT_EQ(f.recoveryView.loginShown, "jo");
+    EXPECT_EQ(f.recoveryView.loginShown, "Jos\xE9");
     EXPECT_EQ(f.operations.calls, 1);
     // The fake answers 3 with a lock-out of 9 minutes: the lock-out wins and disables the link.
     ASSERT_EQ(f.messages.Texts().size(), 1u);
