@@ -290,21 +290,29 @@ void TQuestionComputedResult::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TQuestionComputedResult::LoadFromReader(TAnsiDecodeReader& reader) {
+    // Read aside; the result changes only once its whole form was read.
     TPropertyList properties;
     properties.LoadFromReader(reader);
+    TGraphProperties graph = Graph;
     if (properties.GetBoolean("G", false)) {
-        Graph.LoadFromReader(reader);
+        graph.LoadFromReader(reader);
     }
+    TDataTabProperties dataTab = DataTab;
     if (properties.GetBoolean("DT", false)) {
-        DataTab.LoadFromReader(reader);
+        dataTab.LoadFromReader(reader);
     }
     if (properties.GetBoolean("D", false)) {
         TDetailProperties dropped;
         dropped.LoadFromReader(reader);
     }
+    std::unique_ptr<TModelObject> view;
     if (properties.GetBoolean("V", false)) {
-        std::unique_ptr<TModelObject> view = MakeDataView();
+        view = MakeDataView();
         dynamic_cast<IEncodedSerializable&>(*view).LoadFromReader(reader);
+    }
+    Graph = std::move(graph);
+    DataTab = std::move(dataTab);
+    if (view != nullptr) {
         DataView = std::move(view);
     }
 }

@@ -301,6 +301,35 @@ void TChartZorvexAncestor::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TChartZorvexAncestor::LoadFromReader(TAnsiDecodeReader& reader) {
+    // The form is read into a model of the same class; this one changes only once all was read.
+    const std::unique_ptr<TChartZorvexAncestor> read = Clone();
+    read->ReadWhole(reader);
+    TakeRead(*read);
+}
+
+void TChartZorvexAncestor::TakeRead(TChartZorvexAncestor& read) {
+    SeriesKind = read.SeriesKind;
+    ChartType = read.ChartType;
+    CustomTitle = read.CustomTitle;
+    Id = read.Id;
+    Width = read.Width;
+    Height = read.Height;
+    ChartLabels = std::move(read.ChartLabels);
+    OwnColors = std::move(read.OwnColors);
+    Palette = read.Palette;
+    BackgroundColor = read.BackgroundColor;
+    TransparentBackground = read.TransparentBackground;
+    BorderVisible = read.BorderVisible;
+    BorderColor = read.BorderColor;
+    BorderWidth = read.BorderWidth;
+    Title = std::move(read.Title);
+    Subtitle = std::move(read.Subtitle);
+    Footer = std::move(read.Footer);
+    Series = std::move(read.Series);
+    CH = read.CH;
+}
+
+void TChartZorvexAncestor::ReadWhole(TAnsiDecodeReader& reader) {
     LoadKindPart(reader);
     if (TLegend* legend = GetLegend()) {
         legend->LoadFromReader(reader);
@@ -354,6 +383,11 @@ void TChartZorvexAncestor::LoadFromReader(TAnsiDecodeReader& reader) {
     } else {
         Footer->Visible = false;
     }
+}
+
+void TChartZorvexAncestorWithLegend::TakeRead(TChartZorvexAncestor& read) {
+    TChartZorvexAncestor::TakeRead(read);
+    Legend = std::move(static_cast<TChartZorvexAncestorWithLegend&>(read).Legend);
 }
 
 void TChartZorvexAncestorWithLegend::AssignTo(TChartZorvexAncestor& target) const {
@@ -479,6 +513,15 @@ void TChartZorvexCommon::LoadKindPart(TAnsiDecodeReader& reader) {
     value->LoadFromReader(reader);
     ValueAxis = std::move(value);
     Options3D.LoadFromReader(reader);
+}
+
+void TChartZorvexCommon::TakeRead(TChartZorvexAncestor& read) {
+    TChartZorvexAncestorWithLegend::TakeRead(read);
+    auto& common = static_cast<TChartZorvexCommon&>(read);
+    CategoryAxis = std::move(common.CategoryAxis);
+    ValueAxis = std::move(common.ValueAxis);
+    Options3D = common.Options3D;
+    Stacking = common.Stacking;
 }
 
 // ---- TChartZorvexPoint ----
@@ -616,6 +659,23 @@ void TChartZorvexPolar::SaveKindPart(TAnsiEncodeWriter& writer) const {
 void TChartZorvexPolar::LoadKindPart(TAnsiDecodeReader& reader) {
     CategoryAxis->LoadFromReader(reader);
     ValueAxis->LoadFromReader(reader);
+}
+
+void TChartZorvexPolar::TakeRead(TChartZorvexAncestor& read) {
+    TChartZorvexAncestorWithLegend::TakeRead(read);
+    auto& polar = static_cast<TChartZorvexPolar&>(read);
+    CategoryAxis = std::move(polar.CategoryAxis);
+    ValueAxis = std::move(polar.ValueAxis);
+}
+
+void TChartZorvexPie::TakeRead(TChartZorvexAncestor& read) {
+    TChartZorvexAncestorWithLegend::TakeRead(read);
+    Options3D = static_cast<TChartZorvexPie&>(read).Options3D;
+}
+
+void TChartZorvexGauge::TakeRead(TChartZorvexAncestor& read) {
+    TChartZorvexAncestor::TakeRead(read);
+    GaugeAxis = std::move(static_cast<TChartZorvexGauge&>(read).GaugeAxis);
 }
 
 // ---- TChartZorvexPie ----

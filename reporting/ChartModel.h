@@ -86,11 +86,16 @@ protected:
     // The part of the save form that comes before the legend and the base part.
     virtual void SaveKindPart(TAnsiEncodeWriter&) const {}
     virtual void LoadKindPart(TAnsiDecodeReader&) {}
+    // Takes what a whole read put into a model of the same class (read is left empty).
+    virtual void TakeRead(TChartZorvexAncestor& read);
     virtual bool HasColorsMember() const { return true; }
     virtual bool HasSubtitleMember() const { return true; }
     virtual void AfterSeriesMembers(std::vector<std::string>&) const {}
     int SeriesIndex(size_t position) const;
     virtual bool HasReversedSeriesIndexes() const { return false; }
+
+private:
+    void ReadWhole(TAnsiDecodeReader& reader);
 };
 
 class TChartZorvexAncestorWithLegend : public TChartZorvexAncestor {
@@ -100,6 +105,9 @@ public:
     void AssignTo(TChartZorvexAncestor& target) const override;
 
     std::unique_ptr<TLegend> Legend;
+
+protected:
+    void TakeRead(TChartZorvexAncestor& read) override;
 };
 
 class TChartZorvexCommon : public TChartZorvexAncestorWithLegend {
@@ -127,6 +135,7 @@ public:
 protected:
     void SaveKindPart(TAnsiEncodeWriter& writer) const override;
     void LoadKindPart(TAnsiDecodeReader& reader) override;
+    void TakeRead(TChartZorvexAncestor& read) override;
     bool HasReversedSeriesIndexes() const override { return SeriesKind == 2 && Stacking; }
     virtual bool AcceptsCategoryAxis(const TAxe& axis) const;
     void PlaceAxis(std::unique_ptr<TAxe> axis, bool valuePlace);
@@ -177,6 +186,7 @@ public:
 protected:
     void SaveKindPart(TAnsiEncodeWriter& writer) const override;
     void LoadKindPart(TAnsiDecodeReader& reader) override;
+    void TakeRead(TChartZorvexAncestor& read) override;
 };
 
 class TChartZorvexPie : public TChartZorvexAncestorWithLegend {
@@ -195,6 +205,7 @@ public:
 protected:
     void SaveKindPart(TAnsiEncodeWriter& writer) const override { Options3D.SaveToWriter(writer); }
     void LoadKindPart(TAnsiDecodeReader& reader) override { Options3D.LoadFromReader(reader); }
+    void TakeRead(TChartZorvexAncestor& read) override;
 };
 
 class TChartZorvexItems : public TChartZorvexAncestorWithLegend {
@@ -223,6 +234,7 @@ public:
 protected:
     void SaveKindPart(TAnsiEncodeWriter& writer) const override { GaugeAxis->SaveToWriter(writer); }
     void LoadKindPart(TAnsiDecodeReader& reader) override { GaugeAxis->LoadFromReader(reader); }
+    void TakeRead(TChartZorvexAncestor& read) override;
     bool HasColorsMember() const override { return false; }
     bool HasSubtitleMember() const override { return false; }
     void AfterSeriesMembers(std::vector<std::string>& members) const override;

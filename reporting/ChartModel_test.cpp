@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "Commun/Exception.h"
+#include "Commun/RunTimeText.h"
 #include "reporting/ChartModel.h"
 #include "styling/FormattedText.h"
 #include "tests/support/TestAnalysisItems.h"
+#include "tests/support/FuzzTargets.h"
 #include "tests/support/StreamBytes.h"
+#include "analysis/DisplayProperties.h"
 
 using namespace oxbrow;
 using namespace oxbrow::streambytes;
@@ -140,6 +143,33 @@ TEST(ChartModel, EveryKindAndAxisRoundTripsThroughItsSaveForm) {
     EXPECT_EQ((*axis.Bands)[0].Color, RgbHexToColor("66C96B"));
 }
 
+// Every cut of each kind's saved form (and of a computed result's) is refused without changing the
+// chart read into; these are seeds of the chart forms' fuzz target.
+TEST(ChartModel, ARefusedReadLeavesEveryKindAsItWas) {
+    const std::vector<std::string>& kinds = fuzz::ChartFormClasses();
+    for (size_t kind = 0; kind < kinds.size(); ++kind) {
+        TBytes whole;
+        if (kinds[kind] == "TQuestionComputedResult") {
+            TQuestionComputedResult result;
+            result.Graph.G = 1;
+            whole = WrittenEncoded(result);
+        } else {
+            std::unique_ptr<TChartZorvexAncestor> model = FactoryObjectChartOf<TChartZorvexAncestor>(kinds[kind]);
+            model->AddCategory("cat", "");
+            auto series = std::make_unique<TSerie>();
+            series->Init("a", "A", 1);
+            model->AddSeries(std::move(series));
+            model->SetTitle("Title", true);
+            whole = WrittenEncoded(*model);
+        }
+        for (size_t cut = 0; cut < whole.size(); ++cut) {
+            TBytes input{static_cast<uint8_t>(kind)};
+            input.insert(input.end(), whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+            ASSERT_TRUE(fuzz::ChartFormsKeepRefusedCharts(input.data(), input.size())) << kinds[kind] << " " << cut;
+        }
+    }
+}
+
 TEST(ChartModel, CopiesBetweenKindsKeepSeriesSettingsNotValues) {
     TChartZorvexCommon columns;
     columns.SetChartType(1);
@@ -219,6 +249,22 @@ TEST(ChartColours, StoredColourTextsAndPalettes) {
     EXPECT_EQ(StringToColor("$00BB0000"), 0xBB0000);
     EXPECT_THROW(StringToColor("blue-ish"), EConvertError);
     EXPECT_EQ(ColorToHex(0xBB0000), "#0000BB");
+    // System colours are named as the class library names them and written as the colour they stand for.
+    const struct {
+        TColor color;
+        const char* name;
+        const char* hex;
+    } systemColours[] = {{static_cast<TColor>(0xFF000008), "clWindowText", "#000000"},
+                         {static_cast<TColor>(0xFF00000F), "clBtnFace", "#F0F0F0"},
+                         {static_cast<TColor>(0xFF000005), "clWindow", "#FFFFFF"},
+                         {static_cast<TColor>(0xFF00000D), "clHighlight", "#3399FF"}};
+    for (const auto& c : systemColours) {
+        EXPECT_EQ(ColorToHex(c.color), c.hex) << c.name;
+        EXPECT_EQ(ColorToString(c.color), c.name);
+        EXPECT_EQ(StringToColor(c.name), c.color) << c.name;
+        EXPECT_EQ(StringToColor(LowerCase(c.name)), c.color) << c.name;
+    }
+    EXPECT_EQ(ColorToString(static_cast<TColor>(0xFF0000FF)), "$FF0000FF");
 
     ASSERT_EQ(PaletteNames().size(), 38u);
     EXPECT_EQ(PaletteNames()[12], "D\xE9grad\xE9 Bleu");

@@ -9,6 +9,7 @@
 #include "Commun/Exception.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
+#include "styling/SystemColors.h"
 
 namespace oxbrow {
 
@@ -54,7 +55,7 @@ std::string JsQuote(std::string_view text, bool toUtf8) {
 }
 
 std::string ColorToHex(TColor color) {
-    const uint32_t word = static_cast<uint32_t>(color);
+    const uint32_t word = static_cast<uint32_t>(ColorToRGB(color));
     char buffer[8];
     std::snprintf(buffer, sizeof buffer, "#%02X%02X%02X", word & 0xFFu, (word >> 8) & 0xFFu, (word >> 16) & 0xFFu);
     return buffer;
@@ -80,20 +81,6 @@ constexpr std::array<TColorName, 22> StandardColors{{
     {0x1FFFFFFF, "clNone"},   {0x20000000, "clDefault"},
 }};
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        const char x = (a[i] >= 'A' && a[i] <= 'Z') ? static_cast<char>(a[i] + 32) : a[i];
-        const char y = (b[i] >= 'A' && b[i] <= 'Z') ? static_cast<char>(b[i] + 32) : b[i];
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 std::string ColorToString(TColor color) {
@@ -102,6 +89,9 @@ std::string ColorToString(TColor color) {
             return std::string(entry.Name);
         }
     }
+    if (const std::string_view system = SystemColorName(color); !system.empty()) {
+        return std::string(system);
+    }
     char buffer[12];
     std::snprintf(buffer, sizeof buffer, "$%08X", static_cast<uint32_t>(color));
     return buffer;
@@ -109,12 +99,12 @@ std::string ColorToString(TColor color) {
 
 bool TryStringToColor(std::string_view text, TColor& color) {
     for (const TColorName& entry : StandardColors) {
-        if (SameTextAscii(entry.Name, text)) {
+        if (SameText(entry.Name, text)) {
             color = entry.Color;
             return true;
         }
     }
-    return TryStrToInt(text, color);
+    return TrySystemColorByName(text, color) || TryStrToInt(text, color);
 }
 
 TColor StringToColor(std::string_view text) {

@@ -101,9 +101,6 @@ bool TDashBoardTree::Accepts(const TDashBoardTree&) const {
 
 void TDashBoardTree::Dump(std::string& lines, int level) const {
     lines += "\r\n" + std::string(static_cast<size_t>(2 * std::max(level, 0)), ' ') + ClassName();
-    for (int i = 0; i < ChildCount(); ++i) {
-        Node(i)->Dump(lines, level + 1);
-    }
 }
 
 TDashBoardTree* TDashBoardTree::FindById(int32_t id) {
@@ -513,6 +510,13 @@ TObjectCollection& TDashBoard::Visitors() {
 }
 
 // ---- Containers ----
+
+void TDashBoardTreeContainer::Dump(std::string& lines, int level) const {
+    TDashBoardTree::Dump(lines, level);
+    for (int i = 0; i < ChildCount(); ++i) {
+        Node(i)->Dump(lines, level + 1);
+    }
+}
 
 std::string TDashBoardTreeContainer::GetHtmlId() const {
     return ClassName();

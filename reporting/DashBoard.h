@@ -64,7 +64,7 @@ public:
     virtual TStringList GetUsedAddressBookFields() const;
     // Whether a node may be placed directly inside this one.
     virtual bool Accepts(const TDashBoardTree& node) const;
-    // Appends CR LF, two blanks per level and the class name.
+    // Appends CR LF, two blanks per level and the class name; a container then its children's.
     virtual void Dump(std::string& lines, int level) const;
     // This node when its id matches, else the first match depth-first among the children.
     virtual TDashBoardTree* FindById(int32_t id);
@@ -180,6 +180,7 @@ class TDBEElement;
 
 class TDashBoardTreeContainer : public TDashBoardTree {
 public:
+    void Dump(std::string& lines, int level) const override;
     std::string GetHtmlId() const override;
     std::string GetHtmlClass() const override;
     std::string GetHtmlStyle(bool flag) const override;

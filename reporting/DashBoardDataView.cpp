@@ -331,6 +331,7 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
     // 4. Page, sort column and direction.
     const std::string htmlId = GetHtmlId();
     int32_t page = 0;
+    // A stored sort column below 0 sorts nothing.
     int32_t column = SortColumn < columns ? SortColumn : 0;
     int32_t direction = SortOrder;
     if (!preview) {
@@ -363,7 +364,7 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
                 }
             }
             rows = std::move(ordered);
-        } else {
+        } else if (column >= 0) {
             const uint8_t type = view->DisplayedAt(column).Type;
             switch (type) {
             case fvtRespondent:

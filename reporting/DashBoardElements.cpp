@@ -159,10 +159,6 @@ std::string TDBEElement::GetHtmlStyle(bool) const {
     return "#StyleElem#";
 }
 
-void TDBEElement::Dump(std::string& lines, int level) const {
-    lines += "\r\n" + IndentText(level) + ClassName();
-}
-
 std::string TDBEElement::Render(int indent, const TDashRenderArgs& args) const {
     return ElementFrame(indent, args);
 }

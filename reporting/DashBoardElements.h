@@ -45,7 +45,6 @@ public:
     std::string GetHtmlId() const override;
     std::string GetHtmlClass() const override;
     std::string GetHtmlStyle(bool flag) const override;
-    void Dump(std::string& lines, int level) const override;
     // The element frame: shell, loader box, title and comment, click handler; "<#CONTENT>" left
     // for the class's content.
     std::string Render(int indent, const TDashRenderArgs& args) const override;

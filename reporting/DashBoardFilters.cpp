@@ -549,7 +549,9 @@ std::string TDBEFilterVariable::Render(int indent, const TDashRenderArgs& args) 
         PageChanged(args.RequestValues, currentPage) ? "_" + std::to_string(QuestionId) : elementKey;
     const bool largeList =
         question->ClassName() == "TSingleChoiceCascadingComboQuestionItem" && question->ChildCount() > LargeListChildCount;
-    const bool choice = question->HasOwnAnswers() && !question->IsNumeric() && !question->IsDate();
+    // A coded choice question is numeric too, and still filtered through its answers.
+    const bool choice = question->HasOwnAnswers() && !question->IsDate() &&
+                        (!question->IsNumeric() || question->IsCoded());
     const TStringList* values = args.RequestValues;
     std::string widget;
     if (choice && !question->IsOpen() && !largeList) {

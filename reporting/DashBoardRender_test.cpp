@@ -19,6 +19,8 @@
 #include "reporting/DashBoardFilters.h"
 #include "reporting/DashBoardResults.h"
 #include "reporting/DashBoardUtils.h"
+#include "styling/LogicAttributes.h"
+#include "tests/support/TestItemTables.h"
 #include "tests/support/DashBoardFixture.h"
 
 namespace oxbrow {
@@ -177,6 +179,21 @@ TEST_F(DashBoardRenderTest, NumericAndWeekFilters) {
     EXPECT_TRUE(Contains(weeks, "<label for=\"DF_15_103_4_52\">Week 52</label>"));
 }
 
+// A coded choice question is numeric too; its filter still lists its answers to check.
+TEST_F(DashBoardRenderTest, ACodedChoiceQuestionIsFilteredThroughItsAnswers) {
+    auto& colour = *static_cast<TQuestionItem*>(fixture.Survey->QuestionsNG().FindByKey("101"));
+    auto coded = std::make_unique<TQuestionCodedAttribute>();
+    coded->SetCode(201, 1);
+    coded->SetCode(202, 2);
+    PutTestAttribute(colour, std::move(coded));
+    ASSERT_TRUE(colour.IsNumeric());
+    const std::string html = static_cast<TDBEFilterVariable&>(Node(20)).Render(0, server);
+    EXPECT_TRUE(Contains(html, "type=\"checkbox\"")) << html;
+    EXPECT_TRUE(Contains(html, "name=\"DF_20_101_201\""));
+    EXPECT_TRUE(Contains(html, "name=\"DF_20_101_202\""));
+    EXPECT_FALSE(Contains(html, "op_comp"));
+}
+
 TEST_F(DashBoardRenderTest, PrintedPagesAndEmptyContainers) {
     TDashPrintOptions print{true};
     server.PrintOptions = &print;
@@ -239,6 +256,16 @@ TEST_F(DashBoardRenderTest, DataViewPagesSortsAndLinks) {
                                "class=\"\"><a onClick=\"UpdateHiddenValue('" + id + "DvPage', '3')"));
     EXPECT_TRUE(Contains(html, "<li class=\"currentPage\">5</li></ul>"));
     EXPECT_TRUE(Contains(html, "<td class=\"\">a1@x</td>"));
+
+    // A stored sort column below 0 sorts nothing and marks no header.
+    DataView().SortColumn = -1;
+    posted = {"IDP=4"};
+    html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
+    EXPECT_TRUE(Contains(html, "<th  class=\"\" onclick="));
+    EXPECT_TRUE(Contains(html, "<td class=\"\">a1@x</td>"));
+    html = DataView().BuildTable(nullptr, true, nullptr, nullptr, false, nullptr, "", false);
+    EXPECT_TRUE(Contains(html, "<th  class=\"\" onclick=\"\">"));
+    DataView().SortColumn = 0;
 
     // A page length of 0 counts as 1; a direction that only begins with a number is 1.
     DataView().PageLength = 0;

@@ -176,9 +176,13 @@ TEST(DashBoardTest, FixtureDashboardSavesToFixedBytesAndReadsBack) {
     EXPECT_EQ(filter->Operators, (std::vector<uint8_t>{coEqual, coContain}));
     EXPECT_EQ(filter->ContainerKind(), "TDBCFilters");
 
+    // Only containers list their children: the dashboard and its pages name themselves alone.
     std::string dump;
     read.Dump(dump, 0);
-    EXPECT_EQ(dump.substr(0, 40), "\r\nTDashBoard\r\n  TDBCHeader\r\n  TDBCFooter");
+    EXPECT_EQ(dump, "\r\nTDashBoard");
+    dump.clear();
+    read.GetNavigation()->Dump(dump, 1);
+    EXPECT_EQ(dump, "\r\n  TDashBContNavigation\r\n    TDBCLineNav\r\n      TDashBContPage\r\n      TDashBContPage");
 
     const auto copy = read.Clone();
     EXPECT_EQ(WrittenEncoded(*copy), expected);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <climits>
 #include <cstdio>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Commun/Boxes.h"
@@ -19,6 +22,7 @@
 #include "analysis/DynamicCrossTab.h"
 #include "analysis/StatisticalTests.h"
 #include "analysis/TableProperty.h"
+#include "styling/SystemColors.h"
 
 namespace oxbrow {
 
@@ -104,30 +108,80 @@ TStringList SplitAtBlanks(std::string_view text) {
     return words;
 }
 
-// Writes the first occurrence of the word in the colour its mark names, and removes the mark.
-void ColourMarkedWord(std::string& note, const std::string& word) {
+// A letter of a word: ASCII letters and digits, and every byte or unit beyond ASCII (accented
+// letters of the code page, UTF-8 sequences, wide characters).
+template <typename Char>
+bool IsWordUnit(Char c) {
+    const auto unit = static_cast<std::make_unsigned_t<Char>>(c);
+    return unit >= 0x80 || (unit >= '0' && unit <= '9') || (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z');
+}
+
+template <typename Char>
+Char FoldAscii(Char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<Char>(c + 32) : c;
+}
+
+// The first whole word of the text that is the given word or one of its inflections (a word that
+// begins with it, without case: "supérieures" for "supérieur"), as its start and length.
+template <typename Char>
+bool FindWordOf(std::basic_string_view<Char> text, std::basic_string_view<Char> word, size_t& start,
+                size_t& length) {
     if (word.empty()) {
-        return;
+        return false;
     }
+    for (size_t at = 0; at + word.size() <= text.size(); ++at) {
+        if (at > 0 && IsWordUnit(text[at - 1])) {
+            continue;
+        }
+        size_t i = 0;
+        while (i < word.size() && FoldAscii(text[at + i]) == FoldAscii(word[i])) {
+            ++i;
+        }
+        if (i < word.size()) {
+            continue;
+        }
+        size_t end = at + word.size();
+        while (end < text.size() && IsWordUnit(text[end])) {
+            ++end;
+        }
+        start = at;
+        length = end - at;
+        return true;
+    }
+    return false;
+}
+
+// Colours the first word that is the given word or one of its inflections in the colour of the
+// mark after it, and removes the mark.
+void ColourMarkedWord(std::string& note, const std::string& word) {
     const TStringList words = SplitAtBlanks(note);
     for (size_t i = 0; i + 1 < words.size(); ++i) {
-        if (!SameText(words[i], word)) {
+        size_t start = 0;
+        size_t length = 0;
+        if (!FindWordOf<char>(words[i], word, start, length) || start != 0 || length != words[i].size()) {
             continue;
         }
         const std::string& mark = words[i + 1];
+        size_t digits = 1;
+        while (digits < mark.size() && mark[digits] >= '0' && mark[digits] <= '9') {
+            ++digits;
+        }
         int32_t color = 0;
-        if (mark.size() < 2 || mark[0] != '#' || !TryStrToInt(std::string_view(mark).substr(1), color)) {
+        if (mark.size() < 2 || mark[0] != '#' ||
+            !TryStrToInt(std::string_view(mark).substr(1, digits - 1), color)) {
             return; // no colour mark after the word
         }
-        const size_t markAt = note.find(" " + mark);
+        const std::string markText = mark.substr(0, digits);
+        const size_t markAt = note.find(" " + markText);
         if (markAt != std::string::npos) {
-            note.erase(markAt, mark.size() + 1);
+            note.erase(markAt, markText.size() + 1);
         }
-        const size_t wordAt = note.find(words[i]);
-        if (wordAt != std::string::npos) {
-            const std::string styled =
-                "<b><font color=\"" + ColorToHex(std::string_view(mark).substr(1)) + "\">" + words[i] + "</font></b>";
-            note.replace(wordAt, words[i].size(), styled);
+        size_t wordAt = 0;
+        size_t wordLength = 0;
+        if (FindWordOf<char>(note, words[i], wordAt, wordLength) && wordLength == words[i].size()) {
+            const std::string styled = "<b><font color=\"" + ColorToHex(std::string_view(markText).substr(1)) +
+                                       "\">" + words[i] + "</font></b>";
+            note.replace(wordAt, wordLength, styled);
         }
         return;
     }
@@ -151,13 +205,19 @@ std::string TReportTableRow::ClassName() const {
 }
 
 std::string ColorToHex(std::string_view colorText) {
-    int32_t value = 0;
-    if (!TryStrToInt(colorText, value) || value < 0 || value > 0xFFFFFF) {
+    // A colour word may come signed (a system colour is below 0 as an integer) or unsigned.
+    int64_t value = 0;
+    if (!TryStrToInt64(colorText, value) || value < INT32_MIN || value > UINT32_MAX) {
         return "#FFFFFF";
     }
+    const auto word = static_cast<int32_t>(static_cast<uint32_t>(value));
+    if (static_cast<uint32_t>(word) > 0xFFFFFFu && SystemColorName(word).empty()) {
+        return "#FFFFFF";
+    }
+    const int32_t rgb = ColorToRGB(word);
     char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "#%.2X%.2X%.2X", static_cast<unsigned>(value & 0xFF),
-                  static_cast<unsigned>((value >> 8) & 0xFF), static_cast<unsigned>((value >> 16) & 0xFF));
+    std::snprintf(buffer, sizeof buffer, "#%.2X%.2X%.2X", static_cast<unsigned>(rgb & 0xFF),
+                  static_cast<unsigned>((rgb >> 8) & 0xFF), static_cast<unsigned>((rgb >> 16) & 0xFF));
     return buffer;
 }
 
@@ -337,14 +397,12 @@ double TableValue(const TTCDResultTable& table, int row, int column) {
     return table[static_cast<size_t>(row)][static_cast<size_t>(column)];
 }
 
-// The first occurrence of the word gets " #" and the colour after it.
+// The first word that is the given word or one of its inflections gets " #" and the colour after it.
 void MarkWord(std::u16string& text, const std::u16string& word, uint32_t color) {
-    if (word.empty()) {
-        return;
-    }
-    const size_t at = text.find(word);
-    if (at != std::u16string::npos) {
-        text.insert(at + word.size(), AnsiToWide(ColorMark(color)));
+    size_t start = 0;
+    size_t length = 0;
+    if (FindWordOf<char16_t>(text, word, start, length)) {
+        text.insert(start + length, AnsiToWide(ColorMark(color)));
     }
 }
 

@@ -147,5 +147,34 @@ TEST_F(ReportTablesBuilderTest, UniformityTestMarksTheLastAnswerToo) {
                   "than expected values.<br /><br /></div>");
 }
 
+// In French the test's sentence says "supérieures" and "inférieures": the inflected words are coloured
+// whole and no colour mark is left in the note.
+TEST_F(ReportTablesBuilderTest, InflectedWordsOfTheTestNoteAreColouredWithoutTheirMarks) {
+    TThreadLanguageSwitch french{"fr"};
+    auto& results = crossTab.Results();
+    crossTab.Crossed = false;
+    Head(results.XHeads, 0, 0, "A");
+    Head(results.XHeads, 1, 0, "B");
+    Head(results.XHeads, 2, 0, "C");
+    results.Grid.push_back({});
+    results.SecondTable = {{5, 5, 20}, {16.7, 16.7, 66.7}};
+    auto test = std::make_unique<TUnivariateChi2Test>();
+    test->Active = true;
+    test->Observed.SetCount(3);
+    test->Observed.Set(1, 5);
+    test->Observed.Set(2, 5);
+    test->Observed.Set(3, 20);
+    test->Compute();
+    crossTab.Tests().Add("TUnivariateChi2Test", test.release());
+    crossTab.State = 3;
+    const std::string html = Html(false);
+    EXPECT_NE(html.find("significativement <b><font color=\"#CCE8FF\">sup\xC3\xA9rieures</font></b> ou "
+                        "<b><font color=\"#FFDF9D\">inf\xC3\xA9rieures</font></b> aux"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("#16771276"), std::string::npos);
+    EXPECT_EQ(html.find("#10346495"), std::string::npos);
+}
+
 } // namespace
 } // namespace oxbrow

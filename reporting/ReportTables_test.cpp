@@ -22,7 +22,10 @@ TEST(ReportTablesTest, ColorTextToHex) {
         const char* text;
         const char* hex;
     } cases[] = {{"16771276", "#CCE8FF"}, {"10346495", "#FFDF9D"}, {"255", "#FF0000"}, {"0", "#000000"},
-                 {"blue", "#FFFFFF"},     {"", "#FFFFFF"},         {"-1", "#FFFFFF"}};
+                 {"blue", "#FFFFFF"},     {"", "#FFFFFF"},         {"-1", "#FFFFFF"},
+                 // system colours, signed or not: window text and button face
+                 {"-16777208", "#000000"}, {"4278190088", "#000000"}, {"-16777201", "#F0F0F0"},
+                 {"16777216", "#FFFFFF"}};
     for (const auto& c : cases) {
         EXPECT_EQ(ColorToHex(std::string_view(c.text)), c.hex) << c.text;
     }

@@ -16,6 +16,7 @@
 #include "styling/CairoCanvas.h"
 #include "styling/FormattedText.h"
 #include "styling/RawAttributes.h"
+#include "styling/SystemColors.h"
 #include "styling/TextAttributes.h"
 #include "styling/WebFonts.h"
 
@@ -83,14 +84,6 @@ QColor ToQColor(int32_t color) {
     const uint32_t c = static_cast<uint32_t>(color);
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
                   static_cast<int>((c >> 16) & 0xFF));
-}
-
-// A system colour (high byte $FF) as RGB: the window colours of a light desktop.
-int32_t ColorToRGB(int32_t color) {
-    if ((static_cast<uint32_t>(color) >> 24) != 0xFF) {
-        return color & 0x00FFFFFF;
-    }
-    return color == clWindowText ? 0 : 0x00FFFFFF;
 }
 
 QString ToQString(const std::u16string& text) {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "Commun/Exception.h"
+#include "analysis/DisplayProperties.h"
+#include "reporting/ChartModel.h"
+#include "reporting/ChartParts.h"
 #include "items/DrawingItem.h"
 #include "items/ItemFactory.h"
 #include "styling/AttributeList.h"
@@ -57,7 +60,49 @@ const std::vector<std::string>& RegisteredItemClasses() {
     return names;
 }
 
+// Reads the input (without its first byte) in the tag form; true when the read succeeded or left
+// the object's saved form as it was.
+bool EncodedRefusalKeeps(IEncodedSerializable& object, const uint8_t* data, size_t size) {
+    const TBytes before = WrittenEncoded(object);
+    const TBytes input(data + 1, data + size);
+    try {
+        LoadEncoded(input, object);
+        return true;
+    } catch (const std::exception&) {
+        return WrittenEncoded(object) == before;
+    }
+}
+
 } // namespace
+
+const std::vector<std::string>& ChartFormClasses() {
+    static const std::vector<std::string> names{
+        "TChartZorvexCommon", "TChartZorvexPoint", "TChartZorvexFullStack", "TChartZorvexPolar",
+        "TChartZorvexPie",    "TChartZorvexItems", "TChartZorvexGauge",     "TChartZorvexTreeMap",
+        "TQuestionComputedResult"};
+    return names;
+}
+
+bool ChartFormsKeepRefusedCharts(const uint8_t* data, size_t size) {
+    if (size == 0) {
+        return true;
+    }
+    const std::string& name = ChartFormClasses()[data[0] % ChartFormClasses().size()];
+    if (name == "TQuestionComputedResult") {
+        TQuestionComputedResult result;
+        result.Graph.G = 3;
+        result.Graph.W = 321;
+        result.DataTab.LTG = false;
+        return EncodedRefusalKeeps(result, data, size);
+    }
+    std::unique_ptr<TModelObject> made = FactoryObjectChart(name);
+    auto& chart = dynamic_cast<TChartZorvexAncestor&>(*made);
+    chart.Id = 42;
+    chart.Width = 321;
+    chart.SetTitle("kept", true);
+    chart.OwnColors = {0x123456};
+    return EncodedRefusalKeeps(chart, data, size);
+}
 
 bool ItemFormsKeepRefusedItems(const uint8_t* data, size_t size) {
     const std::vector<std::string>& names = RegisteredItemClasses();

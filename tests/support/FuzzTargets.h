@@ -6,6 +6,8 @@
 // tests run them over seed inputs, so that they are built and sound in every checkout.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace oxbrow::fuzz {
 
@@ -16,5 +18,10 @@ bool ItemFormsKeepRefusedItems(const uint8_t* data, size_t size);
 // The first byte's lowest bit chooses the form; the other bytes are read into an attribute list
 // that holds one attribute.
 bool AttributeListFormsKeepRefusedLists(const uint8_t* data, size_t size);
+// The first byte chooses a chart model kind, or a question's computed result (their tag form);
+// the other bytes are read into one that already holds a title, a series and its settings.
+bool ChartFormsKeepRefusedCharts(const uint8_t* data, size_t size);
+// The kinds the first byte of ChartFormsKeepRefusedCharts chooses from, in its order.
+const std::vector<std::string>& ChartFormClasses();
 
 } // namespace oxbrow::fuzz
