@@ -868,8 +868,11 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
     if (name == "PrintScript") {
         if (!fState.HasDocumentDownload && !fState.HasPrintButton)
             return "";
+        // The print post goes to a window of its own; once it has gone, the form posts into the
+        // survey's window again, so that the page's other buttons still lead on.
         return std::string("<script type=\"text/javascript\">") + CRLF +
-               "function ChangeTarget() { document.forms[0].target = '_blank'; }" + CRLF +
+               "function ChangeTarget() { document.forms[0].target = '_blank'; window.setTimeout(InitTarget, 0); }" +
+               CRLF +
                "function InitTarget() { document.forms[0].target = ''; }" + CRLF + "</script>";
     }
     if (name == "PrintUndo")
