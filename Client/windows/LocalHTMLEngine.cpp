@@ -18,6 +18,7 @@
 #include "Commun/GlobalConst.h"
 #include "Commun/LinguisticOptions.h"
 #include "Commun/ObjectCollection.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
 #include "Commun/ThreadTexts.h"
@@ -412,7 +413,8 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
                                                  survey.Languages().GetLanguageCode(survey.Languages().GetDefaultLanguageKey()))
                 : nullptr;
         if (document == nullptr) {
-            response.Content = "Document not available";
+            // The respondent reads it in the browser: in the interface's language.
+            response.Content = MarkedToUTF8(InterfaceText("Document not available"));
             response.ContentType = "text/plain";
             return;
         }
