@@ -385,6 +385,12 @@ const TTextPair WeekdayAbbreviations[7] = {
     {"Su", "Di"},
 };
 
+// The date picker's buttons.
+const TTextPair CalendarButtons[2] = {
+    {"Today", "Aujourd'hui"},
+    {"Close", "Fermer"},
+};
+
 // Display names of the linguistic presets (DL 0 to 8).
 const TTextPair LinguisticPresets[9] = {
     {"Auto-Select (Software language)", "S\xE9lection automatique (langue du logiciel)"},
@@ -995,6 +1001,10 @@ const TTextPair WordedTexts[] = {
     // (the copied group's name follows directly).
     {"No answer", "Pas de r\xE9ponse"},
     {"Copy of", "Copie de "},
+    // The survey window's printed pages and the documents its pages offer.
+    {"Print", "Imprimer"},
+    {"Save the document", "Enregistrer le document"},
+    {"Document not available", "Document non disponible"},
 };
 const int WordedTextCount = static_cast<int>(std::size(WordedTexts));
 

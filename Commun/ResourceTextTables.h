@@ -24,6 +24,7 @@ extern const TTextPair CampaignKinds[4];
 extern const TTextPair QuotaCheckTexts[8];
 extern const TTextPair MonthNames[12];
 extern const TTextPair WeekdayAbbreviations[7];
+extern const TTextPair CalendarButtons[2];
 extern const TTextPair LinguisticPresets[9];
 extern const TTextPair LabelLanguages[9];
 extern const TTextPair Separators[5];

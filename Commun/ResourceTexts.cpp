@@ -42,6 +42,7 @@ TResourceCatalogue BuildCatalogue(TColumn column) {
     Fill(t.QuotaCheckTexts, data::QuotaCheckTexts, column);
     Fill(t.MonthNames, data::MonthNames, column);
     Fill(t.WeekdayAbbreviations, data::WeekdayAbbreviations, column);
+    Fill(t.CalendarButtons, data::CalendarButtons, column);
     Fill(t.LinguisticPresets, data::LinguisticPresets, column);
     Fill(t.LabelLanguages, data::LabelLanguages, column);
     Fill(t.Separators, data::Separators, column);

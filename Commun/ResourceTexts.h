@@ -36,6 +36,7 @@ struct TResourceTexts {
     std::array<std::string, 8> QuotaCheckTexts;
     std::array<std::string, 12> MonthNames;          // "January" .. "December"
     std::array<std::string, 7> WeekdayAbbreviations; // "Mo" .. "Su", Monday first
+    std::array<std::string, 2> CalendarButtons;      // the date picker's "Today" and "Close"
     std::array<std::string, 9> LinguisticPresets;    // DL 0 to 8
     std::array<std::string, 9> LabelLanguages;       // LL 0 to 8
     std::array<std::string, 5> Separators;           // separator index 0 to 4

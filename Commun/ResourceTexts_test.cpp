@@ -100,6 +100,8 @@ TEST(ResourceTexts, EnglishTextsAsTheProgramCarriesThem) {
     EXPECT_EQ(t.QuotaCheckTexts[1], "The quota must associated with at least one campaign.");
     EXPECT_EQ(t.WeekdayAbbreviations[0], "Mo");
     EXPECT_EQ(t.WeekdayAbbreviations[6], "Su");
+    EXPECT_EQ(t.CalendarButtons[0], "Today");
+    EXPECT_EQ(t.CalendarButtons[1], "Close");
     EXPECT_EQ(t.LinguisticPresets[0], "Auto-Select (Software language)");
     EXPECT_EQ(t.LinguisticPresets[8], "Italian (Italy)");
     EXPECT_EQ(t.LabelLanguages[4], "French");
@@ -157,6 +159,7 @@ TEST(ResourceTexts, CataloguesAreComplete) {
         check(t.QuotaCheckTexts, "QuotaCheckTexts");
         check(t.MonthNames, "MonthNames");
         check(t.WeekdayAbbreviations, "WeekdayAbbreviations");
+        check(t.CalendarButtons, "CalendarButtons");
         check(t.LinguisticPresets, "LinguisticPresets");
         check(t.LabelLanguages, "LabelLanguages");
         check(t.Separators, "Separators");

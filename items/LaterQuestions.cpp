@@ -196,8 +196,8 @@ TOpenDateQuestionItem::TOpenDateQuestionItem(bool withTitle, TImageContainer* pi
         texts[static_cast<size_t>(12 + day)]->SetText(
             AnsiToWide(resources.WeekdayAbbreviations[static_cast<size_t>(day)]), language);
     }
-    texts[19]->SetText(u"Today", language);
-    texts[20]->SetText(u"Close", language);
+    texts[19]->SetText(AnsiToWide(resources.CalendarButtons[0]), language);
+    texts[20]->SetText(AnsiToWide(resources.CalendarButtons[1]), language);
 }
 
 std::unique_ptr<TDrawingItem> TOpenDateQuestionItem::Clone() const {

@@ -39,21 +39,41 @@ template <class T> T& Child(QWidget& parent, const char* name) {
     return *child;
 }
 
-TEST(ClientWindowsQt, ConnectionWindowRunsItsActionAndCloses) {
+// Counts the paint events of the connection window.
+class TPaintCounter final : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("ConnectionForm"))
+            ++paints;
+        return false;
+    }
+};
+
+TEST(ClientWindowsQt, ConnectionWindowIsPaintedBeforeItsActionRunsAndCloses) {
     test::TScriptedMessages messages;
     auto view = CreateQtConnectionView();
     TConnectionForm form(*view);
     test::TFakeOperations operations;
     form.SetManager(&operations, false);
+    TPaintCounter counter;
+    qApp->installEventFilter(&counter);
     std::string shownMessage;
+    int paintsBeforeAction = -1;
     operations.body = [&] {
+        paintsBeforeAction = counter.paints;
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (widget->objectName() == QLatin1String("ConnectionForm"))
                 shownMessage = Child<QLabel>(*widget, "LbMessage").text().toStdString();
     };
     EXPECT_EQ(form.ProbeServer(), "https://server/");
+    qApp->removeEventFilter(&counter);
     EXPECT_EQ(shownMessage, "Connecting...");
     EXPECT_EQ(operations.calls, 1);
+    // The window showed its message before the server call held the event loop.
+    EXPECT_GE(paintsBeforeAction, 1);
 }
 
 TEST(ClientWindowsQt, PasswordDialogTakesTheConfirmedPassword) {

@@ -1,13 +1,18 @@
 // The connection window drawn with Qt widgets: a small progress window, on top and centred on the
-// main window, whose 10 ms timer runs the requested action.
+// main window, whose 10 ms timer runs the requested action once the window has been painted.
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QTimer>
 
+#include <functional>
+
 #include "Client/windows/ConnectionForm.h"
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/QtViews.h"
 #include "Commun/CodePage.h"
 
@@ -15,10 +20,54 @@ namespace oxbrow {
 
 namespace {
 
+// The action of a server call holds the event loop until it ends (it lets the window repaint
+// through the progress callbacks only), so it starts only once the window is on the screen with
+// its caption, message and bar: 10 ms after its first paint. A window that is never painted (a
+// display that does not show it) starts after a second all the same.
+class TConnectionDialog final : public QDialog {
+public:
+    TConnectionDialog(QWidget* parent, std::function<void()> action)
+        : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint), action_(std::move(action)) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        QTimer::singleShot(1000, this, [this] { Start(); });
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QDialog::paintEvent(event);
+        // Queued: the painted window reaches the screen before the action holds the loop.
+        if (!painted_) {
+            painted_ = true;
+            QTimer::singleShot(10, this, [this] { Start(); });
+        }
+    }
+
+private:
+    void Start() {
+        if (started_)
+            return;
+        started_ = true;
+        action_();
+    }
+
+    std::function<void()> action_;
+    bool painted_ = false;
+    bool started_ = false;
+};
+
 class TQtConnectionView final : public IConnectionView {
 public:
     void ShowModal(TConnectionForm& form) override {
-        QDialog dialog(QApplication::activeWindow(), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
+        TConnectionDialog dialog(QApplication::activeWindow(), [this, &form] {
+            const bool done = GuardEvent("Network communication", [&form] {
+                if (form.TimerEnabled())
+                    form.ActionTimer();
+            });
+            // An action that could not end closes its window all the same.
+            if (!done && dialog_ != nullptr)
+                dialog_->reject();
+        });
         dialog.setObjectName(QStringLiteral("ConnectionForm"));
         dialog.setFixedSize(360, 110);
         message_ = new QLabel(&dialog);
@@ -41,10 +90,6 @@ public:
         Draw(form);
         if (QWidget* parent = QApplication::activeWindow())
             dialog.move(parent->geometry().center() - dialog.rect().center());
-        QTimer::singleShot(10, &dialog, [&form] {
-            if (form.TimerEnabled())
-                form.ActionTimer();
-        });
         dialog.exec();
         dialog_ = nullptr;
     }

@@ -31,6 +31,8 @@
 
 #include "Client/windows/InterfaceLanguage.h"
 #include "Client/windows/KeyboardSelect.h"
+#include "Client/windows/LocalHTMLEngine.h"
+#include "Client/windows/LocalServer.h"
 #include "Client/windows/LoginDialog.h"
 #include "Client/windows/MainMobile.h"
 #include "Client/windows/MessageBox.h"
@@ -38,18 +40,28 @@
 #include "Client/windows/PromptServerURL.h"
 #include "Client/windows/QtViews.h"
 #include "Client/windows/SelectRespondent.h"
+#include "Client/windows/SurveyWindow.h"
 #include "Commun/CodePage.h"
+#include "Commun/Multilangues.h"
+#include "Commun/ObjectCollection.h"
 #include "Commun/ResourceTexts.h"
+#include "items/ItemSupport.h"
+#include "items/LaterQuestions.h"
+#include "respondents/Campaign.h"
+#include "respondents/RespondentStatus.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Respondent.h"
 #include "session/OxbrowInfo.h"
 #include "session/SingleSignOn.h"
 #include "session/UserAccountBackup.h"
+#include "styling/TextAttributes.h"
+#include "survey/Survey.h"
 #include "tests/clientqt/NoServerProbe.h"
 #include "tests/clientqt/OneCampaignStore.h"
 #include "tests/clientqt/QtLoginDialog.h"
 #include "tests/clientqt/WhenShown.h"
 #include "tests/support/ScriptedMessages.h"
+#include "tests/surveyrun/SurveyRunFixture.h"
 
 namespace oxbrow {
 namespace {
@@ -356,6 +368,53 @@ TEST_F(FrenchWindows, TheSmallWindowsSpeakFrench) {
 
     EXPECT_EQ(shown, 5);
     EXPECT_EQ(Lines(found), "");
+}
+
+TEST_F(FrenchWindows, ThePagesTextsOfTheProgramSpeakFrench) {
+    // The date picker's texts, given to a French page's date question.
+    TOpenDateQuestionItem date(true, nullptr, "fr");
+    const auto text = [](const TDrawingItem* item) {
+        const auto* attribute = item != nullptr ? FindAttr<const TTextAttributeBase>(*item, "TTextAttribute") : nullptr;
+        return attribute != nullptr ? MarkedToUTF8(attribute->PlainText().mGetString("fr")) : std::string("(none)");
+    };
+    EXPECT_EQ(text(date.GetMonthNameItem(1)), "Janvier");
+    EXPECT_EQ(text(date.GetDayNameItem(1)), "Lu");
+    EXPECT_EQ(text(date.GetTodayButtonItem()), "Aujourd'hui");
+    EXPECT_EQ(text(date.GetCloseButtonItem()), "Fermer");
+
+    // A document the survey does not hold, asked for in the survey window.
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_french_doc_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::unique_ptr<TSurvey> survey = BuildPrintSurvey();
+        auto* campaign = dynamic_cast<TCampaign*>(survey->Campaigns().FindByKey("3"));
+        ASSERT_NE(campaign, nullptr);
+        TRespondentStatus status(5);
+        TLocalHTMLEngine engine;
+        engine.StartServer(dir.string() + "/", "", 20000 + (::getpid() + 11) % 20000);
+        TSurveyWindow window(engine);
+        std::unique_ptr<ISurveyWindowView> view = CreateQtSurveyWindowView(window);
+        window.OpenSurvey(7, *survey, *campaign, status, false, true, false, nullptr, false, -1);
+        TObjectCollection uploads(1);
+        TServerRequest request;
+        request.Method = "POST";
+        request.Document = "/HE";
+        request.QueryText = "P=10&D=now";
+        request.Params = {"P=10", "TDownloadDocumentItemX5=12"};
+        request.Uploads = &uploads;
+        TServerResponse response;
+        {
+            std::lock_guard<std::mutex> guard(engine.Server().Lock());
+            engine.HandleRequest(request, response);
+        }
+        EXPECT_EQ(response.Content, "Document non disponible");
+        EXPECT_EQ(response.ContentType, "text/plain");
+        view->CloseWindow();
+        view.reset();
+        engine.StopServer();
+    }
+    fs::remove_all(dir);
 }
 
 } // namespace

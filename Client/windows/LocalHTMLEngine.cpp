@@ -18,6 +18,7 @@
 #include "Commun/GlobalConst.h"
 #include "Commun/LinguisticOptions.h"
 #include "Commun/ObjectCollection.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
 #include "Commun/ThreadTexts.h"
@@ -412,7 +413,8 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
                                                  survey.Languages().GetLanguageCode(survey.Languages().GetDefaultLanguageKey()))
                 : nullptr;
         if (document == nullptr) {
-            response.Content = "Document not available";
+            // The respondent reads it in the browser: in the interface's language.
+            response.Content = MarkedToUTF8(InterfaceText("Document not available"));
             response.ContentType = "text/plain";
             return;
         }
@@ -868,8 +870,11 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
     if (name == "PrintScript") {
         if (!fState.HasDocumentDownload && !fState.HasPrintButton)
             return "";
+        // The print post goes to a window of its own; once it has gone, the form posts into the
+        // survey's window again, so that the page's other buttons still lead on.
         return std::string("<script type=\"text/javascript\">") + CRLF +
-               "function ChangeTarget() { document.forms[0].target = '_blank'; }" + CRLF +
+               "function ChangeTarget() { document.forms[0].target = '_blank'; window.setTimeout(InitTarget, 0); }" +
+               CRLF +
                "function InitTarget() { document.forms[0].target = ''; }" + CRLF + "</script>";
     }
     if (name == "PrintUndo")

@@ -1,9 +1,14 @@
 // The survey window drawn with Qt widgets: the embedded browser (Qt WebEngine) showing the local
-// survey server's pages, and below it the panel of the contact's other answers.
+// survey server's pages, and below it the panel of the contact's other answers. What a page opens
+// in a new window (its printable pages) comes in a window of its own that prints, and the
+// documents a page offers are saved where the user says.
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -11,19 +16,31 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPageLayout>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
+
+#include <algorithm>
+#include <memory>
 
 #include "Client/windows/EventGuard.h"
 #include "Client/windows/QtViews.h"
 #include "Client/windows/SurveyWindow.h"
 #include "Commun/CodePage.h"
+#include "Commun/LogUtil.h"
+#include "Commun/ResourceTexts.h"
 
 namespace oxbrow {
 
@@ -65,12 +82,15 @@ private:
 
 // The survey window's web page: the page's own alerts and confirmations come in the client's
 // message box titled by the survey (a prompt in an input box with that title), and its script
-// errors are logged.
+// errors are logged. A new window that the page opens (the print button posts the form into one)
+// is a window of its own above the survey window.
 class TSurveyPage final : public QWebEnginePage {
 public:
     TSurveyPage(TSurveyWindow& window, QObject* parent) : QWebEnginePage(parent), window_(window) {}
+    bool BelongsTo(const TSurveyWindow& window) const { return &window == &window_; }
 
 protected:
+    QWebEnginePage* createWindow(WebWindowType) override;
     void javaScriptAlert(const QUrl&, const QString& message) override {
         GuardEvent("Survey page message", [&] { window_.ShowPageAlert(message.toStdString()); });
     }
@@ -102,6 +122,74 @@ private:
     TSurveyWindow& window_;
 };
 
+// A window of its own for a page the survey page opened: the printable pages, with the buttons
+// Print (the printer dialog, portrait, margins of 15, 15, 15 and 10 mm) and Close. It belongs to
+// the survey window, which closes it when it closes itself.
+class TPageWindow final : public QWidget {
+public:
+    TPageWindow(TSurveyWindow& window, QWidget* owner) : QWidget(owner, Qt::Window) {
+        setObjectName(QStringLiteral("PageWindow"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        setWindowTitle(FromAnsi(window.Caption()));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view_ = new QWebEngineView(this);
+        view_->setObjectName(QStringLiteral("PageBrowser"));
+        page_ = new TSurveyPage(window, view_);
+        view_->setPage(page_);
+        layout->addWidget(view_, 1);
+        auto* buttons = new QHBoxLayout();
+        buttons->addStretch(1);
+        auto* print = new QPushButton(FromAnsi(InterfaceText("Print")), this);
+        print->setObjectName(QStringLiteral("BtnPrint"));
+        buttons->addWidget(print);
+        auto* close = new QPushButton(FromAnsi(TSurveyWindow::CloseText()), this);
+        close->setObjectName(QStringLiteral("BtnClose"));
+        buttons->addWidget(close);
+        buttons->setContentsMargins(8, 8, 8, 8);
+        layout->addLayout(buttons);
+        connect(print, &QPushButton::clicked, this, [this] { Print(); });
+        // The page's own window.print().
+        connect(view_, &QWebEngineView::printRequested, this, [this] { Print(); });
+        connect(view_, &QWebEngineView::printFinished, this, [this](bool) { printer_.reset(); });
+        connect(close, &QPushButton::clicked, this, &QWidget::close);
+        connect(page_, &QWebEnginePage::windowCloseRequested, this, &QWidget::close);
+        resize(900, 700);
+    }
+    QWebEnginePage* Page() const { return page_; }
+
+private:
+    void Print() {
+        GuardEvent("Printing the pages", [this] {
+            if (printer_ != nullptr)
+                return; // the pages are being printed
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setPageOrientation(QPageLayout::Portrait);
+            printer->setPageMargins(QMarginsF(15, 15, 15, 10), QPageLayout::Millimeter);
+            QPrintDialog dialog(printer.get(), this);
+            if (dialog.exec() != QDialog::Accepted)
+                return;
+            printer_ = std::move(printer);
+            view_->print(printer_.get());
+        });
+    }
+
+    QWebEngineView* view_ = nullptr;
+    TSurveyPage* page_ = nullptr;
+    std::unique_ptr<QPrinter> printer_; // until the engine has printed into it
+};
+
+QWebEnginePage* TSurveyPage::createWindow(WebWindowType) {
+    QWebEnginePage* page = nullptr;
+    GuardEvent("New browser window", [&] {
+        QWebEngineView* view = QWebEngineView::forPage(this);
+        auto* opened = new TPageWindow(window_, view != nullptr ? view->window() : nullptr);
+        opened->show();
+        page = opened->Page();
+    });
+    return page;
+}
+
 class TQtSurveyWindow final : public QDialog, public ISurveyWindowView {
 public:
     explicit TQtSurveyWindow(TSurveyWindow& window) : window_(window), model_(window) {
@@ -111,10 +199,18 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         auto* splitter = new QSplitter(Qt::Vertical, this);
         splitter->setObjectName(QStringLiteral("Splitter"));
+        splitter->setChildrenCollapsible(false);
+        splitter_ = splitter;
         browser_ = new QWebEngineView(splitter);
         browser_->setObjectName(QStringLiteral("EmbeddedWB1"));
         browser_->setPage(new TSurveyPage(window_, browser_));
         connect(browser_, &QWebEngineView::loadFinished, this, [this](bool) { browser_->setZoomFactor(1.0); });
+        // A document the page offers (an attachment of the local server) is saved where the user
+        // says; the profile tells every window, so each takes only its own pages' downloads.
+        connect(browser_->page()->profile(), &QWebEngineProfile::downloadRequested, this,
+                [this](QWebEngineDownloadRequest* download) {
+                    GuardEvent("Document download", [this, download] { SaveDownload(*download); });
+                });
 
         panel2_ = new QWidget(splitter);
         panel2_->setObjectName(QStringLiteral("Panel2"));
@@ -183,8 +279,14 @@ public:
         splitter->setStretchFactor(0, 1);
         layout->addWidget(splitter);
         // The window forgets its survey and status whatever else fails.
-        connect(this, &QDialog::finished, this,
-                [this] { GuardEvent("Closing the survey", [this] { window_.FormClose(); }); });
+        connect(this, &QDialog::finished, this, [this] {
+            GuardEvent("Closing the survey", [this] {
+                for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (auto* opened = dynamic_cast<TPageWindow*>(child))
+                        opened->close();
+                window_.FormClose();
+            });
+        });
         window_.SetView(this);
         resize(1024, 768);
     }
@@ -222,6 +324,7 @@ public:
         model_.Reset();
         // Wider than 780 pixels, the list gives its first column all but 730 of them.
         LayOutListColumns(*list_, window_.Columns(), 780, 730);
+        LayOutPanel();
         refreshing_ = false;
         UpdateButtons();
     }
@@ -231,6 +334,60 @@ public:
     }
 
 private:
+    // The other-answers panel under the page: open, it takes back the height it had when it was
+    // last closed (400 pixels at first) and the splitter moves it; closed, it is as high as its
+    // button and the close button, and the splitter stays.
+    void LayOutPanel() {
+        const bool open = window_.ListShown() && window_.PageShown();
+        if (panelLaidOut_ && open == panelLaidOpen_)
+            return;
+        if (layout() != nullptr)
+            layout()->activate();
+        const QList<int> sizes = splitter_->sizes();
+        const int total = sizes.size() == 2 ? sizes[0] + sizes[1] : splitter_->height();
+        if (open) {
+            splitter_->setSizes({std::max(0, total - panelHeight_), panelHeight_});
+        } else {
+            if (panelLaidOut_ && panelLaidOpen_ && sizes.size() == 2 && sizes[1] > 0)
+                panelHeight_ = sizes[1];
+            const int closed = panel2_->minimumSizeHint().height();
+            splitter_->setSizes({std::max(0, total - closed), closed});
+        }
+        if (QSplitterHandle* handle = splitter_->handle(1))
+            handle->setEnabled(open);
+        panelLaidOut_ = true;
+        panelLaidOpen_ = open;
+    }
+
+    void SaveDownload(QWebEngineDownloadRequest& download) {
+        const auto* page = dynamic_cast<const TSurveyPage*>(download.page());
+        if (page == nullptr || !page->BelongsTo(window_) || download.state() != QWebEngineDownloadRequest::DownloadRequested)
+            return;
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+        if (folder.isEmpty())
+            folder = QDir::homePath();
+        QFileDialog dialog(QWebEngineView::forPage(page) != nullptr ? QWebEngineView::forPage(page)->window() : this,
+                           FromAnsi(InterfaceText("Save the document")));
+        dialog.setObjectName(QStringLiteral("SaveDocumentDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.selectFile(QDir(folder).filePath(download.downloadFileName()));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+            download.cancel();
+            return;
+        }
+        const QFileInfo target(dialog.selectedFiles().front());
+        download.setDownloadDirectory(target.absolutePath());
+        download.setDownloadFileName(target.fileName());
+        connect(&download, &QWebEngineDownloadRequest::stateChanged, this,
+                [name = target.absoluteFilePath()](QWebEngineDownloadRequest::DownloadState state) {
+                    if (state == QWebEngineDownloadRequest::DownloadInterrupted)
+                        RootLog(TLogLevel::Error, "The document was not saved: " + name.toStdString());
+                });
+        download.accept();
+    }
+
     void UpdateButtons() {
         for (int a = 0; a < saActionCount; ++a)
             buttons_[a]->setEnabled(window_.Enabled(static_cast<TSurveyAction>(a)));
@@ -238,8 +395,12 @@ private:
 
     TSurveyWindow& window_;
     TContactListModel model_;
+    QSplitter* splitter_ = nullptr;
     QWebEngineView* browser_ = nullptr;
     QWidget* panel2_ = nullptr;
+    int panelHeight_ = 400; // the open panel's height, remembered while it is closed
+    bool panelLaidOut_ = false;
+    bool panelLaidOpen_ = false;
     QPushButton* label_ = nullptr;
     QWidget* setSurvey_ = nullptr;
     QToolButton* buttons_[saActionCount] = {};

@@ -2,6 +2,8 @@
 // holds widgets of both script libraries; the page's own messages come in the client's message box.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -11,7 +13,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,9 +24,11 @@
 #include "Client/windows/QtViews.h"
 #include "Client/windows/SurveyWindow.h"
 #include "Commun/ObjectCollection.h"
+#include "respondents/AnswerIntake.h"
 #include "respondents/Campaign.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
+#include "tests/clientqt/WhenShown.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/surveyrun/SurveyRunFixture.h"
 
@@ -139,6 +145,142 @@ TEST(SurveyWindowQt, ShowsBothScriptLibrariesAndThePagesMessagesInTheClientsBox)
     TSurveyWindow::SetPageErrorObserver(nullptr);
     EXPECT_TRUE(errors.empty()) << (errors.empty() ? std::string() : errors.front());
     fs::remove_all(dir);
+}
+
+// A survey shown in the real survey window, its pages served by the local survey server from a
+// folder of its own.
+class SurveyWindowShown : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("oxbrow_swqt_" + std::to_string(::getpid()) + "_" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "tmp");
+        engine_.SetScriptResourceFile(OXBROW_PROTOSCRIPTA);
+        engine_.StartServer((dir_ / "tmp").string() + "/", "", 20000 + (::getpid() + 7) % 20000);
+        TSurveyWindow::SetPageErrorObserver([this](const std::string& text) { errors_.push_back(text); });
+    }
+    void TearDown() override {
+        if (view_ != nullptr)
+            view_->CloseWindow();
+        view_.reset();
+        engine_.StopServer();
+        TSurveyWindow::SetPageErrorObserver(nullptr);
+        EXPECT_TRUE(errors_.empty()) << (errors_.empty() ? std::string() : errors_.front());
+        fs::remove_all(dir_);
+    }
+
+    // Opens the status of campaign 3 of the survey, not modal; the browser on its first page.
+    void Open(std::unique_ptr<TSurvey> survey, bool showOtherAnswers) {
+        survey_ = std::move(survey);
+        campaign_ = dynamic_cast<TCampaign*>(survey_->Campaigns().FindByKey("3"));
+        ASSERT_NE(campaign_, nullptr);
+        view_ = CreateQtSurveyWindowView(window_);
+        window_.OpenSurvey(7, *survey_, *campaign_, status_, false, true, showOtherAnswers, nullptr, false, -1);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (shown_ == nullptr && top->objectName() == QStringLiteral("LocalHTMLEngine"))
+                shown_ = top;
+        ASSERT_NE(shown_, nullptr);
+        browser_ = shown_->findChild<QWebEngineView*>(QStringLiteral("EmbeddedWB1"));
+        ASSERT_NE(browser_, nullptr);
+        ASSERT_TRUE(PageHas("document.getElementsByName('TButtonItemX1').length > 0"));
+    }
+    // Waits until the script is true in the survey page once it has loaded.
+    bool PageHas(const char* script, QWebEngineView* browser = nullptr) {
+        QWebEnginePage& page = *(browser != nullptr ? browser : browser_)->page();
+        return WaitFor([&] {
+            return RunInPage(page, QStringLiteral("document.readyState == 'complete' && (%1)").arg(script)).toBool();
+        });
+    }
+    void Run(const char* script) { RunInPage(*browser_->page(), QString::fromUtf8(script)); }
+    std::vector<QWidget*> PageWindows() const {
+        std::vector<QWidget*> found;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("PageWindow") && top->isVisible())
+                found.push_back(top);
+        return found;
+    }
+
+    fs::path dir_;
+    std::vector<std::string> errors_;
+    std::unique_ptr<TSurvey> survey_;
+    TCampaign* campaign_ = nullptr;
+    TRespondentStatus status_{5};
+    TLocalHTMLEngine engine_;
+    TSurveyWindow window_{engine_};
+    std::unique_ptr<ISurveyWindowView> view_;
+    QWidget* shown_ = nullptr;
+    QWebEngineView* browser_ = nullptr;
+};
+
+TEST_F(SurveyWindowShown, PrintShowsThePrintablePagesInAWindowOfTheirOwnAndTheSurveyGoesOnToItsEnd) {
+    Open(BuildPrintSurvey(), false);
+    Run("document.getElementsByName('TTextBoxItemX2_201')[0].value = 'Rex';"
+        " document.getElementsByName('TButtonItemX3')[0].click();");
+    // The printable pages, with the answer typed before the print.
+    ASSERT_TRUE(WaitFor([&] { return PageWindows().size() == 1; }));
+    auto* printed = PageWindows().front()->findChild<QWebEngineView*>(QStringLiteral("PageBrowser"));
+    ASSERT_NE(printed, nullptr);
+    EXPECT_TRUE(PageHas("location.href.indexOf('/P?P=10') >= 0 && document.body.innerHTML.indexOf('Rex') >= 0",
+                        printed));
+    EXPECT_EQ(GetOpenAnswer(status_, 201), "\x07" "Rex");
+
+    // The survey page posts into its own window again: next page, then the finish.
+    EXPECT_TRUE(PageHas("document.forms[0].target == ''"));
+    Run("document.getElementsByName('TButtonItemX1')[0].click();");
+    ASSERT_TRUE(PageHas("document.getElementsByName('TButtonItemX2').length > 0"));
+    EXPECT_EQ(status_.CurrentPage, 20);
+    Run("document.querySelector('input[type=checkbox]').click();"
+        " document.getElementsByName('TButtonItemX2')[0].click();");
+    ASSERT_TRUE(WaitFor([&] { return !shown_->isVisible(); }));
+    EXPECT_TRUE(status_.HasAnswered);
+    EXPECT_EQ(GetOpenAnswer(status_, 201), "\x07" "Rex");
+    EXPECT_TRUE(IsAnswerSelected(status_, 501));
+    // The printed pages went with the survey window.
+    EXPECT_TRUE(WaitFor([&] { return PageWindows().empty(); }));
+}
+
+TEST_F(SurveyWindowShown, ADocumentOfThePageIsSavedWhereTheUserSays) {
+    Open(BuildPrintSurvey(), false);
+    const fs::path target = dir_ / "saved leaflet.txt";
+    std::string suggested;
+    WhenShown("SaveDocumentDialog", [&](QWidget& window) {
+        auto& dialog = dynamic_cast<QFileDialog&>(window);
+        suggested = fs::path(dialog.selectedFiles().value(0).toStdString()).filename().string();
+        dialog.selectFile(QString::fromStdString(target.string()));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    Run("document.querySelector('a[href*=DownloadDocument]').click();");
+    const auto saved = [&] {
+        std::ifstream in(target, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_TRUE(WaitFor([&] { return saved() == PrintSurveyLeafletText; })) << saved();
+    EXPECT_EQ(suggested, "leaflet.txt");
+    // The page stays, and leads on.
+    EXPECT_TRUE(PageHas("document.getElementsByName('TButtonItemX1').length > 0"));
+    EXPECT_TRUE(PageWindows().empty());
+}
+
+TEST_F(SurveyWindowShown, TheOtherAnswersPanelOpensAt400PixelsAndKeepsItsHeight) {
+    Open(BuildPrintSurvey(), true);
+    auto* label = shown_->findChild<QPushButton*>(QStringLiteral("LbSetSurvey"));
+    auto* panel = shown_->findChild<QWidget*>(QStringLiteral("Panel2"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(panel, nullptr);
+    const auto heightBecomes = [&](auto condition) {
+        return WaitFor([&] { return condition(panel->height()); }, 5000);
+    };
+    const int closed = panel->height();
+    EXPECT_LT(closed, 150);
+    label->click();
+    EXPECT_TRUE(heightBecomes([](int h) { return h == 400; })) << panel->height();
+    label->click();
+    EXPECT_TRUE(heightBecomes([&](int h) { return h == closed; })) << panel->height();
+    label->click();
+    EXPECT_TRUE(heightBecomes([](int h) { return h == 400; })) << panel->height();
 }
 
 } // namespace

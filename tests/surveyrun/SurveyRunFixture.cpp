@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "Commun/BytesAndFiles.h"
 #include "Commun/CodePage.h"
+#include "Commun/Documents.h"
 #include "Commun/Multilangues.h"
 #include "Commun/ObjectCollection.h"
 #include "items/AnswerItems.h"
@@ -15,10 +17,12 @@
 #include "items/ImageContainers.h"
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
+#include "items/LinkButtons.h"
 #include "items/LaterQuestions.h"
 #include "items/RatingItems.h"
 #include "items/SliderItems.h"
 #include "items/ItemSupport.h"
+#include "items/PageBlocks.h"
 #include "items/PageItem.h"
 #include "items/QuestionFamilies.h"
 #include "items/SimpleQuestions.h"
@@ -409,6 +413,60 @@ std::unique_ptr<TSurvey> BuildMixedWidgetSurvey() {
     {
         TDrawingItem& top = *second->TopContainer();
         SetText(AddItemTo(top, std::make_unique<TTextItem>(), {10, 10, 410, 30}), 920, "Thank you");
+        AddButton(top, 0, 200);
+        AddButton(top, 2, 300);
+    }
+    AddPage(root.ThenList(), 20, std::move(second));
+    FinishSurvey(*survey);
+    return survey;
+}
+
+std::unique_ptr<TSurvey> BuildPrintSurvey() {
+    std::unique_ptr<TSurvey> survey;
+    auto& root = NewSurvey(survey, "Printed answers").LogicTree();
+
+    auto leaflet = std::make_unique<TDocumentContainer>();
+    leaflet->SetId(77);
+    leaflet->SetName("leaflet.txt");
+    leaflet->SetMimeType("text/plain");
+    const std::string content = PrintSurveyLeafletText;
+    leaflet->SetSize(static_cast<int32_t>(content.size()));
+    leaflet->SetBytes(CompressBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()),
+                                                             content.size())));
+
+    auto first = NewPage();
+    {
+        TDrawingItem& top = *first->TopContainer();
+        auto& open = AddQuestion(top, std::make_unique<TOpenQuestionItem>(), 2, "Its name?", {10, 10, 410, 70});
+        OwnAnswer<TTextBoxItem>(open, 201, {10, 30, 390, 50});
+        auto& download = AddItemTo(top, std::make_unique<TDownloadDocumentItem>(), {10, 100, 210, 130});
+        SetText(download, 900, "The leaflet");
+        // Shown as its picture, inside the link that asks for the document.
+        FindAttr<TFormFieldDisplayTypeAttribute>(download, "TFormFieldDisplayTypeAttribute")->DT = 1;
+        auto* leafletPicture = FindAttr<TImageAttribute>(download, "TImageAttribute");
+        leafletPicture->ImageId = ButtonPicture;
+        leafletPicture->AltText = "The leaflet";
+        auto& document = Attr<TDocumentAttribute>(download, "TDocumentAttribute");
+        document.DocumentId = 77;
+        document.Document().Documents().Add("en", leaflet.get());
+        auto& print = AddItemTo(top, std::make_unique<TPrintButtonItem>(), {200, 400, 260, 430});
+        FindAttr<TActionAttribute>(print, "TActionAttribute")->A = 3;
+        auto* picture = FindAttr<TImageAttribute>(print, "TImageAttribute");
+        picture->ImageId = FirstButtonPicture + 3;
+        picture->Stretch = true;
+        picture->AltText = ButtonNames[3];
+        AddButton(top, 1, 300);
+    }
+    AddPage(root.ThenList(), 10, std::move(first));
+    survey->Documents().Add("77", leaflet.release());
+
+    auto second = NewPage();
+    {
+        TDrawingItem& top = *second->TopContainer();
+        auto& boxes = AddQuestion(top, std::make_unique<TMultipleChoiceQuestionItem>(), 5, "What do you like?",
+                                  {10, 10, 410, 90});
+        AddAnswer<TCheckBoxItem>(boxes, 501, 1, "Walks", {10, 30, 210, 50});
+        AddAnswer<TCheckBoxItem>(boxes, 502, 2, "Games", {10, 60, 210, 80});
         AddButton(top, 0, 200);
         AddButton(top, 2, 300);
     }

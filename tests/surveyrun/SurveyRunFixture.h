@@ -43,4 +43,12 @@ std::unique_ptr<TSurvey> BuildPageTextSurvey();
 //   20: a text, with "previous" and "finish".
 std::unique_ptr<TSurvey> BuildMixedWidgetSurvey();
 
+// The print survey, under the same ids, titled "Printed answers", in English, with two pages:
+//   10: an open text (2: 201), the download of document 77 ("leaflet.txt", text/plain, holding
+//       PrintSurveyLeafletText), a print button (the block that opens the printable pages in a
+//       window of their own) and "next";
+//   20: check boxes (5: 501, 502), with "previous" and "finish".
+inline constexpr const char* PrintSurveyLeafletText = "Opening hours: 9 to 5.\nClosed on Sundays.\n";
+std::unique_ptr<TSurvey> BuildPrintSurvey();
+
 } // namespace oxbrow
