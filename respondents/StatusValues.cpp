@@ -632,6 +632,16 @@ bool GetQuestionNumericValue(TRespondentStatus& status, const TDrawingItem* ques
     return found;
 }
 
+const TDrawingItem* DateAnswerOf(const TDrawingItem& question, const TDrawingItem* answer) {
+    if (answer != nullptr)
+        return answer;
+    for (int i = 0; i < question.ChildCount(); ++i) {
+        if (IsItemOfClass(question.GetChild(i), "TAnswerItem"))
+            return question.GetChild(i);
+    }
+    return nullptr;
+}
+
 bool GetQuestionDateValue(TRespondentStatus& status, const TDrawingItem* question, const TDrawingItem* answer,
                           bool skipUnanswered, const TObjectCollection& questions,
                           const TObjectCollection& answers, const TCampaign* campaign, TDateTime& value) {
@@ -646,13 +656,8 @@ bool GetQuestionDateValue(TRespondentStatus& status, const TDrawingItem* questio
         const TDrawingItem* source = FirstSource(item);
         if (source == nullptr)
             return false;
-        const TDrawingItem* firstAnswer = nullptr;
-        for (int i = 0; i < source->ChildCount() && firstAnswer == nullptr; ++i) {
-            if (IsItemOfClass(source->GetChild(i), "TAnswerItem"))
-                firstAnswer = source->GetChild(i);
-        }
-        return GetQuestionDateValue(status, source, firstAnswer, skipUnanswered, questions, answers, campaign,
-                                    value);
+        return GetQuestionDateValue(status, source, DateAnswerOf(*source, nullptr), skipUnanswered, questions,
+                                    answers, campaign, value);
     }
     if (SkipsQuestion(status, item, skipUnanswered) || !IsDateQuestion(item))
         return false;
@@ -993,8 +998,8 @@ bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, cons
             }
             if (IsDateQuestion(q)) {
                 TDateTime date = 0;
-                const bool found = GetQuestionDateValue(status, &q, nullptr, skipUnanswered, questions,
-                                                        answers, campaign, date);
+                const bool found = GetQuestionDateValue(status, &q, DateAnswerOf(q, nullptr), skipUnanswered,
+                                                        questions, answers, campaign, date);
                 v = date;
                 return found;
             }
