@@ -571,7 +571,11 @@ bool GetQuestionNumericValue(TRespondentStatus& status, const TDrawingItem* ques
                              const TCampaign* campaign, bool skipUnanswered, double& value, bool& hasValue,
                              int& typeCode) {
     const int32_t questionId = question != nullptr ? QuestionIdOf(*question) : 0;
-    if (question != nullptr) {
+    // A computed variable still being evaluated on this thread has no final memoized number yet.
+    const TFormula* computing = question != nullptr && IsItemOfClass(question, "TComputedVariableQuestionItem")
+                                    ? FormulaOf(*question)
+                                    : nullptr;
+    if (question != nullptr && (computing == nullptr || !FormulaBeingEvaluated(*computing))) {
         if (TMemoizedResults* memo = FindMemo(status, questionId); memo != nullptr && memo->Number) {
             value = memo->Number->Value;
             hasValue = memo->Number->HasValue();
@@ -625,7 +629,9 @@ bool GetQuestionNumericValue(TRespondentStatus& status, const TDrawingItem* ques
         }
     }
 
-    if (status.Memoize) {
+    // An unknown failure (a formula reading itself, say) is not kept: the formulas that meet it
+    // later must find the loop themselves.
+    if (status.Memoize && typeCode != fcUnknown) {
         MemoFor(status, questionId).Number =
             std::make_unique<TNumResult>(value, static_cast<uint8_t>(typeCode), hasValue, found);
     }
@@ -691,7 +697,12 @@ int GetComputedText(TRespondentStatus& status, const TDrawingItem& computedVaria
                     const TCampaign* campaign, bool skipUnanswered, const TObjectCollection& questions,
                     const TObjectCollection& answers, std::u16string& text) {
     const int32_t questionId = QuestionIdOf(computedVariable);
-    if (TMemoizedResults* memo = FindMemo(status, questionId)) {
+    TFormula* formula = FormulaOf(computedVariable);
+    // A result memoized while the formula is still being evaluated (by a loop back to it) is not
+    // its result: the evaluation is asked again, and ends the loop.
+    TMemoizedResults* memo = formula != nullptr && FormulaBeingEvaluated(*formula) ? nullptr
+                                                                                   : FindMemo(status, questionId);
+    if (memo != nullptr) {
         if (memo->Text) {
             text = memo->Text->Text;
             return memo->Text->Type();
@@ -702,11 +713,10 @@ int GetComputedText(TRespondentStatus& status, const TDrawingItem& computedVaria
         }
     }
     text.clear();
-    TFormula* formula = FormulaOf(computedVariable);
     int code = fcReference;
     if (formula != nullptr)
         formula->EvaluateAsText(&status, campaign, questions, answers, skipUnanswered, code, text);
-    if (status.Memoize)
+    if (status.Memoize && code != fcUnknown)
         MemoFor(status, questionId).Text =
             std::make_unique<TTextResult>(text, static_cast<uint8_t>(code), true, true);
     return code;
