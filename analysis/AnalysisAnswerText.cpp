@@ -24,7 +24,8 @@ namespace {
 // question read by its typed texts, its result items.
 std::unique_ptr<TObjectCollection> AnswersToMap(const TDrawingItem& item, bool resultItems) {
     if (const auto* unfold = dynamic_cast<const IUnfoldQuestionView*>(&item)) {
-        std::unique_ptr<TObjectCollection> list = resultItems ? unfold->GetResultItems() : unfold->GetShownAnswers();
+        std::unique_ptr<TObjectCollection> list =
+            resultItems ? unfold->GetResultItems() : unfold->GetShownAnswers();
         if (list != nullptr)
             return list;
     }
@@ -43,8 +44,8 @@ std::unique_ptr<TQuestionUfTree> BuildMapping(const TDrawingItem& item, const TO
         question != nullptr && question->IsNumeric() && !question->IsQualitative() && !classes && !open;
     auto mapping = std::make_unique<TQuestionUfTree>();
     mapping->QuestionItem = const_cast<TDrawingItem*>(&item);
-    MapQuestionItems(item, open && !classes, classes, numericPlain, unfold != nullptr && unfold->AllowsRepeats(),
-                     *mapping);
+    MapQuestionItems(item, open && !classes, classes, numericPlain,
+                     unfold != nullptr && unfold->AllowsRepeats(), *mapping);
     std::unique_ptr<TObjectCollection> list = AnswersToMap(item, open && !classes);
     if (numericPlain && list->Count() == 0) {
         TUnFolderTree* node = mapping->Add(std::make_unique<TAnswerNumUfTree>());
@@ -90,7 +91,8 @@ bool MapAnalysisAnswerText(TRespondentStatus& status, const TDrawingItem& analys
         mappings.Add(key, built.release());
     }
     std::string labels;
-    const bool found = MapRespondentAnswers(status, *mapping, skipUnanswered, campaign->Survey(), campaign, &labels);
+    const bool found =
+        MapRespondentAnswers(status, *mapping, skipUnanswered, campaign->Survey(), campaign, &labels);
     ForgetPlacements(*mapping);
     text = MarkedToWide(labels);
     return found;
