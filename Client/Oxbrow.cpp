@@ -35,6 +35,7 @@
 #include "Client/windows/PromptServerURL.h"
 #include "Client/windows/QtViews.h"
 #include "Client/windows/ServerAddressProbe.h"
+#include "Client/windows/SelectRespondent.h"
 #include "Client/windows/SurveyWindow.h"
 #include "Client/windows/WebResourceSync.h"
 #include "Commun/GlobalConst.h"
@@ -115,6 +116,7 @@ struct TClientRun {
     std::unique_ptr<TPasswordDlg> Login;
     std::unique_ptr<IEditPasswordView> EditPasswordView;
     std::unique_ptr<TLocalHTMLEngine> Engine;
+    std::unique_ptr<ISelectRespondentView> SelectView; // the respondent chooser, for the whole run
     std::unique_ptr<TMainMobile> Main;
     QMainWindow* MainWindow = nullptr;
     std::unique_ptr<TSurveyWindow> SurveyWindow;
@@ -205,6 +207,7 @@ TMainWindowCommands MainCommands(TClientRun& run) {
         if (run.Commands)
             run.Commands->ModifyOwnPassword();
     };
+    WireRespondentChooser(commands, *run.SelectView);
     commands.OpenSurvey = [&run](int32_t accountID, TSurvey& survey, TCampaign& campaign, TRespondentStatus& status,
                                  TUAInfo& account, bool rebuild, int32_t upload) {
         try {
@@ -421,6 +424,7 @@ int RunClient(int argc, char** argv) {
         run.Engine->SetScriptResourceFile(
             (std::filesystem::path(run.Folders.ProgramFolder) / "ProtoScripta.js").string());
         run.SurveyWindow = std::make_unique<TSurveyWindow>(*run.Engine);
+        run.SelectView = CreateQtSelectRespondentView();
         run.Main = std::make_unique<TMainMobile>(run.Folders.BackupFolder, MainCommands(run));
         run.Main->SetSurveyEngine(run.Engine.get());
         run.Main->FormCreate();

@@ -12,6 +12,8 @@ namespace {
 // The largest relative error of a double that holds a decimal value: its own representation
 // error plus that of the scaling product, each at most half a unit in the last place.
 constexpr double MaxRelativeError = 2.3e-16;
+// The decimal exponent of the largest extended-precision value (about 1.19e4932).
+constexpr double MaxExtendedExponent = 4932;
 
 double DecimalRound(int decimals, double value) {
     if (!std::isfinite(value) || value == 0) {
@@ -24,7 +26,12 @@ double DecimalRound(int decimals, double value) {
     }
     const double scaled = value * scale;
     if (!std::isfinite(scaled)) {
-        throw EOverflow();
+        // Beyond the double range yet far inside the extended one: the scaled value is merely too
+        // large to become an integer. Only beyond the extended range is it an overflow.
+        if (std::log10(std::fabs(value)) + static_cast<double>(places) > MaxExtendedExponent) {
+            throw EOverflow();
+        }
+        throw EInvalidOp();
     }
     if (std::fabs(scaled) >= 9223372036854775808.0) {
         throw EInvalidOp(); // too large to become an integer

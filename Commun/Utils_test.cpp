@@ -39,14 +39,19 @@ TEST(Utils, RoundToDecimalsLeavesInfinitiesAndNaN) {
 }
 
 TEST(Utils, RoundingErrorsAndTheSafeForms) {
-    // Too large to scale to an integer: invalid operation.
-    EXPECT_THROW(RoundToDecimals(2, 1e300), EInvalidOp);
-    EXPECT_EQ(1e300, SafeRoundToDecimals(2, 1e300));
-    EXPECT_EQ(1e300, SafeRoundToDecimalsExt(2, 1e300));
-    // Scaling beyond the double range: overflow, which only the extended safe form absorbs.
-    EXPECT_THROW(RoundToDecimals(2, 1e307), EOverflow);
-    EXPECT_THROW(SafeRoundToDecimals(2, 1e307), EOverflow);
-    EXPECT_EQ(1e307, SafeRoundToDecimalsExt(2, 1e307));
+    // Too large to scale to an integer (whether the scaled value still fits a double or not):
+    // invalid operation, which both safe forms absorb.
+    for (const double value : {1e300, 1e307, -1e307, 1.7e308}) {
+        SCOPED_TRACE(value);
+        EXPECT_THROW(RoundToDecimals(2, value), EInvalidOp);
+        EXPECT_EQ(value, SafeRoundToDecimals(2, value));
+        EXPECT_EQ(value, SafeRoundToDecimalsExt(2, value));
+    }
+    EXPECT_EQ(0.5, SafeRoundToDecimals(400, 0.5));
+    // Scaling beyond even the extended range: overflow, which only the extended safe form absorbs.
+    EXPECT_THROW(RoundToDecimals(5000, 1e300), EOverflow);
+    EXPECT_THROW(SafeRoundToDecimals(5000, 1e300), EOverflow);
+    EXPECT_EQ(1e300, SafeRoundToDecimalsExt(5000, 1e300));
     EXPECT_EQ(2.68, SafeRoundToDecimals(2, 2.675));
 }
 

@@ -62,11 +62,18 @@ int ListStatusOf(uint8_t kind) {
     }
 }
 
+// The parts of a group that its form announced: members ("R"), data view ("D"), children ("C").
+struct TGroupParts {
+    bool Members = false;
+    bool View = false;
+    bool Children = false;
+};
+
 // Reads a group's form into a new group (all-or-nothing for the caller: nothing is changed until
 // the whole subtree is read).
 std::unique_ptr<TGroup> ReadGroup(TAnsiDecodeReader& reader, int depth);
 
-void ReadGroupInto(TGroup& group, TAnsiDecodeReader& reader, int depth) {
+TGroupParts ReadGroupInto(TGroup& group, TAnsiDecodeReader& reader, int depth) {
     if (depth > MaxGroupDepth)
         throw EReadError("Group tree too deep");
     TPropertyList properties;
@@ -102,6 +109,7 @@ void ReadGroupInto(TGroup& group, TAnsiDecodeReader& reader, int depth) {
         for (int32_t i = 0; i < count; ++i)
             group.AddChild(ReadGroup(reader, depth + 1).release());
     }
+    return {members, view, children};
 }
 
 std::unique_ptr<TGroup> ReadGroup(TAnsiDecodeReader& reader, int depth) {
@@ -110,19 +118,26 @@ std::unique_ptr<TGroup> ReadGroup(TAnsiDecodeReader& reader, int depth) {
     return group;
 }
 
-// Moves everything of `from` into `to`.
-void TakeGroup(TGroup& to, TGroup& from) {
+// Moves what `from` read into `to`: the scalars always, the members, data view and children only
+// when the form announced them (the others stay as they were).
+void TakeGroup(TGroup& to, TGroup& from, const TGroupParts& parts) {
     to.ID = from.ID;
     to.Name = std::move(from.Name);
     to.Kind = from.Kind;
-    to.Members.Clear();
-    to.Members.AddAll(from.Members);
-    to.SetDataView(from.DataView().Clone());
-    to.DataView().ID = from.DataView().ID;
-    to.DataView().Direction = from.DataView().Direction;
-    to.ClearChildren();
-    while (from.ChildCount() > 0)
-        to.AddChild(from.ExtractChild(from.ChildAt(0)));
+    if (parts.Members) {
+        to.Members.Clear();
+        to.Members.AddAll(from.Members);
+    }
+    if (parts.View) {
+        to.SetDataView(from.DataView().Clone());
+        to.DataView().ID = from.DataView().ID;
+        to.DataView().Direction = from.DataView().Direction;
+    }
+    if (parts.Children) {
+        to.ClearChildren();
+        while (from.ChildCount() > 0)
+            to.AddChild(from.ExtractChild(from.ChildAt(0)));
+    }
 }
 
 } // namespace
@@ -183,8 +198,9 @@ void TGroup::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TGroup::LoadFromReader(TAnsiDecodeReader& reader) {
-    std::unique_ptr<TGroup> read = ReadGroup(reader, 0);
-    TakeGroup(*this, *read);
+    TGroup read(0, gkRoot);
+    const TGroupParts parts = ReadGroupInto(read, reader, 0);
+    TakeGroup(*this, read, parts);
 }
 
 // ---- TAdressBook ----
@@ -321,16 +337,20 @@ void TAdressBook::LoadFromReader(TAnsiDecodeReader& reader) {
             flat.push_back(ReadGroup(reader, 1));
     }
     std::unique_ptr<TGroup> root;
-    if (tree)
-        root = ReadGroup(reader, 0);
+    TGroupParts rootParts;
+    if (tree) {
+        root = std::make_unique<TGroup>(0, gkRoot);
+        rootParts = ReadGroupInto(*root, reader, 0);
+    }
     std::unique_ptr<TDataView> defaultView;
     if (oldView) {
         defaultView = std::make_unique<TDataView>();
         defaultView->LoadFromReader(reader);
     }
 
+    // The root keeps what its form does not announce (a new book's system groups, say).
     if (root != nullptr)
-        fRoot = std::move(root);
+        TakeGroup(*fRoot, *root, rootParts);
     for (auto& group : flat) {
         group->ID = ++counter;
         if (fRoot->ChildCount() > 0)

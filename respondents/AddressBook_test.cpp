@@ -150,5 +150,31 @@ TEST(AddressBook, TagFormOfGroupsAndBook) {
     EXPECT_EQ(old.Root().ChildCount(), 4); // no "T": the default tree stays
 }
 
+// A group or book form replaces only the parts it announces: members with "R", the data view
+// with "D", the children with "C".
+TEST(AddressBook, ReadingKeepsWhatTheFormDoesNotAnnounce) {
+    TGroup group(8, gkUser);
+    group.Members.Add("12", nullptr);
+    group.AddChild(new TGroup(9, gkUser));
+    group.DataView().Name = "Columns";
+    EXPECT_EQ(LoadEncoded(Strs({"*", "3", "G=2", "I=8", "N=$Renamed", "*"}), group), 0);
+    EXPECT_EQ(group.Name, "Renamed");
+    EXPECT_EQ(Members(group), "12?");
+    EXPECT_EQ(group.ChildCount(), 1);
+    EXPECT_EQ(group.DataView().Name, "Columns");
+
+    // Members announced, children not.
+    EXPECT_EQ(LoadEncoded(Strs({"*", "4", "G=2", "I=8", "N=$Renamed", "R=-1", "*", "1", "13"}), group), 0);
+    EXPECT_EQ(Members(group), "13?");
+    EXPECT_EQ(group.ChildCount(), 1);
+
+    // A book whose root announces no children keeps the four system groups.
+    TAdressBook book;
+    EXPECT_EQ(LoadEncoded(Strs({"*", "2", "M=5", "T=-1", "*", "3", "G=0", "I=1", "N=$Racine", "*"}), book), 0);
+    ASSERT_EQ(book.Root().ChildCount(), 4);
+    EXPECT_EQ(book.Root().GroupAt(3)->Name, "D\xe9sabonn\xe9s");
+    EXPECT_EQ(book.Root().GroupAt(0)->DataView().Displayed.Count(), 24);
+}
+
 } // namespace
 } // namespace oxbrow

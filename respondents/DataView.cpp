@@ -497,8 +497,9 @@ void TDataView::SortRows(TObjectCollection& statuses, const TSurvey& survey,
         TKey& key = keys[static_cast<size_t>(i)];
         if (kind == Date) {
             TDateTime value = 0;
-            if (status != nullptr)
-                GetQuestionDateValue(*status, question, answer, false, questions, answers, campaign, value);
+            if (status != nullptr && question != nullptr)
+                GetQuestionDateValue(*status, question, DateAnswerOf(*question, answer), false, questions, answers,
+                                     campaign, value);
             key.Value = value;
             continue;
         }

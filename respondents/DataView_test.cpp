@@ -18,6 +18,7 @@
 #include "respondents/StatusValues.h"
 #include "styling/AnalysisAttributes.h"
 #include "styling/PageSettingAttributes.h"
+#include "styling/ValidationAttributes.h"
 #include "survey/Survey.h"
 #include "survey/SurveyLogic.h"
 #include "tests/support/StreamBytes.h"
@@ -262,6 +263,53 @@ TEST_F(DataViewTest, SortRowsByTextAndNumberAndRowValues) {
     EXPECT_EQ(U8(row[1]), "a");
     TStringList used = view.GetUsedQuestionIDs({"11", "12", "13"});
     EXPECT_EQ(used, (TStringList{"12", "11"}));
+}
+
+// The date columns that an expansion makes carry no answer: they read the date question's own
+// text box, show its date and sort by it.
+TEST_F(DataViewTest, ExpandedDateColumnsShowAndSortByTheDate) {
+    auto input = std::make_unique<TInputTextAttribute>();
+    input->I = TInputTextAttribute::InputDate;
+    PutTestAttribute(AddTestAnswer(items.Question(13), "TTextBoxItem", 131, ""), std::move(input));
+    items.IndexAnswers();
+    std::vector<std::unique_ptr<TRespondentStatus>> statuses;
+    TObjectCollection list(0);
+    const char* dates[] = {"202403050000", "202301010000", "", "202512240000"};
+    for (int i = 0; i < 4; ++i) {
+        auto status = std::make_unique<TRespondentStatus>(i + 1);
+        status->CampaignID = 3;
+        status->Memoize = false;
+        if (*dates[i])
+            SetOpenAnswer(*status, 13, 131, dates[i]);
+        list.Add(status->GetIDText(), status.get());
+        statuses.push_back(std::move(status));
+    }
+    for (const uint8_t type : {fvtAllQuestions, fvtAllOpenQuestions, fvtAllDateQuestions}) {
+        SCOPED_TRACE(int(type));
+        TDataView view;
+        view.AddDefinition(std::make_unique<TFieldView>(type, 0, 0, 0));
+        view.BuildDataViewToDisplay(&survey, &items.Questions, &items.Answers, false);
+        int column = -1;
+        for (int i = 0; i < view.Displayed.Count(); ++i)
+            if (view.DisplayedAt(i).QuestionID == 13)
+                column = i;
+        ASSERT_GE(column, 0);
+        ASSERT_EQ(view.DisplayedAt(column).Type, fvtDateValue);
+        uint8_t valueType = 0;
+        EXPECT_EQ(U8(view.GetCellValue(&campaign, statuses[0].get(), column, items.Questions, items.Answers,
+                                       dmRespondentList, valueType, false, true)),
+                  "05/03/2024");
+        EXPECT_EQ(valueType, vtDate);
+        EXPECT_EQ(U8(view.GetCellValue(&campaign, statuses[2].get(), column, items.Questions, items.Answers,
+                                       dmRespondentList, valueType, false, true)),
+                  "-");
+        view.SortRows(list, survey, items.Questions, items.Answers, column, 1, dmRespondentList, false, true);
+        std::string ids;
+        for (int i = 0; i < list.Count(); ++i)
+            ids += list.KeyAt(i);
+        EXPECT_EQ(ids, "3214"); // no date, 2023, 2024, 2025
+        list.Sort(); // back to the id order for the next view
+    }
 }
 
 TEST_F(DataViewTest, RemoveMissingColumnsAndPersonalData) {

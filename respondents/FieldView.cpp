@@ -579,8 +579,8 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
         }
         if (IsDateQuestion(*question)) {
             TDateTime date = 0;
-            if (GetQuestionDateValue(*status, question, answer, skipUnanswered, questions, answers, campaign,
-                                     date))
+            if (GetQuestionDateValue(*status, question, DateAnswerOf(*question, answer), skipUnanswered,
+                                     questions, answers, campaign, date))
                 return DateTimeText(date);
             return u"-";
         }
@@ -653,8 +653,8 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
         const TDrawingItem* answer = FindItem(&answers, AnswerID);
         if (IsDateQuestion(*question) && !IsItemOfClass(question, "TAnalysisQuestionItem")) {
             TDateTime date = 0;
-            if (GetQuestionDateValue(*status, question, answer, skipUnanswered, questions, answers, campaign,
-                                     date))
+            if (GetQuestionDateValue(*status, question, DateAnswerOf(*question, answer), skipUnanswered,
+                                     questions, answers, campaign, date))
                 return DateTimeText(date);
             return u"-";
         }
@@ -687,7 +687,8 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
         if (status == nullptr)
             return u"-";
         TDateTime date = 0;
-        if (GetQuestionDateValue(*status, question, FindItem(&answers, AnswerID), skipUnanswered, questions,
+        if (GetQuestionDateValue(*status, question, DateAnswerOf(*question, FindItem(&answers, AnswerID)),
+                                 skipUnanswered, questions,
                                  answers, campaign, date)) {
             valueType = vtDate;
             return DateTimeText(date);

@@ -172,6 +172,7 @@ TEST_F(FieldViewTest, CellOfEachKind) {
         {fvtIdentifier, 1, 0, 0, "1:5"},
         {fvtIdentifier, 2, 0, 0, "1:77"},
         {fvtDateValue, 0, 90, 901, "3:05/03/2024"},
+        {fvtDateValue, 0, 90, 0, "3:05/03/2024"}, // as an expansion makes it: the question's text box
         {fvtDateValue, 0, 30, 0, "1:Not a Date !"},
         {fvtEmpty, 0, 0, 0, "1:"},
         {fvtTitle, 0, 0, 12, "1:12"},

@@ -24,10 +24,10 @@ const TRespondentStatus* StatusAt(const TObjectCollection& list, int position) {
 } // namespace
 
 std::string GetStatusSortText(const TRespondentStatus* status, int index) {
-    if (index < 0 || index > 10)
-        throw Exception("Unknown Field Index " + std::to_string(index) + " in CompareRespondentStatus)");
     if (status == nullptr)
         return {};
+    if (index < 0 || index > 10)
+        throw Exception("Unknown Field Index " + std::to_string(index) + " in CompareRespondentStatus)");
     const TRespondentStatus& s = *status;
     switch (index) {
     case 0:

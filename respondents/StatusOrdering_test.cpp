@@ -90,7 +90,10 @@ TEST_F(StatusOrderingTest, SortTextsOfStatusFields) {
     EXPECT_EQ(GetStatusSortText(&s, 0), "-1202401020304");
     EXPECT_EQ(GetStatusSortText(&s, 9), "Out of Quota");
     EXPECT_EQ(GetStatusSortText(&s, 10), "-1");
-    EXPECT_EQ(GetStatusSortText(nullptr, 3), "");
+    // Without a status the text is empty before the index is looked at.
+    for (const int index : {3, 11, -1})
+        EXPECT_EQ(GetStatusSortText(nullptr, index), "") << index;
+    EXPECT_EQ(CompareRespondentStatus(nullptr, nullptr, "TRespondentStatus", 11), 0);
     try {
         CompareRespondentStatus(&s, &S(2), "TRespondentStatus", 11);
         FAIL();

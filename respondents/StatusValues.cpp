@@ -571,7 +571,11 @@ bool GetQuestionNumericValue(TRespondentStatus& status, const TDrawingItem* ques
                              const TCampaign* campaign, bool skipUnanswered, double& value, bool& hasValue,
                              int& typeCode) {
     const int32_t questionId = question != nullptr ? QuestionIdOf(*question) : 0;
-    if (question != nullptr) {
+    // A computed variable still being evaluated on this thread has no final memoized number yet.
+    const TFormula* computing = question != nullptr && IsItemOfClass(question, "TComputedVariableQuestionItem")
+                                    ? FormulaOf(*question)
+                                    : nullptr;
+    if (question != nullptr && (computing == nullptr || !FormulaBeingEvaluated(*computing))) {
         if (TMemoizedResults* memo = FindMemo(status, questionId); memo != nullptr && memo->Number) {
             value = memo->Number->Value;
             hasValue = memo->Number->HasValue();
@@ -625,11 +629,23 @@ bool GetQuestionNumericValue(TRespondentStatus& status, const TDrawingItem* ques
         }
     }
 
-    if (status.Memoize) {
+    // An unknown failure (a formula reading itself, say) is not kept: the formulas that meet it
+    // later must find the loop themselves.
+    if (status.Memoize && typeCode != fcUnknown) {
         MemoFor(status, questionId).Number =
             std::make_unique<TNumResult>(value, static_cast<uint8_t>(typeCode), hasValue, found);
     }
     return found;
+}
+
+const TDrawingItem* DateAnswerOf(const TDrawingItem& question, const TDrawingItem* answer) {
+    if (answer != nullptr)
+        return answer;
+    for (int i = 0; i < question.ChildCount(); ++i) {
+        if (IsItemOfClass(question.GetChild(i), "TAnswerItem"))
+            return question.GetChild(i);
+    }
+    return nullptr;
 }
 
 bool GetQuestionDateValue(TRespondentStatus& status, const TDrawingItem* question, const TDrawingItem* answer,
@@ -646,13 +662,8 @@ bool GetQuestionDateValue(TRespondentStatus& status, const TDrawingItem* questio
         const TDrawingItem* source = FirstSource(item);
         if (source == nullptr)
             return false;
-        const TDrawingItem* firstAnswer = nullptr;
-        for (int i = 0; i < source->ChildCount() && firstAnswer == nullptr; ++i) {
-            if (IsItemOfClass(source->GetChild(i), "TAnswerItem"))
-                firstAnswer = source->GetChild(i);
-        }
-        return GetQuestionDateValue(status, source, firstAnswer, skipUnanswered, questions, answers, campaign,
-                                    value);
+        return GetQuestionDateValue(status, source, DateAnswerOf(*source, nullptr), skipUnanswered, questions,
+                                    answers, campaign, value);
     }
     if (SkipsQuestion(status, item, skipUnanswered) || !IsDateQuestion(item))
         return false;
@@ -686,7 +697,12 @@ int GetComputedText(TRespondentStatus& status, const TDrawingItem& computedVaria
                     const TCampaign* campaign, bool skipUnanswered, const TObjectCollection& questions,
                     const TObjectCollection& answers, std::u16string& text) {
     const int32_t questionId = QuestionIdOf(computedVariable);
-    if (TMemoizedResults* memo = FindMemo(status, questionId)) {
+    TFormula* formula = FormulaOf(computedVariable);
+    // A result memoized while the formula is still being evaluated (by a loop back to it) is not
+    // its result: the evaluation is asked again, and ends the loop.
+    TMemoizedResults* memo = formula != nullptr && FormulaBeingEvaluated(*formula) ? nullptr
+                                                                                   : FindMemo(status, questionId);
+    if (memo != nullptr) {
         if (memo->Text) {
             text = memo->Text->Text;
             return memo->Text->Type();
@@ -697,11 +713,10 @@ int GetComputedText(TRespondentStatus& status, const TDrawingItem& computedVaria
         }
     }
     text.clear();
-    TFormula* formula = FormulaOf(computedVariable);
     int code = fcReference;
     if (formula != nullptr)
         formula->EvaluateAsText(&status, campaign, questions, answers, skipUnanswered, code, text);
-    if (status.Memoize)
+    if (status.Memoize && code != fcUnknown)
         MemoFor(status, questionId).Text =
             std::make_unique<TTextResult>(text, static_cast<uint8_t>(code), true, true);
     return code;
@@ -993,8 +1008,8 @@ bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, cons
             }
             if (IsDateQuestion(q)) {
                 TDateTime date = 0;
-                const bool found = GetQuestionDateValue(status, &q, nullptr, skipUnanswered, questions,
-                                                        answers, campaign, date);
+                const bool found = GetQuestionDateValue(status, &q, DateAnswerOf(q, nullptr), skipUnanswered,
+                                                        questions, answers, campaign, date);
                 v = date;
                 return found;
             }

@@ -84,6 +84,9 @@ bool GetQuestionNumericValue(TRespondentStatus& status, const TDrawingItem* ques
 
 // The date the respondent gives for a date question (a diff-data date field, or the stored date of
 // a date input answer); value 0 and false when there is none.
+// The answer item a question's date is read from: the given one, else the question's first
+// answer item (the text box of a date question), for columns and tests made without an answer.
+const TDrawingItem* DateAnswerOf(const TDrawingItem& question, const TDrawingItem* answer);
 bool GetQuestionDateValue(TRespondentStatus& status, const TDrawingItem* question, const TDrawingItem* answer,
                           bool skipUnanswered, const TObjectCollection& questions,
                           const TObjectCollection& answers, const TCampaign* campaign, TDateTime& value);

@@ -115,8 +115,8 @@ std::unique_ptr<TUserAccount> TComManager::LoginWithLinkedAccounts(const std::st
             auto* found = dynamic_cast<TUserAccount*>(object.get());
             if (found == nullptr)
                 continue;
-            TUserAccountCollection* list = found->Settings.U == 1   ? &account->ListV
-                                           : found->Settings.U == 2 ? &account->ListC
+            TUserAccountCollection* list = found->Settings.U == 1   ? &account->ListC
+                                           : found->Settings.U == 2 ? &account->ListV
                                            : found->Settings.U == 4 ? &account->ListCMA
                                                                     : nullptr;
             if (list != nullptr)

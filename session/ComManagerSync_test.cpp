@@ -685,10 +685,22 @@ TEST_F(ComManagerSyncTest, LinkedAccountsOfARootAccountComeFiveAtATime) {
     for (const json& args : ArgsOf("GetLinkedUserAccounts"))
         calls.push_back(args["FKIDList"]);
     EXPECT_EQ(calls, (std::vector<std::string>{"21,22,23,24,25", "26,27"}));
-    EXPECT_EQ(account->ListV.Count(), 2);
-    EXPECT_EQ(account->ListC.Count(), 2);
-    EXPECT_EQ(account->ListCMA.Count(), 2); // type 3 is not kept
-    EXPECT_EQ(account->ListCMA.KeyAt(1), "27");
+    // Kind 1 goes to list C, kind 2 to list V, kind 4 to list CMA; kind 3 is not kept. The saved
+    // account keeps them where they were filed.
+    const auto keys = [](const TUserAccountCollection& list) {
+        std::vector<std::string> result;
+        for (int i = 0; i < list.Count(); ++i)
+            result.push_back(list.KeyAt(i));
+        return result;
+    };
+    using K = std::vector<std::string>;
+    TUserAccount saved(0);
+    EncodedObjectFromText(EncodedObjectToText(*account, 1024), saved, 1024);
+    for (const TUserAccount* kept : {account.get(), &saved}) {
+        EXPECT_EQ(keys(kept->ListC), (K{"21", "25"}));
+        EXPECT_EQ(keys(kept->ListV), (K{"22", "26"}));
+        EXPECT_EQ(keys(kept->ListCMA), (K{"23", "27"}));
+    }
     EXPECT_EQ(resets_.back(), 10); // seven ids + 3
 }
 

@@ -1,6 +1,8 @@
 #include "session/UserAccountBackup.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -35,6 +37,36 @@
 namespace oxbrow {
 
 namespace {
+
+// The surveys the local store holds, for the ids of the pictures the client adds to
+// them itself (the device pictures of a derived-data item, a picture taken from the resources).
+struct THeldSurveys {
+    std::mutex Lock;
+    std::vector<const TSurvey*> Held;
+    std::map<int32_t, int32_t> LastGiven;
+};
+
+THeldSurveys& HeldSurveys() {
+    static THeldSurveys held;
+    return held;
+}
+
+// A new picture id of the survey: above every picture id that a held copy of it holds and every
+// id given for it before.
+int32_t NewHeldSurveyImageID(int32_t surveyID) {
+    THeldSurveys& held = HeldSurveys();
+    std::lock_guard<std::mutex> lock(held.Lock);
+    int32_t highest = held.LastGiven[surveyID];
+    for (const TSurvey* survey : held.Held) {
+        if (survey->ID != surveyID)
+            continue;
+        const TImageContainerCollec& images = survey->Images();
+        for (int i = 0; i < images.Count(); ++i)
+            highest = std::max(highest, StrToIntDef(images.KeyAt(i), 0));
+    }
+    held.LastGiven[surveyID] = highest + 1;
+    return highest + 1;
+}
 
 // Survey files of a model version up to this one carry no document containers.
 constexpr int32_t LastVersionWithoutDocuments = 709;
@@ -255,9 +287,20 @@ void UpdateLastStatusIDs(TSurvey& survey) {
 
 TSurveyBackup::TSurveyBackup(std::string dataFolder, std::unique_ptr<TSurvey> survey, const TUserAccount& account)
     : fDataFolder(std::move(dataFolder)), fSurvey(std::move(survey)), fAccount(&account),
-      fStatusBackup(std::make_unique<TRespondentStatusCollecBackup>()) {}
+      fStatusBackup(std::make_unique<TRespondentStatusCollecBackup>()) {
+    // The store owns the survey: it gives the ids of the pictures the client adds.
+    fSurvey->NewMultipleImageIDFunction = NewHeldSurveyImageID;
+    THeldSurveys& held = HeldSurveys();
+    std::lock_guard<std::mutex> lock(held.Lock);
+    held.Held.push_back(fSurvey.get());
+}
 
 TSurveyBackup::~TSurveyBackup() {
+    {
+        THeldSurveys& held = HeldSurveys();
+        std::lock_guard<std::mutex> lock(held.Lock);
+        held.Held.erase(std::remove(held.Held.begin(), held.Held.end(), fSurvey.get()), held.Held.end());
+    }
     // The campaigns refer to the status collections without owning them: detach before both go.
     if (fSurvey)
         for (int i = 0; i < fSurvey->Campaigns().Count(); ++i)

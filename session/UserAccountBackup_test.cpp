@@ -34,6 +34,8 @@
 #include "styling/ImageAttributes.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
+#include "items/DerivedDataItems.h"
+#include "items/DerivedDataQuestions.h"
 #include "tests/support/LocalStoreFixture.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestPages.h"
@@ -768,6 +770,30 @@ TEST_F(UserAccountBackupTest, ReplacedUploadTakesItsNameOnlyWithTheCommit) {
         }
     }
     EXPECT_TRUE(completed);
+}
+
+// A survey that the store holds gets its new picture ids from the store: the device answers of the
+// derived-data device item get their pictures, under ids above those the survey holds.
+TEST(SurveyBackupPictureIds, TheStoreGivesNewPictureIdsAboveTheSurveysOwn) {
+    TUserAccount account;
+    auto survey = std::make_unique<TSurvey>();
+    survey->ID = 61;
+    TSurvey& held = *survey;
+    const auto backup = TSurveyBackup::CreateForSurvey("/nonexistent/", std::move(survey), account);
+    EXPECT_EQ(held.AddImageFromResource("default_image_desktop_png").ImageId, 1);
+    held.AddDiffDataItem(24);
+    const auto* device = dynamic_cast<const TDiffDataQuestionItem*>(held.DiffDataItems().FindByKey("24"));
+    ASSERT_NE(device, nullptr);
+    std::vector<int32_t> ids;
+    for (const uint8_t kind : {8, 9, 10}) {
+        const TDiffDataAnswerItem* answer = device->FindAnswerByKind(kind);
+        ASSERT_NE(answer, nullptr);
+        const auto* picture = dynamic_cast<const TImageAttribute*>(answer->Attributes().FindAttribute("TImageAttribute"));
+        ids.push_back(picture != nullptr ? picture->ImageId : -1);
+    }
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3})); // the desktop picture is the one already held
+    EXPECT_EQ(held.Images().Count(), 3);
+    EXPECT_EQ(held.NewMultipleImageID(), 4);
 }
 
 } // namespace

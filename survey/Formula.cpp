@@ -1,5 +1,10 @@
 #include "survey/Formula.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "Commun/AnsiCoder.h"
@@ -33,7 +38,79 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     }
 }
 
+// Which thread evaluates which formula, and which formula each waiting thread waits for. A formula
+// is evaluated by one thread at a time; a thread that would wait, directly or through a chain of
+// waiting threads, for a formula it evaluates itself is in a loop that would never end.
+struct TEvaluations {
+    std::mutex Lock;
+    std::condition_variable Released;
+    std::unordered_map<const TFormula*, std::thread::id> Owner;
+    std::unordered_map<std::thread::id, const TFormula*> Waiting;
+};
+
+TEvaluations& Evaluations() {
+    static TEvaluations evaluations;
+    return evaluations;
+}
+
+constexpr size_t NoLoop = static_cast<size_t>(-1);
+// The formulas this thread evaluates, outermost first.
+thread_local std::vector<const TFormula*> evaluating;
+// The lowest position in `evaluating` that a loop came back to (NoLoop: none).
+thread_local size_t loopFrom = NoLoop;
+
+// Takes the formula for this thread, waiting while another thread evaluates it; false when the
+// formula is part of a loop (loopFrom then marks where the loop starts on this thread).
+bool EnterEvaluation(const TFormula& formula) {
+    TEvaluations& all = Evaluations();
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> lock(all.Lock);
+    for (;;) {
+        auto owner = all.Owner.find(&formula);
+        if (owner == all.Owner.end()) {
+            all.Owner.emplace(&formula, self);
+            evaluating.push_back(&formula);
+            return true;
+        }
+        // Follow the owners and what they wait for; coming back to this thread closes a loop.
+        const TFormula* reached = &formula;
+        std::thread::id holder = owner->second;
+        for (size_t hops = 0; holder != self && hops <= all.Waiting.size(); ++hops) {
+            const auto waits = all.Waiting.find(holder);
+            if (waits == all.Waiting.end())
+                break;
+            const auto next = all.Owner.find(waits->second);
+            if (next == all.Owner.end())
+                break;
+            reached = waits->second;
+            holder = next->second;
+        }
+        if (holder == self) {
+            const auto at = std::find(evaluating.begin(), evaluating.end(), reached);
+            loopFrom = std::min(loopFrom, static_cast<size_t>(at - evaluating.begin()));
+            return false;
+        }
+        all.Waiting[self] = &formula;
+        all.Released.wait(lock);
+        all.Waiting.erase(self);
+    }
+}
+
+void LeaveEvaluation(const TFormula& formula) {
+    TEvaluations& all = Evaluations();
+    {
+        std::lock_guard<std::mutex> lock(all.Lock);
+        all.Owner.erase(&formula);
+    }
+    evaluating.pop_back();
+    all.Released.notify_all();
+}
+
 } // namespace
+
+bool FormulaBeingEvaluated(const TFormula& formula) {
+    return std::find(evaluating.begin(), evaluating.end(), &formula) != evaluating.end();
+}
 
 TFormula::TFormula() = default;
 TFormula::~TFormula() = default;
@@ -110,41 +187,60 @@ bool BuildFormulaScript(TFormula& formula) {
 int EvaluateFormula(TFormula& formula, const TRespondentStatus* status, const TCampaign* campaign,
                     const TObjectCollection& questions, const TObjectCollection& answers, bool skipUnanswered,
                     TScriptValue& result) {
-    std::lock_guard<std::mutex> lock(formula.fLock);
     result = TScriptValue::String("");
     try {
-        if (!formula.fCompiled && !BuildFormulaScript(formula))
-            return fcScript;
-        std::vector<TScriptValue> args;
-        args.reserve(static_cast<size_t>(formula.fColumns.Count()));
-        for (int n = 0; n < formula.fColumns.Count(); ++n) {
-            const TFormulaColumn& column = ColumnAt(formula.fColumns, n);
-            std::u16string text =
-                column.GetFormulaCellText(campaign, status, questions, answers, skipUnanswered);
-            if (column.GetFieldViewType() == FormulaNumericColumnType && !text.empty()) {
-                args.push_back(TScriptValue::Double(StrToFloat(WideToAnsi(text))));
-            } else {
-                args.push_back(TScriptValue::String(WideToUtf8(text)));
-            }
-        }
-        result = formula.fScript->CallFunction("__f__", args);
-        return fcResult;
-    } catch (const EConvertError&) {
-        result = TScriptValue::String("");
-        return fcConversion;
-    } catch (const EVariantTypeCastError&) {
-        result = TScriptValue::String("");
-        return fcConversion;
-    } catch (const EDivByZero&) {
-        result = TScriptValue::String("");
-        return fcDivision;
-    } catch (const EZeroDivide&) {
-        result = TScriptValue::String("");
-        return fcDivision;
+        if (!EnterEvaluation(formula))
+            return fcUnknown;
     } catch (...) {
-        result = TScriptValue::String("");
         return fcUnknown;
     }
+    // The evaluation proper (a lambda of this friend, which reads the formula's script).
+    const auto evaluate = [&]() -> int {
+        try {
+            if (!formula.fCompiled && !BuildFormulaScript(formula))
+                return fcScript;
+            std::vector<TScriptValue> args;
+            args.reserve(static_cast<size_t>(formula.fColumns.Count()));
+            for (int n = 0; n < formula.fColumns.Count(); ++n) {
+                const TFormulaColumn& column = ColumnAt(formula.fColumns, n);
+                std::u16string text =
+                    column.GetFormulaCellText(campaign, status, questions, answers, skipUnanswered);
+                if (column.GetFieldViewType() == FormulaNumericColumnType && !text.empty()) {
+                    args.push_back(TScriptValue::Double(StrToFloat(WideToAnsi(text))));
+                } else {
+                    args.push_back(TScriptValue::String(WideToUtf8(text)));
+                }
+            }
+            result = formula.fScript->CallFunction("__f__", args);
+            return fcResult;
+        } catch (const EConvertError&) {
+            result = TScriptValue::String("");
+            return fcConversion;
+        } catch (const EVariantTypeCastError&) {
+            result = TScriptValue::String("");
+            return fcConversion;
+        } catch (const EDivByZero&) {
+            result = TScriptValue::String("");
+            return fcDivision;
+        } catch (const EZeroDivide&) {
+            result = TScriptValue::String("");
+            return fcDivision;
+        } catch (...) {
+            result = TScriptValue::String("");
+            return fcUnknown;
+        }
+    };
+    const size_t position = evaluating.size() - 1;
+    int code = evaluate();
+    if (loopFrom <= position) {
+        // A formula of a loop has no result, whatever its script made of the loop's error texts.
+        result = TScriptValue::String("");
+        code = fcUnknown;
+        if (loopFrom == position)
+            loopFrom = NoLoop;
+    }
+    LeaveEvaluation(formula);
+    return code;
 }
 
 void TFormula::EvaluateAsNumber(const TRespondentStatus* status, const TCampaign* campaign,

@@ -5,7 +5,6 @@
 // columns' values under the formula's own lock.
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -83,18 +82,22 @@ private:
     TObjectCollection fColumns{1};
     std::unique_ptr<TScript> fScript;
     bool fCompiled = false;
-    std::mutex fLock;
 };
 
 // Builds the script text, creates the script object when absent, compiles, and records and
-// returns the compiled flag. The caller holds the formula's lock or owns the formula alone.
+// returns the compiled flag. The caller evaluates the formula (EvaluateFormula) or owns it alone.
 bool BuildFormulaScript(TFormula& formula);
 
-// Evaluates the formula for one respondent under its lock: the code, and the result (a number or a
-// UTF-8 text; the empty text when the code is not 0). Never raises.
+// Evaluates the formula for one respondent: the code, and the result (a number or a UTF-8 text; the
+// empty text when the code is not 0). Never raises. One thread at a time evaluates a formula (its
+// compiled script is shared). A formula whose evaluation comes back to itself (its columns read a
+// computed variable whose formula reads the first, on this thread or through threads waiting on
+// each other) ends at once with code 5, and so does every formula of that loop.
 int EvaluateFormula(TFormula& formula, const TRespondentStatus* status, const TCampaign* campaign,
                     const TObjectCollection& questions, const TObjectCollection& answers, bool skipUnanswered,
                     TScriptValue& result);
+// Whether this thread is evaluating the formula now (a memoized result of it is not final yet).
+bool FormulaBeingEvaluated(const TFormula& formula);
 
 // "<#MergeField FieldViewType=t FieldOrderIndex=i IDQuestionItem=q IDAnswerItem=a>".
 std::string MergeFieldTag(const TFormulaColumn& column);

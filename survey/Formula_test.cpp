@@ -354,4 +354,49 @@ TEST_F(FormulaTest, TwoThreadsEvaluateOneFormulaAtOnce) {
     EXPECT_EQ(0, wrong.load());
 }
 
+// A computed variable that reads itself, directly or through another, ends with code 5 at once,
+// whichever column reads it and on however many threads; a formula that only reads such a
+// variable is not part of the loop and gets the variable's error text.
+TEST_F(FormulaTest, AFormulaThatReadsItselfEndsWithCodeFive) {
+    const auto variable = [&](int32_t id, const char* line, uint8_t readType, int32_t reads) -> TFormula& {
+        TQuestionItem& item = answers.AddQuestion(id, "TComputedVariableQuestionItem");
+        auto& formula = dynamic_cast<TFormula&>(
+            dynamic_cast<TFormulaAttribute&>(*item.Attributes().FindAttribute("TFormulaAttribute")).Formula());
+        formula.F = {line};
+        formula.R = 1;
+        formula.AddColumn("c", std::make_unique<TFieldView>(readType, 0, reads, 0));
+        return formula;
+    };
+    TFormula& self = variable(15, "v0 + 1", fvtNumericValue, 15);
+    TFormula& selfText = variable(16, "v0", fvtQuestion, 16);
+    TFormula& first = variable(17, "v0 * 2", fvtNumericValue, 18);
+    TFormula& second = variable(18, "v0 + 1", fvtQuestion, 17);
+    for (TFormula* formula : {&self, &selfText, &first, &second}) {
+        EXPECT_EQ(Text(*formula), "5:");
+        EXPECT_EQ(Number(*formula).first, 5);
+    }
+    TFormula reader;
+    reader.AddColumn("c", std::make_unique<TFieldView>(fvtQuestion, 0, 15, 0));
+    reader.F = {"v0"};
+    EXPECT_EQ(Text(reader), "0:#UNKNOWN#");
+
+    // Two threads entering the loop from either end: each ends, with code 5.
+    TRespondentStatus one(1), two(2);
+    std::atomic<int> wrong{0};
+    auto run = [&](TFormula* formula, const TRespondentStatus* status) {
+        for (int i = 0; i < 200; ++i) {
+            int code = -1;
+            double number = 0;
+            formula->EvaluateAsNumber(status, nullptr, answers.Items.Questions, answers.Items.Answers, false,
+                                      code, number);
+            if (code != 5)
+                ++wrong;
+        }
+    };
+    std::thread left(run, &first, &one), right(run, &second, &two);
+    left.join();
+    right.join();
+    EXPECT_EQ(0, wrong.load());
+}
+
 } // namespace oxbrow

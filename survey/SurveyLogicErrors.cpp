@@ -105,7 +105,10 @@ bool TSurveyLogicBranch::Validate(TSurveyLogicCheck& check, bool inFirstPosition
     if (!listContainsPage[0] && !listContainsPage[1]) {
         AddFinding(check, sleBranchWithoutPage, this, nullptr);
     }
-    containsPage = listContainsPage[0] || listContainsPage[1];
+    // Only ever raised: a branch without a page leaves what earlier nodes of its list found.
+    if (listContainsPage[0] || listContainsPage[1]) {
+        containsPage = true;
+    }
     return result;
 }
 

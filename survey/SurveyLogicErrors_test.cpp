@@ -442,6 +442,33 @@ TEST(SurveyLogicErrors, FirstAndLastPagesOfEitherList) {
     EXPECT_EQ(survey.lastPages, (TStringList{"11", "20"}));
 }
 
+// A branch without a page never clears what a page of the same list already found, whatever
+// their order.
+TEST(SurveyLogicErrors, ABranchWithoutPageKeepsTheListsPage) {
+    for (const bool pageFirst : {true, false}) {
+        SCOPED_TRACE(pageFirst ? "page, then branch" : "branch, then page");
+        TCheckedSurvey survey;
+        TSurveyLogicBranch* branch = nullptr;
+        if (!pageFirst)
+            branch = &survey.Branch(survey.root, 20);
+        survey.Page(survey.root, 10, "C");
+        if (pageFirst)
+            branch = &survey.Branch(survey.root, 20);
+        survey.Navigation(*branch, 21, "");
+        TSurveyLogicCheck check{survey.items.Questions, survey.errors, survey.lastPages,  survey.firstPages,
+                                survey.jumpTargets,     false,         false,             "en"};
+        bool containsPage = false;
+        survey.root.Validate(check, true, true, containsPage);
+        EXPECT_TRUE(containsPage);
+        // Only the inner branch lacks a page.
+        std::vector<const TSurveyLogic*> withoutPage;
+        for (int i = 0; i < survey.errors.Count(); ++i)
+            if (survey.Finding(i).Code == 23)
+                withoutPage.push_back(survey.Finding(i).Node);
+        EXPECT_EQ(withoutPage, std::vector<const TSurveyLogic*>{branch});
+    }
+}
+
 TEST(SurveyLogicErrors, TextsAreTheResourceTexts) {
     EXPECT_EQ(SurveyLogicErrorText(1), " : Logic Branch condition is undefined.");
     EXPECT_EQ(SurveyLogicErrorText(17), " : A ranking question contains more ranks than selection items\\.");

@@ -7,6 +7,8 @@
 #include "styling/LogicAttributes.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
+#include "survey/Formula.h"
+#include "respondents/FieldView.h"
 #include "respondents/AnswerArrays.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/RespondentStatus.h"
@@ -94,6 +96,31 @@ TEST(AnswerStepIntake, ConditionsOnThePageSettleWhateverThePostingOrder) {
     t.Store(status, {"TQuestionItem=13", "TSingleChoiceAnswerItemX13_=131", "TQuestionItem=12",
                      "TSingleChoiceAnswerItemX12_=121", "TQuestionItem=11", "TSingleChoiceAnswerItemX11_=111"});
     EXPECT_TRUE(IsAnswerSelected(status, 121) && IsAnswerSelected(status, 131));
+}
+
+// A display condition on a computed variable whose formula reads the variable itself: the
+// posting is taken at once, the variable giving no number.
+TEST(AnswerStepIntake, AConditionOnASelfReadingComputedVariableEndsAtOnce) {
+    TIntakeTables t;
+    auto& variable = t.tables.AddQuestion("TComputedVariableQuestionItem", 20, "V");
+    auto& formula = dynamic_cast<TFormula&>(
+        dynamic_cast<TFormulaAttribute&>(*variable.Attributes().FindAttribute("TFormulaAttribute")).Formula());
+    formula.F = {"v0 + 1"};
+    formula.R = 1;
+    formula.AddColumn("self", std::make_unique<TFieldView>(fvtNumericValue, 0, 20, 0));
+    auto& question = t.tables.AddQuestion("TSingleChoiceQuestionItem", 11, "Q11");
+    AddTestAnswer(question, "TOptionButtonItem", 111, "a");
+    auto& condition = AttrOrNew<TQuestionConditionAttribute>(question, "TQuestionConditionAttribute");
+    condition.A = true;
+    auto positive = std::make_unique<TAnswerNumericExpression>();
+    positive->SetQuestionID(20);
+    positive->Operator = coGreaterThanNum;
+    positive->N = "0";
+    condition.GetFilter().Tokens().Add("v", positive.release());
+    t.tables.IndexAnswers();
+    TRespondentStatus status(1);
+    t.Store(status, {"TQuestionItem=11", "TSingleChoiceAnswerItemX11_=111"});
+    EXPECT_FALSE(IsAnswerSelected(status, 111)) << "the question is hidden: its condition has no number";
 }
 
 TEST(AnswerStepIntake, TakesTensOfThousandsOfPostedQuestionsInOnePass) {

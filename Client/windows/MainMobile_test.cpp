@@ -16,8 +16,10 @@
 #include "Client/windows/ConnectionProbe.h"
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Client/windows/MessageBox.h"
+#include "Client/windows/SelectRespondent.h"
 #include "Commun/CodePage.h"
 #include "Commun/Exception.h"
+#include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/DataView.h"
@@ -158,7 +160,7 @@ protected:
                                      bool rebuild, int32_t upload) {
             opened_.push_back({accountID, status.GetID(), rebuild, upload});
         };
-        commands.SelectRespondents = [this](TUAInfo&, TCampaign&) { return chosen_; };
+        Wire(commands);
         main_ = std::make_unique<TMainMobile>(folder_, std::move(commands));
         main_->FormCreate();
         auto* known = new TUAInfo(folder_, std::move(backup));
@@ -166,6 +168,10 @@ protected:
         main_->ClientInfo().Accounts.Add("7", known);
         main_->FillAccountList();
         main_->SelectAccount(0);
+    }
+    // The chooser of "Add": the chosen respondents of the test.
+    virtual void Wire(TMainWindowCommands& commands) {
+        commands.SelectRespondents = [this](TUAInfo&, TCampaign&) { return chosen_; };
     }
     void TearDown() override {
         main_.reset();
@@ -232,6 +238,47 @@ TEST_F(MainMobileTest, AddOpensTheOnlyNewStatusWithTheRootAccountID) {
     EXPECT_NE(nominative_->RespondentStatuses()->FindStatus("11"), nullptr);
     EXPECT_EQ(nominative_->LastStatusID, 11);
     EXPECT_EQ(main_->RowCount(), 4);
+}
+
+// The chooser as the program wires it: the dialog shows the acting account's address book (with
+// the login columns by CUA), and the row chosen there becomes the new status, opened at once.
+class MainMobileChooserTest : public MainMobileTest, public ISelectRespondentView {
+protected:
+    void Wire(TMainWindowCommands& commands) override { WireRespondentChooser(commands, *this); }
+    void ShowModal(TSelectNewRespondent& dialog) override {
+        ++shown_;
+        columns_ = dialog.Columns().size();
+        dialog.SelectGroup(1); // "Contact"
+        if (dialog.RowCount() > 0)
+            dialog.SetSelection({0});
+        dialog.OkClick();
+    }
+    int shown_ = 0;
+    size_t columns_ = 0;
+    TObjectCollection respondents_{1};
+};
+
+TEST_F(MainMobileChooserTest, AddAsksTheChooserForTheAccountsRespondents) {
+    auto* ann = new TRespondent;
+    ann->ID = 41;
+    ann->FirstName = "Ann";
+    respondents_.Add("41", ann);
+    TUserAccount& user = dynamic_cast<TUserAccountBackup&>(*main_->SelectedAccount()->AccountBackup).Account();
+    user.Settings.CUA = true;
+    auto book = std::make_unique<TAdressBook>();
+    book->Respondents = &respondents_;
+    book->RefreshGroups();
+    user.SetAddressBook(std::move(book));
+
+    ASSERT_TRUE(main_->Execute(maNewRespondentStatus));
+    EXPECT_EQ(shown_, 1);
+    EXPECT_EQ(columns_, size_t(SelectRespondentColumnCount)); // with the login columns
+    ASSERT_EQ(nominative_->RespondentStatuses()->Count(), 3);
+    const auto added = nominative_->RespondentStatuses()->FindStatus("10");
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->RespondentID, 41);
+    ASSERT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(opened_[0].StatusID, 10);
 }
 
 TEST_F(MainMobileTest, ModifyOpensWithTheAccountIDUnlessAnswersAreLocked) {

@@ -1,5 +1,6 @@
 #include "Client/windows/SelectRespondent.h"
 
+#include "Client/windows/MainMobile.h"
 #include "Commun/CodePage.h"
 #include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
@@ -7,6 +8,8 @@
 #include "respondents/AddressBook.h"
 #include "respondents/Respondent.h"
 #include "respondents/UserAccount.h"
+#include "session/OxbrowInfo.h"
+#include "session/UserAccountBackup.h"
 
 namespace oxbrow {
 
@@ -206,6 +209,21 @@ void TSelectNewRespondent::SelectSearchField(int index) {
     sorter_.SortByColumn(field, list_.Columns[size_t(column)].Caption, column, *members, list_, false, u"");
     sortColumn_ = column;
     view_.Refresh(*this);
+}
+
+void WireRespondentChooser(TMainWindowCommands& commands, ISelectRespondentView& view) {
+    commands.SelectRespondents = [&view](TUAInfo& account, TCampaign& campaign) {
+        auto* backup = dynamic_cast<TUserAccountBackup*>(account.AccountBackup.get());
+        if (backup == nullptr)
+            return std::vector<const TRespondent*>();
+        TUserAccount& user = backup->Account();
+        TUserAccount& acting = user.GetActiveAccount();
+        if (acting.AddressBook() == nullptr)
+            return std::vector<const TRespondent*>();
+        TSelectNewRespondent dialog(view);
+        return dialog.Execute(*acting.AddressBook(), &campaign, true, user.Settings.CSA, &acting.SharedAddressBooks,
+                              user.Settings.CUA);
+    };
 }
 
 } // namespace oxbrow

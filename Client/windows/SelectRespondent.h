@@ -24,6 +24,7 @@ inline constexpr const char* SharedBookSeparator = "----------------------------
 int RespondentFieldOfColumn(int column);
 
 class TSelectNewRespondent;
+struct TMainWindowCommands;
 
 class ISelectRespondentView {
 public:
@@ -99,5 +100,11 @@ private:
     int modalResult_ = 0;
     std::u16string searchText_;
 };
+
+// Wires the main window's "Add" to the chooser shown in the view: the acting account's address
+// book, with the books it shares (its shared address-book accounts) when the account's CSA is set
+// and the login columns when its CUA is set; multi-select. An account without an address book
+// gives no respondent. The program's start-up calls it; the view outlives the commands.
+void WireRespondentChooser(TMainWindowCommands& commands, ISelectRespondentView& view);
 
 } // namespace oxbrow

@@ -17,6 +17,7 @@
 #include "session/OxbrowInfo.h"
 #include "session/StatusLists.h"
 #include "session/UserAccountBackup.h"
+#include "session/Workstation.h"
 #include "survey/Survey.h"
 
 namespace oxbrow {
@@ -114,6 +115,8 @@ TSurveyWindow::TSurveyWindow(TLocalHTMLEngine& engine) : engine_(engine) {
                     view_->Refresh();
             });
     };
+    // A page's field asks for the on-screen keyboard (shown in touch mode only).
+    port.ShowTouchKeyboard = [] { oxbrow::ShowTouchKeyboard(); };
     listEnabled_ = true;
     columns_ = StatusColumns();
 }
@@ -123,6 +126,7 @@ TSurveyWindow::~TSurveyWindow() {
     port.CloseWindow = nullptr;
     port.ShowOtherAnswers = nullptr;
     port.RefreshStatusList = nullptr;
+    port.ShowTouchKeyboard = nullptr;
 }
 
 std::string TSurveyWindow::Text(size_t index) {

@@ -17,6 +17,7 @@
 #include "respondents/UserAccount.h"
 #include "session/OxbrowInfo.h"
 #include "session/UserAccountBackup.h"
+#include "session/Workstation.h"
 #include "survey/Survey.h"
 #include "survey/SurveyLanguages.h"
 
@@ -134,6 +135,23 @@ protected:
     TCampaign* second_ = nullptr;
     std::unique_ptr<TUAInfo> known_;
 };
+
+// A page's "/KBUP" request reaches the window, which shows the on-screen keyboard in touch mode.
+TEST_F(SurveyWindowTest, APagesKeyboardRequestShowsTheOnScreenKeyboard) {
+    std::vector<std::string> started;
+    SetTouchKeyboardLauncher([&started](const std::string& program) {
+        started.push_back(program);
+        return true;
+    });
+    SetTouchKeyboardMode(true);
+    const auto& show = engine_.WindowPort().ShowTouchKeyboard;
+    ASSERT_TRUE(static_cast<bool>(show));
+    show();
+    SetTouchKeyboardMode(false);
+    show();
+    SetTouchKeyboardLauncher(nullptr);
+    EXPECT_EQ(started, std::vector<std::string>{TouchKeyboardProgram});
+}
 
 TEST_F(SurveyWindowTest, OpensTheStatusWithTheContactsOtherAnswers) {
     window_.OpenSurvey(7, *survey_, *first_, Status(*first_, "4"), true, true, true, known_.get(), true, 200);
