@@ -69,21 +69,25 @@ bool UsesClasses(const TDrawingItem* item) {
     return variable != nullptr && variable->UsesClasses();
 }
 
-// Whether the question's answers carry codes. An analysis variable never carries the codes
-// itself: a variable over a single source question is coded when that source is.
-bool IsCodedItem(const TDrawingItem* item) {
+// The question whose answers carry codes: the item itself, or for an analysis variable over a
+// single source question (a variable never carries the codes itself) that source; nullptr.
+const TDrawingItem* CodedQuestionOf(const TDrawingItem* item) {
     for (int depth = 0; item != nullptr && depth < 16; ++depth) {
         const auto* unfold = dynamic_cast<const IUnfoldQuestionView*>(item);
         if (unfold != nullptr && unfold->IsCoded()) {
-            return true;
+            return item;
         }
         const auto* variable = dynamic_cast<const IAnalysisVariableView*>(item);
         if (variable == nullptr || variable->SourceCount() != 1) {
-            return false;
+            return nullptr;
         }
         item = variable->GetSource(0);
     }
-    return false;
+    return nullptr;
+}
+
+bool IsCodedItem(const TDrawingItem* item) {
+    return CodedQuestionOf(item) != nullptr;
 }
 
 bool IsOpenItem(const TDrawingItem* item) {
@@ -1334,7 +1338,8 @@ void TDynCrossTab::BuildFrequencyStatistics() {
         return;
     }
     const auto* first = fXAxis->LeafCount() > 0 ? dynamic_cast<TDynCrossElement*>(fXAxis->LeafAt(0)) : nullptr;
-    const bool coded = first != nullptr && IsCodedItem(first->QuestionItem());
+    const TDrawingItem* codedQuestion = first != nullptr ? CodedQuestionOf(first->QuestionItem()) : nullptr;
+    const bool coded = codedQuestion != nullptr;
     const int extra = coded ? (Weighted ? 4 : 7) : 0;
     TTCDResultTable table(rows + 1, std::vector<double>(columns + extra, 0.0));
     for (int i = 0; i < rows && i + 1 < static_cast<int>(r.SecondTable.size()); ++i) {
@@ -1351,7 +1356,7 @@ void TDynCrossTab::BuildFrequencyStatistics() {
         settings.Scope = scope.Scope;
         settings.IncludeOutOfQuota = scope.IncludeOutOfQuota;
         settings.DisplayedOnly = first->IsDisplayedOnly(*this);
-        const TCellStatistics stats = ComputeCellStatistics(*first->QuestionItem(), first->Respondents(), settings);
+        const TCellStatistics stats = ComputeCellStatistics(*codedQuestion, first->Respondents(), settings);
         table[0][columns + 2] = stats.Sum;
         table[0][columns + 3] = stats.Mean;
         if (!Weighted) {

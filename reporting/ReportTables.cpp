@@ -390,7 +390,7 @@ std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, co
     // and variance): each is shown as a row of its own below the answers.
     const int leafCount = results.Grid.empty() ? 0 : static_cast<int>(results.Grid.front().size());
     const int statisticCount =
-        !crossed && !results.SecondTable.empty()
+        !crossed && leafCount > 0 && !results.SecondTable.empty()
             ? std::clamp(static_cast<int>(results.SecondTable.front().size()) - leafCount - 2, 0,
                          static_cast<int>(std::size(ThreadTextStatistics)))
             : 0;
@@ -486,8 +486,8 @@ std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, co
             if (row0 >= static_cast<int>(results.SecondTable.size())) {
                 break;
             }
-            const int leaves = std::min(static_cast<int>(results.SecondTable[y].size()),
-                                        static_cast<int>(results.Grid[y].size()));
+            const int leaves =
+                statisticCount > 0 ? leafCount : static_cast<int>(results.SecondTable[y].size());
             for (int x = 0; x < leaves; ++x) {
                 const int row = headers + 1 + x;
                 std::string count = Format(TableValue(results.SecondTable, row0, x), *crossTab, options);

@@ -341,7 +341,7 @@ TEST(SurveyTest, AnAddedFilterSelectsOverTheSurveysQuestions) {
     AddTestAnswer(question, "TOptionButtonItem", 121, "Yes");
     AddTestAnswer(question, "TOptionButtonItem", 122, "No");
     for (int32_t id = 1; id <= 4; ++id) {
-        AddTestStatus(survey, 3, id, {{12, id % 2 == 1 ? 121 : 122}});
+        AddTestStatus(survey, 3, id, {{12, id % 2 == 1 ? 121 : 122}}).HasAnswered = true;
     }
     auto filter = std::make_unique<TAnalysisFilter>();
     filter->Id = 7;
