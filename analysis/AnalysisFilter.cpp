@@ -18,6 +18,7 @@
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
 
 namespace oxbrow {
 
@@ -145,10 +146,20 @@ void TAnalysisFilter::SelectRespondents(const TObjectCollection* questions, cons
     } else {
         fSelection->Clear();
     }
+    fExpression->Parse();
+    // Without the items, the condition reads the survey's own (those its selections use), built
+    // here only when there is a condition to evaluate and freed at the end.
+    std::unique_ptr<TObjectCollection> ownQuestions;
+    std::unique_ptr<TObjectCollection> ownAnswers;
+    if ((questions == nullptr || answers == nullptr) && fSurvey != nullptr && !fExpression->IsUnparsed()) {
+        ownQuestions = fSurvey->GetQuestionItems(TSurvey::AllQuestionSources(false));
+        ownAnswers = TSurvey::GetAnswerItemsOfQuestions(*ownQuestions);
+        questions = ownQuestions.get();
+        answers = ownAnswers.get();
+    }
     const TObjectCollection emptyItems(0);
     const TObjectCollection& questionItems = questions != nullptr ? *questions : emptyItems;
     const TObjectCollection& answerItems = answers != nullptr ? *answers : emptyItems;
-    fExpression->Parse();
     if (fSurvey != nullptr) {
         std::vector<TCampaign*> campaigns;
         TObjectCollection& surveyCampaigns = fSurvey->Campaigns();

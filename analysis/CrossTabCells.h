@@ -103,6 +103,10 @@ struct TCellTotal {
     double Sum = 0;
     TCellTab* Owner = nullptr;
     std::vector<TCellTab*> Cells;
+    // The cells whose sets the accumulator adds up (a total cell standing for its own
+    // accumulator's members): those of Cells that are neither kept out of totals nor sub-totals
+    // where the closing leaf is none (sub-totals only where it is one).
+    std::vector<TCellTab*> Members;
     std::shared_ptr<TCampaignRSArray> Respondents;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <unordered_map>
 
 #include "Commun/CodePage.h"
 #include "Commun/LogUtil.h"
@@ -68,9 +69,25 @@ bool UsesClasses(const TDrawingItem* item) {
     return variable != nullptr && variable->UsesClasses();
 }
 
+// The question whose answers carry codes: the item itself, or for an analysis variable over a
+// single source question (a variable never carries the codes itself) that source; nullptr.
+const TDrawingItem* CodedQuestionOf(const TDrawingItem* item) {
+    for (int depth = 0; item != nullptr && depth < 16; ++depth) {
+        const auto* unfold = dynamic_cast<const IUnfoldQuestionView*>(item);
+        if (unfold != nullptr && unfold->IsCoded()) {
+            return item;
+        }
+        const auto* variable = dynamic_cast<const IAnalysisVariableView*>(item);
+        if (variable == nullptr || variable->SourceCount() != 1) {
+            return nullptr;
+        }
+        item = variable->GetSource(0);
+    }
+    return nullptr;
+}
+
 bool IsCodedItem(const TDrawingItem* item) {
-    const auto* unfold = dynamic_cast<const IUnfoldQuestionView*>(item);
-    return unfold != nullptr && unfold->IsCoded();
+    return CodedQuestionOf(item) != nullptr;
 }
 
 bool IsOpenItem(const TDrawingItem* item) {
@@ -554,8 +571,10 @@ void TDynCrossTab::Compute(std::string& log, int32_t filterId, const TObjectColl
         ComputeCrossTab(filterId, questionItems, answerItems);
         ComputeCells(questionItems, answerItems);
     } catch (const TTCDCriticalLimitException&) {
+        // Stopped as too large: no phase times, and none of an earlier run.
         ReleaseTrees();
         State = 1;
+        Log.clear();
     }
     log = Log;
 }
@@ -571,8 +590,13 @@ int TDynCrossTab::CountAxisLeaves(const TDynCrossTree& node) const {
     }
     int n = 0;
     if (const TDrawingItem* item = element->QuestionItem()) {
-        const bool openByResults = IsOpenItem(item) && Crossed && !UsesClasses(item) && !IsCodedItem(item) &&
-                                   !element->Transposed;
+        // As the builder lists them: the result items of an open question in a table that crosses
+        // or lists open answers, unless its typed numbers are crossed by value.
+        const bool listsOpen = Crossed || ListOpenAnswers;
+        const bool numericCrossed =
+            listsOpen && element->EffectiveNumericMode() && !UsesClasses(item) && !element->Transposed;
+        const bool openByResults = IsOpenItem(item) && listsOpen && !UsesClasses(item) &&
+                                   !IsCodedItem(item) && !element->Transposed && !numericCrossed;
         n = ShownAnswersOf(*item, openByResults)->Count();
     }
     n += element->ExcludeNoAnswer ? 0 : 1;
@@ -859,14 +883,23 @@ void TDynCrossTab::BuildGrid() {
         r.Totals.push_back(std::make_unique<TCellTotal>());
         return r.Totals.back().get();
     };
-    // A closed accumulator's set is complete unless weighted counting adds to it later: the total
-    // cell then shares it instead of taking a copy.
-    const auto SetOfTotalCell = [this](const TCellTotal& acc) -> std::shared_ptr<TCampaignRSArray> {
-        return Weighted ? std::shared_ptr<TCampaignRSArray>(CopyRespondentSet(acc.Respondents.get()))
-                        : acc.Respondents;
-    };
-    // The room a closing accumulator needs, reserved before the sets are appended.
+    // The sets of the cells a closing accumulator takes (its members), reserved before they are
+    // appended. Unweighted, the accumulator's set is complete once closed and the total cell shares
+    // it; weighted, the accumulator's set is left for the weighted counting to fill with distinct
+    // respondents, and the total cell takes the same union of its members' sets on its own, so that
+    // a total is empty exactly when the cells it adds up are.
     std::vector<const TCampaignRSArray*> appended;
+    const auto closeAccumulator = [this, &appended](TCellTotal& acc, TCellTab& cell) {
+        std::shared_ptr<TCampaignRSArray> target = acc.Respondents;
+        if (Weighted) {
+            target = std::make_shared<TCampaignRSArray>(10, false, false);
+        }
+        target->Reserve(appended);
+        for (const TCampaignRSArray* set : appended) {
+            target->AddAll(set, false);
+        }
+        cell.Respondents = std::move(target);
+    };
     // Whether a pending cell's set belongs in a total on a (sub-total or not) leaf.
     const auto belongs = [](const TPending& p, bool subTotalLeaf) {
         return p.Index != -1 && (subTotalLeaf ? p.Cell->IsSubTotalKind() : !p.Cell->IsSubTotalKind());
@@ -911,18 +944,15 @@ void TDynCrossTab::BuildGrid() {
                 for (const TPending& p : rowPending) {
                     p.Cell->Totals[TotalY] = acc;
                     acc->Cells.push_back(p.Cell);
-                    if (!Weighted && belongs(p, y->IsSubTotal()) && p.Cell->Respondents != nullptr) {
+                    if (belongs(p, y->IsSubTotal()) && p.Cell->Respondents != nullptr) {
                         appended.push_back(p.Cell->Respondents.get());
+                        acc->Members.push_back(p.Cell);
                     }
                 }
-                acc->Respondents->Reserve(appended);
-                for (const TCampaignRSArray* set : appended) {
-                    acc->Respondents->AddAll(set, false);
-                }
+                closeAccumulator(*acc, *cell);
                 rowPending.clear();
                 cell->OwnTotal = acc;
                 cell->Totals[TotalY] = acc;
-                cell->Respondents = SetOfTotalCell(*acc);
                 acc->Owner = cell;
                 if (y->IsTotalKind() || y->Kind() == TUfKind::Root || y->GrandTotal) {
                     cell->Totals[TotalGrand] = acc;
@@ -954,17 +984,14 @@ void TDynCrossTab::BuildGrid() {
                 for (const TPending& p : columnPending[j]) {
                     p.Cell->Totals[TotalX] = acc;
                     acc->Cells.push_back(p.Cell);
-                    if (!Weighted && belongs(p, x->IsSubTotal()) && p.Cell->Respondents != nullptr) {
+                    if (belongs(p, x->IsSubTotal()) && p.Cell->Respondents != nullptr) {
                         appended.push_back(p.Cell->Respondents.get());
+                        acc->Members.push_back(p.Cell);
                     }
                 }
-                acc->Respondents->Reserve(appended);
-                for (const TCampaignRSArray* set : appended) {
-                    acc->Respondents->AddAll(set, false);
-                }
+                closeAccumulator(*acc, *cell);
                 columnPending[j].clear();
                 cell->OwnTotal = acc;
-                cell->Respondents = SetOfTotalCell(*acc);
                 acc->Owner = cell;
                 if (x->Kind() == TUfKind::Root || x->GrandTotal) {
                     cell->Totals[TotalGrand] = acc;
@@ -1078,6 +1105,58 @@ void TDynCrossTab::BuildResultTables() {
         return settings;
     };
     const auto roundIf = [this](double v) { return Weighted && RoundWeighted ? RoundToDecimals(0, v) : v; };
+    // Weighted: the weight of each entry of a counted cell's set (the first weight when the cell
+    // admits out-of-quota answers, else the second), made once per cell.
+    std::unordered_map<const TCellTab*, std::vector<double>> entryWeights;
+    const auto weightsOf = [&](const TCellTab& cell) -> const std::vector<double>& {
+        auto [it, made] = entryWeights.try_emplace(&cell);
+        if (made && cell.Respondents != nullptr && survey != nullptr) {
+            TCampaignRSArray& set = *cell.Respondents;
+            for (int n = 0;; ++n) {
+                const auto* status = static_cast<const TRespondentStatus*>(set.GetByFlatIndex(n));
+                if (status == nullptr) {
+                    break;
+                }
+                double first = 1, secondWeight = 1;
+                survey->GetRespondentWeight(status->CampaignID, *status, cell.Scope, first, secondWeight);
+                it->second.push_back(cell.IncludeOutOfQuota ? first : secondWeight);
+            }
+        }
+        return it->second;
+    };
+    if (Weighted) {
+        // Each accumulator sums the weights of the very entries its unweighted set would hold:
+        // its members' (a total member standing for its own members), hidden cells included and
+        // sub-totals left out as the unweighted count leaves them out.
+        for (const auto& owned : r.Totals) {
+            TCellTotal& acc = *owned;
+            std::vector<const TCellTab*> pending(acc.Members.begin(), acc.Members.end());
+            while (!pending.empty()) {
+                const TCellTab* member = pending.back();
+                pending.pop_back();
+                if (member->IsTotal()) {
+                    if (member->OwnTotal != nullptr && member->OwnTotal != &acc) {
+                        pending.insert(pending.end(), member->OwnTotal->Members.begin(),
+                                       member->OwnTotal->Members.end());
+                    }
+                    continue;
+                }
+                if (member->DisplayType == 3 || member->DisplayType == 4 || member->Respondents == nullptr) {
+                    continue;
+                }
+                const std::vector<double>& weights = weightsOf(*member);
+                TCampaignRSArray& set = *member->Respondents;
+                for (size_t n = 0; n < weights.size(); ++n) {
+                    auto* status = static_cast<TRespondentStatus*>(set.GetByFlatIndex(static_cast<int>(n)));
+                    acc.WeightedResponses += weights[n];
+                    if (!acc.Respondents->Contains(status->CampaignID, status->GetID())) {
+                        acc.WeightedRespondents += weights[n];
+                        acc.Respondents->Add(status->CampaignID, status->GetID(), false, status);
+                    }
+                }
+            }
+        }
+    }
 
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
@@ -1147,30 +1226,9 @@ void TDynCrossTab::BuildResultTables() {
                     value = set != nullptr ? set->GetTotalCount() : 0;
                 } else if (cell.IsTotal()) {
                     value = cell.OwnTotal != nullptr ? cell.OwnTotal->WeightedResponses : 0;
-                } else if (cell.Respondents != nullptr && survey != nullptr) {
-                    TCampaignRSArray& set = *cell.Respondents;
-                    for (int n = 0;; ++n) {
-                        auto* status = static_cast<TRespondentStatus*>(set.GetByFlatIndex(n));
-                        if (status == nullptr) {
-                            break;
-                        }
-                        double first = 1, secondWeight = 1;
-                        survey->GetRespondentWeight(status->CampaignID, *status, cell.Scope, first, secondWeight);
-                        const double weight = cell.IncludeOutOfQuota ? first : secondWeight;
+                } else {
+                    for (double weight : weightsOf(cell)) {
                         value += weight;
-                        TCellTotal* x = cell.Totals[TotalX];
-                        TCellTotal* y = cell.Totals[TotalY];
-                        TCellTotal* g = cell.Totals[TotalGrand];
-                        for (TCellTotal* acc : {x, y, g}) {
-                            if (acc == nullptr || (acc == g && (g == x || g == y))) {
-                                continue;
-                            }
-                            acc->WeightedResponses += weight;
-                            if (!acc->Respondents->Contains(status->CampaignID, status->GetID())) {
-                                acc->WeightedRespondents += weight;
-                                acc->Respondents->Add(status->CampaignID, status->GetID(), false, status);
-                            }
-                        }
                     }
                 }
                 value = roundIf(value);
@@ -1280,7 +1338,8 @@ void TDynCrossTab::BuildFrequencyStatistics() {
         return;
     }
     const auto* first = fXAxis->LeafCount() > 0 ? dynamic_cast<TDynCrossElement*>(fXAxis->LeafAt(0)) : nullptr;
-    const bool coded = first != nullptr && IsCodedItem(first->QuestionItem());
+    const TDrawingItem* codedQuestion = first != nullptr ? CodedQuestionOf(first->QuestionItem()) : nullptr;
+    const bool coded = codedQuestion != nullptr;
     const int extra = coded ? (Weighted ? 4 : 7) : 0;
     TTCDResultTable table(rows + 1, std::vector<double>(columns + extra, 0.0));
     for (int i = 0; i < rows && i + 1 < static_cast<int>(r.SecondTable.size()); ++i) {
@@ -1297,7 +1356,7 @@ void TDynCrossTab::BuildFrequencyStatistics() {
         settings.Scope = scope.Scope;
         settings.IncludeOutOfQuota = scope.IncludeOutOfQuota;
         settings.DisplayedOnly = first->IsDisplayedOnly(*this);
-        const TCellStatistics stats = ComputeCellStatistics(*first->QuestionItem(), first->Respondents(), settings);
+        const TCellStatistics stats = ComputeCellStatistics(*codedQuestion, first->Respondents(), settings);
         table[0][columns + 2] = stats.Sum;
         table[0][columns + 3] = stats.Mean;
         if (!Weighted) {

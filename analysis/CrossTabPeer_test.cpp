@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -54,12 +55,14 @@ constexpr TQuestionShape Q3{50, "C", 1, false};
 constexpr TQuestionShape N{30, "N", 0, true};
 constexpr TQuestionShape M{40, "M", 0, true};
 constexpr TQuestionShape K{60, "K", 0, true};
+// Nested inside Q2 in the weighted tables; answer 4 stays empty.
+constexpr TQuestionShape Q4{90, "D", 4, false};
 
 // The source questions: a single choice with option buttons (id * 10 + n named prefix + n), or a
 // typed number; they and their answers are owned here.
 struct TPeerSources {
     TPeerSources() {
-        for (const TQuestionShape& shape : {Q1, Q2, Q3, N, M, K}) {
+        for (const TQuestionShape& shape : {Q1, Q2, Q3, N, M, K, Q4}) {
             std::unique_ptr<TQuestionItem> question =
                 NewTestQuestion(shape.Id, shape.Numeric ? "TOpenNumericQuestionItem" : "TSingleChoiceQuestionItem");
             question->SetName(shape.Prefix);
@@ -150,15 +153,16 @@ std::unique_ptr<TDrawingItem> MakeVariable(const TPeerSources& sources, const TQ
     return variable;
 }
 
-TDynCrossElement& AddElement(TDynCrossTab& crossTab, TDynCrossAxis& axis, std::unique_ptr<TDrawingItem> variable,
-                             bool numeric = false, bool exclude = false) {
+TDynCrossElement& AddElement(TDynCrossTab& crossTab, TDynCrossTree& axis,
+                             std::unique_ptr<TDrawingItem> variable, bool numeric = false,
+                             bool exclude = false) {
     auto element = std::make_unique<TDynCrossElement>(std::move(variable), numeric);
     element->Id = crossTab.NextElementId();
     element->ExcludeNoAnswer = exclude;
     return static_cast<TDynCrossElement&>(*axis.AddChild(std::move(element)));
 }
 
-TDynCrossElement& AddTo(const TPeerSources& sources, TDynCrossTab& crossTab, TDynCrossAxis& axis,
+TDynCrossElement& AddTo(const TPeerSources& sources, TDynCrossTab& crossTab, TDynCrossTree& axis,
                         const TQuestionShape& shape, bool exclude = false) {
     return AddElement(crossTab, axis, MakeVariable(sources, shape), shape.Numeric, exclude);
 }
@@ -175,10 +179,26 @@ struct TGenerator {
     double Uniform() { return (Next() % 1000000) / 1000000.0; }
 };
 
+// Respondent weights come from the survey's quotas, whose weights are always 1 in this system: the
+// peer gives each respondent a weight of its own instead, or 1 to all.
+class TWeightingSurvey : public TSurvey {
+public:
+    void GetRespondentWeight(int32_t campaignId, const TRespondentStatus& status, uint8_t /*scope*/,
+                             double& first, double& second) const override {
+        const auto found = Weights.find({campaignId, status.GetID()});
+        first = second = Unit || found == Weights.end() ? 1.0 : found->second;
+    }
+    std::map<std::pair<int32_t, int32_t>, double> Weights;
+    bool Unit = false;
+};
+
 class CrossTabPeer : public ::testing::Test {
 protected:
     void SetUp() override {
         TGenerator random;
+        // Q4 and the weights draw from their own generator, so that the other data stay as they were.
+        TGenerator weighting;
+        weighting.State = 2463534242ull;
         for (int i = 1; i <= StatusCount; ++i) {
             // Q1 answers 1 to 10 (11 and 12 stay empty), skewed; Q2 answers 1 to 7 (8 stays empty).
             const int a = 1 + static_cast<int>(random.Next() % 10 + random.Next() % 10) / 2;
@@ -191,6 +211,16 @@ protected:
             status.Respondent().SetCustomField(RegionCustomField, region);
             json row = {{"q1", "A" + std::to_string(a)}, {"q2", "B" + std::to_string(b)}, {"q3", "C1"},
                         {"region", region}, {"band", BandOf(a)}};
+            const int d = 1 + static_cast<int>(weighting.Next() % 3);
+            if (i % 11 != 0) {
+                SetAnswer(status, Q4.Id, Q4.Id * 10 + d);
+                row["q4"] = "D" + std::to_string(d);
+            } else {
+                row["q4"] = nullptr;
+            }
+            const double weight = 0.25 * (1 + weighting.Next() % 8);
+            survey.Weights[{status.CampaignID, status.GetID()}] = weight;
+            row["w"] = weight;
             if (i % 17 != 0) {
                 const double n = static_cast<int>((a * 0.4 + random.Uniform() * 20) * 100) / 100.0;
                 const double m = static_cast<int>((0.06 * n + random.Uniform() * 8) * 100) / 100.0;
@@ -357,9 +387,53 @@ protected:
                 {"slope", test.Slope}, {"intercept", test.Intercept}};
     }
 
+    // Q2 with Q4 nested in each of its answers by Q1 (or by the typed number N), totals and
+    // sub-totals shown, empty rows and columns hidden: the heads carry their positions and depths so
+    // that the peer can tell the nested leaves apart.
+    json NestedTable(uint8_t type, bool weighted, bool unit) {
+        auto crossTab = NewCrossTab();
+        TDynCrossElement& outer = AddTo(sources, *crossTab, crossTab->XAxis(), Q2);
+        AddTo(sources, *crossTab, outer, Q4);
+        TDynCrossElement& columns =
+            AddTo(sources, *crossTab, crossTab->YAxis(), type == 3 || type == 4 ? N : Q1);
+        if (type == 3 || type == 4) {
+            columns.DisplayType = type;
+        } else {
+            crossTab->SetDisplayType(type, false, false);
+        }
+        auto& table = dynamic_cast<TTableProperty&>(crossTab->TableProperty());
+        table.ShowTotals = true;
+        table.ShowSubTotals = true;
+        crossTab->HideSetting = 1;
+        crossTab->Weighted = weighted;
+        survey.Unit = unit;
+        Compute(*crossTab);
+        survey.Unit = false;
+        const auto heads = [](const std::vector<std::unique_ptr<TCellTab>>& list, bool xAxis) {
+            json out = json::array();
+            for (const auto& head : list) {
+                out.push_back({head->Name, xAxis ? head->X : head->Y, xAxis ? head->Y : head->X});
+            }
+            return out;
+        };
+        return {{"x", heads(crossTab->Results().XHeads, true)},
+                {"y", heads(crossTab->Results().YHeads, false)},
+                {"values", crossTab->Results().ValueTable}};
+    }
+
+    json NestedTables() {
+        json out = json::object();
+        for (uint8_t type : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+            out[std::to_string(type)] = {{"weighted", NestedTable(type, true, false)},
+                                         {"unit", NestedTable(type, true, true)},
+                                         {"unweighted", NestedTable(type, false, false)}};
+        }
+        return out;
+    }
+
     TPeerSources sources;
     TDerivedSources derived{sources};
-    TSurvey survey;
+    TWeightingSurvey survey;
     json Data = json::array();
     TThreadLanguageSwitch english{"en"};
 };
@@ -381,6 +455,7 @@ TEST_F(CrossTabPeer, DISABLED_WritePeerData) {
     out["correlation"] = Correlation();
     out["regionCounts"] = RegionCounts();
     out["bandCounts"] = BandCounts();
+    out["nested"] = NestedTables();
     std::ofstream file(path);
     file << out.dump();
     ASSERT_TRUE(file.good());

@@ -425,8 +425,9 @@ void TAnalysisQuestionItem::UnmergeFirstGroupAnswer() {
 }
 
 void TAnalysisQuestionItem::ShowNumericClasses(bool on) {
+    // Every answer, result answers included: a computed answer is no numeric class.
     for (int i = 0; i < ChildCount(); ++i) {
-        TAnalysisAnswerItem* answer = PlainAnalysisAnswer(GetChild(i));
+        auto* answer = dynamic_cast<TAnalysisAnswerItem*>(GetChild(i));
         if (answer == nullptr) {
             continue;
         }

@@ -339,13 +339,23 @@ TEST(AnalysisQuestionsTest, NumericClassesAndTheirSwitch) {
     AddAnswerTo(question, std::move(group), 22);
     auto nowhere = TAnalysisAnswerItem::CreateMerged({"404"}, {});
     AddAnswerTo(question, std::move(nowhere), 23);
+    // A computed (result) answer is no numeric class and switches like a plain answer.
+    AddAnswerTo(question, TAnalysisAnswerResultItem::CreateForCode(0, "7"), 24);
+    const auto stateOf = [&question](int child) {
+        return dynamic_cast<TAnalysisAnswerItem&>(*question.GetChild(child)).State;
+    };
     EXPECT_EQ(3, question.CountNumericClasses());
     question.ShowNumericClasses(false);
-    EXPECT_EQ(aasHiddenByNumClasses, dynamic_cast<TAnalysisAnswerItem&>(*question.GetChild(0)).State);
-    EXPECT_EQ(aasShown, dynamic_cast<TAnalysisAnswerItem&>(*question.GetChild(1)).State);
+    EXPECT_EQ(aasHiddenByNumClasses, stateOf(0));
+    EXPECT_EQ(aasShown, stateOf(1));
+    EXPECT_EQ(aasShown, stateOf(4));
     question.ShowNumericClasses(true);
-    EXPECT_EQ(aasShown, dynamic_cast<TAnalysisAnswerItem&>(*question.GetChild(0)).State);
-    EXPECT_EQ(aasHiddenByNumClasses, dynamic_cast<TAnalysisAnswerItem&>(*question.GetChild(1)).State);
+    EXPECT_EQ(aasShown, stateOf(0));
+    EXPECT_EQ(aasHiddenByNumClasses, stateOf(1));
+    EXPECT_EQ(aasHiddenByNumClasses, stateOf(4));
+    question.ShowNumericClasses(false);
+    EXPECT_EQ(aasShown, stateOf(1));
+    EXPECT_EQ(aasShown, stateOf(4));
     // Two groups naming each other end without an answer.
     TAnalysisQuestionItem loop;
     AddAnswerTo(loop, TAnalysisAnswerItem::CreateMerged({"31"}, {}), 30);

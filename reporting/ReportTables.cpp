@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <climits>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -315,6 +316,9 @@ constexpr int ThreadTextLabels = 99;
 constexpr int ThreadTextNumberOfAnswers = 100;
 constexpr int ThreadTextPercentages = 102;
 constexpr int ThreadTextConfidenceInterval = 121;
+// "Sum", "Mean", "Median", "Standard deviation", "Variance": the headings of the statistics of a
+// coded question's frequency table, in the order of its statistic columns.
+constexpr int ThreadTextStatistics[] = {103, 104, 105, 106, 107};
 
 class TGridBuilder {
 public:
@@ -439,8 +443,18 @@ std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, co
     const int labels = results.XHeads.empty() ? 0 : MaxHeadY(results.XHeads) + 1;
     const int headersBefore = results.YHeads.empty() ? 0 : MaxHeadX(results.YHeads) + 1;
     const int headers = headersBefore - (crossed && !secondEmpty ? 1 : 0);
-    const int rowCount = std::max(MaxHeadX(results.XHeads), 0) + headersBefore + 1 + (!crossed || secondEmpty ? 1 : 0) +
-                         (interval != nullptr && !secondEmpty ? 1 : 0);
+    // A coded question's frequency table carries, behind the leaves of its first row, two columns
+    // left at 0 and then its statistics (sum and mean; unweighted also median, standard deviation
+    // and variance): each is shown as a row of its own below the answers.
+    const int leafCount = results.Grid.empty() ? 0 : static_cast<int>(results.Grid.front().size());
+    const int statisticCount =
+        !crossed && leafCount > 0 && !results.SecondTable.empty()
+            ? std::clamp(static_cast<int>(results.SecondTable.front().size()) - leafCount - 2, 0,
+                         static_cast<int>(std::size(ThreadTextStatistics)))
+            : 0;
+    const int rowCount = std::max(MaxHeadX(results.XHeads), 0) + headersBefore + 1 +
+                         (!crossed || secondEmpty ? 1 : 0) + (interval != nullptr && !secondEmpty ? 1 : 0) +
+                         statisticCount;
     const int columnCount = !crossed ? 3
                                      : std::max(MaxHeadY(results.YHeads), 0) + labels + 1 +
                                            (interval != nullptr && secondEmpty ? 1 : 0);
@@ -467,9 +481,10 @@ std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, co
         grid.Set(headers + 1 + head->X, column, head->Name);
     }
 
+    // The interval of leaf `index` (from 0); the test's vectors count from 1.
     auto intervalText = [&](int index) {
-        return Format(interval->Counts.Get(index), *crossTab, options) + " % \xB1" +
-               Format(interval->HalfWidths.Get(index), *crossTab, options);
+        return Format(interval->Counts.Get(index + 1), *crossTab, options) + " % \xB1" +
+               Format(interval->HalfWidths.Get(index + 1), *crossTab, options);
     };
     if (crossed) {
         for (size_t y = 0; y < results.Grid.size(); ++y) {
@@ -517,7 +532,7 @@ std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, co
                 if (interval != nullptr && static_cast<int>(x) + 1 <= interval->Counts.Count()) {
                     if (secondEmpty) {
                         grid.Set(row, column + 1, intervalText(static_cast<int>(x)));
-                    } else if (static_cast<int>(y) < interval->Counts.Count()) {
+                    } else if (static_cast<int>(y) + 1 <= interval->Counts.Count()) {
                         grid.Set(row + 1, column, intervalText(static_cast<int>(y)));
                     }
                 }
@@ -529,7 +544,8 @@ std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, co
             if (row0 >= static_cast<int>(results.SecondTable.size())) {
                 break;
             }
-            const int leaves = static_cast<int>(results.SecondTable[y].size());
+            const int leaves =
+                statisticCount > 0 ? leafCount : static_cast<int>(results.SecondTable[y].size());
             for (int x = 0; x < leaves; ++x) {
                 const int row = headers + 1 + x;
                 std::string count = Format(TableValue(results.SecondTable, row0, x), *crossTab, options);
@@ -544,10 +560,16 @@ std::unique_ptr<TObjectCollection> BuildCrossTabTables(const TSurvey* survey, co
                 grid.Set(row, labels + row0, count);
                 grid.Set(row, labels + row0 + 1,
                          Format(TableValue(results.SecondTable, row0 + 1, x), *crossTab, options) + " %");
-                if (interval != nullptr && x < interval->Counts.Count()) {
+                if (interval != nullptr && x + 1 <= interval->Counts.Count()) {
                     grid.Set(row, labels + row0 + 2, intervalText(x));
                 }
             }
+        }
+        const int firstStatisticRow = headers + 2 + std::max(MaxHeadX(results.XHeads), 0);
+        for (int k = 0; k < statisticCount; ++k) {
+            grid.Set(firstStatisticRow + k, 0, ThreadTextA(ThreadTextStatistics[k]));
+            grid.Set(firstStatisticRow + k, labels,
+                     Format(TableValue(results.SecondTable, 0, leafCount + 2 + k), *crossTab, options));
         }
     }
     grid.MoveInto(*out);

@@ -22,6 +22,7 @@
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
 #include "survey/SurveyViews.h"
+#include "tests/support/TestItemTables.h"
 #include "tests/support/TestPages.h"
 #include "tests/support/TestQuestions.h"
 #include "tests/support/TestSurveyStatuses.h"
@@ -328,6 +329,29 @@ TEST(SurveyTest, AddAnalysisFilterLinksTheFilterAndKeepsItsId) {
     added.NeedsSelection = false;
     added.SetSurvey(&survey);
     EXPECT_FALSE(added.NeedsSelection);
+}
+
+// A filter added without question or answer items selects over the survey's own: a condition on an
+// answer of a page question keeps those who chose it.
+TEST(SurveyTest, AnAddedFilterSelectsOverTheSurveysQuestions) {
+    TSurvey survey;
+    auto& question = dynamic_cast<TQuestionItem&>(AddSurveyPageItem(survey, "TSingleChoiceQuestionItem"));
+    question.ClearChildren();
+    question.SetQuestionId(12);
+    AddTestAnswer(question, "TOptionButtonItem", 121, "Yes");
+    AddTestAnswer(question, "TOptionButtonItem", 122, "No");
+    for (int32_t id = 1; id <= 4; ++id) {
+        AddTestStatus(survey, 3, id, {{12, id % 2 == 1 ? 121 : 122}}).HasAnswered = true;
+    }
+    auto filter = std::make_unique<TAnalysisFilter>();
+    filter->Id = 7;
+    filter->Expression().Tokens().Add("a", ChosenAnswerToken(12, 121).release());
+    filter->NeedsSelection = true;
+    const TAnalysisFilter& added = survey.AddAnalysisFilter(std::move(filter));
+    ASSERT_NE(added.Selection(), nullptr);
+    ASSERT_EQ(added.Selection()->Count(), 2);
+    EXPECT_EQ(added.Selection()->KeyAt(0), "3_1");
+    EXPECT_EQ(added.Selection()->KeyAt(1), "3_3");
 }
 
 // --------------------------------------------------------------------------------- Queries

@@ -43,6 +43,84 @@ def table_check(name, table, peer):
             check(f"{name}[{x},{y}]", values[i][j], expected)
 
 
+def leaf_paths(heads):
+    """The label path of each leaf, by position, from heads given as [name, position, depth]."""
+    stack, paths = [], {}
+    for name, position, depth in heads:
+        stack = stack[:depth] + [name]
+        if position not in paths or len(stack) > len(paths[position]):
+            paths[position] = list(stack)
+    return [paths[position] for position in sorted(paths)]
+
+
+def nested_check(df, nested):
+    """Q2 with Q4 nested by Q1 (types 1, 2, 5 to 9) or by the typed number N (3 mean, 4 sum),
+    totals and sub-totals shown, empty rows and columns hidden: weighted, each cell equals pandas
+    with the weights; with every weight 1, it equals the unweighted table."""
+    def x_mask(path):
+        if path == ["Total"]:
+            return pd.Series(True, index=df.index)
+        mask = df.q2 == path[0]
+        if len(path) > 1 and path[1] == "No Answers":
+            mask &= df.q4.isna()
+        elif len(path) > 1 and path[1] != "Subtotal":
+            mask &= df.q4 == path[1]
+        return mask
+
+    def y_mask(path):
+        return pd.Series(True, index=df.index) if path == ["Total"] else df.q1 == path[-1]
+
+    # The leaves a table shows: every answer, "No Answers" and sub-total that holds someone, and
+    # the totals.
+    expected_x = []
+    for b in sorted(df.q2.unique(), key=lambda t: int(t[1:])):
+        inner = df[df.q2 == b]
+        expected_x += [[b, d] for d in sorted(inner.q4.dropna().unique(), key=lambda t: int(t[1:]))]
+        if inner.q4.isna().any():
+            expected_x.append([b, "No Answers"])
+        expected_x.append([b, "Subtotal"])
+    expected_x.append(["Total"])
+    expected_y = [[a] for a in sorted(df.q1.unique(), key=lambda t: int(t[1:]))] + [["Total"]]
+
+    for type_text, runs in nested.items():
+        display = int(type_text)
+        for run in ("weighted", "unit", "unweighted"):
+            table = runs[run]
+            xs, ys, values = leaf_paths(table["x"]), leaf_paths(table["y"]), table["values"]
+            name = f"nested type {display} {run}"
+            if xs != expected_x:
+                failures.append(f"{name}: rows {xs} where {expected_x} hold respondents")
+                continue
+            if display not in (3, 4) and ys != expected_y:
+                failures.append(f"{name}: columns {ys} where {expected_y} hold respondents")
+                continue
+            w = df.w if run == "weighted" else pd.Series(1.0, index=df.index)
+
+            def count(xp, yp):
+                return float(w[x_mask(xp) & y_mask(yp)].sum())
+
+            for i, yp in enumerate(ys):
+                for j, xp in enumerate(xs):
+                    if display in (3, 4):
+                        valid = x_mask(xp) & df.n.notna()
+                        total = float((w[valid] * df.n[valid]).sum())
+                        weight = float(w[valid].sum())
+                        expected = total if display == 4 else (total / weight if weight else 0.0)
+                    else:
+                        c = count(xp, yp)
+                        if display == 1:
+                            expected = c
+                        else:
+                            base = {2: count(["Total"], ["Total"]), 7: count(["Total"], ["Total"]),
+                                    5: count(xp, ["Total"]), 8: count(xp, ["Total"]),
+                                    6: count(["Total"], yp), 9: count(["Total"], yp)}[display]
+                            expected = c / base * 100 if base else 0.0
+                    check(f"{name}[{'/'.join(xp)},{'/'.join(yp)}]", values[i][j], expected)
+        unit, plain = runs["unit"], runs["unweighted"]
+        if unit != plain:
+            failures.append(f"nested type {display}: unit weights differ from the unweighted table")
+
+
 def main():
     binary = sys.argv[1]
     with tempfile.TemporaryDirectory() as folder:
@@ -57,6 +135,8 @@ def main():
     df = pd.DataFrame(ours["data"])
     for column in ("n", "m", "k"):
         df[column] = pd.to_numeric(df[column])
+
+    nested_check(df, ours["nested"])
 
     counts = pd.crosstab(df.q1, df.q2)
     table_check("counts", ours["counts"], counts)
