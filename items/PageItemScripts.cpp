@@ -297,6 +297,7 @@ std::string TPageItem::GetPageScript() const {
     script += GetIDFromDropAreaScript();
     script += GetClientTimeScript();
     script += GetDisableEnterKeyScript();
+    script += GetLimitTypedTextScript();
     return script;
 }
 
