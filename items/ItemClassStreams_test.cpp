@@ -252,9 +252,9 @@ TEST(ItemClassStreamsTest, AQuestionKeyThatIsNotANumberLeavesTheQuestionAsItWas)
         }
         SCOPED_TRACE(std::string(name));
         ++questions;
-        question->SetQuestionId(123);
         question->ReadKeys([] {
             TPropertyList keys;
+            keys.SetInteger("IQ", 123);
             keys.SetInteger("DT", 1);
             keys.SetBoolean("CL", true);
             keys.SetBoolean("UH", false);

@@ -529,21 +529,15 @@ void TDBEDataView::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDBEDataView::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    const int32_t nodeId = properties.GetInteger("iD", 0);
-    const int32_t pageLength = properties.GetInteger("LP", 0);
-    const auto linkType = static_cast<uint8_t>(properties.GetInteger("LT", 0));
-    const int32_t dynamicFilterId = properties.GetInteger("DF", -1);
-    const int32_t sortOrder = properties.GetInteger("SO", 1);
-    const int32_t sortColumn = properties.GetInteger("SI", 0);
     TDBEElement::LoadFromReader(reader);
-    NodeId = nodeId;
-    PageLength = pageLength;
+    NodeId = properties.GetInteger("iD", 0);
+    PageLength = properties.GetInteger("LP", 0);
     LinkColumnLabel = properties.GetString("CNL", "");
     LinkText = properties.GetString("LTL", "");
-    LinkType = linkType;
-    DynamicFilterId = dynamicFilterId;
-    SortOrder = sortOrder;
-    SortColumn = sortColumn;
+    LinkType = static_cast<uint8_t>(properties.GetInteger("LT", 0));
+    DynamicFilterId = properties.GetInteger("DF", -1);
+    SortOrder = properties.GetInteger("SO", 1);
+    SortColumn = properties.GetInteger("SI", 0);
 }
 
 } // namespace oxbrow

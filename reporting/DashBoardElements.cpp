@@ -410,10 +410,9 @@ void TDBEText::LoadFromReader(TAnsiDecodeReader& reader) {
     if (properties.GetBoolean("DT", false)) {
         formatted->LoadFromReader(reader);
     }
-    const int32_t textStyle = properties.GetInteger("CI", 3);
     TDBEElement::LoadFromReader(reader);
     Lines = SplitLines(properties.GetString("CT", ""));
-    TextStyle = textStyle;
+    TextStyle = properties.GetInteger("CI", 3);
     FormattedText = std::move(formatted);
 }
 
@@ -462,9 +461,8 @@ void TDBEImage::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDBEImage::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    const int32_t pictureId = properties.GetInteger("II", 0);
     TDBEElement::LoadFromReader(reader);
-    PictureId = pictureId;
+    PictureId = properties.GetInteger("II", 0);
 }
 
 // ---- Filters ----
@@ -551,24 +549,18 @@ void TDBELogin::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDBELogin::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    const bool passwordShown = properties.GetBoolean("PI", false);
-    const bool customLoginLabel = properties.GetBoolean("CL", false);
-    const bool customPasswordLabel = properties.GetBoolean("CP", false);
-    const bool customExplanation = properties.GetBoolean("CE", false);
-    const bool customButtonText = properties.GetBoolean("CB", false);
-    const bool customErrorMessage = properties.GetBoolean("CM", false);
     TDBEElement::LoadFromReader(reader);
     LoginLabel = properties.GetString("L", "");
     PasswordLabel = properties.GetString("P", "");
     Explanation = properties.GetString("E", "");
     ButtonText = properties.GetString("B", "");
     ErrorMessage = properties.GetString("M", "");
-    PasswordShown = passwordShown;
-    CustomLoginLabel = customLoginLabel;
-    CustomPasswordLabel = customPasswordLabel;
-    CustomExplanation = customExplanation;
-    CustomButtonText = customButtonText;
-    CustomErrorMessage = customErrorMessage;
+    PasswordShown = properties.GetBoolean("PI", false);
+    CustomLoginLabel = properties.GetBoolean("CL", false);
+    CustomPasswordLabel = properties.GetBoolean("CP", false);
+    CustomExplanation = properties.GetBoolean("CE", false);
+    CustomButtonText = properties.GetBoolean("CB", false);
+    CustomErrorMessage = properties.GetBoolean("CM", false);
 }
 
 // ---- TDBEIndividualAnswersFile ----

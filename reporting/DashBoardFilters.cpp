@@ -669,23 +669,17 @@ void TDBEFilterVariable::LoadFromReader(TAnsiDecodeReader& reader) {
             operators.push_back(static_cast<uint8_t>(StrToInt(reader.ReadCodedString())));
         }
     }
-    const int32_t questionId = properties.GetInteger("iQ", 0);
-    const int32_t period = properties.GetInteger("dP", 0) & 0xFF;
-    const bool currentYearOnly = properties.GetBoolean("cy", false);
-    const bool distinctValues = properties.GetBoolean("zz", false);
-    const int32_t visitorField = properties.GetInteger("f", -1);
-    const bool m = properties.GetBoolean("m", false);
     TDBEFilter::LoadFromReader(reader);
-    QuestionId = questionId;
+    QuestionId = properties.GetInteger("iQ", 0);
     Operators = std::move(operators);
-    Period = period;
-    CurrentYearOnly = currentYearOnly;
-    DistinctValues = distinctValues;
+    Period = properties.GetInteger("dP", 0) & 0xFF;
+    CurrentYearOnly = properties.GetBoolean("cy", false);
+    DistinctValues = properties.GetBoolean("zz", false);
     Label = properties.GetString("lb", "");
-    VisitorField = visitorField;
+    VisitorField = properties.GetInteger("f", -1);
     const std::string separator = properties.GetString("s", ";");
     Separator = separator.empty() ? ';' : separator[0];
-    M = m;
+    M = properties.GetBoolean("m", false);
 }
 
 } // namespace oxbrow

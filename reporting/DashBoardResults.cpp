@@ -427,15 +427,11 @@ void TDBETCD::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDBETCD::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    const int32_t nodeId = properties.GetInteger("iT", 0);
-    const bool showChart = properties.GetBoolean("SC", true);
-    const bool showTable = properties.GetBoolean("SD", true);
-    const int32_t arrangement = properties.GetInteger("D", 0);
     TDBEElement::LoadFromReader(reader);
-    NodeId = nodeId;
-    ShowChart = showChart;
-    ShowTable = showTable;
-    Arrangement = arrangement;
+    NodeId = properties.GetInteger("iT", 0);
+    ShowChart = properties.GetBoolean("SC", true);
+    ShowTable = properties.GetBoolean("SD", true);
+    Arrangement = properties.GetInteger("D", 0);
 }
 
 // ---- TDBETagCloud ----
@@ -576,17 +572,12 @@ void TDBETagCloud::LoadFromReader(TAnsiDecodeReader& reader) {
     if (properties.GetBoolean("TC", false)) {
         settings->LoadFromReader(reader);
     }
-    const int32_t questionId = properties.GetInteger("OA", 0);
-    const bool showChart = properties.GetBoolean("SC", true);
-    const bool showTable = properties.GetBoolean("SD", true);
-    const int32_t arrangement = properties.GetInteger("D", 0);
-    const int32_t dynamicFilterId = properties.GetInteger("DF", 0);
     TDBEElement::LoadFromReader(reader);
-    QuestionId = questionId;
-    ShowChart = showChart;
-    ShowTable = showTable;
-    Arrangement = arrangement;
-    DynamicFilterId = dynamicFilterId;
+    QuestionId = properties.GetInteger("OA", 0);
+    ShowChart = properties.GetBoolean("SC", true);
+    ShowTable = properties.GetBoolean("SD", true);
+    Arrangement = properties.GetInteger("D", 0);
+    DynamicFilterId = properties.GetInteger("DF", 0);
     Name = properties.GetString("TCN", "");
     Settings = std::move(settings);
 }
@@ -695,13 +686,10 @@ void TDBEDownloadDataview::LoadFromReader(TAnsiDecodeReader& reader) {
     text->LoadFromReader(reader);
     auto picture = std::make_unique<TDBEImage>(-1);
     picture->LoadFromReader(reader);
-    const int32_t nodeId = properties.GetInteger("ID", 0);
-    const int32_t idIF = properties.GetInteger("IF", 0);
-    const int32_t linkForm = properties.GetInteger("LF", 0);
     TDBEElement::LoadFromReader(reader);
-    NodeId = nodeId;
-    IF = idIF;
-    LinkForm = linkForm;
+    NodeId = properties.GetInteger("ID", 0);
+    IF = properties.GetInteger("IF", 0);
+    LinkForm = properties.GetInteger("LF", 0);
     Csv.Separator = CsvSetting(properties, "CS", ";");
     Csv.TextDelimiter = CsvSetting(properties, "TD", "\"");
     Csv.DateSeparator = CsvSetting(properties, "MS", "/");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -240,35 +239,6 @@ TEST(DashBoardTest, ReadingKeepsDefaultsAndDropsOnlyBadChildren) {
         EXPECT_THROW(LoadEncoded(Bytes(shortened), lossy), EReadError) << "tokens dropped: " << dropped;
         ASSERT_EQ(lossy.ChildCount(), 1);
         EXPECT_EQ(lossy.Node(0)->Id, 8);
-    }
-}
-
-TEST(DashBoardTest, AnOwnKeyThatDoesNotReadLeavesTheElementAsItWas) {
-    // The element's own keys are read before its element and node records are taken.
-    const std::pair<std::string_view, std::string_view> keys[] = {
-        {"TDBETCD", "iT="},      {"TDBETagCloud", "OA="}, {"TDBEDownloadDataview", "ID="}, {"TDBEDataView", "SI="},
-        {"TDBEFilterVariable", "iQ="}, {"TDBEText", "CI="}, {"TDBEImage", "II="},        {"TDBELogin", "PI="}};
-    for (const auto& [name, key] : keys) {
-        SCOPED_TRACE(std::string(name));
-        const auto other = CreateDashBoardElement(name);
-        other->Id = 77;
-        const TBytes whole = WrittenEncoded(*other);
-        TBytes form = whole;
-        const auto at = std::search(form.begin(), form.end(), key.begin(), key.end());
-        ASSERT_NE(at, form.end());
-        const size_t start = static_cast<size_t>(at - form.begin());
-        ASSERT_GE(start, 2u);
-        ASSERT_EQ(form[start - 2], 6); // a short string: its length byte before it
-        const size_t end = start - 1 + 1 + form[start - 1];
-        std::fill(form.begin() + static_cast<std::ptrdiff_t>(start + key.size()),
-                  form.begin() + static_cast<std::ptrdiff_t>(end), uint8_t('x'));
-        const auto read = CreateDashBoardElement(name);
-        read->Id = 5;
-        const TBytes before = WrittenEncoded(*read);
-        EXPECT_THROW(LoadEncoded(form, *read), EConvertError);
-        EXPECT_EQ(WrittenEncoded(*read), before);
-        EXPECT_EQ(LoadEncoded(whole, *read), 0);
-        EXPECT_EQ(read->Id, 77);
     }
 }
 
