@@ -104,8 +104,8 @@ def main(args):
             wait_loaded(browser)
             browser.expect_equal(browser.driver.title, TITLE, "title of the printable document")
             check_texts_shown(browser, "printable document")
-            browser.expect_equal(browser.script("return typeof jQuery === 'function' && window.$ !== jQuery"), True,
-                                 "jQuery in no-conflict mode in the printable document")
+            browser.expect_equal(browser.script("return typeof jQuery === 'function' && window.$ === jQuery"), True,
+                                 "without Prototype, \"$\" stays jQuery's in the printable document")
             browser.expect_equal(browser.script("var e = document.querySelector('.select2-selection__rendered');"
                                                 "return e == null ? null : e.textContent"), "Bleu",
                                  "the select2 answer in the printable document")
