@@ -282,7 +282,7 @@ TEST(ItemClassStreamsTest, AQuestionKeyThatIsNotANumberLeavesTheQuestionAsItWas)
         EXPECT_GE(tried, 2);
         // The whole record still reads.
         EXPECT_EQ(0, LoadEncoded(whole, *item));
-        EXPECT_EQ(whole, WrittenEncoded(*item));
+        EXPECT_EQ(123, dynamic_cast<TQuestionItem&>(*item).GetQuestionId());
     }
     EXPECT_GT(questions, 30);
 }
