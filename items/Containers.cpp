@@ -123,12 +123,7 @@ void TMultiColumnContainerItem::PropagateAlignment() {
     TIteratorResetGuard reset(*children);
     while (children->MoveNext()) {
         TDrawingItem& child = *children->GetCurrent();
-        TAttributeList& attributes = child.Attributes();
-        const int at = attributes.IndexOf("TAlignmentAttribute");
-        if (at >= 0) {
-            attributes.Delete(at);
-        }
-        attributes.AddAttribute(alignment->Clone());
+        child.Attributes().ReplaceAttribute(alignment->Clone());
         if (auto* text = FindAttr<TTextAttributeBase>(child, "TTextAttribute")) {
             uint8_t value = text->ParagraphDefaults().Alignment;
             if (alignment->Left) {

@@ -90,17 +90,6 @@ const TDnDRankAnswerIDListAttribute* RankListOf(const TDrawingItem& item) {
     return FindAttr<const TDnDRankAnswerIDListAttribute>(item, "TDnDRankAnswerIDListAttribute");
 }
 
-// Puts the attribute in place of the list's attribute under the same key (or appends it).
-void ReplaceAttribute(TAttributeList& list, const std::string& key, std::unique_ptr<TAttribute> attribute) {
-    const int at = list.IndexOf(key);
-    if (at >= 0) {
-        list.Delete(at);
-        list.Insert(at, key, attribute.release());
-    } else {
-        list.Add(key, attribute.release());
-    }
-}
-
 } // namespace
 
 // ---- Single choice ----
@@ -353,7 +342,7 @@ void TDnDRankAnswerItem::ApplyToAnswer(TAnswerItem* answer) {
                 text->ID = previous->ID;
             }
         }
-        ReplaceAttribute(target, key, std::move(copy));
+        target.ReplaceAttribute(std::move(copy));
     }
     if (auto* ranks = FindAttr<TDnDRankAnswerIDListAttribute>(*this, "TDnDRankAnswerIDListAttribute")) {
         ranks->L.push_back(answer->GetAnswerIdText());

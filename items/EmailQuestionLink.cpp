@@ -142,13 +142,7 @@ void TEmailQuestionLink::CopyAttributeTo(std::string_view className, TDrawingIte
     if (own == nullptr) {
         return;
     }
-    TAttributeList& list = target.Attributes();
-    const int at = list.IndexOf(className);
-    if (at >= 0) {
-        list.ReplaceAt(at, own->Clone().release());
-    } else {
-        list.AddAttribute(own->Clone());
-    }
+    target.Attributes().ReplaceAttribute(own->Clone());
 }
 
 void TEmailQuestionLink::ApplyLookTo(TDrawingItem& target) const {

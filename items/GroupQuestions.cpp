@@ -50,17 +50,6 @@ bool IsRowOwnAttribute(std::string_view key) {
     return false;
 }
 
-// Puts the attribute in place of the list's attribute under the same key (or appends it).
-void ReplaceAttribute(TAttributeList& list, const std::string& key, std::unique_ptr<TAttribute> attribute) {
-    const int at = list.IndexOf(key);
-    if (at >= 0) {
-        list.Delete(at);
-        list.Insert(at, key, attribute.release());
-    } else {
-        list.Add(key, attribute.release());
-    }
-}
-
 uint8_t DisplayTypeOf(const TDrawingItem& row) {
     const auto* type = FindAttr<const TFormFieldDisplayTypeAttribute>(row, "TFormFieldDisplayTypeAttribute");
     return type != nullptr ? type->DT : 0;
@@ -108,7 +97,7 @@ void TGroupAnswerItem::ApplyToAnswer(TAnswerItem* answer) {
         const std::string& key = Attributes().KeyAt(i);
         TAttribute* attribute = Attributes().AttributeAt(i);
         if (!IsRowOwnAttribute(key)) {
-            ReplaceAttribute(target, key, attribute->Clone());
+            target.ReplaceAttribute(attribute->Clone());
         } else if (key == "TTextAttribute") {
             const auto* rowText = dynamic_cast<const TTextAttributeBase*>(attribute);
             auto* answerText = FindAttr<TTextAttributeBase>(*answer, "TTextAttribute");
@@ -126,7 +115,7 @@ void TGroupAnswerItem::ApplyToAnswer(TAnswerItem* answer) {
             text->T = answerText->T;
             text->W = answerText->W;
             text->ParagraphDefaults().Assign(answerText->ParagraphDefaults());
-            ReplaceAttribute(target, "TTextAttribute", std::move(copy));
+            target.ReplaceAttribute(std::move(copy));
         } else if (key == "TAnswerIDListAttribute") {
             if (auto* ids = dynamic_cast<TIDListAttribute*>(attribute)) {
                 ids->L.push_back(answer->GetAnswerIdText());

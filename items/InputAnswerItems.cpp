@@ -125,9 +125,13 @@ void TTextBoxItem::GetHtml(bool isStatic, std::string_view title, bool responsiv
     if (mode != 0) {
         value = "<#printtext ID=" + a + ">";
     }
-    // The served control stops the respondent at the length the answer step keeps.
-    const std::string maxLength = isStatic ? std::string() : " maxlength=\"" + std::to_string(MaxTypedAnswerLength) + "\"";
-    const std::string attrs = " name=\"" + name + "\" ID=\"" + inputId + "\"" + maxLength + onChange +
+    // The served control stops the respondent at the length the answer step keeps, counted as it
+    // counts (maxlength would count UTF-16 units: half as many characters outside the BMP, and a
+    // stored answer of them shown again would hold the form back as too long).
+    const std::string limit = isStatic || forEmail ? std::string()
+                                                   : " oninput=\"LimitTypedText(this, " +
+                                                         std::to_string(MaxTypedAnswerLength) + ");\"";
+    const std::string attrs = " name=\"" + name + "\" ID=\"" + inputId + "\"" + limit + onChange +
                               " style=\"font-size: 12px; font-size:1rem; font-family: Arial;width: 100%;height: 100%;";
     const std::string focus = " onfocus=\"RefreshFields('KBUP')\" ";
     const auto* input = FindAttr<const TInputTextAttribute>(*this, "TInputTextAttribute");

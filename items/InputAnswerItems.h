@@ -13,7 +13,8 @@
 namespace oxbrow {
 
 // The most characters a respondent may type in a text box or text area: the served control holds
-// him to it (maxlength) and the answer step keeps no more of a posted value.
+// him to it (LimitTypedText of the page script, counting as the answer step counts) and the answer
+// step keeps no more of a posted value.
 inline constexpr size_t MaxTypedAnswerLength = 5000;
 
 // Default attributes: anchor, lock, input text (TInputTextAttribute; its M makes a textarea).

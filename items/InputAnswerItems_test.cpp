@@ -47,7 +47,7 @@ TEST(InputAnswerItemsTest, TheOtherBoxOfAPlusOtherQuestionUnchecksItsRadioButton
               "data-kivo-offset=\"0\" data-kivo-borderHeight=\"0\"  <#AddAttributes> >"
               "<div id=\"container_9\"  class=\"  div1z \"><input type=\"text\"  onKeyPress=\"DisableEnterKey(event);\""
               " onfocus=\"RefreshFields('KBUP')\"  value=\"<#text ID=9>\"  name=\"TTextBoxItemX3_9\" ID=\"Id_3_9\" "
-              "maxlength=\"5000\" OnChange=\"RefreshFields(TTextBoxItemX3_9);\" style=\"font-size: 12px; font-size:1rem; "
+              "oninput=\"LimitTypedText(this, 5000);\" OnChange=\"RefreshFields(TTextBoxItemX3_9);\" style=\"font-size: 12px; font-size:1rem; "
               "font-family: Arial;width: 100%;height: 100%;\"<#QuestionDisable IDQuestion=3> "
               "onClick=\"this.form.TSingleChoiceAnswerItemX3_.checked = false;UpdateQuestion('3');\" >"
               "</div></div>\r\n",
@@ -66,7 +66,7 @@ TEST(InputAnswerItemsTest, MultiLineStaticAndPrintedTextBoxes) {
     auto& box = q.Add<TTextBoxItem>(6, {10, 20, 210, 80});
     Attr<TInputTextAttribute>(box, "TInputTextAttribute").M = true;
     EXPECT_EQ("<textarea onfocus=\"RefreshFields('KBUP')\"  name=\"TTextBoxItemX5_6\" ID=\"Id_5_6\" "
-              "maxlength=\"5000\" OnChange=\"RefreshFields(TTextBoxItemX5_6);\" style=\"font-size: 12px; font-size:1rem; "
+              "oninput=\"LimitTypedText(this, 5000);\" OnChange=\"RefreshFields(TTextBoxItemX5_6);\" style=\"font-size: 12px; font-size:1rem; "
               "font-family: Arial;width: 100%;height: 100%;\" onClick=\"\"<#QuestionDisable IDQuestion=5> >"
               "<#text ID=6></textarea>",
               Content(box.GetHtml(false, false, 0)));

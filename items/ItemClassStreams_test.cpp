@@ -2,8 +2,11 @@
 // class through the factory, and refused reads that leave every class's item as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
+#include "Commun/PropertyList.h"
 #include "Commun/ValueStream.h"
 #include "items/AnswerImage.h"
 #include "items/AnswerItems.h"
@@ -12,6 +15,7 @@
 #include "items/InputAnswerItems.h"
 #include "items/ItemFactory.h"
 #include "items/ItemStreams.h"
+#include "items/QuestionItem.h"
 #include "items/TextItem.h"
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
@@ -226,6 +230,62 @@ TEST(ItemClassStreamsTest, ARefusedReadLeavesAnItemOfEveryClassAsItWas) {
     EXPECT_GT(classes, 60);
 }
 
+
+TEST(ItemClassStreamsTest, AQuestionKeyThatIsNotANumberLeavesTheQuestionAsItWas) {
+    // A whole record whose question keys hold a value that does not read: refused before the
+    // question takes the base record, for every question class and each of its keys.
+    const std::pair<std::string_view, std::string_view> broken[] = {
+        {"IQ=123", "IQ=1x3"}, {"DT=1", "DT=x"}, {"CL=-1", "CL=xx"}, {"UH=0", "UH=x"}};
+    int questions = 0;
+    for (std::string_view name : DrawingItemClassNames()) {
+        std::unique_ptr<TDrawingItem> item;
+        std::unique_ptr<TDrawingItem> other;
+        try {
+            item = CreateDrawingItem(name);
+            other = CreateDrawingItem(name);
+        } catch (const Exception&) {
+            continue;
+        }
+        auto* question = dynamic_cast<TQuestionItem*>(other.get());
+        if (question == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(std::string(name));
+        ++questions;
+        question->ReadKeys([] {
+            TPropertyList keys;
+            keys.SetInteger("IQ", 123);
+            keys.SetInteger("DT", 1);
+            keys.SetBoolean("CL", true);
+            keys.SetBoolean("UH", false);
+            return keys;
+        }());
+        other->Name = "other name";
+        other->Rect = {10, 20, 300, 400};
+        other->AddChild(Bare<TTextItem>("child", {5, 6, 7, 8}).release());
+        item->Name = "kept";
+        item->Rect = {1, 2, 3, 4};
+        const TBytes before = WrittenEncoded(*item);
+        const TBytes whole = WrittenEncoded(*other);
+        int tried = 0;
+        for (const auto& [good, bad] : broken) {
+            const auto at = std::search(whole.begin(), whole.end(), good.begin(), good.end());
+            if (at == whole.end()) {
+                continue;
+            }
+            ++tried;
+            TBytes form = whole;
+            std::copy(bad.begin(), bad.end(), form.begin() + (at - whole.begin()));
+            EXPECT_THROW(LoadEncoded(form, *item), Exception) << bad;
+            EXPECT_EQ(before, WrittenEncoded(*item)) << bad;
+        }
+        EXPECT_GE(tried, 2);
+        // The whole record still reads.
+        EXPECT_EQ(0, LoadEncoded(whole, *item));
+        EXPECT_EQ(123, dynamic_cast<TQuestionItem&>(*item).GetQuestionId());
+    }
+    EXPECT_GT(questions, 30);
+}
 
 TEST(ItemClassStreamsTest, TheFuzzTargetsFindNoRefusedReadThatChangedItsObject) {
     // Seeds of the fuzz targets: for every class and form, a base record cut after the name, D,

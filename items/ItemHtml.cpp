@@ -53,13 +53,15 @@ TRect TDrawingItem::GetHtmlRect(bool keepOwnBorder) const {
             if (b.Right && r.Right == pw) {
                 r.Right -= w;
             }
-            if (b.Top) {
+            // A child at the top (left) edge only loses the border's width from its size,
+            // one further in moves up (left) by it too; one sticking out beyond the edge is left as it is.
+            if (b.Top && r.Top >= 0) {
                 if (r.Top > 0) {
                     r.Top -= w;
                 }
                 r.Bottom -= w;
             }
-            if (b.Left) {
+            if (b.Left && r.Left >= 0) {
                 if (r.Left > 0) {
                     r.Left -= w;
                 }

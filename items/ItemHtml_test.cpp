@@ -38,6 +38,11 @@ TEST(ItemHtmlTest, HtmlRectanglesLoseTheParentsBorderWhereTheyTouchIt) {
     EXPECT_EQ((TRect{0, 0, 296, 196}), corner.GetHtmlRect(true));
     TTextItem& inside = AddText(question, {10, 20, 110, 60}, 2);
     EXPECT_EQ((TRect{8, 18, 108, 58}), inside.GetHtmlRect(true));
+    // One sticking out beyond the top-left corner is left as it is on that side.
+    TTextItem& beyond = AddText(question, {-5, -5, 50, 50}, 3);
+    EXPECT_EQ((TRect{-5, -5, 50, 50}), beyond.GetHtmlRect(true));
+    TTextItem& above = AddText(question, {10, -5, 50, 50}, 4);
+    EXPECT_EQ((TRect{8, -5, 48, 50}), above.GetHtmlRect(true));
     // Unless kept, its own border makes it smaller too.
     auto& own = Attr<TBorderAttribute>(inside, "TBorderAttribute");
     own.Left = own.Bottom = true;
@@ -245,7 +250,18 @@ TEST(ItemHtmlTest, ColumnsTakeTheContainersAlignment) {
     alignment.Left = false;
     alignment.Right = true;
     TTextItem& text = AddText(bar, {}, 1);
+    const auto keys = [](const TDrawingItem& item) {
+        std::vector<std::string> out;
+        for (int i = 0; i < item.Attributes().Count(); ++i) {
+            out.push_back(item.Attributes().KeyAt(i));
+        }
+        return out;
+    };
+    const std::vector<std::string> before = keys(text);
+    ASSERT_NE(before.back(), "TAlignmentAttribute");
     bar.PropagateAlignment();
+    // The clone stands where the child's own alignment stood: its stored form keeps its order.
+    EXPECT_EQ(before, keys(text));
     EXPECT_TRUE(Attr<TAlignmentAttribute>(text, "TAlignmentAttribute").Right);
     EXPECT_EQ(paRight, Attr<TTextAttributeBase>(text, "TTextAttribute").ParagraphDefaults().Alignment);
 }

@@ -212,7 +212,7 @@ void TProgressBarItem::GetHtml(bool isStatic, std::string_view title, bool respo
         const TRect outer = GetAbsoluteRectInsideBorder();
         const auto* border = FindAttr<const TBorderAttributeBase>(*this, "TBorderAttribute");
         const TRect inner = border != nullptr ? border->GetInnerRect(outer) : outer;
-        content = table + "<td width=\"10%\"" + progress + "></td><td width=\"90%\"" + background + "><img src=\"t.gif\" height=\"" +
+        content = table + "<td width=\"10%\" " + progress + "></td><td width=\"90%\" " + background + "><img src=\"t.gif\" height=\"" +
                   IntToStr(inner.Bottom - inner.Top) + "\" width=\"1\"></td></tr></table>";
     } else {
         content = table + "<td width=\"<#ProgressBar>%\" " + progress + "></td><td width=\"<#InvProgressBar>%\" " +

@@ -62,7 +62,7 @@ TEST(PageBlocksTest, ProgressBarAndPercentage) {
     background.Transparent = false;
     background.Color = 0x00FFFFFF;
     // 30 high less the two border sides.
-    EXPECT_EQ(table + "<td width=\"10%\"bgcolor=\"#00FF00\"></td><td width=\"90%\"bgcolor=\"#FFFFFF\"><img "
+    EXPECT_EQ(table + "<td width=\"10%\" bgcolor=\"#00FF00\"></td><td width=\"90%\" bgcolor=\"#FFFFFF\"><img "
                       "src=\"t.gif\" height=\"28\" width=\"1\"></td></tr></table>",
               ContentOf(p.Html(bar, true)));
 

@@ -251,19 +251,26 @@ void TTemplatePageItem::PaintItem(TCanvas& canvas, const TPaintOptions& options)
 
 // ---- Head tags ----
 
+bool TPageItem::NeedsLocalScripts() const {
+    return SubtreeHolds(*this, {"TSliderQuestionItem", "TDnDSingleChoiceAnswerItem", "TDnDMultipleChoiceAnswerItem",
+                                "TDnDRankQuestionItem"});
+}
+
 std::string TPageItem::GetLocalScriptTag(bool onlyIfNeeded) const {
-    if (onlyIfNeeded && !SubtreeHolds(*this, {"TSliderQuestionItem", "TDnDSingleChoiceAnswerItem",
-                                              "TDnDMultipleChoiceAnswerItem", "TDnDRankQuestionItem"})) {
+    if (onlyIfNeeded && !NeedsLocalScripts()) {
         return {};
     }
     return "\r\n<script type=\"text/javascript\" src=\"<#ScriptLocalURL>\"></script>\r\n";
 }
 
-// jQuery gives "$" back at once: the drag-and-drop and slider scripts call Prototype's "$", and
-// every script of ours that uses jQuery calls it by its own name.
-void TPageItem::GetJQueryScriptTag(bool isStatic, std::string& text) {
+// Where Prototype is loaded (before jQuery), jQuery gives "$" back at once: the drag-and-drop and
+// slider scripts call Prototype's "$", and every script of ours that uses jQuery calls it by its
+// own name. Where it is not, "$" stays jQuery's, as the designers' own scripts expect.
+void TPageItem::GetJQueryScriptTag(bool isStatic, bool withPrototype, std::string& text) {
     text += isStatic ? "<script src=\"./StarsQuestions/js/jquery.js\"></script>" : "<script src=\"<#ScriptStar1>\"></script>";
-    text += JQueryNoConflictScript;
+    if (withPrototype) {
+        text += JQueryNoConflictScript;
+    }
 }
 
 void TPageItem::GetRatingScriptTag(bool onlyIfNeeded, bool isStatic, std::string& text) const {
@@ -488,14 +495,15 @@ void TPageItem::GetHtml(bool isStatic, std::string_view title, bool responsive, 
             head += GetLocalScriptTag(true);
         }
         bool jquery = false;
+        const bool prototype = NeedsLocalScripts();
         if (HasRatingQuestion()) {
-            GetJQueryScriptTag(isStatic, head);
+            GetJQueryScriptTag(isStatic, prototype, head);
             jquery = true;
             GetRatingScriptTag(false, isStatic, head);
         }
         if (fNeedsSelect2) {
             if (!jquery) {
-                GetJQueryScriptTag(isStatic, head);
+                GetJQueryScriptTag(isStatic, prototype, head);
             }
             head += GetSelect2Tags(isStatic);
         }

@@ -64,8 +64,13 @@ public:
     // The local script library's tag, when !onlyIfNeeded or the page holds a slider or a
     // drag-and-drop question or answer; else empty.
     std::string GetLocalScriptTag(bool onlyIfNeeded) const;
-    // Appends jQuery's tag, followed by the script that puts jQuery in no-conflict mode.
-    static void GetJQueryScriptTag(bool isStatic, std::string& text);
+    // The page holds a slider or a drag-and-drop question or answer: it loads the local script
+    // library, Prototype with it.
+    bool NeedsLocalScripts() const;
+    // Appends jQuery's tag; on a page that also loads Prototype (withPrototype), followed by the
+    // script that puts jQuery in no-conflict mode, so that "$" stays Prototype's. Elsewhere "$"
+    // stays jQuery's, for the designers' own scripts.
+    static void GetJQueryScriptTag(bool isStatic, bool withPrototype, std::string& text);
     static constexpr const char* JQueryNoConflictScript =
         "<script type=\"text/javascript\">if (window.jQuery) { jQuery.noConflict(); }</script>";
     // Appends the rating plug-in's tag when !onlyIfNeeded or the page has a rating question;

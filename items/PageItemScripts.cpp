@@ -148,13 +148,9 @@ void TPageItem::CollectAllAnswers(TObjectCollection& target) const {
 
 namespace {
 
-// The merge token at the start position of the text: "(ID:" digits "-t", "-n" or "-d" ")#"; the
-// field view type (4, 9 or 12) and the question id, or type 0.
-std::pair<uint8_t, int32_t> FindMergeToken(const std::u16string& text, size_t from) {
-    const size_t at = text.find(u"(ID:", from);
-    if (at == std::u16string::npos) {
-        return {0, 0};
-    }
+// The merge token "(ID:" digits "-t", "-n" or "-d" ")#" at the position of the text: the field
+// view type (4, 9 or 12) and the question id, or type 0.
+std::pair<uint8_t, int32_t> MergeTokenAt(const std::u16string& text, size_t at) {
     size_t pos = at + 4;
     int64_t id = 0;
     const size_t digits = pos;
@@ -175,6 +171,16 @@ std::pair<uint8_t, int32_t> FindMergeToken(const std::u16string& text, size_t fr
     default:
         return {0, 0};
     }
+}
+
+// The first merge token from the start position on; an "(ID:" that is not one is passed over.
+std::pair<uint8_t, int32_t> FindMergeToken(const std::u16string& text, size_t from) {
+    for (size_t at = text.find(u"(ID:", from); at != std::u16string::npos; at = text.find(u"(ID:", at + 1)) {
+        if (const auto token = MergeTokenAt(text, at); token.first != 0) {
+            return token;
+        }
+    }
+    return {0, 0};
 }
 
 // The merge fields marked in the runs of an item's text.
@@ -291,6 +297,7 @@ std::string TPageItem::GetPageScript() const {
     script += GetIDFromDropAreaScript();
     script += GetClientTimeScript();
     script += GetDisableEnterKeyScript();
+    script += GetLimitTypedTextScript();
     return script;
 }
 

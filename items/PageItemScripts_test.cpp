@@ -147,11 +147,17 @@ TEST(PageItemScriptsTest, MergeFieldsComeFromAttributesAndMarkedTexts) {
     TScriptPage t;
     MarkedText(*t.top, "Hello (ID:123-n)#", {45, 120, 300, 140});
     MarkedText(*t.top, "Hello (ID:123-x)#", {45, 150, 300, 170});
+    // An "(ID:" that starts no token does not hide the token after it.
+    MarkedText(*t.top, "(ID:7-x)# or (ID:(ID:45-d)#", {45, 180, 300, 190});
     auto& field = AddItemTo(*t.top, std::make_unique<TTextItem>(), {60, 200, 300, 220});
     AddMergeField(field, 8);
     TObjectCollection fields(1);
     TPageItem::CollectMergeFields(t.page, fields, "en", "en");
-    ASSERT_EQ(2, fields.Count());
+    ASSERT_EQ(3, fields.Count());
+    const auto& afterOthers = dynamic_cast<const TFieldView&>(
+        dynamic_cast<const TMergeFieldAttribute&>(*fields.ObjectAt(1)).FieldView());
+    EXPECT_EQ(12, afterOthers.Type);
+    EXPECT_EQ(45, afterOthers.QuestionID);
     const auto& fromText = dynamic_cast<const TMergeFieldAttribute&>(*fields.ObjectAt(0));
     const auto& view = dynamic_cast<const TFieldView&>(fromText.FieldView());
     EXPECT_EQ(9, view.Type);
@@ -160,7 +166,7 @@ TEST(PageItemScriptsTest, MergeFieldsComeFromAttributesAndMarkedTexts) {
     EXPECT_EQ(0, fromText.Pos1);
     EXPECT_EQ(130, fromText.Pos2 / 100); // the top (130, inside the page) followed by the left (55)
     EXPECT_EQ(55, fromText.Pos2 % 100);
-    const auto& copied = dynamic_cast<const TMergeFieldAttribute&>(*fields.ObjectAt(1));
+    const auto& copied = dynamic_cast<const TMergeFieldAttribute&>(*fields.ObjectAt(2));
     EXPECT_EQ(8, dynamic_cast<const TFieldView&>(copied.FieldView()).QuestionID);
     EXPECT_EQ(70, copied.Pos1);
     EXPECT_EQ(210, copied.Pos2);

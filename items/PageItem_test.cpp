@@ -287,22 +287,33 @@ TEST(PageItemTest, HeadTagsFollowWhatThePageHolds) {
     EXPECT_EQ("", text);
     t.page.GetRatingScriptTag(false, true, text);
     EXPECT_EQ("<script src=\"./StarsQuestions/js/jquery.raty.js\"></script>", text);
-    TPageItem::GetJQueryScriptTag(false, text);
+    TPageItem::GetJQueryScriptTag(false, true, text);
     EXPECT_EQ("<script src=\"./StarsQuestions/js/jquery.raty.js\"></script><script src=\"<#ScriptStar1>\"></script>"
               "<script type=\"text/javascript\">if (window.jQuery) { jQuery.noConflict(); }</script>",
               text);
+    text.clear();
+    TPageItem::GetJQueryScriptTag(true, false, text);
+    EXPECT_EQ("<script src=\"./StarsQuestions/js/jquery.js\"></script>", text);
     EXPECT_EQ("<script src=\"<#Select2JS>\"></script>\r\n<link href=\"<#Select2CSS>\" rel=\"stylesheet\">\r\n"
               "<script src=\"<#Select2FixDisableJS>\"></script>\r\n",
               TPageItem::GetSelect2Tags(false));
 
-    // A combo question anywhere needs select2 (and jQuery first, in no-conflict mode), with its two
-    // rules.
+    // A combo question anywhere needs select2 (and jQuery first), with its two rules. Without
+    // Prototype on the page, "$" stays jQuery's.
     auto& question = AddItemTo(*t.top, NewTestQuestion(3, "TSingleChoiceComboQuestionItem"),
                                {10, 10, 300, 60});
-    const std::string html = t.Html();
-    EXPECT_NE(std::string::npos, html.find("<script src=\"<#ScriptStar1>\"></script>" +
-                                           std::string(TPageItem::JQueryNoConflictScript) +
-                                           "<script src=\"<#Select2JS>\">"));
+    std::string html = t.Html();
+    EXPECT_NE(std::string::npos, html.find("<script src=\"<#ScriptStar1>\"></script><script src=\"<#Select2JS>\">"));
+    EXPECT_EQ(std::string::npos, html.find("noConflict"));
+    // A slider loads Prototype before jQuery, which then gives "$" back to it.
+    AddItemTo(*t.top, NewTestQuestion(4, "TSliderQuestionItem"), {10, 300, 300, 360});
+    html = t.Html();
+    const size_t local = html.find("<#ScriptLocalURL>");
+    ASSERT_NE(std::string::npos, local);
+    const size_t jquery = html.find("<script src=\"<#ScriptStar1>\"></script>" +
+                                    std::string(TPageItem::JQueryNoConflictScript) + "<script src=\"<#Select2JS>\">");
+    ASSERT_NE(std::string::npos, jquery);
+    EXPECT_LT(local, jquery);
     EXPECT_NE(std::string::npos,
               t.page.StyleEngine().GetStyleSheet(false, false).find(".select2-results__message"));
     // Its rotation, on a direct child, inlines the sheet.

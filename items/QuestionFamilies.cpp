@@ -491,9 +491,13 @@ void TComputedVariableQuestionItem::WriteKeys(TPropertyList& properties) const {
     properties.SetBoolean("UH", UH);
 }
 
-void TComputedVariableQuestionItem::ReadKeys(const TPropertyList& properties) {
-    TQuestionItem::ReadKeys(properties);
-    UH = properties.GetBoolean("UH", true);
+std::function<void()> TComputedVariableQuestionItem::ParseKeys(const TPropertyList& properties) {
+    std::function<void()> applyBase = TQuestionItem::ParseKeys(properties);
+    const bool uh = properties.GetBoolean("UH", true);
+    return [this, applyBase = std::move(applyBase), uh] {
+        applyBase();
+        UH = uh;
+    };
 }
 
 std::unique_ptr<TDrawingItem> TComputedVariableQuestionItem::Clone() const {

@@ -204,7 +204,7 @@ public:
     bool IsDerived() const override { return true; }
     // "UH" after the question keys in the tag form only; absent reads as true.
     void WriteKeys(TPropertyList& properties) const override;
-    void ReadKeys(const TPropertyList& properties) override;
+    std::function<void()> ParseKeys(const TPropertyList& properties) override;
     std::unique_ptr<TDrawingItem> Clone() const override;
 
     bool UH = false;

@@ -509,12 +509,21 @@ void TQuestionItem::WriteKeys(TPropertyList& properties) const {
     properties.SetInteger("DT", DataType);
 }
 
+std::function<void()> TQuestionItem::ParseKeys(const TPropertyList& properties) {
+    const bool cl = HasCL() && properties.GetBoolean("CL", false);
+    const int32_t id = properties.GetInteger("IQ", 0);
+    const auto dataType = static_cast<uint8_t>(properties.GetInteger("DT", 0) & 0xFF);
+    return [this, cl, id, dataType] {
+        if (HasCL()) {
+            SetCL(cl);
+        }
+        SetQuestionId(id);
+        DataType = dataType;
+    };
+}
+
 void TQuestionItem::ReadKeys(const TPropertyList& properties) {
-    if (HasCL()) {
-        SetCL(properties.GetBoolean("CL", false));
-    }
-    SetQuestionId(properties.GetInteger("IQ", 0));
-    DataType = static_cast<uint8_t>(properties.GetInteger("DT", 0) & 0xFF);
+    ParseKeys(properties)();
 }
 
 void TQuestionItem::SaveToWriter(TAnsiEncodeWriter& writer) const {
@@ -527,8 +536,11 @@ void TQuestionItem::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TQuestionItem::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
+    // Every key is read before the base record is taken, so that a value that does not read
+    // leaves the question as it was.
+    const std::function<void()> applyKeys = ParseKeys(properties);
     TDrawingItem::LoadFromReader(reader);
-    ReadKeys(properties);
+    applyKeys();
     AfterRead();
 }
 

@@ -10,6 +10,7 @@
 // IQuestionItemView, IAnswerIntakeQuestionView, IFieldViewQuestionView, IAnalysisQuestionView,
 // IUnfoldQuestionView and IMultipleImagesOwnerView.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -149,7 +150,10 @@ public:
     // "CL" (address-book questions only), "IQ", "DT".
     virtual void WriteKeys(TPropertyList& properties) const;
     // Applies the keys read (absent ones take their reader defaults).
-    virtual void ReadKeys(const TPropertyList& properties);
+    void ReadKeys(const TPropertyList& properties);
+    // Reads every key (raising on a value that does not read) and gives what applies them, so that
+    // a refused key changes nothing.
+    virtual std::function<void()> ParseKeys(const TPropertyList& properties);
 
 protected:
     // Adds the title child (CreateWithTitle).

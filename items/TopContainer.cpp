@@ -34,6 +34,11 @@ std::string BorderColorAttr(bool on, const TBorderAttributeBase& border) {
     return on && border.Width > 0 ? HtmlBgColorAttr(border.Color, false) : "";
 }
 
+// The attribute with the blank that parts it from the next one, or nothing.
+std::string SpacedAttr(const std::string& attribute) {
+    return attribute.empty() ? attribute : attribute + " ";
+}
+
 constexpr std::string_view GridCellStart = "<td style=\"font-size: 0px;line-height:0px; ";
 
 } // namespace
@@ -158,7 +163,7 @@ void TTopContainerItem::GetEmailTable(bool isStatic, bool responsive, uint8_t mo
     };
     const TRect inside = GetAbsoluteRectInsideBorder();
     for (int32_t i = 0; i <= nY - 2; ++i) {
-        cells = "<td " + BorderColorAttr(border.Left, border) + "style=\"font-size: 0px;line-height:0px; " +
+        cells = "<td " + SpacedAttr(BorderColorAttr(border.Left, border)) + "style=\"font-size: 0px;line-height:0px; " +
                 GridCellWidthCss(bw, -1, tableWidth) + "\">&nbsp;</td>\r\n";
         bool rowEmpty = true;
         for (int32_t j = 0; j <= nX - 2; ++j) {

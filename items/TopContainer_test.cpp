@@ -87,7 +87,7 @@ TEST(TopContainerTest, ChildrenTakeTheCellsAtTheirCornersSpanningTheirEdges) {
     EXPECT_EQ("0", Count(html, "\r\n&nbsp;\r\n"));
     // Border cells on the top and left sides carry the border colour; the right side's none.
     EXPECT_EQ("<td rowspan=\"3\"  style=", html.substr(html.find("<td rowspan=\"3\""), 23));
-    EXPECT_NE(std::string::npos, html.find("<td bgcolor=\"#FF0000\"style=\"font-size: 0px;line-height:0px; "
+    EXPECT_NE(std::string::npos, html.find("<td bgcolor=\"#FF0000\" style=\"font-size: 0px;line-height:0px; "
                                            "width:1.92307692307692%; min-width:1.92307692307692%;max-width:2px; "
                                            "min-width:1px;\">&nbsp;</td>"));
     EXPECT_NE(std::string::npos, html.find("max-width:104px"));

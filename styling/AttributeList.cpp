@@ -63,6 +63,16 @@ TAttribute* TAttributeList::AddAttribute(std::unique_ptr<TAttribute> attribute) 
     return added;
 }
 
+TAttribute* TAttributeList::ReplaceAttribute(std::unique_ptr<TAttribute> attribute) {
+    const int at = IndexOf(attribute->ClassName());
+    if (at < 0) {
+        return AddAttribute(std::move(attribute));
+    }
+    TAttribute* placed = attribute.get();
+    ReplaceAt(at, attribute.release());
+    return placed;
+}
+
 void TAttributeList::CopyFrom(const TAttributeList& source) {
     if (&source == this) {
         return;

@@ -55,6 +55,9 @@ public:
     TAttribute* AttributeAt(int position) const;
     // Appends the attribute under its own class name; the list takes it.
     TAttribute* AddAttribute(std::unique_ptr<TAttribute> attribute);
+    // Puts the attribute in the place of the one under its class name (freeing that one), so that
+    // the list keeps its order; appends it when the list has none.
+    TAttribute* ReplaceAttribute(std::unique_ptr<TAttribute> attribute);
 
     // Clears this list (freeing its attributes), then adds a clone of each attribute of the source,
     // in the source's order, under the source's key.

@@ -194,6 +194,33 @@ constexpr std::string_view DisableEnter = R"(function DisableEnterKey(event)
 }
 )";
 
+constexpr std::string_view LimitTypedText = R"(function LimitTypedText(element, limit)
+{
+  var text = element.value;
+  var starts = [];
+  for (var i = 0; i < text.length; i++) {
+    var c = text.charCodeAt(i);
+    if (c >= 0xDC00 && c <= 0xDFFF && i > 0) {
+      var p = text.charCodeAt(i - 1);
+      if (p >= 0xD800 && p <= 0xDBFF) continue;
+    }
+    starts.push(i);
+  }
+  var over = starts.length - limit;
+  if (over <= 0) return;
+  var end = element.selectionEnd == null ? text.length : element.selectionEnd;
+  var before = 0;
+  while (before < starts.length && starts[before] < end) before++;
+  var dropped = Math.min(over, before);
+  var from = dropped > 0 ? starts[before - dropped] : end;
+  var to = before < starts.length ? starts[before] : text.length;
+  var tail = over - dropped;
+  var last = tail > 0 ? starts[starts.length - tail] : text.length;
+  element.value = text.substring(0, from) + text.substring(to, last);
+  if (element.setSelectionRange) element.setSelectionRange(from, from);
+}
+)";
+
 // The copy of a dragged answer placed in a drop area: {copy} the new element's variable,
 // {source} the dragged element's.
 constexpr std::string_view CopyContent = R"(  {content}.appendChild({copy});
@@ -253,6 +280,10 @@ std::string GetClientTimeScript() {
 
 std::string GetDisableEnterKeyScript() {
     return CrLf(Indented(DisableEnter));
+}
+
+std::string GetLimitTypedTextScript() {
+    return CrLf(Indented(LimitTypedText));
 }
 
 // ---- Drag and drop ----

@@ -20,7 +20,7 @@ namespace oxbrow {
 
 class TCalendarAttribute;
 
-// ---- Constant routines (the first six end with an empty line; the last two are indented by six
+// ---- Constant routines (the first six end with an empty line; the last three are indented by six
 // blanks and end with one line break) ----
 
 std::string GetUpdateQuestionScript();          // UpdateQuestion(IDquestion)
@@ -31,6 +31,11 @@ std::string GetShowHideElementsScript();        // ShowHideKivoElements(IDElemen
 std::string GetIDFromDropAreaScript();          // GetIDFromDropArea(IDDropArea)
 std::string GetClientTimeScript();              // GetClientTime()
 std::string GetDisableEnterKeyScript();         // DisableEnterKey(event)
+// LimitTypedText(element, limit): a text box's oninput handler that holds its value to `limit`
+// characters as the answer step counts them (a character outside the BMP counts once, where the
+// browser's maxlength counts two UTF-16 units); what was typed or pasted beyond it is dropped
+// before the caret, as maxlength would.
+std::string GetLimitTypedTextScript();
 
 // ---- Drag and drop ----
 // printMode: the printed copy of a respondent's answers only replays drops: no disabled checks,

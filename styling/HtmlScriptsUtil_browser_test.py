@@ -93,6 +93,25 @@ def main(args):
             return out;""")
         b.expect_equal(blocked, [True, False], "Enter blocked, A passes")
 
+        # A typed text is held to its limit in characters, a character outside the BMP counting
+        # once (maxlength would count it twice): what goes beyond is dropped before the caret.
+        limited = js("""
+            var out = [];
+            function type(id, before, caret, inserted) {
+              var e = document.getElementById(id);
+              e.value = before; e.focus(); e.setSelectionRange(caret, caret);
+              document.execCommand('insertText', false, inserted);
+              out.push([e.value, e.selectionStart]);
+            }
+            type('limited', '', 0, '\\ud83d\\ude00\\ud83d\\ude00\\ud83d\\ude00\\ud83d\\ude00\\ud83d\\ude00');
+            type('limited', '\\ud83d\\ude00\\ud83d\\ude00\\ud83d\\ude00\\ud83d\\ude00', 8, 'ab');
+            type('limited', 'abcd', 2, '\\ud83d\\ude00xyz');
+            type('limited', 'abcde', 0, 'z');
+            type('limitedArea', 'a\\nb', 3, 'cdef');
+            return out;""")
+        b.expect_equal(limited, [["\U0001F600" * 5, 10], ["\U0001F600" * 4 + "a", 9], ["ab\U0001F600cd", 4],
+                                 ["abcde", 0], ["a\nbcd", 5]], "texts held to five characters")
+
         # Single-choice drag and drop: a second drop shows the first answer's draggable again.
         js("DropOn7($('Id_7_1__draggable'), $('Q7__droparea'))")
         b.expect(checked("Id_7_1"), "dropped answer checked")

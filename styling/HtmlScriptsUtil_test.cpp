@@ -38,7 +38,7 @@ TEST(HtmlScriptsUtil, ConstantRoutinesAndTheirLineLayout) {
         EXPECT_TRUE(CrLfOnly(text)) << text;
         EXPECT_EQ(text.substr(text.size() - 5), "}\r\n\r\n") << text; // an empty line after the function
     }
-    for (const std::string& text : {GetClientTimeScript(), GetDisableEnterKeyScript()}) {
+    for (const std::string& text : {GetClientTimeScript(), GetDisableEnterKeyScript(), GetLimitTypedTextScript()}) {
         EXPECT_TRUE(CrLfOnly(text));
         EXPECT_EQ(text.substr(text.size() - 9), "      }\r\n") << text;
         EXPECT_EQ(text.find("function"), 6U);

@@ -606,13 +606,18 @@ void TOneColumnViewExpression::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TOneColumnViewExpression::LoadFromReader(TAnsiDecodeReader& reader) {
-    TSimpleExpression::LoadFromReader(reader);
+    // Both records are read before anything is set; the column reads itself whole or not at all.
+    TSimpleExpression simple;
+    simple.LoadFromReader(reader);
     const TPropertyList properties = ReadProperties(reader);
-    Value = properties.GetString("F", "");
-    I = properties.GetInteger("I", 0);
+    std::string value = properties.GetString("F", "");
+    const int32_t i = properties.GetInteger("I", 0);
     if (properties.GetBoolean("D", false)) {
         fColumn->LoadFromReader(reader);
     }
+    Operator = simple.Operator;
+    Value = std::move(value);
+    I = i;
 }
 
 // ----------------------------------------------------------------------------- TComplexExpression

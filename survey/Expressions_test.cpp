@@ -652,6 +652,14 @@ TEST_F(ExpressionTest, LoadingDefaultsAndDecimalCommas) {
     TOneColumnViewExpression column;
     EXPECT_EQ(LoadEncoded(Strs({"*", "0", "*", "1", "F=$x"}), column), 0);
     EXPECT_EQ(column.Value, "x");
+    // A key of its own that does not read leaves the whole expression as it was.
+    for (const auto& own : {Strs({"*", "2", "F=$y", "I=x"}), Strs({"*", "2", "D=x", "F=$y"})}) {
+        TBytes form = Strs({"*", "1", "O=4"});
+        form.insert(form.end(), own.begin(), own.end());
+        EXPECT_THROW(LoadEncoded(form, column), EConvertError);
+        EXPECT_EQ(column.Operator, coEqual);
+        EXPECT_EQ(column.Value, "x");
+    }
 
     // Children are read only when flagged; "nil" leaves them absent.
     TComplexExpression node;

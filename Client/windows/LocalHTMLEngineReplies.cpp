@@ -153,13 +153,14 @@ void TLocalHTMLEngine::PrintDocument(const TServerRequest& request, TServerRespo
     }
     std::string jquery;
     if (!ratingTag.empty() || !select2Tags.empty())
-        TPageItem::GetJQueryScriptTag(false, jquery);
+        TPageItem::GetJQueryScriptTag(false, !localTag.empty(), jquery);
     pages = ProduceContent(pages, 2);
     script = ProduceContent(script, 1) + "};</script>\r\n";
 
     const char* const crlf = "\r\n";
-    // The page scripts come before jQuery, as on the pages themselves; jQuery's tag gives "$" back
-    // to them, and the rating and select2 scripts call jQuery by its name.
+    // The page scripts come before jQuery, as on the pages themselves; where they are loaded,
+    // jQuery's tag gives "$" back to them, and the rating and select2 scripts call jQuery by its
+    // name.
     std::string document =
         std::string("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
                     "\"http://www.w3.org/TR/html4/loose.dtd\">") +

@@ -169,7 +169,11 @@ struct TConnection {
     TClock::time_point LastActivity = TClock::now();
     // When the connection began to wait for its next request: its opening or the end of its last reply.
     TClock::time_point Since = LastActivity;
-    TClock::time_point BodySince; // the end of the current request's head
+    // The span in which the current body's progress is judged: its start, and the bytes read
+    // on the connection by then.
+    TClock::time_point WindowStart;
+    uint64_t WindowReceived = 0;
+    uint64_t Received = 0; // bytes read on the connection
     std::string Input; // bytes read and not yet taken by a request; at most what one request may take
     THttpRequestParser Parser;
     bool HeadDone = false; // the head of the current request is read
@@ -225,6 +229,9 @@ struct TLocalServer::TImpl {
     void CloseAll();
     // What the connections hold of unfinished requests, all together.
     size_t Held() const;
+    // What a connection holding that much takes of the common room, beyond its own share.
+    size_t RoomTaken(size_t held) const { return held > Limits.ConnectionShare ? held - Limits.ConnectionShare : 0; }
+    size_t RoomTaken() const;
     void NoteHeld();
 
     bool Refused(const THttpRequest& request, TServerResponse& response) const;
@@ -420,7 +427,8 @@ void TLocalServer::TImpl::Process(TConnection& connection) {
             return;
         case THttpRequestParser::TStep::HeadRead: {
             connection.HeadDone = true;
-            connection.BodySince = TClock::now();
+            connection.WindowStart = TClock::now();
+            connection.WindowReceived = connection.Received;
             const THttpRequest& request = connection.Parser.Request();
             if (Refused(request, connection.Refusal)) {
                 // A refused body is never read: the reply goes out at once and the connection closes.
@@ -461,8 +469,8 @@ void TLocalServer::TImpl::OnReadable(TConnection& connection) {
     // The input never holds more than one request may take: the parser has finished or refused a
     // request before that. What the client sends beyond waits in the socket.
     const size_t limit = connection.Parser.MaxRequestBytes();
-    // What the other connections hold, which this one's reads must leave room for.
-    const size_t others = connection.Lingering ? 0 : Held() - connection.Held();
+    // What the other connections take of the common room, which this one's reads must leave them.
+    const size_t others = connection.Lingering ? 0 : RoomTaken() - RoomTaken(connection.Held());
     bool busy = false;
     for (int reads = 0; reads < ReadsPerTurn; ++reads) {
         size_t room = sizeof buffer;
@@ -470,8 +478,11 @@ void TLocalServer::TImpl::OnReadable(TConnection& connection) {
             if (connection.Input.size() >= limit)
                 break;
             room = std::min(room, limit - connection.Input.size());
-            const size_t held = others + connection.Held();
-            size_t left = held < Limits.MaxUnfinishedBytes ? Limits.MaxUnfinishedBytes - held : 0;
+            // Its own share, and what the others leave of the common room.
+            const size_t may = Limits.ConnectionShare +
+                               (others < Limits.MaxUnfinishedBytes ? Limits.MaxUnfinishedBytes - others : 0);
+            const size_t held = connection.Held();
+            size_t left = held < may ? may - held : 0;
             // A chunked body holds its bytes twice: as read, and decoded.
             if (connection.HeadDone && connection.Parser.Request().Chunked)
                 left /= 2;
@@ -487,6 +498,7 @@ void TLocalServer::TImpl::OnReadable(TConnection& connection) {
             if (!connection.Lingering) {
                 connection.LastActivity = TClock::now();
                 connection.Input.append(buffer, static_cast<size_t>(count));
+                connection.Received += static_cast<uint64_t>(count);
             }
             if (static_cast<size_t>(count) < room)
                 break;
@@ -601,6 +613,13 @@ size_t TLocalServer::TImpl::Held() const {
     return total;
 }
 
+size_t TLocalServer::TImpl::RoomTaken() const {
+    size_t total = 0;
+    for (const auto& [id, connection] : Connections)
+        total += RoomTaken(connection->Held());
+    return total;
+}
+
 void TLocalServer::TImpl::NoteHeld() {
     size_t total = Held();
     Unfinished = total;
@@ -617,10 +636,15 @@ void TLocalServer::TImpl::CloseAll() {
 void TLocalServer::TImpl::Run() {
     epoll_event events[64];
     auto lastSweep = TClock::now();
+    // Timeouts are looked at every second, or more often when a limit is shorter than four.
+    const auto shortest = std::min({Limits.HeadTimeout, Limits.IdleTimeout, Limits.BodyTimeout});
+    const TClock::duration sweep =
+        std::clamp<TClock::duration>(shortest / 4, std::chrono::milliseconds(20), std::chrono::seconds(1));
+    const int sweepMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(sweep).count());
     bool stopping = false;
     TClock::time_point stopTime;
     while (true) {
-        int wait = stopping ? 100 : Connections.empty() ? -1 : 1000;
+        int wait = stopping ? 100 : Connections.empty() ? -1 : sweepMs;
         if (AcceptPaused && !stopping) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(AcceptResume - TClock::now()).count();
             wait = static_cast<int>(std::clamp<long long>(left + 1, 0, wait < 0 ? 1000 : wait));
@@ -667,26 +691,34 @@ void TLocalServer::TImpl::Run() {
         }
         NoteHeld();
         auto now = TClock::now();
-        if (!stopping && now - lastSweep < std::chrono::seconds(1))
+        if (!stopping && now - lastSweep < sweep)
             continue;
         lastSweep = now;
         std::vector<uint64_t> expired, stalled;
         for (const auto& [id, connection] : Connections) {
+            // A body is judged by its progress over each span, not by the idle time.
+            const bool inBody = !connection->Lingering && !connection->Pending() && connection->HeadDone;
             bool over = stopping ? now - std::max(connection->LastActivity, stopTime) >= StopQuiet ||
                                        now - stopTime >= StopLimit
-                                 : now - connection->LastActivity >
-                                       (connection->Lingering ? TClock::duration(LingerTimeout)
-                                                              : TClock::duration(Limits.IdleTimeout));
+                                 : !inBody && now - connection->LastActivity >
+                                                  (connection->Lingering ? TClock::duration(LingerTimeout)
+                                                                         : TClock::duration(Limits.IdleTimeout));
             // A head that trickles in resets no clock.
             if (!connection->Lingering && !connection->Pending() && !connection->HeadDone &&
                 now - connection->Since > Limits.HeadTimeout)
                 over = true;
-            if (over)
+            if (over) {
                 expired.push_back(id);
-            // Nor does a body that trickles in.
-            else if (!stopping && !connection->Lingering && !connection->Pending() && connection->HeadDone &&
-                     now - connection->BodySince > Limits.BodyTimeout)
-                stalled.push_back(id);
+            } else if (!stopping && inBody && now - connection->WindowStart >= Limits.BodyTimeout) {
+                const double seconds = std::chrono::duration<double>(now - connection->WindowStart).count();
+                const uint64_t brought = connection->Received - connection->WindowReceived;
+                if (static_cast<double>(brought) < static_cast<double>(Limits.MinBodyRate) * seconds) {
+                    stalled.push_back(id);
+                } else {
+                    connection->WindowStart = now;
+                    connection->WindowReceived = connection->Received;
+                }
+            }
         }
         for (uint64_t id : expired)
             CloseConnection(id);

@@ -91,17 +91,22 @@ struct TLocalServerLimits {
     // the connection or the end of its last reply, however steadily its bytes arrive.
     std::chrono::milliseconds HeadTimeout{10000};
     // A connection that shows no progress for this long (idle between requests, halfway through
-    // one, or not reading its reply) is closed.
+    // its head, or not reading its reply) is closed.
     std::chrono::milliseconds IdleTimeout{5000};
-    // The time within which the body of a request must have come in, counted from the end of its
-    // head, however steadily its bytes arrive: then the request is answered 408 and the connection
-    // closed.
+    // A body is judged by its progress, however long it takes as a whole: in every span of this
+    // length from the end of its head, it must bring at least MinBodyRate bytes a second on
+    // average. One that does not (one that stops altogether included) is answered 408 "Request
+    // timeout" and the connection closed.
     std::chrono::milliseconds BodyTimeout{30000};
+    size_t MinBodyRate = 4096;
     // What all connections together may hold of requests that have not come in whole (heads,
-    // bodies, and what a chunked body has decoded so far), in bytes. A connection whose request
-    // needs more than is left is answered 503 and closed. The default leaves room for three
-    // requests of the largest size.
+    // bodies, and what a chunked body has decoded so far), in bytes, beyond each connection's own
+    // share: the first ConnectionShare bytes of each connection's unfinished request are its own,
+    // so that connections that fill the common room hold no other client's ordinary posts up. A
+    // connection whose request needs more than its share and what is left of the room is answered
+    // 503 and closed. The default room leaves space for three requests of the largest size.
     size_t MaxUnfinishedBytes = 32 * 1024 * 1024;
+    size_t ConnectionShare = 256 * 1024;
 };
 
 class TLocalServer {

@@ -543,7 +543,7 @@ TEST(LocalServerLimits, DropsTricklingHeadsAndMakesRoomForNewConnections) {
 
 TEST(LocalServerLimits, DropsStalledBodiesAndCapsWhatUnfinishedRequestsHold) {
     using namespace std::chrono_literals;
-    constexpr size_t Cap = 1 << 20;
+    constexpr size_t Cap = 1 << 20, Share = 16 << 10;
     TLocalServer server([](TServerRequest& request, TServerResponse& response) {
                             response.Content = request.Document + " " + std::to_string(request.FormParams.size());
                         },
@@ -551,7 +551,8 @@ TEST(LocalServerLimits, DropsStalledBodiesAndCapsWhatUnfinishedRequestsHold) {
                                            .HeadTimeout = 10s,
                                            .IdleTimeout = 10s,
                                            .BodyTimeout = 800ms,
-                                           .MaxUnfinishedBytes = Cap});
+                                           .MaxUnfinishedBytes = Cap,
+                                           .ConnectionShare = Share});
     server.Start("", 34000 + getpid() % 20000);
     const int port = server.Port();
     std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
@@ -579,11 +580,11 @@ TEST(LocalServerLimits, DropsStalledBodiesAndCapsWhatUnfinishedRequestsHold) {
             ++busy;
     }
     EXPECT_GE(busy, 5);
-    EXPECT_LE(server.PeakUnfinishedBytes(), Cap);
+    EXPECT_LE(server.PeakUnfinishedBytes(), Cap + 9 * Share);
     // A respondent's request still goes through.
     EXPECT_EQ(Exchange(port, RawRequest(port, "GET", "/HE", {})).Body, "/HE 0");
 
-    // A byte every 100 ms keeps no body alive past its deadline.
+    // A byte every 100 ms is too slow a body: it is answered 408.
     std::vector<TRawHttpReply> replies;
     for (auto until = std::chrono::steady_clock::now() + 3s; std::chrono::steady_clock::now() < until;) {
         for (auto& connection : slow)
@@ -600,13 +601,83 @@ TEST(LocalServerLimits, DropsStalledBodiesAndCapsWhatUnfinishedRequestsHold) {
             ++timedOut;
     }
     EXPECT_EQ(timedOut + busy, 8);
-    EXPECT_LE(server.PeakUnfinishedBytes(), Cap);
+    EXPECT_LE(server.PeakUnfinishedBytes(), Cap + 9 * Share);
 
     // A body that comes in steadily is taken, the largest the cap allows included.
     std::string body(Cap - 1000, 'b');
     auto taken = Exchange(port, RawRequest(port, "POST", "/HE", {}, body, "text/plain"));
     EXPECT_EQ(taken.Status, 200);
     EXPECT_EQ(taken.Body, "/HE " + std::to_string(body.size() + 1));
+}
+
+TEST(LocalServerLimits, JudgesABodyByItsProgressNotByOneDeadline) {
+    using namespace std::chrono_literals;
+    TLocalServer server([](TServerRequest& request, TServerResponse& response) {
+                            response.Content = request.Document + " " + request.FormParams;
+                        },
+                        TLocalServerLimits{.MaxConnections = 64,
+                                           .HeadTimeout = 10s,
+                                           .IdleTimeout = 300ms,
+                                           .BodyTimeout = 600ms,
+                                           .MinBodyRate = 1000});
+    server.Start("", 36000 + getpid() % 20000);
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+
+    // A slow upload: 1,000 bytes every 400 ms, pausing longer than the idle time and lasting five
+    // times the span; it keeps up its rate, so it is taken whole.
+    TClientConnection slow(server.Port());
+    slow.Send("POST /slow HTTP/1.1\r\n" + host + "Content-Length: 8000\r\n\r\n");
+    std::string body;
+    for (int i = 0; i < 8; ++i) {
+        std::this_thread::sleep_for(400ms);
+        const std::string part(1000, static_cast<char>('a' + i));
+        slow.Send(part);
+        body += part;
+    }
+    const TRawHttpReply taken = slow.Read();
+    EXPECT_EQ(taken.Status, 200);
+    EXPECT_TRUE(taken.Body == "/slow &" + body) << taken.Body.size();
+
+    // A body that stops is answered, not dropped without a word.
+    TClientConnection stopped(server.Port());
+    stopped.Send("POST /stopped HTTP/1.1\r\n" + host + "Content-Length: 1000\r\n\r\n" + std::string(100, 'x'));
+    const TRawHttpReply refused = stopped.Read();
+    EXPECT_EQ(refused.Status, 408);
+    EXPECT_EQ(refused.Body, "Request timeout");
+    EXPECT_EQ(server.UnfinishedBytes(), 0u);
+}
+
+TEST(LocalServerLimits, ConnectionsThatFillTheCommonRoomHoldNoOrdinaryPostUp) {
+    using namespace std::chrono_literals;
+    constexpr size_t Cap = 1 << 20, Share = 128 << 10;
+    TLocalServer server([](TServerRequest& request, TServerResponse& response) {
+                            response.Content = request.Document + " " + std::to_string(request.FormParams.size());
+                        },
+                        TLocalServerLimits{.MaxConnections = 64,
+                                           .HeadTimeout = 60s,
+                                           .IdleTimeout = 60s,
+                                           .BodyTimeout = 60s,
+                                           .MaxUnfinishedBytes = Cap,
+                                           .ConnectionShare = Share});
+    server.Start("", 38000 + getpid() % 20000);
+    const int port = server.Port();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    // Four clients each hold a quarter of the room in bodies they never finish.
+    std::vector<std::unique_ptr<TClientConnection>> hogs;
+    for (int i = 0; i < 4; ++i) {
+        hogs.push_back(std::make_unique<TClientConnection>(port));
+        hogs.back()->Send("POST /hog HTTP/1.1\r\n" + host + "Content-Length: 300000\r\n\r\n" +
+                          std::string(Cap / 4 - 100, 'h'));
+    }
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         server.UnfinishedBytes() < 4 * (Cap / 4 - 100) && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_GE(server.UnfinishedBytes(), 4 * (Cap / 4 - 100));
+    // A respondent's post of 100,000 bytes comes within its connection's own share.
+    const TRawHttpReply post = Exchange(port, RawRequest(port, "POST", "/HE", {}, std::string(100000, 'p'), "text/plain"));
+    EXPECT_EQ(post.Status, 200);
+    EXPECT_EQ(post.Body, "/HE 100001");
+    EXPECT_LE(server.PeakUnfinishedBytes(), Cap + 5 * Share);
 }
 
 // Clock ticks of CPU time a process has used.

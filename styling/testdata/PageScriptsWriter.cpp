@@ -63,6 +63,8 @@ const char* const Body = R"HTML(</head>
 <div id="mlOnly"><div id="ML_12">text</div><div id="ML_13">text</div></div>
 <div id="withAnswer"><div id="ML_14">text</div><div id="Id_9_2__dragged">copy</div></div>
 <input type="text" id="typed" onkeypress="return DisableEnterKey(event)">
+<input type="text" id="limited" oninput="LimitTypedText(this, 5);">
+<textarea id="limitedArea" oninput="LimitTypedText(this, 5);"></textarea>
 
 <div id="Id_7_1__draggable" data-kivo-height="30" style="width:120px"><div id="ML_71" class="label71">Answer 7.1</div></div>
 <div id="Id_7_2__draggable" data-kivo-height="30" style="width:120px"><div id="ML_72" class="label72">Answer 7.2</div></div>
@@ -95,7 +97,7 @@ int main(int argc, char** argv) {
     std::string page = Head;
     page += GetUpdateQuestionScript() + GetCheckAnswerScript() + GetCheckAnswerLiteScript() +
             GetShowHideElementsContentScript() + GetShowHideElementsScript() + GetIDFromDropAreaScript() +
-            GetClientTimeScript() + GetDisableEnterKeyScript();
+            GetClientTimeScript() + GetDisableEnterKeyScript() + GetLimitTypedTextScript();
     page += BuildDnDDropOnScript("7", "TDnDSingleChoiceAnswerItemX7_", false);
     TDnDMultipleQuestion multiple;
     multiple.QuestionId = "8";

@@ -32,6 +32,7 @@
 #include "items/ImageItems.h"
 #include "items/InputAnswerItems.h"
 #include "items/LinkButtons.h"
+#include "items/PageBlocks.h"
 #include "items/PageItem.h"
 #include "items/QuestionFamilies.h"
 #include "items/QuestionItem.h"
@@ -424,6 +425,26 @@ int main(int argc, char** argv) {
                           child.GetHtml(r.Static, r.ForEmail, r.Mode));
                 }
             }
+        }
+        // The page body as an e-mail table, with border cells on every side, and a progress bar on
+        // a coloured background, as a page and as a stored static page.
+        {
+            TPageItem page;
+            page.Rect = {0, 0, 760, 400};
+            auto& top = AddItemTo(page, std::make_unique<TTopContainerItem>(), {0, 0, 400, 100});
+            auto& border = Attr<TBorderAttribute>(top, "TBorderAttribute");
+            border.Top = border.Left = border.Bottom = border.Right = true;
+            border.Width = 2;
+            border.Color = 0x000000FF;
+            AddItemTo(top, std::make_unique<TImageItem>(), {10, 10, 60, 40});
+            Write(folder, "fragment-blocks-0-TTopContainerItem-emailtable.html", top.GetHtml(false, true, 0));
+            auto& bar = AddItemTo(page, std::make_unique<TProgressBarItem>(), {10, 300, 310, 330});
+            Attr<TProgressColorAttribute>(bar, "TProgressColorAttribute").PC = 0x0000FF00;
+            auto& background = Attr<TBackGroundAttribute>(bar, "TBackGroundAttribute");
+            background.Transparent = false;
+            background.Color = 0x00FFFFFF;
+            Write(folder, "fragment-blocks-1-TProgressBarItem-page.html", bar.GetHtml(false, false, 0));
+            Write(folder, "fragment-blocks-1-TProgressBarItem-static.html", bar.GetHtml(true, false, 0));
         }
         // The pages themselves: the items in reading order inside the form, with their style sheet.
         for (void (*build)(TPageItem&) : {BuildPage, BuildWidgets, BuildRatings}) {

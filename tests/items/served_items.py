@@ -37,6 +37,7 @@ var CheckAnswer = record('CheckAnswer'), CheckAnswerLite = record('CheckAnswerLi
     UpdateQuestion = record('UpdateQuestion'), RefreshFields = record('RefreshFields'),
     NextPageIfEnabled = record('NextPageIfEnabled'), CloseSurveyIfEnabled = record('CloseSurveyIfEnabled');
 function DisableEnterKey(e) { if (e && e.keyCode == 13) { e.preventDefault(); } }
+function LimitTypedText(element, limit) {}
 """
 
 

@@ -333,7 +333,8 @@ std::unique_ptr<TSurvey> BuildPageTextSurvey() {
         AddButton(top, 0, 200);
         AddButton(top, 2, 300);
         FindAttr<THeadScriptAttribute>(*second, "THeadScriptAttribute")->HS =
-            MarkUTF8("<script type=\"text/javascript\">var headNote = '\xC3\x89t\xC3\xA9';</script>");
+            MarkUTF8("<script type=\"text/javascript\">var headNote = '\xC3\x89t\xC3\xA9';"
+                     " $(function() { window.designerList = $('#Id_5_501').length; });</script>");
     }
     AddPage(root.ThenList(), 20, std::move(second));
     FinishSurvey(*survey);
@@ -413,6 +414,15 @@ std::unique_ptr<TSurvey> BuildMixedWidgetSurvey() {
     {
         TDrawingItem& top = *second->TopContainer();
         SetText(AddItemTo(top, std::make_unique<TTextItem>(), {10, 10, 410, 30}), 920, "Thank you");
+        // Stars without Prototype (values 1 to 3, answers 241 to 243, container 249), and the
+        // designer's head script that calls jQuery "$".
+        auto& stars = AddQuestion(top, made("TStarRatingQuestionItem"), 24, "How was it?", {10, 40, 410, 120});
+        for (int i = 1; i <= 3; ++i)
+            AddItemTo(stars, std::make_unique<TStarAnswerItem>(i)).SetAnswerId(240 + i);
+        AddItemTo(stars, std::make_unique<TStarsContainerItem>(), {10, 30, 310, 70}).SetAnswerId(249);
+        FindAttr<THeadScriptAttribute>(*second, "THeadScriptAttribute")->HS =
+            "<script type=\"text/javascript\">$(function() { window.designerStars = $('#rating24').length; });"
+            "</script>";
         AddButton(top, 0, 200);
         AddButton(top, 2, 300);
     }

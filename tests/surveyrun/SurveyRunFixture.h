@@ -32,7 +32,8 @@ std::unique_ptr<TSurvey> BuildLiveReplySurvey();
 //       area "More of it" (4: 401), with "print" and "next";
 //   20: texts showing the answers to questions 1 to 4 (merge fields), a select2 combo (5: list
 //       501, options 502 "Rouge" and 503 "Bleu"), with "previous" and "finish"; its head script
-//       sets `headNote` to "Été".
+//       sets `headNote` to "Été" and, through jQuery "$" once the page is ready, `designerList` to
+//       the number of lists of id "Id_5_501" (1).
 std::unique_ptr<TSurvey> BuildPageTextSurvey();
 
 // The mixed-widget survey, under the same ids, in English, with two pages:
@@ -40,7 +41,9 @@ std::unique_ptr<TSurvey> BuildPageTextSurvey();
 //       "Dogs", options 511, 512 and 521, 522 for ranks 1 and 2), a slider (20: positions 201 to
 //       205), a star rating (23: values 1 to 5 as answers 231 to 235, container 239), a select2
 //       combo (6: list 601, options 602 to 604) and a text longer than its place, with "next";
-//   20: a text, with "previous" and "finish".
+//   20: a text and a star rating (24: values 1 to 3 as answers 241 to 243, container 249), without
+//       any widget of Prototype, with "previous" and "finish"; its head script calls jQuery "$" and
+//       sets `designerStars` to the number of rating elements (1).
 std::unique_ptr<TSurvey> BuildMixedWidgetSurvey();
 
 // The print survey, under the same ids, titled "Printed answers", in English, with two pages:

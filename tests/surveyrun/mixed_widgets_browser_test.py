@@ -8,7 +8,8 @@ select2 list.
            layout routine; "next";
   "/P":    the printable document shows each answer in its widget: the cards on their ranks, the
            slider at its position, four stars (read-only), the colour; the layout routine ran;
-  page 20: "finish" stores every answer exactly.
+  page 20: stars without Prototype: "$" stays jQuery's and the designer's "$" head script runs;
+           "finish" stores every answer exactly.
 
 No page logs a console error. Run by CTest through the browser harness (tests/browser) with
 --writer (the store writer) and --run (oxbrow-survey-run)."""
@@ -98,6 +99,9 @@ def main(args):
 
             submit(browser, "TButtonItemX1")
             browser.expect_equal(shown_page(browser), 20, "second page")
+            # Stars but no Prototype: "$" stays jQuery's, and the designer's "$" script runs.
+            browser.expect_equal(browser.script("return [window.$ === window.jQuery, window.designerStars]"),
+                                 [True, 1], "the designer's $ script on a page without Prototype")
             expect_no_console_errors(browser, "the second page")
 
             # The printable document: every answer in its widget.

@@ -71,6 +71,9 @@ def main(args):
             check_texts_shown(browser, "second page")
             browser.expect_equal(browser.driver.title, TITLE, "title of the second page")
             browser.expect_equal(browser.script("return window.headNote"), "\u00c9t\u00e9", "the head script's text")
+            # A page with select2 but without Prototype leaves "$" to jQuery, for the designer's script.
+            browser.expect_equal(browser.script("return [window.$ === window.jQuery, window.designerList]"),
+                                 [True, 1], "the designer's $ script on a page without Prototype")
 
             # The live reply of the page, evaluated as the page does.
             post = ("var r = new XMLHttpRequest(); r.open('POST', arguments[0], false); r.send(arguments[1]); "
@@ -101,8 +104,8 @@ def main(args):
             wait_loaded(browser)
             browser.expect_equal(browser.driver.title, TITLE, "title of the printable document")
             check_texts_shown(browser, "printable document")
-            browser.expect_equal(browser.script("return typeof jQuery === 'function' && window.$ !== jQuery"), True,
-                                 "jQuery in no-conflict mode in the printable document")
+            browser.expect_equal(browser.script("return typeof jQuery === 'function' && window.$ === jQuery"), True,
+                                 "without Prototype, \"$\" stays jQuery's in the printable document")
             browser.expect_equal(browser.script("var e = document.querySelector('.select2-selection__rendered');"
                                                 "return e == null ? null : e.textContent"), "Bleu",
                                  "the select2 answer in the printable document")

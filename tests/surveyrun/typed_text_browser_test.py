@@ -2,12 +2,14 @@
 oxbrow-survey-run and its local survey server, on the respondent-text survey
 (tests/surveyrun/SurveyRunFixture.h, store writer with "texts"):
 
-  page 10: the text box and the text area hold the respondent to 5,000 characters; 3,000 "é",
-           4,999 "a" and an emoji, a long story with accents and blanks, and a text area of 5,000
-           characters with line breaks are typed; the page is posted with its print button, and
-           the printable document comes up. The program is killed (SIGKILL) there: the store holds
-           every answer and the change log the step. Started again, it shows page 10 with the
-           texts as typed;
+  page 10: the text box and the text area hold the respondent to 5,000 characters, counted as the
+           answer step counts them (an emoji once, where maxlength would count two UTF-16 units);
+           3,000 "é", 3,000 emoji (typed as the respondent's editing does), a long story with
+           accents and blanks, and a text area of 5,000 characters with line breaks are typed; the
+           page is posted with its print button, and the printable document comes up. The program
+           is killed (SIGKILL) there: the store holds every answer and the change log the step.
+           Started again, it shows page 10 with the texts as typed; one emoji is taken back and
+           "next" goes on (a field the browser counted too long would hold the form back);
   page 20: the live reply ("/RMF") echoes the story and the text area as typed (no words joined
            where a long line was wrapped); "finish" stores every answer exactly.
 
@@ -20,6 +22,7 @@ import signal
 import sys
 
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -28,7 +31,7 @@ from survey_run_browser_test import (SurveyRun, dump, extra_args, prepare_run, s
                                      value, wait_loaded)
 
 ACCENTS = "\u00e9" * 3000
-EMOJI = "a" * 4999 + "\U0001F600"
+EMOJI = "\U0001F600" * 3000
 STORY = " ".join("mot%04d\u00e9" % i for i in range(1, 400))[:3000]
 LINES = "ab\n" * 1666 + "ab"  # 5,000 characters as the text area counts them
 
@@ -37,6 +40,14 @@ def set_value(browser, element_id, text):
     """Puts the text in the control as a respondent's browser holds it (send_keys cannot type an
     emoji, and is slow for thousands of characters)."""
     browser.script("document.getElementById(arguments[0]).value = arguments[1];", element_id, text)
+
+
+def insert_text(browser, element_id, text):
+    """Types the text at the end of the control as the browser's own editing does (a paste, an input
+    method), which the control's limit applies to, unlike a value set by script."""
+    browser.script("var e = document.getElementById(arguments[0]); e.focus();"
+                   "e.setSelectionRange(e.value.length, e.value.length);"
+                   "document.execCommand('insertText', false, arguments[1]);", element_id, text)
 
 
 def differences(got, expected):
@@ -68,18 +79,21 @@ def main(args):
             wait_loaded(browser)
             browser.expect_equal(shown_page(browser), 10, "first page")
 
-            # The controls stop the respondent at 5,000 characters.
-            for element_id in ("Id_1_101", "Id_4_401"):
-                browser.expect_equal(browser.driver.find_element(By.ID, element_id).get_attribute("maxlength"),
-                                     "5000", "the limit of " + element_id)
+            # The controls stop the respondent at 5,000 characters, and only there.
             set_value(browser, "Id_1_101", "x" * 4999)
             browser.driver.find_element(By.ID, "Id_1_101").send_keys("yz")
             typed = value(browser, "Id_1_101")
             browser.expect(typed == "x" * 4999 + "y", "typing stops at the limit: %d characters, ending %r" % (
                 len(typed), typed[-3:]))
+            set_value(browser, "Id_4_401", LINES)
+            browser.driver.find_element(By.ID, "Id_4_401").send_keys("z")
+            browser.expect(value(browser, "Id_4_401") == LINES, "the text area stops at the limit")
+            set_value(browser, "Id_2_201", "")
+            insert_text(browser, "Id_2_201", EMOJI)
+            typed = value(browser, "Id_2_201")
+            browser.expect(typed == EMOJI, "3,000 emoji typed: %d of them kept" % typed.count("\U0001F600"))
 
             set_value(browser, "Id_1_101", ACCENTS)
-            set_value(browser, "Id_2_201", EMOJI)
             set_value(browser, "Id_3_301", STORY)
             set_value(browser, "Id_4_401", LINES)
             browser.driver.find_element(By.NAME, "TButtonItemX3").click()
@@ -102,6 +116,12 @@ def main(args):
             for element_id, text in (("Id_1_101", ACCENTS), ("Id_2_201", EMOJI), ("Id_3_301", STORY),
                                      ("Id_4_401", LINES)):
                 browser.expect(value(browser, element_id) == text, "shown again as typed: " + element_id)
+            # The respondent takes one emoji back: the field is not too long for the form.
+            emoji_field = browser.driver.find_element(By.ID, "Id_2_201")
+            emoji_field.send_keys(Keys.END, Keys.BACKSPACE)
+            browser.expect_equal(browser.script("return document.getElementById('Id_2_201').validity.valid"), True,
+                                 "the edited emoji field is valid")
+            expected["2"]["201"] = EMOJI[:-1]
             submit(browser, "TButtonItemX1")
             browser.expect_equal(shown_page(browser), 20, "second page")
 
