@@ -196,6 +196,16 @@ constexpr std::string_view DisableEnter = R"(function DisableEnterKey(event)
 
 constexpr std::string_view LimitTypedText = R"(function LimitTypedText(element, limit)
 {
+  if (window.event && window.event.isComposing) {
+    if (!element.limitOnCommit) {
+      element.limitOnCommit = true;
+      element.addEventListener('compositionend', function () {
+        element.limitOnCommit = false;
+        LimitTypedText(element, limit);
+      }, {once: true});
+    }
+    return;
+  }
   var text = element.value;
   var starts = [];
   for (var i = 0; i < text.length; i++) {

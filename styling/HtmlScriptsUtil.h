@@ -34,7 +34,8 @@ std::string GetDisableEnterKeyScript();         // DisableEnterKey(event)
 // LimitTypedText(element, limit): a text box's oninput handler that holds its value to `limit`
 // characters as the answer step counts them (a character outside the BMP counts once, where the
 // browser's maxlength counts two UTF-16 units); what was typed or pasted beyond it is dropped
-// before the caret, as maxlength would.
+// before the caret, as maxlength would. A text an input method is composing is held once it is
+// committed (cut while composed, it would leave the raw composition in the field).
 std::string GetLimitTypedTextScript();
 
 // ---- Drag and drop ----

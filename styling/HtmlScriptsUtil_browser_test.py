@@ -111,6 +111,19 @@ def main(args):
             return out;""")
         b.expect_equal(limited, [["\U0001F600" * 5, 10], ["\U0001F600" * 4 + "a", 9], ["ab\U0001F600cd", 4],
                                  ["abcde", 0], ["a\nbcd", 5]], "texts held to five characters")
+        # An input method's text is held once it is committed, not cut while it is composed (which
+        # would leave the raw composition in the field in place of the committed text).
+        composed = []
+        for field in ("limited", "limitedArea"):
+            js("var e = document.getElementById(arguments[0]); e.value = 'abcd'; e.focus();"
+               "e.setSelectionRange(4, 4);", field)
+            for text in ("x", "xyz"):
+                b.driver.execute_cdp_cmd("Input.imeSetComposition",
+                                         {"text": text, "selectionStart": len(text), "selectionEnd": len(text)})
+            b.driver.execute_cdp_cmd("Input.insertText", {"text": "XYZ"})
+            composed.append(js("var e = document.getElementById(arguments[0]);"
+                               "return [e.value, e.selectionStart];", field))
+        b.expect_equal(composed, [["abcdX", 5], ["abcdX", 5]], "composed text held once committed")
 
         # Single-choice drag and drop: a second drop shows the first answer's draggable again.
         js("DropOn7($('Id_7_1__draggable'), $('Q7__droparea'))")

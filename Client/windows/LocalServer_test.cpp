@@ -644,6 +644,10 @@ TEST(LocalServerLimits, JudgesABodyByItsProgressNotByOneDeadline) {
     const TRawHttpReply refused = stopped.Read();
     EXPECT_EQ(refused.Status, 408);
     EXPECT_EQ(refused.Body, "Request timeout");
+    // The server notes what it holds just after the reply has gone out.
+    for (auto until = std::chrono::steady_clock::now() + 2s;
+         server.UnfinishedBytes() != 0 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(1ms);
     EXPECT_EQ(server.UnfinishedBytes(), 0u);
 }
 
