@@ -179,6 +179,15 @@ bool IsKeptTag(std::string_view tag) {
 
 std::string CutTextToWidth(std::string& text, int width, TTextMetrics& canvas) {
     canvas.SetPixelsPerInch(96);
+    if (!text.empty() && text[0] == UTF8Marker && IsValidUTF8(std::string_view(text).substr(1))) {
+        // UTF-8 behind the marker: cut between characters, never inside one, and keep both parts
+        // stored texts.
+        std::u16string wide = MarkedToWide(text);
+        const std::u16string head =
+            CutToWidth(wide, width, [&](std::u16string_view s) { return canvas.WideTextWidth(s); });
+        text = wide.empty() ? std::string() : WideToMarkedUTF8(wide);
+        return head.empty() ? std::string() : WideToMarkedUTF8(head);
+    }
     return CutToWidth(text, width, [&](std::string_view s) { return canvas.TextWidth(s); });
 }
 

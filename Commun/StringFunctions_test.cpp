@@ -119,6 +119,18 @@ TEST(StringFunctions, CutTextToWidthBreaksAtBlanksAndPunctuation) {
     std::string text = "ii ii WW";
     EXPECT_EQ("ii ii", CutTextToWidth(text, 40, narrow));
     EXPECT_EQ("WW", text);
+
+    // A text with UTF-8 behind the marker is cut between characters, and head and rest both keep
+    // the marker.
+    const Case marked[] = {
+        {"\x07" "Caf\xC3\xA9 cr\xC3\xA8me", 55, {"\x07" "Caf\xC3\xA9", "\x07" "cr\xC3\xA8me"}},
+        {"\x07" "\xC3\xA9\xC3\xA8\xC3\xAA", 25, {"\x07" "\xC3\xA9\xC3\xA8", "\x07" "\xC3\xAA"}},
+        {"\x07" "\xC3\xA9t\xC3\xA9", 31, {"\x07" "\xC3\xA9t\xC3\xA9", ""}},
+        {"\x07" "\xC3\xA9t\xC3\xA9", 5, {"", ""}},
+    };
+    for (const Case& c : marked) {
+        EXPECT_EQ(c.expected, Cut(c.text, c.width, cut)) << c.text << " in " << c.width;
+    }
 }
 
 TEST(StringFunctions, WrapWideLinesToWidthMarksEveryLineEnd) {

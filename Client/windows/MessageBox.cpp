@@ -67,7 +67,7 @@ TMessageWindowLayout BuildMessageWindowLayout(IMessageBoxPort& port, std::string
     layout.Top = layout.Centred ? 0 : top;
     layout.Kind = kind;
     layout.UnicodeLabel = textIsUtf8;
-    layout.Text = textIsUtf8 ? Utf8ToWide(text) : AnsiToWide(text);
+    layout.Text = textIsUtf8 ? Utf8ToWide(text) : MarkedToWide(text); // an 8-bit text may carry the marker
 
     int textWidth = 0;
     int textHeight = 0;
@@ -143,7 +143,7 @@ uint16_t ShowMessageDialog(std::string_view text, TMsgDlgType kind, TMsgDlgButto
     IMessageBoxPort* port = CurrentPort.load();
     if (port == nullptr) {
         RootLog(kind == mtError ? TLogLevel::Error : TLogLevel::Warn,
-                "Message not shown: " + (textIsUtf8 ? std::string(text) : AnsiToUtf8(text)));
+                "Message not shown: " + (textIsUtf8 ? std::string(text) : MarkedToUTF8(text)));
         return mrNone;
     }
     return CreateMessageWindow(*port, text, kind, buttons, textIsUtf8, -1, -1, helpContext);

@@ -18,7 +18,7 @@ namespace oxbrow {
 namespace {
 
 QString FromAnsi(const std::string& text) {
-    return QString::fromStdString(AnsiToUtf8(text));
+    return QString::fromStdString(MarkedToUTF8(text));
 }
 
 QFont MessageFont() {

@@ -124,6 +124,11 @@ TEST(MessageBoxTest, CustomKindLongTextAndUtf8) {
         BuildMessageWindowLayout(port, "caf\xC3\xA9 \xE2\x82\xAC", mtInformation, mbOKSet, true, -1, -1, 0);
     EXPECT_EQ(utf8.Text, u"caf\u00E9 \u20AC");
     EXPECT_TRUE(utf8.UnicodeLabel);
+    // An 8-bit message may be a stored text with UTF-8 behind the marker.
+    const TMessageWindowLayout marked =
+        BuildMessageWindowLayout(port, "\x07" "caf\xC3\xA9 \xE2\x82\xAC", mtInformation, mbOKSet, false, -1, -1,
+                                 0);
+    EXPECT_EQ(marked.Text, u"caf\u00E9 \u20AC");
 }
 
 TEST(MessageBoxTest, ShowMessageDialogGoesThroughTheProcessPort) {
