@@ -950,16 +950,16 @@ const TTextPair WordedTexts[] = {
      "nom :"},
     // The closing save that failed.
     {"Tessaly could not save its files:", "Tessaly n'a pas pu enregistrer ses fichiers :"},
-    {"Keep Tessaly open and try again once the disk has free space or the storage is back?\r\nIf you close it "
-     "now, the answers given since the last save are lost.",
-     "Garder Tessaly ouvert et r\xE9" "essayer une fois de la place lib\xE9r\xE9" "e sur le disque ou le support "
-     "rebranch\xE9 ?\r\nSi vous le fermez maintenant, les r\xE9ponses saisies depuis le dernier enregistrement "
-     "sont perdues."},
-    {"Keep Tessaly open and try again once the disk has free space or the storage is back?\r\nThe answers are "
-     "saved; if you close it now, the changes to the list of accounts and to the settings are lost.",
-     "Garder Tessaly ouvert et r\xE9" "essayer une fois de la place lib\xE9r\xE9" "e sur le disque ou le support "
-     "rebranch\xE9 ?\r\nLes r\xE9ponses sont enregistr\xE9" "es ; si vous le fermez maintenant, les "
-     "modifications de la liste des comptes et des r\xE9glages sont perdues."},
+    {"Cancel keeps Tessaly open: close it again once the disk has free space or the storage is back.\r\nIgnore "
+     "closes it now: the answers given since the last save are lost.",
+     "Annuler garde Tessaly ouvert : fermez-le \xE0 nouveau une fois de la place lib\xE9r\xE9" "e sur le disque "
+     "ou le support rebranch\xE9.\r\nIgnorer le ferme maintenant : les r\xE9ponses saisies depuis le dernier "
+     "enregistrement sont perdues."},
+    {"Cancel keeps Tessaly open: close it again once the disk has free space or the storage is back.\r\nIgnore "
+     "closes it now: the answers are saved, but the changes to the list of accounts and to the settings are lost.",
+     "Annuler garde Tessaly ouvert : fermez-le \xE0 nouveau une fois de la place lib\xE9r\xE9" "e sur le disque "
+     "ou le support rebranch\xE9.\r\nIgnorer le ferme maintenant : les r\xE9ponses sont enregistr\xE9" "es, "
+     "mais les modifications de la liste des comptes et des r\xE9glages sont perdues."},
     // The start of the program.
     {"Tessaly cannot start: its data folder cannot be written.",
      "Tessaly ne peut pas d\xE9marrer : son dossier de donn\xE9" "es n'est pas accessible en \xE9" "criture."},

@@ -627,7 +627,10 @@ void TMainMobile::DeleteAccount() {
     if (undeleted.find_first_not_of(" \r\n\t") != std::string::npos)
         ShowMessageDialog(Text(mtUndeletableFiles) + undeleted, mtWarning, mbOKSet);
     info_->Accounts.Remove(std::to_string(account->IR));
-    info_->SaveToFile();
+    // The account's files are already gone: the list without it is committed at once, or a stop
+    // before the next save would list it again at the next start. The other accounts are saved
+    // whole first, so that the commit takes no half-written account.
+    SaveAndCommit();
 }
 
 TMainStatusBar TMainMobile::StatusBar(int statusBarWidth) const {
@@ -705,6 +708,10 @@ void RaiseFailures(const std::vector<std::string>& failures) {
 void TMainMobile::AutoSave() {
     if (!autoSaveAllowed_)
         return;
+    SaveAndCommit();
+}
+
+void TMainMobile::SaveAndCommit() {
     // Every step is tried: the pending answers are saved and committed even when the client
     // information cannot be written. An account whose files were not all written is never
     // committed half: the new files wait for the next save.
@@ -783,7 +790,10 @@ bool TMainMobile::FormClose() {
     const char* lost = committed ? ClosingListLostQuestion : ClosingAnswersLostQuestion;
     const std::string text = AnsiToUtf8(InterfaceText(ClosingSaveFailedMessage)) + details + "\r\n\r\n" +
                              AnsiToUtf8(InterfaceText(lost));
-    if (ShowMessageDialog(text, mtError, mbYesNoSet, true) == mrYes) {
+    // Only Ignore closes: Escape, or the box's own close button, keeps the window open, and no
+    // button is pressed by Enter. Without a message box (mrNone) nobody can be asked: it closes.
+    const uint16_t answer = ShowMessageDialog(text, mtError, mbIgnore | mbCancel, true);
+    if (answer != mrIgnore && answer != mrNone) {
         autoSaveAllowed_ = autoSaveWas;
         return false;
     }

@@ -37,15 +37,15 @@ class TUAInfo;
 class TUserAccount;
 class TUserAccountBackup;
 
-// The closing save failed: the failures follow, then one of the two questions (Yes keeps the
-// program open).
+// The closing save failed: the failures follow, then one of the two questions. Cancel (and
+// Escape) keeps the program open; only Ignore closes it.
 inline constexpr const char* ClosingSaveFailedMessage = "Tessaly could not save its files:";
 inline constexpr const char* ClosingAnswersLostQuestion =
-    "Keep Tessaly open and try again once the disk has free space or the storage is back?\r\nIf you close it "
-    "now, the answers given since the last save are lost.";
+    "Cancel keeps Tessaly open: close it again once the disk has free space or the storage is back.\r\nIgnore "
+    "closes it now: the answers given since the last save are lost.";
 inline constexpr const char* ClosingListLostQuestion =
-    "Keep Tessaly open and try again once the disk has free space or the storage is back?\r\nThe answers are "
-    "saved; if you close it now, the changes to the list of accounts and to the settings are lost.";
+    "Cancel keeps Tessaly open: close it again once the disk has free space or the storage is back.\r\nIgnore "
+    "closes it now: the answers are saved, but the changes to the list of accounts and to the settings are lost.";
 
 // Shown at start when the client information's file could not be read; the file's name and the
 // reason follow.
@@ -261,6 +261,8 @@ private:
     void EditStatus();
     void DeleteStatuses();
     void DeleteAccount();
+    // The body of the auto-save, whether or not it is allowed now.
+    void SaveAndCommit();
     void ChooseKeyboard();
     void ChooseLanguage();
     void OpenStatus(int32_t accountID, TCampaign& campaign, TRespondentStatus& status);

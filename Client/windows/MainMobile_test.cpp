@@ -98,9 +98,14 @@ public:
         for (char16_t c : layout.Text)
             text += static_cast<char>(c);
         texts.push_back(text);
+        if (escape)
+            for (auto button = layout.Buttons.rbegin(); button != layout.Buttons.rend(); ++button)
+                if (button->IsCancel)
+                    return button->Result;
         return answer;
     }
     uint16_t answer = mrOk;
+    bool escape = false; // Escape (or the box's own close button): the set's cancel button
     std::vector<std::string> texts;
 };
 
@@ -403,7 +408,13 @@ TEST_F(MainMobileTest, DeleteAccountRemovesItFromTheWorkstation) {
     EXPECT_EQ(main_->ClientInfo().Accounts.Count(), 0);
     EXPECT_TRUE(main_->WindowReady());
     EXPECT_TRUE(main_->CampaignEntries().empty());
-    EXPECT_TRUE(fs::exists(dir_ / "NEW-OXI.srz"));
+    // The list without the account is committed at once: the account's files are already gone,
+    // and a start after a kill must not list it again.
+    EXPECT_FALSE(fs::exists(dir_ / "NEW-OXI.srz"));
+    TOxbrowInfo restarted(folder_);
+    restarted.LoadFromFile();
+    EXPECT_EQ(restarted.Accounts.Count(), 0);
+    EXPECT_TRUE(fs::exists(dir_ / "OXI.srz"));
 }
 
 // An account whose files cannot be read stays selected but unopened: the lists show nothing (not
@@ -501,7 +512,9 @@ TEST_F(MainMobileTest, AnAccountThatCannotBeOpenedIsDeletedOnlyAfterTheWarningAn
     ASSERT_TRUE(main.Execute(maDeleteAccountInfo));
     EXPECT_EQ(main.ClientInfo().Accounts.Count(), 0);
     std::set<std::string> left = files(), expected = before;
-    left.erase("NEW-OXI.srz"); // the client information saved without the account
+    // The client information, committed without the account; the commit kept the one before.
+    EXPECT_EQ(left.count("NEW-OXI.srz"), 0u);
+    left.erase("~OXI.srz");
     expected.erase("LRS8-12-3.srz");
     for (const std::string& name : ofAccount8)
         expected.erase(name);
@@ -546,7 +559,7 @@ TEST_F(MainMobileTest, AnUnwritableFileNeverStopsTheOtherSaves) {
     ASSERT_TRUE(main_->Execute(maNewRespondentStatus)); // a second pending insert
     SetConnected(false);
     messages_.texts.clear();
-    messages_.answer = mrNo; // close all the same
+    messages_.answer = mrIgnore; // close all the same
     EXPECT_TRUE(main_->FormClose());
     ASSERT_EQ(messages_.texts.size(), 1u);
     // The answers were committed: only the list and the settings are lost.
@@ -571,8 +584,11 @@ TEST_F(MainMobileTest, AClosingSaveThatFailsKeepsTheWindowOpenUntilItSucceeds) {
     std::ofstream(dir_) << "not a folder";
     SetConnected(false);
     main_->SetAutoSaveAllowed(true);
+    messages_.escape = true; // a question closed without an answer keeps the window open too
+    EXPECT_FALSE(main_->FormClose());
+    messages_.escape = false;
     messages_.texts.clear();
-    messages_.answer = mrYes; // keep it open
+    messages_.answer = mrCancel; // keep it open
     EXPECT_FALSE(main_->FormClose());
     ASSERT_EQ(messages_.texts.size(), 1u);
     EXPECT_EQ(messages_.texts[0].rfind(ClosingSaveFailedMessage, 0), 0u) << messages_.texts[0];

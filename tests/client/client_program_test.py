@@ -122,7 +122,8 @@ def unwritable_store(args):
             f"wait-file {release}",
             "autosave",
             "print still running",
-            # The closing save fails: the window stays open (the message's default button).
+            # The closing save fails: the window stays open (the message has no default button; its
+            # first, Cancel, keeps it open).
             "quit",
             f"wait-file {writable}",
             "print closing again",
