@@ -183,6 +183,8 @@ TEST_F(CrossTabWeighted, ACodedQuestionsFrequencyTableCarriesItsStatistics) {
     codes.SetCode(501, 1);
     codes.SetCode(502, 2);
     codes.SetCode(503, 5);
+    // As once the survey is loaded: the codes reach the respondents' values through its code table.
+    survey.BuildAnswerCodeTable();
     const std::vector<TRespondentStatus*> statuses = survey.GetAllRespondentStatuses();
     for (size_t k = 0; k < statuses.size(); ++k) {
         SetAnswer(*statuses[k], 50, k < 4 ? 501 : 502);
@@ -194,26 +196,32 @@ TEST_F(CrossTabWeighted, ACodedQuestionsFrequencyTableCarriesItsStatistics) {
         }
         return made;
     };
-    for (bool weighted : {false, true}) {
-        SCOPED_TRACE(weighted);
+    // Four respondents chose S1 (code 1) and four S2 (code 2); with empty answers hidden the
+    // statistics follow the answers left.
+    for (auto [weighted, hide] : {std::pair{false, 0}, {true, 0}, {false, 1}, {true, 1}}) {
+        SCOPED_TRACE(std::to_string(weighted) + " hide " + std::to_string(hide));
         TDynCrossTab crossTab;
         crossTab.Crossed = false;
         crossTab.Weighted = weighted;
+        crossTab.HideSetting = static_cast<uint8_t>(hide);
         crossTab.Decimals = 2;
         Add(crossTab.XAxis(), variable());
         Compute(crossTab);
-        // Four respondents chose A1 (1) and four A2 (2).
         const std::vector<double>& first = crossTab.Results().SecondTable.at(0);
-        const size_t answers = crossTab.Results().Grid.at(0).size(); // A1, A2, A3, No Answers
-        ASSERT_EQ(answers, 4u);
+        const size_t answers = crossTab.Results().Grid.at(0).size(); // S1, S2, S3, No Answers
+        ASSERT_EQ(answers, hide != 0 ? 2u : 4u);
         const std::vector<double> statistics(first.begin() + static_cast<std::ptrdiff_t>(answers),
                                              first.end());
         // Two columns left at 0, then sum and mean (unweighted also median, deviation, variance).
         ASSERT_EQ(statistics.size(), weighted ? 4u : 7u);
         EXPECT_EQ(statistics[0], 0);
         EXPECT_EQ(statistics[1], 0);
-        if (weighted) {
-            continue;
+        EXPECT_DOUBLE_EQ(statistics[2], 12);
+        EXPECT_DOUBLE_EQ(statistics[3], 1.5);
+        if (!weighted) {
+            EXPECT_DOUBLE_EQ(statistics[4], 1.5);
+            EXPECT_NEAR(statistics[5], 0.5345, 1e-4); // sample deviation and variance
+            EXPECT_NEAR(statistics[6], 0.2857, 1e-4);
         }
         int headers = 0;
         int labels = 0;
@@ -221,12 +229,22 @@ TEST_F(CrossTabWeighted, ACodedQuestionsFrequencyTableCarriesItsStatistics) {
         TStringList lines;
         for (int i = 0; i < rows->Count(); ++i) {
             if (const auto* row = dynamic_cast<const TReportTableRow*>(rows->ObjectAt(i))) {
-                const std::string line = row->Cells.empty() ? std::string() : row->Cells.front();
+                std::string line;
+                for (const std::string& cell : row->Cells) {
+                    line += cell + "|";
+                }
                 lines.push_back(line);
             }
         }
-        EXPECT_EQ(lines, (TStringList{"Labels", "S1", "S2", "S3", "No Answers", "Sum", "Mean", "Median",
-                                      "Standard deviation", "Variance"}));
+        TStringList expected{"Labels|Number of answers|Percentages|", "S1|4|50 %|", "S2|4|50 %|"};
+        if (hide == 0) {
+            expected.insert(expected.end(), {"S3|0|0 %|", "No Answers|0|0 %|"});
+        }
+        expected.insert(expected.end(), {"Sum|12||", "Mean|1.5||"});
+        if (!weighted) {
+            expected.insert(expected.end(), {"Median|1.5||", "Standard deviation|0.53||", "Variance|0.29||"});
+        }
+        EXPECT_EQ(lines, expected);
     }
 }
 
