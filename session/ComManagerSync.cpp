@@ -254,6 +254,9 @@ void TComManager::PostRespondentStatusLogs(int32_t ua, TSurvey& survey, bool for
             for (auto& group : CutIntoGroups(files, UploadGroupLimit))
                 PostUploadedFileGroup(ua, survey.ID, totalText, runningMB, *group, passKey);
             std::vector<int32_t> sentCampaigns, sentStatuses;
+            // What the upload calls left here says nothing of the post: a post that fails
+            // before its call starts reached nothing.
+            CallMayHaveTakenEffect = false;
             try {
                 PostLogRespondentStatus(ua, survey.ID, batch, passKey, returnIDs, sentCampaigns, sentStatuses,
                                         forImport);
