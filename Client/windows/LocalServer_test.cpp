@@ -594,10 +594,12 @@ TEST(LocalServerLimits, DropsStalledBodiesAndCapsWhatUnfinishedRequestsHold) {
             break;
     }
     EXPECT_EQ(server.UnfinishedBytes(), 0u);
+    // The server lets go of a body before its 408 reaches the client: wait for each reply (the
+    // connections turned away earlier are closed, and answer at once).
     int timedOut = 0;
     for (auto& connection : slow) {
         pollfd ready{connection->Socket(), POLLIN, 0};
-        if (poll(&ready, 1, 0) > 0 && connection->Read().Status == 408)
+        if (poll(&ready, 1, 2000) > 0 && connection->Read().Status == 408)
             ++timedOut;
     }
     EXPECT_EQ(timedOut + busy, 8);
