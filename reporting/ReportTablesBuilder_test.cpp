@@ -32,6 +32,29 @@ protected:
         return WriteHTMLTable(-1, *tables, crossTab.Weighted, "", "table_data", headers, labels);
     }
 
+    // A computed frequency table of answers A, B, C counted 5, 5 and 20, with an active uniformity
+    // test over them; the test is given back.
+    const TUnivariateChi2Test& SkewedFrequencyTable() {
+        auto& results = crossTab.Results();
+        crossTab.Crossed = false;
+        Head(results.XHeads, 0, 0, "A");
+        Head(results.XHeads, 1, 0, "B");
+        Head(results.XHeads, 2, 0, "C");
+        results.Grid.push_back({});
+        results.SecondTable = {{5, 5, 20}, {16.7, 16.7, 66.7}};
+        auto test = std::make_unique<TUnivariateChi2Test>();
+        test->Active = true;
+        test->Observed.SetCount(3);
+        test->Observed.Set(1, 5);
+        test->Observed.Set(2, 5);
+        test->Observed.Set(3, 20);
+        test->Compute();
+        const TUnivariateChi2Test& added = *test;
+        crossTab.Tests().Add("TUnivariateChi2Test", test.release());
+        crossTab.State = 3;
+        return added;
+    }
+
     TThreadLanguageSwitch english{"en"};
     TDynCrossTab crossTab;
 };
@@ -111,26 +134,10 @@ TEST_F(ReportTablesBuilderTest, CrossedTableAndStates) {
 // -1.58, -1.58 and 3.16 against 1.96): the last count is coloured, and the test's sentence follows
 // (chi-square 15 for 2 degrees of freedom, an alpha error of 0.0553 % rounded to 2 decimals).
 TEST_F(ReportTablesBuilderTest, UniformityTestMarksTheLastAnswerToo) {
-    auto& results = crossTab.Results();
-    crossTab.Crossed = false;
     crossTab.Decimals = 1;
     crossTab.PopulationLabel = "N=#POPSIZE#";
     crossTab.Population = 30;
-    Head(results.XHeads, 0, 0, "A");
-    Head(results.XHeads, 1, 0, "B");
-    Head(results.XHeads, 2, 0, "C");
-    results.Grid.push_back({});
-    results.SecondTable = {{5, 5, 20}, {16.7, 16.7, 66.7}};
-    auto test = std::make_unique<TUnivariateChi2Test>();
-    test->Active = true;
-    test->Observed.SetCount(3);
-    test->Observed.Set(1, 5);
-    test->Observed.Set(2, 5);
-    test->Observed.Set(3, 20);
-    test->Compute();
-    ASSERT_TRUE(test->IsSignificant());
-    crossTab.Tests().Add("TUnivariateChi2Test", test.release());
-    crossTab.State = 3;
+    ASSERT_TRUE(SkewedFrequencyTable().IsSignificant());
     EXPECT_EQ(Html(false),
               "<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" class=\"table_data\">\r\n" + Row +
                   Cell("Labels") + Cell("Number of answers") + Cell("Percentages") + RowEnd + Row + Cell("A") +
@@ -151,22 +158,7 @@ TEST_F(ReportTablesBuilderTest, UniformityTestMarksTheLastAnswerToo) {
 // whole and no colour mark is left in the note.
 TEST_F(ReportTablesBuilderTest, InflectedWordsOfTheTestNoteAreColouredWithoutTheirMarks) {
     TThreadLanguageSwitch french{"fr"};
-    auto& results = crossTab.Results();
-    crossTab.Crossed = false;
-    Head(results.XHeads, 0, 0, "A");
-    Head(results.XHeads, 1, 0, "B");
-    Head(results.XHeads, 2, 0, "C");
-    results.Grid.push_back({});
-    results.SecondTable = {{5, 5, 20}, {16.7, 16.7, 66.7}};
-    auto test = std::make_unique<TUnivariateChi2Test>();
-    test->Active = true;
-    test->Observed.SetCount(3);
-    test->Observed.Set(1, 5);
-    test->Observed.Set(2, 5);
-    test->Observed.Set(3, 20);
-    test->Compute();
-    crossTab.Tests().Add("TUnivariateChi2Test", test.release());
-    crossTab.State = 3;
+    SkewedFrequencyTable();
     const std::string html = Html(false);
     EXPECT_NE(html.find("significativement <b><font color=\"#CCE8FF\">sup\xC3\xA9rieures</font></b> ou "
                         "<b><font color=\"#FFDF9D\">inf\xC3\xA9rieures</font></b> aux"),
