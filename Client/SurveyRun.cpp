@@ -7,10 +7,15 @@
 //
 //   oxbrow-survey-run --data <folder> --temp <folder> --account <id> --survey <id> --campaign <id>
 //                     --status <id> --key <installation key> [--port <first port>]
-//                     [--upload-limit <KB>] [--scripts <file>] [--dump]
+//                     [--upload-limit <KB>] [--body-span <ms>] [--min-body-rate <bytes/s>]
+//                     [--scripts <file>] [--dump]
+//
+// --body-span and --min-body-rate set how the local survey server judges a slow request body
+// (TLocalServerLimits::BodyTimeout and MinBodyRate).
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -42,7 +47,8 @@ namespace {
 constexpr const char* Usage =
     "usage: oxbrow-survey-run --data <folder> --temp <folder> --account <id> --survey <id> --campaign <id>\n"
     "                         --status <id> --key <installation key> [--port <first port>]\n"
-    "                         [--upload-limit <KB>] [--scripts <file>] [--dump]\n";
+    "                         [--upload-limit <KB>] [--body-span <ms>] [--min-body-rate <bytes/s>]\n"
+    "                         [--scripts <file>] [--dump]\n";
 
 std::string WithSeparator(std::string folder) {
     if (!folder.empty() && folder.back() != '/')
@@ -171,7 +177,12 @@ int Run(const std::map<std::string, std::string>& options) {
         CommitNewFiles(data);
     };
 
-    TLocalHTMLEngine engine;
+    TLocalServerLimits limits;
+    if (options.count("body-span"))
+        limits.BodyTimeout = std::chrono::milliseconds(std::stoi(options.at("body-span")));
+    if (options.count("min-body-rate"))
+        limits.MinBodyRate = static_cast<size_t>(std::stoul(options.at("min-body-rate")));
+    TLocalHTMLEngine engine(limits);
     std::string scripts = options.count("scripts") ? options.at("scripts") : std::string();
     if (scripts.empty()) {
         std::error_code error;

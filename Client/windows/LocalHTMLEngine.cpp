@@ -90,9 +90,10 @@ TQuestionConditionAttribute* EnabledCondition(const TDrawingItem& item) {
 
 } // namespace
 
-TLocalHTMLEngine::TLocalHTMLEngine()
+TLocalHTMLEngine::TLocalHTMLEngine(TLocalServerLimits limits)
     : fServer(std::make_unique<TLocalServer>(
-          [this](TServerRequest& request, TServerResponse& response) { HandleRequest(request, response); })) {}
+          [this](TServerRequest& request, TServerResponse& response) { HandleRequest(request, response); },
+          limits)) {}
 
 TLocalHTMLEngine::~TLocalHTMLEngine() {
     // The server's threads go first: no request may outlive the run state.

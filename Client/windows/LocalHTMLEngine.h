@@ -84,7 +84,8 @@ struct TSurveyRunState {
 
 class TLocalHTMLEngine {
 public:
-    TLocalHTMLEngine();
+    // The server takes the limits given (TLocalServerLimits).
+    explicit TLocalHTMLEngine(TLocalServerLimits limits = {});
     ~TLocalHTMLEngine();
     TLocalHTMLEngine(const TLocalHTMLEngine&) = delete;
     TLocalHTMLEngine& operator=(const TLocalHTMLEngine&) = delete;

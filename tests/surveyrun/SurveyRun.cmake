@@ -31,3 +31,8 @@ endif()
 oxbrow_add_browser_test(NAME mixed_widgets_browser
                         SCRIPT tests/surveyrun/mixed_widgets_browser_test.py
                         ARGS --writer $<TARGET_FILE:survey_run_browser_writer> --run $<TARGET_FILE:oxbrow-survey-run>)
+# A file uploaded while the browser holds the upload to a slow, steady rate, through a server that
+# judges a body over short spans, on the same survey.
+oxbrow_add_browser_test(NAME slow_upload_browser
+                        SCRIPT tests/surveyrun/slow_upload_browser_test.py
+                        ARGS --writer $<TARGET_FILE:survey_run_browser_writer> --run $<TARGET_FILE:oxbrow-survey-run>)

@@ -52,11 +52,12 @@ def free_port():
 
 
 class SurveyRun:
-    """oxbrow-survey-run on a port of its own; its first lines give the address and the rotation."""
+    """oxbrow-survey-run on a port of its own (with more of its options, if given); its first lines
+    give the address and the rotation."""
 
-    def __init__(self, args, data, temp):
+    def __init__(self, args, data, temp, options=()):
         self.process = subprocess.Popen(
-            [args.run, "--data", data, "--temp", temp, "--port", str(free_port())] + IDS,
+            [args.run, "--data", data, "--temp", temp, "--port", str(free_port())] + IDS + list(options),
             stdout=subprocess.PIPE, text=True)
         url = self.process.stdout.readline().strip()
         rotation = self.process.stdout.readline().strip()
