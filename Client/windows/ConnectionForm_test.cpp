@@ -314,6 +314,38 @@ public:
     TUAInfo* selected = nullptr;
 };
 
+// The account commands over the survey-server double, as the program wires them, with the
+// given login window.
+struct TCommandsOverServer {
+    static TAccountCommandsSetup Setup(const std::string& url, const std::string& data, const std::string& key) {
+        TAccountCommandsSetup setup;
+        setup.DataFolder = data;
+        setup.TempFolder = data;
+        setup.ServerURL = url;
+        if (!key.empty())
+            setup.InstallationKey = key;
+        setup.DisableLiveUpdate = true;
+        return setup;
+    }
+    TCommandsOverServer(const std::string& url, const std::string& data, IPasswordDlgView& loginView,
+                        const std::string& installationKey = "")
+        : manager(url, TConnectionForm::AskRetryConnection, false, "NumBackUp", data + "kivoscope.ini"),
+          operations(manager), form(view), login(loginView, form, recoveryView), host(data),
+          commands(host, form, login, passwordView, Setup(url, data, installationKey)) {
+        form.SetManager(&operations, true);
+    }
+
+    TComManager manager;
+    TComManagerConnection operations;
+    THeadlessConnectionView view;
+    TConnectionForm form;
+    TNoRecoveryView recoveryView;
+    TPasswordDlg login;
+    TNoPasswordView passwordView;
+    THost host;
+    TAccountCommands commands;
+};
+
 TEST_F(ConnectionFormServerTest, ConnectionCommandLoadsTheAccountFromTheServer) {
     test::TScriptedMessages messages;
     // Alice's address book on the server: an empty one.
@@ -328,24 +360,11 @@ TEST_F(ConnectionFormServerTest, ConnectionCommandLoadsTheAccountFromTheServer) 
     server_->Control(R"({"queue": {"GetRespondent": [{"hex": ")" +
                      BytesToHex(BinaryObjectToCompressedBytes(page, 1024)) + R"("}]}})");
     const std::string data = dir_.string() + "/";
-    TComManager manager(server_->ServiceURL(), TConnectionForm::AskRetryConnection, false, "NumBackUp",
-                        data + "kivoscope.ini");
-    TComManagerConnection operations(manager);
-    THeadlessConnectionView view;
-    TConnectionForm form(view);
-    form.SetManager(&operations, true);
     TAliceLoginView loginView;
-    TNoRecoveryView recoveryView;
-    TPasswordDlg login(loginView, form, recoveryView);
-    TNoPasswordView passwordView;
-    THost host(data);
-    TAccountCommandsSetup setup;
-    setup.DataFolder = data;
-    setup.TempFolder = data;
-    setup.ServerURL = server_->ServiceURL();
-    setup.InstallationKey = "{0F4C1E2A-9B7D-4E31-A6C8-5D2B7F903E11}";
-    setup.DisableLiveUpdate = true;
-    TAccountCommands commands(host, form, login, passwordView, setup);
+    TCommandsOverServer stack(server_->ServiceURL(), data, loginView, "{0F4C1E2A-9B7D-4E31-A6C8-5D2B7F903E11}");
+    THost& host = stack.host;
+    TConnectionForm& form = stack.form;
+    TAccountCommands& commands = stack.commands;
 
     commands.LoadNewAccountInfo();
     EXPECT_TRUE(messages.shownMessages.empty()) << messages.Texts()[0] << " after " << server_->Calls();
@@ -391,25 +410,11 @@ TEST_F(ConnectionFormServerTest, AccentedLoginAndPasswordLogIn) {
         escaped += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
     server_->Control(R"({"seed": {"address_books": [{"account": 31, "text": ")" + escaped + R"("}]}})");
     const std::string data = dir_.string() + "/";
-    TComManager manager(server_->ServiceURL(), TConnectionForm::AskRetryConnection, false, "NumBackUp",
-                        data + "kivoscope.ini");
-    TComManagerConnection operations(manager);
-    THeadlessConnectionView view;
-    TConnectionForm form(view);
-    form.SetManager(&operations, true);
     TTypedLoginView loginView;
     loginView.login = "Jos\xC3\xA9";
     loginView.password = "Caf\xC3\xA9-Pw-2291";
-    TNoRecoveryView recoveryView;
-    TPasswordDlg login(loginView, form, recoveryView);
-    TNoPasswordView passwordView;
-    THost host(data);
-    TAccountCommandsSetup setup;
-    setup.DataFolder = data;
-    setup.TempFolder = data;
-    setup.ServerURL = server_->ServiceURL();
-    setup.DisableLiveUpdate = true;
-    TAccountCommands commands(host, form, login, passwordView, setup);
+    TCommandsOverServer stack(server_->ServiceURL(), data, loginView);
+    TAccountCommands& commands = stack.commands;
 
     const std::unique_ptr<TUserAccount> account = commands.LogIn("Jos\xE9", false);
     EXPECT_EQ(loginView.shownLogin, "Jos\xC3\xA9");
