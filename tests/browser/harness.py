@@ -223,7 +223,9 @@ class BrowserSession:
 
     def console_errors(self):
         self.read_console()
-        return [e for e in self.console if e.get("level") == "SEVERE"]
+        # The browser asks for a page's icon on its own schedule, sometimes after a test has stopped the
+        # server on purpose; a missing icon is never a fault of the page.
+        return [e for e in self.console if e.get("level") == "SEVERE" and "/favicon.ico " not in e.get("message", "")]
 
     def assert_no_console_errors(self):
         errors = self.console_errors()
