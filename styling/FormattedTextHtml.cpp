@@ -546,7 +546,7 @@ std::string OpenLinkTag(const TRawTextAttributes& attributes) {
         return "";
     }
     // The address and the script are stored texts: each goes into the UTF-8 page converted.
-    std::string tag = "<a href=\"" + StringReplaceAll(MarkedToUTF8(attributes.LinkUrl), "\"", "&quot;") + "\"";
+    std::string tag = "<a href=\"" + StringReplaceAll(LinkAddressHtml(attributes.LinkUrl), "\"", "&quot;") + "\"";
     if (attributes.LinkTarget == LinkTargetBlank) {
         tag += " target=\"_blank\"";
     } else if (attributes.LinkTarget == LinkTargetTop) {

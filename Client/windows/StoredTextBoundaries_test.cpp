@@ -32,6 +32,7 @@
 #include "styling/Canvas.h"
 #include "styling/DesignerDrawing.h"
 #include "styling/FormattedText.h"
+#include "styling/HtmlFragments.h"
 #include "styling/LayoutAttributes.h"
 #include "styling/PageSettingAttributes.h"
 #include "styling/RawAttributes.h"
@@ -196,6 +197,30 @@ TEST(StoredTextBoundaries, MergeFieldsAreFoundWhereTheRunStarts) {
             EXPECT_EQ(view.QuestionID, 7);
             EXPECT_EQ(view.Type, 9);
         }
+    }
+}
+
+// A text linked to an address stored in any form links to the address in UTF-8 (the page's own
+// encoding; the browser's checks are in the survey-run tests).
+TEST(StoredTextBoundaries, LinkedTextsWriteTheAddressInUtf8) {
+    const std::string address = "http://x.org/caf\xC3\xA9?f=1&amp;x=";
+    for (const TStoredForm& form : Forms) {
+        SCOPED_TRACE(form.Kind);
+        TTextItem item;
+        auto& text = Attr<TTextAttributeBase>(item, "TTextAttribute");
+        text.PlainText().mSetStringList("en", TStringList{"Link"});
+        const TRawTextAttributes plain;
+        text.FormattedText().GetText("en")->AddParagraph(nullptr).AddRun(0, 4, &plain);
+        const std::string stored = form.Kind == std::string("code page") ? "http://x.org/caf\xE9?f=1&x=" + form.Stored
+                                   : form.Kind == std::string("marked")  ? "\x07http://x.org/caf\xC3\xA9?f=1&x=" +
+                                                                              form.Written
+                                                                        : "http://x.org/caf\xE9?f=1&x=" + form.Stored;
+        Attr<TLinkAttribute>(item, "TLinkAttribute").U = stored;
+        item.PrepareText(false, false, "en", "en");
+        const std::string html = JoinList(MarkedListToUTF8List(text.HtmlText().mGetStringList("en")), "\r\n");
+        EXPECT_NE(html.find("href=\"" + address + form.Written), std::string::npos) << html;
+        // The picture of an image item links to the same address.
+        EXPECT_EQ(LinkAddressHtml(stored), address + form.Written);
     }
 }
 

@@ -9,7 +9,7 @@ conversion, each text on its own. This check reads the sources and fails on the 
             in UTF-8: cuts count characters there (WrapUtf8LinesToLength);
   address   a link attribute's stored address (U, a movie's UL) used other than through
             LinkAddressHtml or copied as it is, or a text's LinkUrl read by an HTML writer other
-            than through MarkedToUTF8.
+            than through LinkAddressHtml (or MarkedToUTF8).
 
 Run by CTest: stored_texts_test.py <source folder>. Test files are not read."""
 
@@ -122,7 +122,7 @@ def faults(path, text):
         for m in LINK_URL.finditer(text):
             if re.match(r"\s*=[^=]|\.empty\(\)", text[m.end():]):
                 continue
-            if "MarkedToUTF8" not in enclosing_calls(text, m.start()):
+            if not {"MarkedToUTF8", "LinkAddressHtml"} & set(enclosing_calls(text, m.start())):
                 add(m.start(), "address", text[max(0, m.start() - 30):m.start() + 40])
     return found
 

@@ -330,12 +330,8 @@ std::unique_ptr<TSurvey> BuildPageTextSurvey() {
         AddAnswer<TComboBoxForSCCQIItem>(combo, 501, 1, "", {10, 30, 210, 52});
         AddAnswer<TNonVisibleComboOptionItem>(combo, 502, 2, "Rouge", {});
         AddAnswer<TNonVisibleComboOptionItem>(combo, 503, 3, "Bleu", {});
-        // Links to the same address stored in the code page, marked and in ASCII: on a text
-        // ("Link 1" to "Link 3") and on a picture each.
+        // Pictures linked to the same address stored in the code page, marked and in ASCII.
         for (int32_t k = 0; k < 3; ++k) {
-            auto& linked = AddItemTo(top, std::make_unique<TTextItem>(), {10, 200 + 20 * k, 200, 218 + 20 * k});
-            SetText(linked, 910 + k, "Link " + std::to_string(k + 1));
-            FindAttr<TLinkAttribute>(linked, "TLinkAttribute")->U = PageTextLinkAddresses[k];
             auto& picture = AddItemTo(top, std::make_unique<TImageItem>(), {220, 200 + 40 * k, 260, 230 + 40 * k});
             FindAttr<TImageAttribute>(picture, "TImageAttribute")->ImageId = ButtonPicture;
             FindAttr<TLinkAttribute>(picture, "TLinkAttribute")->U = PageTextLinkAddresses[k];
