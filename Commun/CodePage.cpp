@@ -1,4 +1,5 @@
 #include "Commun/CodePage.h"
+#include "Commun/StoredText.h"
 
 #include <array>
 #include <cstdint>
@@ -292,6 +293,18 @@ TStringList UTF8ListToMarkedList(const TStringList& list) {
     out.reserve(list.size());
     for (const std::string& line : list) {
         out.push_back(MarkUTF8(line));
+    }
+    return out;
+}
+
+std::string JoinStoredTexts(std::initializer_list<std::string_view> texts) {
+    bool marked = false;
+    for (const std::string_view text : texts) {
+        marked = marked || IsMarked(text);
+    }
+    std::string out(marked ? 1 : 0, UTF8Marker);
+    for (const std::string_view text : texts) {
+        out += marked ? MarkedToUTF8(text) : std::string(text);
     }
     return out;
 }

@@ -1,6 +1,8 @@
 #include "Commun/StringFunctions.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "Commun/CodePage.h"
 #include "Commun/Exception.h"
@@ -86,17 +88,28 @@ struct TCutPlace {
     bool trimHead = false;
 };
 
-// `place(text, i)` says whether a cut falls at character i (counting from 1).
-template <class Place> std::string CutToLength(std::string& text, int length, Place place) {
+// `place(text, i)` says whether a cut falls at the character that starts at byte i - 1. A UTF-8
+// text counts characters (a byte that starts no well-formed sequence counts as one), any other
+// text bytes; the break characters are all ASCII, so a cut never falls inside a character.
+template <class Place> std::string CutToLength(std::string& text, int length, Place place, bool utf8 = false) {
     const size_t len = length > 0 ? static_cast<size_t>(length) : 0;
-    if (text.size() <= len) {
+    std::vector<size_t> starts; // of each character, then the end
+    if (utf8) {
+        for (size_t pos = 0; pos < text.size(); pos += std::max<size_t>(Utf8SequenceLength(text, pos), 1)) {
+            starts.push_back(pos);
+        }
+        starts.push_back(text.size());
+    }
+    const size_t count = utf8 ? starts.size() - 1 : text.size();
+    const auto at = [&](size_t character) { return utf8 ? starts[character] : character; };
+    if (count <= len) {
         std::string head = std::move(text);
         text.clear();
         return head;
     }
     const std::string_view all(text);
     for (size_t i = len + 1; i >= 1; --i) {
-        const TCutPlace cut = place(all, i);
+        const TCutPlace cut = place(all, at(i - 1) + 1);
         if (!cut.found) {
             continue;
         }
@@ -110,8 +123,8 @@ template <class Place> std::string CutToLength(std::string& text, int length, Pl
         text.clear();
         return {};
     }
-    std::string head(all.substr(0, len));
-    text.erase(0, len);
+    std::string head(all.substr(0, at(len)));
+    text.erase(0, at(len));
     return head;
 }
 
@@ -222,6 +235,17 @@ TStringList WrapLinesToLength(const TStringList& lines, int length) {
         std::string rest = line;
         do {
             result.push_back(CutHtmlTextToLength(rest, length));
+        } while (!rest.empty());
+    }
+    return result;
+}
+
+TStringList WrapUtf8LinesToLength(const TStringList& lines, int length) {
+    TStringList result;
+    for (const std::string& line : lines) {
+        std::string rest = line;
+        do {
+            result.push_back(CutToLength(rest, length, HtmlCutPlace, true));
         } while (!rest.empty());
     }
     return result;

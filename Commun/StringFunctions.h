@@ -28,6 +28,8 @@ TWideStringList WrapWideLinesToWidth(const TWideStringList& lines, int width, TT
 std::string CutHtmlTextToLength(std::string& text, int length);
 // Every line cut into pieces by CutHtmlTextToLength.
 TStringList WrapLinesToLength(const TStringList& lines, int length);
+// The same for UTF-8 lines: the length counts characters, and no cut falls inside one.
+TStringList WrapUtf8LinesToLength(const TStringList& lines, int length);
 // Head of about `length` characters, cut at a blank or after one of ! ' , ;
 std::string CutTextToLength(std::string& text, int length);
 // Head of about `length` characters, cut after "," or ";".

@@ -12,6 +12,7 @@
 #include "Commun/PropertyList.h"
 #include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
+#include "Commun/StoredText.h"
 #include "analysis/AnalysisTreeViews.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/CrossTabViews.h"
@@ -343,7 +344,7 @@ std::unique_ptr<TAnalysisTree> TAnalysisTreeGroup::Clone() const {
     copy->Kind = Kind;
     copy->DashboardFlag = DashboardFlag;
     copy->DashboardID = DashboardID;
-    copy->Name = InterfaceText(CopyOfText) + Name;
+    copy->Name = JoinStoredTexts({InterfaceText(CopyOfText), Name});
     for (int i = 0; i < ChildCount(); ++i) {
         if (const TAnalysisTree* child = NodeAt(i)) {
             copy->AddChild(child->Clone());

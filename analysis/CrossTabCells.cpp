@@ -8,6 +8,7 @@
 
 #include "Commun/ParallelWork.h"
 #include "Commun/RunTimeText.h"
+#include "Commun/StoredText.h"
 #include "analysis/CrossTabViews.h"
 #include "analysis/StatisticalTests.h"
 #include "analysis/UnfoldedTrees.h"
@@ -31,7 +32,7 @@ std::string LabelPath(const TUnFolderTree& node) {
     const TUnFolderTree* parent = node.ParentNode();
     const TUnFolderTree* ancestor = parent != nullptr ? parent->ParentNode() : nullptr;
     while (ancestor != nullptr && (ancestor->IsAnswerLike() || ancestor->Kind() == TUfKind::NoAnswer)) {
-        path = ancestor->Label + " / " + path;
+        path = JoinStoredTexts({ancestor->Label, " / ", path});
         const TUnFolderTree* up = ancestor->ParentNode();
         ancestor = up != nullptr ? up->ParentNode() : nullptr;
     }
@@ -48,7 +49,7 @@ std::string QuestionPath(const TUnFolderTree& node) {
     const TUnFolderTree* answer = question->ParentNode();
     const TUnFolderTree* outer = answer != nullptr ? answer->ParentNode() : nullptr;
     while (outer != nullptr && outer->Kind() == TUfKind::Question) {
-        path = outer->Label + " / " + path;
+        path = JoinStoredTexts({outer->Label, " / ", path});
         answer = outer->ParentNode();
         outer = answer != nullptr ? answer->ParentNode() : nullptr;
     }

@@ -125,7 +125,7 @@ void TCalendarImageItem::GetHtml(bool isStatic, std::string_view title, bool res
     }
     const auto* link = FindAttr<const TLinkAttribute>(*this, "TLinkAttribute");
     if (link != nullptr && link->IsActive()) {
-        content = BuildHtmlLink(content, "", StringReplaceAll(link->U, "&", "&amp;"), link->T, 0);
+        content = BuildHtmlLink(content, "", LinkAddressHtml(link->U), link->T, 0);
     }
     if (!isStatic && mode == 0 && question != nullptr) {
         const TDatePickerQuestion picker = DatePickerOf(*question);

@@ -130,7 +130,7 @@ void THintItem::GetHtml(bool isStatic, std::string_view title, bool responsive, 
     // 5: the link; its address is written as an attribute value.
     const auto* link = FindAttr<const TLinkAttribute>(*this, "TLinkAttribute");
     if (link != nullptr && link->IsActive()) {
-        const std::string url = EncodeHtmlEntities(StringReplaceAll(link->U, "&", "&amp;"));
+        const std::string url = EncodeHtmlEntities(LinkAddressHtml(link->U));
         ReplaceHintPlaceholder(text, "LinkAttr", "href=\"" + url + "\" {$LinkTarget}");
         ReplaceHintPlaceholder(text, "LinkTarget",
                                link->T == 0 ? " target=\"_blank\"" : (link->T == 1 ? " target=\"_top\"" : ""));

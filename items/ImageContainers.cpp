@@ -196,7 +196,7 @@ void TMultipleImageContainerItem::GetHtml(bool isStatic, std::string_view title,
     }
     const auto* link = FindAttr<const TLinkAttribute>(*this, "TLinkAttribute");
     if (link != nullptr && link->IsActive()) {
-        content = BuildHtmlLink(content, "", StringReplaceAll(link->U, "&", "&amp;"), link->T, 0);
+        content = BuildHtmlLink(content, "", LinkAddressHtml(link->U), link->T, 0);
     }
     ReplaceFirst(html, "#CONTENT#", content);
 }

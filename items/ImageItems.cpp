@@ -97,7 +97,7 @@ void TImageItem::GetHtml(bool isStatic, std::string_view title, bool responsive,
     const auto* link = FindAttr<const TLinkAttribute>(*this, "TLinkAttribute");
     if (link != nullptr && link->IsActive()) {
         // An "&" of the address is written as "&amp;" (BuildHtmlLink writes its double quotes).
-        picture = BuildHtmlLink(picture, "", StringReplaceAll(link->U, "&", "&amp;"), link->T, 0);
+        picture = BuildHtmlLink(picture, "", LinkAddressHtml(link->U), link->T, 0);
     }
     ReplaceFirst(html, "#CONTENT#", picture);
 }

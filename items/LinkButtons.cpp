@@ -131,7 +131,7 @@ void TCustomButtonItem::GetHtml(bool isStatic, std::string_view title, bool resp
         }
         const auto* link = FindAttr<const TLinkAttribute>(*this, "TLinkAttribute");
         content = BuildHtmlLink(content, "",
-                                link != nullptr ? StringReplaceAll(link->U, "&", "&amp;") : std::string(),
+                                link != nullptr ? LinkAddressHtml(link->U) : std::string(),
                                 link != nullptr ? link->T : 2, 0);
     }
     ReplaceFirst(html, "#CONTENT#", content);

@@ -110,7 +110,7 @@ void TFlashItem::GetHtml(bool isStatic, std::string_view title, bool responsive,
         const auto* location = FindAttr<const TUrlLocationAttribute>(*this, "TUrlLocationAttribute");
         // The address is an attribute value: its quotes and angle brackets as entities.
         const std::string source = location != nullptr && location->UU
-                                       ? EncodeHtmlEntities(StringReplaceAll(location->UL, "&", "&amp;"))
+                                       ? EncodeHtmlEntities(LinkAddressHtml(location->UL))
                                        : GetFlashSource(isStatic);
         content = "<embed src=\"" + source + "\"" + size + " type=\"application/x-shockwave-flash\"></embed>";
     } else {

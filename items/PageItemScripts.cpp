@@ -191,12 +191,14 @@ void CollectTextMergeFields(const TDrawingItem& item, const TTextAttributeBase& 
     if (formatted == nullptr) {
         return;
     }
+    // Each stored line is converted on its own (any of them may be marked), then joined, as the
+    // formatted text's plain text is built: the runs' positions count in that text.
     std::string joined;
-    for (const std::string& line : text.PlainText().mGetStringList(used)) {
+    for (const std::string& line : MarkedListToUTF8List(text.PlainText().mGetStringList(used))) {
         joined += line;
         joined += "\r\n";
     }
-    const std::u16string plain = ModelTextToWide(joined);
+    const std::u16string plain = Utf8ToWide(joined);
     const TRect inside = item.GetAbsoluteRectInsideBorder();
     // The top's digits followed by the left's; -1 where that number does not fit.
     const std::string topLeft = IntToStr(inside.Top) + IntToStr(inside.Left);

@@ -439,7 +439,7 @@ std::string TDBEImage::ContentHtml(const TDashRenderArgs& args) const {
         return {};
     }
     const std::string picture = ContainerKind() == "TDBCHeader" ? "imgheaddefault" : "imgdefault";
-    return "<img src=\"" + EncodeHtmlEntities(LinesToUtf8(theme->Folder + "\\" + ThemePictureFile(*theme, picture))) +
+    return "<img src=\"" + EncodeHtmlEntities(LinesToUtf8(theme->Folder) + "\\" + LinesToUtf8(ThemePictureFile(*theme, picture))) +
            "\">";
 }
 

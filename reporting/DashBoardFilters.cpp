@@ -164,7 +164,7 @@ std::string NameOf(const TDrawingItem& item) {
 }
 
 std::string Utf8Of(std::string_view text) {
-    return HasUTF8Marker(text) ? MarkedToUTF8(text) : AnsiToUtf8(text);
+    return MarkedToUTF8(text);
 }
 
 std::string OperatorName(int op) {

@@ -42,6 +42,26 @@ protected:
     TDashRenderArgs design{true, false};
 };
 
+// The lines of a text are each converted on their own: a marker counts only where a line starts.
+TEST(DashBoardUtilsTest, LinesAreConvertedEachOnItsOwn) {
+    const struct {
+        const char* Name;
+        std::string Lines;
+        std::string Utf8;
+    } cases[] = {
+        {"UTF-8, then marked", "Caf\xC3\xA9\r\n\x07Th\xC3\xA9", "Caf\xC3\xA9\r\nTh\xC3\xA9"},
+        {"marked, then marked", "\x07\xC3\x89t\xC3\xA9\r\n\x07Th\xC3\xA9", "\xC3\x89t\xC3\xA9\r\nTh\xC3\xA9"},
+        {"code page, then marked", "Caf\xE9\r\n\x07Th\xC3\xA9", "Caf\xC3\xA9\r\nTh\xC3\xA9"},
+        {"marked, then code page", "\x07Th\xC3\xA9\r\nCaf\xE9", "Th\xC3\xA9\r\nCaf\xC3\xA9"},
+        {"ASCII, empty line", "Tea\r\n\r\n", "Tea\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LinesToUtf8(c.Lines), c.Utf8) << c.Name;
+    }
+    EXPECT_EQ(ModelTextToHtml("\x07<b>\xC3\xA9</b>"), "&lt;b&gt;\xC3\xA9&lt;/b&gt;");
+    EXPECT_EQ(ModelTextToHtml("a\x07\xE9"), "a\x07\xC3\xA9");
+}
+
 TEST_F(DashBoardRenderTest, ElementFrameInEachMode) {
     const std::string content = static_cast<TDBEText&>(Node(11)).ContentHtml();
     EXPECT_TRUE(Contains(content, ">Hello<"));

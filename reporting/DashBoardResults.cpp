@@ -51,7 +51,7 @@ std::string ThemeDefaultGraph(const TDashBoardTree& node) {
     if (theme == nullptr) {
         return {};
     }
-    return "<img src=\"" + EncodeHtmlEntities(LinesToUtf8(theme->Folder + "\\" + ThemePictureFile(*theme, "graphdefault"))) + "\">";
+    return "<img src=\"" + EncodeHtmlEntities(LinesToUtf8(theme->Folder) + "\\" + LinesToUtf8(ThemePictureFile(*theme, "graphdefault"))) + "\">";
 }
 
 // A part of a two-part element: its own div shell holding the content, its id suffixed.

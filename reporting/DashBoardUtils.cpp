@@ -334,15 +334,31 @@ std::string ThreadTextUtf8(int number) {
 }
 
 std::string LinesToUtf8(std::string_view text) {
-    if (HasUTF8Marker(text)) {
-        return MarkedToUTF8(text);
+    // Each line on its own: a line that begins with the marker is UTF-8 behind it; another line is
+    // UTF-8 when it is well-formed, else in the code page.
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t brk = text.find_first_of("\r\n", start);
+        const size_t end = brk == std::string_view::npos ? text.size() : brk;
+        const std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.front() == UTF8Marker) {
+            out += MarkedToUTF8(line);
+        } else {
+            out += IsValidUTF8(line) ? std::string(line) : AnsiToUtf8(line);
+        }
+        if (brk == std::string_view::npos) {
+            break;
+        }
+        out += text[brk];
+        start = brk + 1;
     }
-    return IsValidUTF8(text) ? std::string(text) : AnsiToUtf8(text);
+    return out;
 }
 
 std::string ModelTextToHtml(std::string_view text) {
-    const std::string utf8 = HasUTF8Marker(text) ? MarkedToUTF8(text) : AnsiToUtf8(text);
-    return EncodeHtmlEntities(utf8);
+    return EncodeHtmlEntities(MarkedToUTF8(text));
 }
 
 std::string IndentText(int level) {

@@ -100,7 +100,8 @@ std::string ReplaceFirst(std::string_view text, std::string_view from, std::stri
 std::string ThreadTextUtf8(int number);
 // A model text (code page, or UTF-8 behind the marker) in UTF-8 through the HTML entity coder.
 std::string ModelTextToHtml(std::string_view text);
-// A text (code page, or UTF-8 with or without the marker) as UTF-8.
+// A text of lines (each in the code page, or UTF-8 with or without the marker) as UTF-8, each
+// line converted on its own; the line breaks stay.
 std::string LinesToUtf8(std::string_view text);
 // Two blanks per level.
 std::string IndentText(int level);

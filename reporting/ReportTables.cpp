@@ -43,42 +43,12 @@ std::string Attribute(std::string_view name, std::string_view value) {
     return out;
 }
 
-// Moves the bytes of a UTF-8 character that a cut split from the end of each piece to the start
-// of the next one.
-void MendUtf8Cuts(TStringList& pieces) {
-    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
-        std::string& piece = pieces[i];
-        size_t start = piece.size();
-        while (start > 0 && (static_cast<unsigned char>(piece[start - 1]) & 0xC0) == 0x80) {
-            --start;
-        }
-        if (start == 0) {
-            continue;
-        }
-        const auto lead = static_cast<unsigned char>(piece[start - 1]);
-        size_t expected = 1;
-        if ((lead & 0xE0) == 0xC0) {
-            expected = 2;
-        } else if ((lead & 0xF0) == 0xE0) {
-            expected = 3;
-        } else if ((lead & 0xF8) == 0xF0) {
-            expected = 4;
-        }
-        if (start - 1 + expected > piece.size()) {
-            pieces[i + 1].insert(0, piece.substr(start - 1));
-            piece.erase(start - 1);
-        }
-    }
-}
-
 // The cell text as HTML: its lines cut to 120 characters and joined by "<BR>", CR LF, "&nbsp;".
 std::string CellHtml(std::string_view text) {
     TStringList pieces;
     for (const std::string& line : SplitLines(text)) {
-        if (HasUTF8Marker(line)) {
-            TStringList wrapped = WrapLinesToLength(TStringList{MarkedToUTF8(line)}, CellLineLength);
-            MendUtf8Cuts(wrapped);
-            for (const std::string& piece : wrapped) {
+        if (!line.empty() && line.front() == UTF8Marker) {
+            for (const std::string& piece : WrapUtf8LinesToLength(TStringList{MarkedToUTF8(line)}, CellLineLength)) {
                 pieces.push_back(EncodeHtmlEntities(piece));
             }
         } else {

@@ -88,22 +88,25 @@ TEST(ReportTablesTest, ErrorTableAndOptionalAttributes) {
 TEST(ReportTablesTest, LongCellsWrapAt120Characters) {
     TObjectCollection table(1);
     AddRow(table, "0", {std::string(300, 'a')});
-    // A UTF-8 line of two-byte characters is never cut inside a character.
-    std::string accents = "\x07";
-    for (int i = 0; i < 61; ++i) {
-        accents += "\xC3\xA9";
+    // A line of 150 accented letters, in the code page and marked: cut after 120 characters,
+    // never inside one.
+    std::string codePage, marked = "\x07", letters;
+    for (int i = 0; i < 150; ++i) {
+        codePage += "\xE9";
+        marked += "\xC3\xA9";
+        letters += "\xC3\xA9";
     }
-    AddRow(table, "1", {accents});
+    AddRow(table, "1", {codePage});
+    AddRow(table, "2", {marked});
     const std::string html = WriteHTMLTable(-1, table, false, "", "", 0, 0);
     const std::string a120(120, 'a');
     EXPECT_NE(html.find("&nbsp;" + a120 + "<BR>\r\n&nbsp;" + a120 + "<BR>\r\n&nbsp;" + std::string(60, 'a') + "</td>"),
               std::string::npos)
         << html;
-    std::string first;
-    for (int i = 0; i < 60; ++i) {
-        first += "\xC3\xA9";
-    }
-    EXPECT_NE(html.find("&nbsp;" + first + "<BR>\r\n&nbsp;\xC3\xA9</td>"), std::string::npos) << html;
+    const std::string wrapped = "&nbsp;" + letters.substr(0, 240) + "<BR>\r\n&nbsp;" + letters.substr(240) + "</td>";
+    const size_t first = html.find(wrapped);
+    ASSERT_NE(first, std::string::npos) << html;
+    EXPECT_NE(html.find(wrapped, first + 1), std::string::npos) << "the marked line: " << html;
 }
 
 } // namespace

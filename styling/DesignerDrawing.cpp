@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Commun/CodePage.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
 #include "styling/ImageAttributes.h"
@@ -36,6 +37,24 @@ template <> struct TTextOps<std::string> {
     static void Draw(TCanvas& canvas, const TRect& clip, int32_t x, int32_t y, const std::string& text) {
         canvas.TextRect(clip, x, y, text);
     }
+    // The characters of the text one by one: of a marked text, each UTF-8 character behind its
+    // own marker (a byte that starts no well-formed sequence stands alone); else each byte.
+    static std::vector<std::string> Characters(const std::string& text) {
+        std::vector<std::string> pieces;
+        if (!text.empty() && text[0] == UTF8Marker) {
+            const std::string_view utf8 = std::string_view(text).substr(1);
+            for (size_t pos = 0; pos < utf8.size();) {
+                const size_t length = std::max<size_t>(Utf8SequenceLength(utf8, pos), 1);
+                pieces.push_back(MarkUTF8(utf8.substr(pos, length)));
+                pos += length;
+            }
+            return pieces;
+        }
+        for (const char c : text) {
+            pieces.emplace_back(1, c);
+        }
+        return pieces;
+    }
 };
 
 template <> struct TTextOps<std::u16string> {
@@ -45,6 +64,17 @@ template <> struct TTextOps<std::u16string> {
     static std::u16string Sample() { return std::u16string(SampleText.begin(), SampleText.end()); }
     static void Draw(TCanvas& canvas, const TRect& clip, int32_t x, int32_t y, const std::u16string& text) {
         canvas.WideTextRect(clip, x, y, text);
+    }
+    // The characters of the text one by one, a surrogate pair kept whole.
+    static std::vector<std::u16string> Characters(const std::u16string& text) {
+        std::vector<std::u16string> pieces;
+        for (size_t pos = 0; pos < text.size(); ++pos) {
+            const bool pair = text[pos] >= 0xD800 && text[pos] <= 0xDBFF && pos + 1 < text.size() &&
+                              text[pos + 1] >= 0xDC00 && text[pos + 1] <= 0xDFFF;
+            pieces.push_back(text.substr(pos, pair ? 2 : 1));
+            pos += pair ? 1 : 0;
+        }
+        return pieces;
     }
 };
 
@@ -120,12 +150,11 @@ void DrawLines(const std::vector<S>& lines, const TRect& rect, const TAlignmentA
         if (justified) {
             const std::vector<int32_t> extra = BlankWidening(rect.Right - rect.Left - width - 1, blanks);
             size_t next = 0;
-            for (const auto c : text) {
-                const S piece(1, c);
+            for (const S& piece : Ops::Characters(text)) {
                 const int32_t pieceWidth = Ops::Width(canvas, piece);
                 const TRect clip = wideClip ? TRect{x, y, x + pieceWidth, y + lineHeight} : rect;
                 Ops::Draw(canvas, clip, x, y, piece);
-                if (c == blank[0]) {
+                if (piece.back() == blank[0]) { // a blank, marked or not
                     x += extra[next++];
                 }
                 x += pieceWidth;

@@ -545,7 +545,8 @@ std::string OpenLinkTag(const TRawTextAttributes& attributes) {
     if (!HasLink(attributes)) {
         return "";
     }
-    std::string tag = "<a href=\"" + StringReplaceAll(attributes.LinkUrl, "\"", "&quot;") + "\"";
+    // The address and the script are stored texts: each goes into the UTF-8 page converted.
+    std::string tag = "<a href=\"" + StringReplaceAll(LinkAddressHtml(attributes.LinkUrl), "\"", "&quot;") + "\"";
     if (attributes.LinkTarget == LinkTargetBlank) {
         tag += " target=\"_blank\"";
     } else if (attributes.LinkTarget == LinkTargetTop) {
@@ -553,7 +554,7 @@ std::string OpenLinkTag(const TRawTextAttributes& attributes) {
     }
     tag += " style=\"color:inherit; text-decoration:inherit; cursor:inherit;\"";
     if (!attributes.LinkOnClick.empty()) {
-        tag += " onClick=\"" + StringReplaceAll(attributes.LinkOnClick, "\"", "&quot;") + "\"";
+        tag += " onClick=\"" + StringReplaceAll(MarkedToUTF8(attributes.LinkOnClick), "\"", "&quot;") + "\"";
     }
     return tag + ">";
 }

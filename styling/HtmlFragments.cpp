@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Commun/CodePage.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
 #include "styling/AttributeList.h"
@@ -248,6 +249,10 @@ std::string BuildHtmlLink(std::string_view content, std::string_view extra, std:
     html += content;
     html += "</a>";
     return html;
+}
+
+std::string LinkAddressHtml(std::string_view stored) {
+    return StringReplaceAll(MarkedToUTF8(stored), "&", "&amp;");
 }
 
 // ---- Element ids ----

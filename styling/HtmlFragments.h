@@ -75,6 +75,10 @@ std::string BuildHtmlCell(std::string_view content, int32_t colSpan, int32_t row
 // "&quot;" so that the address stays inside its attribute. `extra` is markup the caller built.
 std::string BuildHtmlLink(std::string_view content, std::string_view extra, std::string_view url,
                           int32_t target, int32_t textId);
+// A stored link address (a TLinkAttribute's U, a movie's UL: code page, or UTF-8 behind the
+// marker) as it is written into the UTF-8 page: converted, then every "&" written "&amp;"; page
+// tags in it stay. The only way a stored address goes into a page.
+std::string LinkAddressHtml(std::string_view stored);
 
 // ---- Element ids ----
 

@@ -8,13 +8,15 @@
 
 #include "Commun/Exception.h"
 #include "Commun/GlobalConst.h"
+#include "Commun/LinguisticOptions.h"
 #include "Commun/Multilangues.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
+#include "Commun/StoredText.h"
+#include "Commun/StringFunctions.h"
 #include "Commun/StringFunctions.h"
 #include "Commun/ThreadTexts.h"
-#include "Commun/LinguisticOptions.h"
 #include "analysis/AnalysisFilter.h"
 #include "analysis/AnalysisTree.h"
 #include "analysis/CrossTabTrees.h"
@@ -22,14 +24,10 @@
 #include "analysis/DisplayProperties.h"
 #include "analysis/DynamicCrossTab.h"
 #include "analysis/SavedCrossTab.h"
-#include "items/DrawingItem.h"
-#include "styling/ValidationAttributes.h"
 #include "items/AnswerItems.h"
-#include "items/QuestionItem.h"
 #include "items/DerivedDataItems.h"
-#include "Commun/StringFunctions.h"
-#include "styling/FormattedText.h"
-#include "styling/RawAttributes.h"
+#include "items/DrawingItem.h"
+#include "items/QuestionItem.h"
 #include "reporting/Reports.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignMessages.h"
@@ -37,10 +35,13 @@
 #include "respondents/FieldView.h"
 #include "respondents/Quotas.h"
 #include "styling/AttributeList.h"
+#include "styling/FormattedText.h"
 #include "styling/LayoutAttributes.h"
 #include "styling/LogicAttributes.h"
 #include "styling/PageSettingAttributes.h"
+#include "styling/RawAttributes.h"
 #include "styling/TextAttributes.h"
+#include "styling/ValidationAttributes.h"
 #include "survey/Filter.h"
 #include "survey/Formula.h"
 #include "survey/Survey.h"
@@ -698,7 +699,7 @@ void TSurvey::MoveReportFiltersToAnalysisFilters(int32_t version) {
             continue;
         }
         TAnalysisFilter& filter =
-            CreateAnalysisFilter(report->Name + " : " + ResourceTexts().AnalysisFilterTexts[0]);
+            CreateAnalysisFilter(JoinStoredTexts({report->Name, " : ", ResourceTexts().AnalysisFilterTexts[0]}));
         const auto* reportFilter = dynamic_cast<const TAnalysisFilter*>(
             fAnalysisFilters->FindByKey(IntToStr(report->AnalysisFilterID)));
         if (reportFilter != nullptr && reportFilter != &filter) {

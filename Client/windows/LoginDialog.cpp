@@ -118,9 +118,10 @@ void TPasswordDlg::SelectService(int index) {
         view_.OpenInBrowser(service->LOGPG);
         view_.Refresh(*this);
         if (!IsHTTPS()) {
-            std::string message = InterfaceText(BrowserServiceNeedsHttpsMessage);
-            message.replace(message.find("%s"), 2, chosenService_);
-            ShowMessageDialog(message, mtWarning, mbOKSet);
+            // The interface text and the stored service name are each converted, then joined.
+            std::string message = AnsiToUtf8(InterfaceText(BrowserServiceNeedsHttpsMessage));
+            message.replace(message.find("%s"), 2, MarkedToUTF8(chosenService_));
+            ShowMessageDialog(message, mtWarning, mbOKSet, true);
         }
     } else {
         view_.ResizeAndCentre(DesignWidth, height_);

@@ -189,8 +189,9 @@ std::vector<TSurveyCampaignEntry> FillSurveyCampaignCombo(const TUserAccountBack
                 continue;
             campaign->SetSurvey(&survey);
             TSurveyCampaignEntry entry;
-            entry.Text = survey.Name + " - " + campaign->Settings.Name + " (Ids : " + std::to_string(survey.ID) +
-                         "-" + std::to_string(id) + ")";
+            // Each name is converted on its own: either may be marked, the other in the code page.
+            entry.Text = MarkedToUTF8(survey.Name) + " - " + MarkedToUTF8(campaign->Settings.Name) +
+                         " (Ids : " + std::to_string(survey.ID) + "-" + std::to_string(id) + ")";
             entry.Campaign = campaign;
             entry.SurveyID = survey.ID;
             entry.CampaignID = id;
@@ -256,7 +257,7 @@ void TMainMobile::FillAccountList() {
         auto* known = dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i));
         if (known == nullptr)
             continue;
-        accounts_.push_back({known->L + " (" + known->LR + ")", known});
+        accounts_.push_back({MarkedToUTF8(known->L) + " (" + MarkedToUTF8(known->LR) + ")", known});
     }
     ++revision_;
 }

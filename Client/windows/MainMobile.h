@@ -99,7 +99,7 @@ std::string CampaignTypeName(uint8_t type);
 
 // One entry of the survey-and-campaign list.
 struct TSurveyCampaignEntry {
-    std::string Text; // "<survey> - <campaign> (Ids : <survey id>-<campaign id>)"
+    std::string Text; // UTF-8: "<survey> - <campaign> (Ids : <survey id>-<campaign id>)"
     TCampaign* Campaign = nullptr;
     int32_t SurveyID = -1;
     int32_t CampaignID = -1;
@@ -166,7 +166,7 @@ public:
 
     // ---- lists
     struct TAccountEntry {
-        std::string Text; // "<L> (<LR>)"
+        std::string Text; // UTF-8: "<L> (<LR>)"
         TUAInfo* Account = nullptr;
     };
     void FillAccountList();

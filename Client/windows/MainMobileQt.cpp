@@ -213,11 +213,11 @@ public:
         revision_ = main_.Revision();
         accounts_->clear();
         for (const auto& entry : main_.AccountEntries())
-            accounts_->addItem(FromAnsi(entry.Text));
+            accounts_->addItem(FromUtf8(entry.Text));
         accounts_->setCurrentIndex(main_.SelectedAccountIndex());
         campaigns_->clear();
         for (const auto& entry : main_.CampaignEntries())
-            campaigns_->addItem(FromAnsi(entry.Text));
+            campaigns_->addItem(FromUtf8(entry.Text));
         campaigns_->setCurrentIndex(main_.SelectedCampaignIndex());
         model_->Reset();
         const auto& columns = main_.Columns();

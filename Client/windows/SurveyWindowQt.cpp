@@ -47,6 +47,7 @@ namespace oxbrow {
 namespace {
 
 QString FromAnsi(std::string_view text) { return QString::fromStdString(MarkedToUTF8(text)); }
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 class TContactListModel final : public QAbstractTableModel {
 public:
@@ -319,7 +320,7 @@ public:
         label_->setFont(font);
         campaigns_->clear();
         for (const auto& entry : window_.CampaignEntries())
-            campaigns_->addItem(FromAnsi(entry.Text));
+            campaigns_->addItem(FromUtf8(entry.Text));
         campaigns_->setCurrentIndex(window_.ChosenCampaignIndex());
         model_.Reset();
         // Wider than 780 pixels, the list gives its first column all but 730 of them.

@@ -330,6 +330,12 @@ std::unique_ptr<TSurvey> BuildPageTextSurvey() {
         AddAnswer<TComboBoxForSCCQIItem>(combo, 501, 1, "", {10, 30, 210, 52});
         AddAnswer<TNonVisibleComboOptionItem>(combo, 502, 2, "Rouge", {});
         AddAnswer<TNonVisibleComboOptionItem>(combo, 503, 3, "Bleu", {});
+        // Pictures linked to the same address stored in the code page, marked and in ASCII.
+        for (int32_t k = 0; k < 3; ++k) {
+            auto& picture = AddItemTo(top, std::make_unique<TImageItem>(), {220, 200 + 40 * k, 260, 230 + 40 * k});
+            FindAttr<TImageAttribute>(picture, "TImageAttribute")->ImageId = ButtonPicture;
+            FindAttr<TLinkAttribute>(picture, "TLinkAttribute")->U = PageTextLinkAddresses[k];
+        }
         AddButton(top, 0, 200);
         AddButton(top, 2, 300);
         FindAttr<THeadScriptAttribute>(*second, "THeadScriptAttribute")->HS =
