@@ -216,7 +216,8 @@ TEST_F(ProxyFileTest, TheSystemProxysUserSignsInAndIsNeverTheHost) {
     EXPECT_EQ(settings.Username, "alice");
 }
 
-// The names moved into the folder since the watch began (a file replaced through a rename).
+// The names moved into the folder since the watch began (a file replaced through a rename), from a
+// watch of both ends of each rename.
 std::vector<std::string> MovedIn(int watch) {
     std::vector<std::string> names;
     alignas(inotify_event) char buffer[4096];
@@ -226,7 +227,7 @@ std::vector<std::string> MovedIn(int watch) {
             return names;
         for (ssize_t at = 0; at < n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0)
+            if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0)
                 names.emplace_back(event->name);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         }
@@ -243,7 +244,8 @@ TEST_F(ProxyFileTest, ThePasswordIsKeptUnderTheInstallationsOwnPassPhrase) {
     WriteIni("[Proxy]\nServer=px.local\nPassword=Pr0xy-Pw\nPort=3128\n");
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_MOVED_TO), 0);
+    // Both ends of each rename: the queue would merge two like events in a row into one.
+    ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
     TProxySettings settings;
     EXPECT_TRUE(ReadProxySettings(settings));
     EXPECT_EQ(settings.Password, "Pr0xy-Pw");
