@@ -409,7 +409,8 @@ int RunClient(int argc, char** argv) {
     ConfigureLogging(run.Folders.ConfigFile, run.Folders.LogFile);
     Randomize();
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
-    SetHttpHelperSettings({run.Folders.ProgramFolder, "", nullptr});
+    // No pass phrase is built in: the installation's own is kept in its data folder.
+    SetHttpHelperSettings({run.Folders.ProgramFolder, "", nullptr, run.Folders.ProxyPassPhraseFile});
 
     int status = 0;
     try {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "Commun/DiskSync.h"
@@ -233,6 +234,9 @@ struct TIniFile::Impl {
         if (!lines.empty() && lines.back().eol.empty())
             lines.back().eol = newLine;
     }
+
+    // Sets the key's value in place, or adds the key at the end of its section (made when missing).
+    void SetValue(std::string_view name, std::string_view key, std::string_view value);
 };
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), impl_(std::make_unique<Impl>()) {}
@@ -258,42 +262,70 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool f
     return ReadInteger(section, ident, fallback ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
+namespace {
+
+// The section and key names trimmed; raises for an entry that cannot be stored on one line.
+std::pair<std::string_view, std::string_view> CheckedEntry(const std::string& fileName, std::string_view section,
+                                                           std::string_view ident, std::string_view value) {
     std::string_view name = TrimBlanks(section);
     std::string_view key = TrimBlanks(ident);
     if (name.empty() || key.empty() || HasLineBreak(name) || HasLineBreak(key) || HasLineBreak(value) ||
         name.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos ||
         key.front() == '[' || key.front() == ';' || key.front() == '#')
-        throw EIniFileException("Invalid ini entry for " + fileName_);
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    Impl& d = *impl_;
-    d.Refresh(fileName_);
-    long at = d.FindKey(name, key);
+        throw EIniFileException("Invalid ini entry for " + fileName);
+    return {name, key};
+}
+
+} // namespace
+
+void TIniFile::Impl::SetValue(std::string_view name, std::string_view key, std::string_view value) {
+    long at = FindKey(name, key);
     if (at >= 0) {
-        Line& line = d.lines[static_cast<size_t>(at)];
+        Line& line = lines[static_cast<size_t>(at)];
         Parsed p = ParseLine(line.text);
         std::string_view text = line.text;
         std::string_view trailing = text.substr(p.valueStart + p.value.size());
         line.text = std::string(text.substr(0, p.valueStart)) + std::string(value) + std::string(trailing);
     } else {
-        Line entry{std::string(key) + "=" + std::string(value), d.newLine};
-        long header = d.FindSection(name);
+        Line entry{std::string(key) + "=" + std::string(value), newLine};
+        long header = FindSection(name);
         if (header >= 0) {
             // After the section's last key, or right after its header.
-            size_t end = d.SectionEnd(static_cast<size_t>(header));
+            size_t end = SectionEnd(static_cast<size_t>(header));
             size_t insertAt = static_cast<size_t>(header) + 1;
             for (size_t i = insertAt; i < end; ++i)
-                if (ParseLine(d.lines[i].text).kind == Kind::Key)
+                if (ParseLine(lines[i].text).kind == Kind::Key)
                     insertAt = i + 1;
-            if (insertAt == d.lines.size())
-                d.CloseLastLine();
-            d.lines.insert(d.lines.begin() + static_cast<long>(insertAt), std::move(entry));
+            if (insertAt == lines.size())
+                CloseLastLine();
+            lines.insert(lines.begin() + static_cast<long>(insertAt), std::move(entry));
         } else {
-            d.CloseLastLine();
-            d.lines.push_back(Line{"[" + std::string(name) + "]", d.newLine});
-            d.lines.push_back(std::move(entry));
+            CloseLastLine();
+            lines.push_back(Line{"[" + std::string(name) + "]", newLine});
+            lines.push_back(std::move(entry));
         }
     }
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
+    const auto [name, key] = CheckedEntry(fileName_, section, ident, value);
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Impl& d = *impl_;
+    d.Refresh(fileName_);
+    d.SetValue(name, key, value);
+    d.Save(fileName_);
+}
+
+void TIniFile::ReplaceKey(std::string_view section, std::string_view removed, std::string_view ident,
+                          std::string_view value) {
+    const auto [name, key] = CheckedEntry(fileName_, section, ident, value);
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    Impl& d = *impl_;
+    d.Refresh(fileName_);
+    if (!SameText(TrimBlanks(removed), key))
+        for (long at = d.FindKey(name, TrimBlanks(removed)); at >= 0; at = d.FindKey(name, TrimBlanks(removed)))
+            d.lines.erase(d.lines.begin() + at);
+    d.SetValue(name, key, value);
     d.Save(fileName_);
 }
 

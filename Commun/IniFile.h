@@ -39,6 +39,10 @@ public:
     void WriteString(std::string_view section, std::string_view ident, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view ident, int32_t value);
     void WriteBool(std::string_view section, std::string_view ident, bool value); // "1" or "0"
+    // Removes the key `removed` of the section and writes `ident` in one change of the file: at
+    // every moment the file holds the one or the other.
+    void ReplaceKey(std::string_view section, std::string_view removed, std::string_view ident,
+                    std::string_view value);
 
     TStringList ReadSection(std::string_view section);       // the key names, in file order
     TStringList ReadSections();                              // the section names, in file order

@@ -392,13 +392,14 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
         const int index = FieldOrderIndex;
         if (IsIdentityField(index) && anonymous())
             return Text(txAnonymous);
+        // Every field, the e-mail too, may be stored in the code page or behind the UTF-8 marker.
         std::u16string text;
         if (index == 3)
-            text = AnsiToWide(status->Respondent().Email);
+            text = MarkedToWide(status->Respondent().Email);
         else if (index >= 0 && index < RespondentFieldIndexCount)
             text = MarkedToWide(status->Respondent().GetFieldView(index));
         if (listMode && (index == 0 || index == 106) && TrimWide(text).empty())
-            text = AnsiToWide(status->Respondent().Email);
+            text = MarkedToWide(status->Respondent().Email);
         return text;
     }
     case fvtCampaign:

@@ -53,23 +53,6 @@ const TRespondentFieldEntry& SortFieldEntry(int index) {
     return *entry;
 }
 
-// The search key of CompareRespondentPrefix.
-std::string RespondentSearchKey(const TRespondent* respondent, int index) {
-    if (respondent == nullptr) {
-        return {};
-    }
-    switch (SortFieldEntry(index).Field) {
-    case TRespondentField::Email:
-        return LowerCase(respondent->Email);
-    case TRespondentField::Login:
-        return MarkedToUTF8(respondent->Login);
-    case TRespondentField::PasswordState:
-        return MarkedToUTF8(respondent->Password);
-    default:
-        return RespondentSortKey(respondent, index);
-    }
-}
-
 } // namespace
 
 TRespondent::TRespondent() : Login(1, UTF8Marker), Password(1, UTF8Marker) {}
@@ -227,14 +210,16 @@ std::string RespondentSortKey(const TRespondent* respondent, int index) {
     if (respondent == nullptr) {
         return {};
     }
+    // Sorting and search-as-you-type share this key, so that a binary search over a sorted list
+    // finds every text the list holds, whether stored in the code page or behind the marker.
     const TRespondentFieldEntry& entry = SortFieldEntry(index);
     switch (entry.Field) {
     case TRespondentField::Email:
-        return respondent->Email;
+        return MarkedToUTF8(respondent->Email);
     case TRespondentField::Login:
-        return respondent->Login;
+        return MarkedToUTF8(respondent->Login);
     case TRespondentField::PasswordState:
-        return respondent->Password;
+        return MarkedToUTF8(respondent->Password);
     default:
         return MarkedToUTF8(respondent->GetFieldView(index));
     }
@@ -254,7 +239,7 @@ void SortRespondents(TObjectCollection& respondents, int index, int direction) {
 
 int CompareRespondentPrefix(const TRespondent* respondent, std::u16string_view typed, int index) {
     const std::string text = WideToUtf8(typed);
-    const std::string key = RespondentSearchKey(respondent, index);
+    const std::string key = RespondentSortKey(respondent, index);
     return CompareText(text, std::string_view(key).substr(0, text.size()));
 }
 

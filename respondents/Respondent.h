@@ -74,9 +74,9 @@ public:
     uint8_t ListStatus = rlsContact; // EL
 };
 
-// The text by which respondents are ordered at a field order index: empty for none; marked texts
-// as UTF-8 without the marker, except the e-mail, the login and the password (index 15 gives the
-// password itself), which are taken as stored. Exception "Unknown Field Index <n>in
+// The text by which respondents are ordered and searched at a field order index: empty for none;
+// otherwise the field (index 15 gives the password itself) as UTF-8 without the marker, whether it
+// is stored in the code page or behind the marker. Exception "Unknown Field Index <n>in
 // CompareRespondent)" for an unknown index.
 std::string RespondentSortKey(const TRespondent* respondent, int index);
 
@@ -87,10 +87,9 @@ int CompareRespondent(const TRespondent* a, const TRespondent* b, int index);
 // Objects that are not respondents sort as none.
 void SortRespondents(TObjectCollection& respondents, int index, int direction);
 
-// Search-as-you-type over a sorted list: compares the UTF-8 form of the typed text with as many
-// leading bytes of the respondent's search key (0 when the field begins with the typed text).
-// The search key is the sort key with the e-mail lower-cased and the login and password as UTF-8
-// without the marker.
+// Search-as-you-type over a sorted list: compares (case-insensitively) the UTF-8 form of the typed
+// text with as many leading bytes of the respondent's sort key (0 when the field begins with the
+// typed text). Search and sort use the one key, so the search finds what the sort placed.
 int CompareRespondentPrefix(const TRespondent* respondent, std::u16string_view typed, int index);
 
 } // namespace oxbrow

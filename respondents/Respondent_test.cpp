@@ -281,9 +281,9 @@ TEST(Respondent, CompareBySortKey) {
     b.Email = "A@x";
     EXPECT_GT(CompareRespondent(&a, &b, 3), 0);
 
-    a.Login = "\x07zed"; // the login is taken as stored: the marker sorts first
+    a.Login = "\x07zed"; // the login sorts by its text, not by the marker
     b.Login = "amy";
-    EXPECT_LT(CompareRespondent(&a, &b, 14), 0);
+    EXPECT_GT(CompareRespondent(&a, &b, 14), 0);
 
     a.Password = "b"; // index 15 compares the passwords themselves
     b.Password = "a";

@@ -827,7 +827,7 @@ bool GetQuestionText(TRespondentStatus& status, const TDrawingItem& question,
         if (identity && (effectiveType == 1 || effectiveType == 2) && displayMode == dmAnalysis) {
             text = Text(txAnonymous);
         } else if (field == 3) {
-            text = AnsiToWide(status.Respondent().Email);
+            text = FromMarked(status.Respondent().Email);
         } else if (field == 15) {
             text = GetPasswordStateText(status);
         } else if (field < RespondentFieldIndexCount) {

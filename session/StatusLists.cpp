@@ -16,6 +16,7 @@
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusOrdering.h"
+#include "respondents/StatusValues.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
 
@@ -227,7 +228,7 @@ void SetupDataViewListColumns(std::vector<TListColumn>& columns, const TSurvey& 
     for (int i = 0; i < view.Displayed.Count(); ++i) {
         TListColumn column;
         column.Caption = WideToUtf8(
-            view.GetColumnHeader(i, false, questions.get(), answers.get(), nullptr, false, false));
+            view.GetColumnHeader(i, true, questions.get(), answers.get(), nullptr, false, true));
         column.Tag = i + 1;
         column.Width = view.DisplayedAt(i).Width;
         columns.push_back(std::move(column));
@@ -241,7 +242,10 @@ void FillDataViewListItem(const TCampaign& campaign, TRespondentStatus& status, 
     row = TListRow();
     row.Status = &status;
     TWideStringList values;
-    campaign.DataView().GetRowValues(&campaign, &status, questions, answers, 0, values, false, nullptr, -1, true);
+    // The campaign's respondent list: its rules keep an anonymous campaign's answers and identities
+    // out of the list.
+    campaign.DataView().GetRowValues(&campaign, &status, questions, answers, dmRespondentList, values, false,
+                                     nullptr, -1, true);
     for (size_t i = 0; i < values.size(); ++i) {
         if (i == 0)
             row.Caption = WideToUtf8(values[i]);
@@ -283,8 +287,8 @@ void SortDataViewListByColumn(std::vector<TListColumn>& columns, int column, con
     case fvtNumericValue: {
         std::unique_ptr<TObjectCollection> questions(survey.GetQuestionItems(TSurvey::AllQuestionSources(false)));
         std::unique_ptr<TObjectCollection> answers = TSurvey::GetAnswerItemsOfQuestions(*questions);
-        view.SortRows(statuses, survey, *questions, *answers, column, direction, 0, field.Type == fvtNumericValue,
-                      field.Type == fvtDateValue);
+        view.SortRows(statuses, survey, *questions, *answers, column, direction, dmRespondentList,
+                      field.Type == fvtNumericValue, field.Type == fvtDateValue);
         break;
     }
     case fvtQuestionWithOther:

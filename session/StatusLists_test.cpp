@@ -241,6 +241,45 @@ TEST(StatusLists, SorterAndFinderSortsOnceAndFindsTheFirstMatchShorteningTheText
     EXPECT_EQ(plain.Selected, (std::vector<int>{1}));
 }
 
+// Sorting and typing use one key: a login, e-mail or name finds its respondent whether it is stored
+// in the code page, behind the UTF-8 marker or in plain ASCII.
+TEST(StatusLists, SearchFindsEveryRespondentTheSortPlacedWhateverItsStoredForm) {
+    const struct {
+        int Field;
+        void (*Set)(TRespondent&, std::string);
+    } fields[] = {
+        {14, [](TRespondent& r, std::string t) { r.Login = std::move(t); }},
+        {3, [](TRespondent& r, std::string t) { r.Email = std::move(t); }},
+        {1, [](TRespondent& r, std::string t) { r.FirstName = std::move(t); }},
+    };
+    const struct {
+        const char* Stored;
+        std::u16string Typed;
+    } texts[] = {
+        {"\x07zo\xC3\xAB", u"z"},         // marked: zo\u00EB
+        {"\x07\xC3\x89lise", u"\u00C9l"}, // marked, beginning outside ASCII
+        {"\xF6rjan", u"\u00F6r"},          // code page: \u00F6rjan
+        {"adam", u"AD"},                   // ASCII, typed in capitals
+        {"bea", u"b"},
+    };
+    for (const auto& field : fields) {
+        TObjectCollection respondents(1);
+        for (const auto& t : texts) {
+            auto r = std::make_unique<TRespondent>();
+            field.Set(*r, t.Stored);
+            respondents.Add(t.Stored, r.release());
+        }
+        TSorterAndFinder finder;
+        TListViewState view;
+        view.Columns = {{"Column", 100, 1, -1}};
+        for (const auto& t : texts) {
+            finder.FindText(field.Field, "Column", respondents, view, t.Typed);
+            ASSERT_EQ(view.Selected.size(), 1u) << field.Field << " " << t.Stored;
+            EXPECT_EQ(respondents.KeyAt(view.Selected[0]), t.Stored) << field.Field;
+        }
+    }
+}
+
 TEST(StatusLists, StatusListSortsByTheClickedColumnAndReversesOnASecondClick) {
     TCampaign campaign;
     campaign.Settings.ID = 3;

@@ -3,14 +3,19 @@
 #include <strings.h>
 
 #include <curl/curl.h>
+#include <openssl/rand.h>
+#include <unistd.h>
+#include <fcntl.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
+#include "Commun/DiskSync.h"
 #include "Commun/IniFile.h"
 #include "Commun/LogUtil.h"
 #include "respondents/EncryptedFile.h"
@@ -49,6 +54,30 @@ std::string Before(std::string_view text, std::string_view separator) {
 std::string After(std::string_view text, std::string_view separator) {
     const size_t at = text.find(separator);
     return at == std::string_view::npos ? std::string() : std::string(text.substr(at + separator.size()));
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "%" and two hexadecimal digits become that byte; anything else stays as it is.
+std::string PercentDecoded(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 bool AllDigits(std::string_view text) {
@@ -130,16 +159,39 @@ TURLBuilder& TURLBuilder::Parse(std::string_view address) {
         Path = "/" + path.substr(first, last - first);
         s = Before(s, "/");
     }
-    if (std::string port = After(s, ":"); !Blank(port)) {
-        if (!(port.back() >= '0' && port.back() <= '9'))
-            port.pop_back();
-        if (AllDigits(port) && port.size() <= 9)
-            Port = std::stoi(port);
-        s = Before(s, ":");
+    // The user information ends at the last "@": a password may hold one unencoded.
+    if (const size_t at = s.rfind('@'); at != std::string::npos) {
+        const std::string userInfo = s.substr(0, at);
+        const size_t colon = userInfo.find(':');
+        User = PercentDecoded(userInfo.substr(0, colon));
+        Password = colon == std::string::npos ? std::string() : PercentDecoded(userInfo.substr(colon + 1));
+        s = s.substr(at + 1);
     }
-    while (!s.empty() && (s.back() == '/' || s.back() == '\\'))
-        s.pop_back();
-    Host = s;
+    // An IPv6 address stands in brackets; the port follows the closing one.
+    std::string host = s, portPart;
+    bool hasPort = false;
+    if (const size_t close = s.find(']'); !s.empty() && s.front() == '[' && close != std::string::npos) {
+        host = s.substr(1, close - 1);
+        const std::string rest = s.substr(close + 1);
+        hasPort = !rest.empty() && rest.front() == ':';
+        if (hasPort)
+            portPart = rest.substr(1);
+    } else if (const size_t colon = s.find(':'); colon != std::string::npos) {
+        host = s.substr(0, colon);
+        portPart = s.substr(colon + 1);
+        hasPort = true;
+    }
+    if (hasPort && !Blank(portPart)) {
+        if (!(portPart.back() >= '0' && portPart.back() <= '9'))
+            portPart.pop_back();
+        if (AllDigits(portPart) && portPart.size() <= 9)
+            Port = std::stoi(portPart);
+    } else if (hasPort) {
+        host = s.front() == '[' ? host : s; // a blank port leaves the text as it stood
+    }
+    while (!host.empty() && (host.back() == '/' || host.back() == '\\'))
+        host.pop_back();
+    Host = host;
     return *this;
 }
 
@@ -161,9 +213,17 @@ TSystemProxySettings EnvironmentProxySettings() {
     return system;
 }
 
-void ParseSystemProxy(std::string_view setting, std::string_view scheme, std::string& host, std::string& port) {
+TProxyAddress ParseSystemProxy(std::string_view setting, std::string_view scheme) {
     std::string chosen(setting);
-    if (setting.find('=') != std::string_view::npos) {
+    // A per-protocol list begins with a protocol name and "="; a single address may hold "=" in
+    // its user information.
+    const size_t equal = setting.find('=');
+    const std::string_view named = setting.substr(0, equal == std::string_view::npos ? 0 : equal);
+    const bool perProtocol =
+        !TrimText(named).empty() && std::all_of(named.begin(), named.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == ' ' || c == '+' || c == '-' || c == '.';
+        });
+    if (perProtocol) {
         // A per-protocol list: "http=host:port;https=host:port".
         std::string first, http, wanted;
         size_t start = 0;
@@ -189,8 +249,12 @@ void ParseSystemProxy(std::string_view setting, std::string_view scheme, std::st
     }
     TURLBuilder builder;
     builder.Parse(chosen);
-    host = builder.Host;
-    port = builder.Port > 0 ? std::to_string(builder.Port) : std::string();
+    TProxyAddress address;
+    address.Host = builder.Host;
+    address.Port = builder.Port > 0 ? std::to_string(builder.Port) : std::string();
+    address.Username = builder.User;
+    address.Password = builder.Password;
+    return address;
 }
 
 namespace {
@@ -267,6 +331,95 @@ bool DecryptProxyPassword(std::string_view cipherText, std::string_view passPhra
     }
 }
 
+namespace {
+
+constexpr size_t InstallationPassPhraseLength = 39;
+
+std::string ReadPassPhraseFile(const std::string& file, bool& missing) {
+    missing = false;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        missing = errno == ENOENT;
+        return std::string();
+    }
+    std::string text;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || text.size() > 4096)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+// 39 characters drawn evenly from letters and digits.
+std::string RandomPassPhrase() {
+    static constexpr char Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    constexpr unsigned AlphabetSize = sizeof Alphabet - 1;
+    std::string phrase;
+    while (phrase.size() < InstallationPassPhraseLength) {
+        unsigned char bytes[64];
+        if (RAND_bytes(bytes, sizeof bytes) != 1)
+            return std::string();
+        for (unsigned char b : bytes)
+            if (b < 256 - 256 % AlphabetSize && phrase.size() < InstallationPassPhraseLength)
+                phrase += Alphabet[b % AlphabetSize];
+    }
+    return phrase;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string InstallationPassPhrase(const std::string& file) {
+    bool missing = false;
+    std::string phrase = ReadPassPhraseFile(file, missing);
+    if (!missing)
+        return phrase;
+    const std::filesystem::path path(file);
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    phrase = RandomPassPhrase();
+    if (phrase.empty())
+        return phrase;
+    // Written whole under a name of its own, then linked in place: a second starter either finds
+    // the finished file or makes its own, never a part of one.
+    const std::string temp = file + ".new" + std::to_string(::getpid());
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return std::string();
+    const bool written = WriteAll(fd, phrase) && SyncDescriptor(fd);
+    ::close(fd);
+    const bool linked = written && ::link(temp.c_str(), file.c_str()) == 0;
+    const bool raced = written && !linked && errno == EEXIST;
+    ::unlink(temp.c_str());
+    if (raced)
+        return ReadPassPhraseFile(file, missing);
+    if (!linked)
+        return std::string();
+    SyncFolderOf(file);
+    return phrase;
+}
+
 bool ReadProxySettings(TProxySettings& settings, std::string_view scheme) {
     settings = TProxySettings();
     const THttpHelperSettings helper = HttpHelperSettings();
@@ -276,9 +429,17 @@ bool ReadProxySettings(TProxySettings& settings, std::string_view scheme) {
         if (std::filesystem::exists(configFile)) {
             TIniFile ini(configFile);
             const std::string typed = ini.ReadString(ProxySection, "Password", "");
+            const std::string cipherText = ini.ReadString(ProxySection, "EncryptedPassword", "");
+            std::string passPhrase = helper.ProxyPassPhrase;
+            if (passPhrase.empty() && !helper.ProxyPassPhraseFile.empty() && (!Blank(typed) || !Blank(cipherText)))
+                passPhrase = InstallationPassPhrase(helper.ProxyPassPhraseFile);
+            AddLogSecret(passPhrase);
             std::string stored;
-            const bool deciphered =
-                DecryptProxyPassword(ini.ReadString(ProxySection, "EncryptedPassword", ""), helper.ProxyPassPhrase, stored);
+            bool deciphered = !passPhrase.empty() && DecryptProxyPassword(cipherText, passPhrase, stored);
+            // Earlier versions enciphered under an empty pass phrase: such a value is read once
+            // and enciphered again under the installation's.
+            const bool underEmptyPhrase = !deciphered && DecryptProxyPassword(cipherText, "", stored);
+            deciphered = deciphered || underEmptyPhrase;
             settings.Server = ini.ReadString(ProxySection, "Server", "");
             settings.Port = ini.ReadString(ProxySection, "Port", "");
             settings.Username = ini.ReadString(ProxySection, "Username", "");
@@ -287,12 +448,14 @@ bool ReadProxySettings(TProxySettings& settings, std::string_view scheme) {
             AddLogSecret(settings.Password);
             const std::string enabled = ini.ReadString(ProxySection, "Enabled", "OK");
             settings.Enabled = enabled == "OK" && !Blank(settings.Server);
-            if (!Blank(typed)) {
-                const std::string cipher = EncryptProxyPassword(typed, helper.ProxyPassPhrase);
-                if (!cipher.empty()) {
-                    ini.DeleteKey(ProxySection, "Password");
-                    ini.WriteString(ProxySection, "EncryptedPassword", cipher);
-                }
+            if (!Blank(typed) || underEmptyPhrase) {
+                const std::string cipher =
+                    passPhrase.empty() ? std::string() : EncryptProxyPassword(settings.Password, passPhrase);
+                if (!cipher.empty())
+                    ini.ReplaceKey(ProxySection, "Password", "EncryptedPassword", cipher);
+                else
+                    TLogUtil::Log(TLogLevel::Error, "The proxy password is left as it stands in " + configFile +
+                                                        ": the installation has no pass phrase for it");
             }
             askSystem = enabled == "OK" && Blank(settings.Server);
         }
@@ -300,11 +463,16 @@ bool ReadProxySettings(TProxySettings& settings, std::string_view scheme) {
             const TSystemProxySettings system =
                 helper.SystemProxy ? helper.SystemProxy() : EnvironmentProxySettings();
             if (system.ProxyEnable) {
-                std::string host, port;
-                ParseSystemProxy(system.ProxyServer, scheme, host, port);
-                settings.Server = host;
-                if (!port.empty())
-                    settings.Port = port;
+                const TProxyAddress address = ParseSystemProxy(system.ProxyServer, scheme);
+                settings.Server = address.Host;
+                if (!address.Port.empty())
+                    settings.Port = address.Port;
+                // An address that carries its user signs in with it.
+                if (!address.Username.empty()) {
+                    settings.Username = address.Username;
+                    settings.Password = address.Password;
+                    AddLogSecret(settings.Password);
+                }
             }
             settings.Enabled = !Blank(settings.Server);
         }
@@ -465,7 +633,10 @@ bool THTTPSend::HTTPMethod(const std::string& method, const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &WatchProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     if (!ProxyHost.empty()) {
-        const std::string proxy = ProxyHost + (ProxyPort.empty() ? "" : ":" + ProxyPort);
+        // An IPv6 host goes in brackets, so that its colons are not read as the port's.
+        const bool bracketed = ProxyHost.find(':') != std::string::npos && ProxyHost.front() != '[';
+        const std::string proxy = (bracketed ? "[" + ProxyHost + "]" : ProxyHost) +
+                                  (ProxyPort.empty() ? "" : ":" + ProxyPort);
         curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
         if (!ProxyUser.empty()) {
             curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, ProxyUser.c_str());

@@ -48,13 +48,17 @@ inline constexpr int SocketInProgress = 10036;
 inline constexpr int SocketConnectionRefused = 10061;
 inline constexpr int SocketHostNotFound = 11001;
 
-// An address in its parts. Parse does not clear the fields the address does not set.
+// An address in its parts: "scheme://user:password@host:port/path?params", where the user
+// information (percent-encoded) ends at the last "@" and an IPv6 host stands in brackets. Parse
+// does not clear the fields the address does not set.
 class TURLBuilder {
 public:
     TURLBuilder& Parse(std::string_view address);
 
     std::string Protocol;
-    std::string Host;
+    std::string User;     // decoded
+    std::string Password; // decoded; never logged
+    std::string Host;     // an IPv6 address without its brackets
     int Port = -1;
     std::string Path; // with one leading "/"
     TStringList Params;
@@ -68,12 +72,14 @@ struct TSystemProxySettings {
 };
 
 // Where the helper finds its configuration: the program folder (holding "kivoscope.ini"), the pass
-// phrase of the proxy password (a setting of the installation) and the system's proxy setting (by
-// default the environment's https_proxy and http_proxy). Process-wide; set by the program at start.
+// phrase of the proxy password (a setting of the installation), the system's proxy setting (by
+// default the environment's https_proxy and http_proxy) and, when no pass phrase is given, the file
+// that holds the installation's own (made at first use). Process-wide; set by the program at start.
 struct THttpHelperSettings {
     std::string ProgramFolder; // ends with "/"
     std::string ProxyPassPhrase;
     std::function<TSystemProxySettings()> SystemProxy;
+    std::string ProxyPassPhraseFile = {};
 };
 void SetHttpHelperSettings(THttpHelperSettings settings);
 const THttpHelperSettings& HttpHelperSettings();
@@ -82,14 +88,29 @@ const THttpHelperSettings& HttpHelperSettings();
 // address when they agree, else the per-protocol list.
 TSystemProxySettings EnvironmentProxySettings();
 
-// The host and port of a system proxy setting for requests of a scheme ("http", "https"): from a
+// The proxy of a system proxy setting for requests of a scheme ("http", "https"): from a
 // per-protocol list the entry of that scheme, else of "http", else the first; from a single
-// address that address. Port "" when none is given.
-void ParseSystemProxy(std::string_view setting, std::string_view scheme, std::string& host, std::string& port);
+// address that address. Its host, its port ("" when none is given) and the user and password the
+// address carries ("" when none).
+struct TProxyAddress {
+    std::string Host;
+    std::string Port;
+    std::string Username;
+    std::string Password;
+};
+TProxyAddress ParseSystemProxy(std::string_view setting, std::string_view scheme);
+
+// The pass phrase kept in the file: its text without a final line end. A missing file is made
+// first, readable and writable by its owner only, holding 39 random characters; it is on the disk
+// before this returns. Empty when the file can be neither read nor made.
+std::string InstallationPassPhrase(const std::string& file);
 
 // Reads the proxy settings (the section "Proxy" of the configuration file, else the system's);
-// a plain password found in the file is enciphered into "EncryptedPassword" and removed. The
-// settings' Enabled is returned. Errors are logged, never raised.
+// a plain password found in the file is enciphered into "EncryptedPassword" and removed, in one
+// write of the file. The pass phrase is the settings' one, else the installation's file's; without
+// either the file is left as it is. A stored value that only the empty pass phrase of earlier
+// versions deciphers is read and enciphered again. The settings' Enabled is returned. Errors are
+// logged, never raised.
 bool ReadProxySettings(TProxySettings& settings, std::string_view scheme = "https");
 
 // The proxy password's cipher text (AES-128, ECB, under the key of the pass phrase, Base64) and

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "Commun/IniFile.h"
 
@@ -58,10 +60,42 @@ TEST(ProxySettings, SystemSettingSingleAndPerProtocol) {
         {"socks=s.local:1080", "https", "s.local", "1080"},
     };
     for (const auto& c : cases) {
-        std::string host, port;
-        ParseSystemProxy(c.Setting, c.Scheme, host, port);
-        EXPECT_EQ(host, c.Host) << c.Setting << " " << c.Scheme;
-        EXPECT_EQ(port, c.Port) << c.Setting << " " << c.Scheme;
+        const TProxyAddress address = ParseSystemProxy(c.Setting, c.Scheme);
+        EXPECT_EQ(address.Host, c.Host) << c.Setting << " " << c.Scheme;
+        EXPECT_EQ(address.Port, c.Port) << c.Setting << " " << c.Scheme;
+    }
+}
+
+// Addresses with user information, as the environment's proxy variables hold them: the host is
+// never taken from the user, and the port follows an IPv6 address's closing bracket.
+TEST(URLBuilder, ParseReadsUserInformationAndBracketedHosts) {
+    const struct {
+        const char* Address;
+        const char* Protocol;
+        const char* User;
+        const char* Password;
+        const char* Host;
+        int Port;
+    } cases[] = {
+        {"http://alice:pw@proxy.example:3128", "http", "alice", "pw", "proxy.example", 3128},
+        {"http://alice:pw@proxy.example:3128/", "http", "alice", "pw", "proxy.example", 3128},
+        {"alice:pw@proxy.example:3128", "", "alice", "pw", "proxy.example", 3128},
+        {"http://alice@proxy.example", "http", "alice", "", "proxy.example", -1},
+        {"http://al%40ce:p%3Aw@ss@proxy.example:8080", "http", "al@ce", "p:w@ss", "proxy.example", 8080},
+        {"http://[2001:db8::1]:3128", "http", "", "", "2001:db8::1", 3128},
+        {"http://alice:pw@[::1]:8080", "http", "alice", "pw", "::1", 8080},
+        {"[::1]", "", "", "", "::1", -1},
+        {"https://host:8443/a/b/?x=1", "https", "", "", "host", 8443},
+        {"proxy.local", "", "", "", "proxy.local", -1},
+    };
+    for (const auto& c : cases) {
+        TURLBuilder url;
+        url.Parse(c.Address);
+        EXPECT_EQ(url.Protocol, c.Protocol) << c.Address;
+        EXPECT_EQ(url.User, c.User) << c.Address;
+        EXPECT_EQ(url.Password, c.Password) << c.Address;
+        EXPECT_EQ(url.Host, c.Host) << c.Address;
+        EXPECT_EQ(url.Port, c.Port) << c.Address;
     }
 }
 
@@ -159,6 +193,94 @@ TEST_F(ProxyFileTest, EnabledAndTheSystemSetting) {
     EXPECT_EQ(client->ProxyHost, "px.local");
     EXPECT_EQ(client->ProxyPort, "3128");
     EXPECT_EQ(client->Protocol, "1.1");
+}
+
+// The environment's proxy with its user (the single-sign-on post and logout go through it): the
+// client talks to the proxy's host and signs in with the user and password of the address.
+TEST_F(ProxyFileTest, TheSystemProxysUserSignsInAndIsNeverTheHost) {
+    WriteIni("[Proxy]\nEnabled=OK\n");
+    for (const char* address : {"http://alice:p%3Dw@proxy.example:3128", "http://alice:p=w@proxy.example:3128"}) {
+        system_ = {true, address};
+        const std::unique_ptr<THTTPSend> client = CreateHTTPClient();
+        EXPECT_EQ(client->ProxyHost, "proxy.example") << address;
+        EXPECT_EQ(client->ProxyPort, "3128") << address;
+        EXPECT_EQ(client->ProxyUser, "alice") << address;
+        EXPECT_EQ(client->ProxyPass, "p=w") << address;
+    }
+    // Per protocol, as two differing variables give it.
+    system_ = {true, "http=http://bob:pw@web.example:80;https=http://alice:pw@[2001:db8::7]:3128"};
+    TProxySettings settings;
+    EXPECT_TRUE(ReadProxySettings(settings));
+    EXPECT_EQ(settings.Server, "2001:db8::7");
+    EXPECT_EQ(settings.Port, "3128");
+    EXPECT_EQ(settings.Username, "alice");
+}
+
+// The names moved into the folder since the watch began (a file replaced through a rename), from a
+// watch of both ends of each rename.
+std::vector<std::string> MovedIn(int watch) {
+    std::vector<std::string> names;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        if (n <= 0)
+            return names;
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if ((event->mask & IN_MOVED_TO) != 0 && event->len > 0)
+                names.emplace_back(event->name);
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+}
+
+// With no pass phrase given, the proxy password is kept under the installation's own, made at first
+// use in a file that only its owner reads: the file's cipher text gives nothing under an empty
+// pass phrase, and the configuration file goes from the typed password to the enciphered one in a
+// single replacement, so that no stop between writes can leave it with neither.
+TEST_F(ProxyFileTest, ThePasswordIsKeptUnderTheInstallationsOwnPassPhrase) {
+    const std::string phraseFile = (dir_ / "data" / "proxy-pass-phrase").string();
+    SetHttpHelperSettings({dir_.string() + "/", "", [this] { return system_; }, phraseFile});
+    WriteIni("[Proxy]\nServer=px.local\nPassword=Pr0xy-Pw\nPort=3128\n");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    // Both ends of each rename: the queue would merge two like events in a row into one.
+    ASSERT_GE(::inotify_add_watch(watch, dir_.c_str(), IN_MOVED_FROM | IN_MOVED_TO), 0);
+    TProxySettings settings;
+    EXPECT_TRUE(ReadProxySettings(settings));
+    EXPECT_EQ(settings.Password, "Pr0xy-Pw");
+    EXPECT_EQ(MovedIn(watch), std::vector<std::string>{"kivoscope.ini"});
+    ::close(watch);
+
+    TIniFile ini((dir_ / "kivoscope.ini").string());
+    EXPECT_EQ(ini.ReadString("Proxy", "Password", "none"), "none");
+    EXPECT_EQ(ini.ReadString("Proxy", "Port", ""), "3128");
+    const std::string cipher = ini.ReadString("Proxy", "EncryptedPassword", "");
+    std::string plain;
+    EXPECT_FALSE(DecryptProxyPassword(cipher, "", plain) && plain == "Pr0xy-Pw");
+    const std::string phrase = InstallationPassPhrase(phraseFile);
+    EXPECT_EQ(phrase.size(), 39u);
+    ASSERT_TRUE(DecryptProxyPassword(cipher, phrase, plain));
+    EXPECT_EQ(plain, "Pr0xy-Pw");
+    EXPECT_EQ(fs::status(phraseFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    TProxySettings again;
+    EXPECT_TRUE(ReadProxySettings(again));
+    EXPECT_EQ(again.Password, "Pr0xy-Pw");
+    EXPECT_EQ(InstallationPassPhrase(phraseFile), phrase);
+    EXPECT_NE(InstallationPassPhrase((dir_ / "other" / "proxy-pass-phrase").string()), phrase);
+
+    // A pass phrase the installation configured (a line in the file) serves as it stands, and a value
+    // an earlier version enciphered under the empty pass phrase is read and enciphered again.
+    {
+        std::ofstream configured(dir_ / "configured", std::ios::binary);
+        configured << Phrase << "\n";
+    }
+    SetHttpHelperSettings({dir_.string() + "/", "", [this] { return system_; }, (dir_ / "configured").string()});
+    WriteIni("[Proxy]\nServer=px.local\nEncryptedPassword=" + EncryptProxyPassword("Old-Pw", "") + "\n");
+    EXPECT_TRUE(ReadProxySettings(settings));
+    EXPECT_EQ(settings.Password, "Old-Pw");
+    EXPECT_NE(IniText().find("EncryptedPassword=" + EncryptProxyPassword("Old-Pw", Phrase)), std::string::npos)
+        << IniText();
 }
 
 } // namespace

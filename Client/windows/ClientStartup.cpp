@@ -45,6 +45,7 @@ TClientFolders ClientFolders(const std::string& programFile, const std::string& 
     folders.ArchiveFolder = folders.DataFolder + "archive/";
     folders.LogFile = folders.DataFolder + "logs/oxbrow.log";
     folders.ConfigFile = ConfigFilePath(folders.ProgramFolder);
+    folders.ProxyPassPhraseFile = folders.DataFolder + "proxy-pass-phrase";
     return folders;
 }
 

@@ -29,6 +29,7 @@ struct TClientFolders {
     std::string ArchiveFolder; // "archive/": dated backup archives
     std::string LogFile;       // "logs/oxbrow.log"
     std::string ConfigFile;    // the configuration file beside the program
+    std::string ProxyPassPhraseFile; // the installation's pass phrase of the proxy password (owner only)
     std::string InstanceName;  // the single-instance name of the program folder
 };
 

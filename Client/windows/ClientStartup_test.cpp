@@ -22,6 +22,7 @@ TEST(ClientStartup, FoldersOfOneProgramFolder) {
     EXPECT_EQ(f.ArchiveFolder, f.DataFolder + "archive/");
     EXPECT_EQ(f.LogFile, f.DataFolder + "logs/oxbrow.log");
     EXPECT_EQ(f.ConfigFile, "/opt/field app/bin/kivoscope.ini");
+    EXPECT_EQ(f.ProxyPassPhraseFile, f.DataFolder + "proxy-pass-phrase");
     // Another program folder has its own data.
     EXPECT_NE(ClientFolders("/opt/other/oxbrow", "/d").DataFolder, ClientFolders("/opt/field/oxbrow", "/d").DataFolder);
 }

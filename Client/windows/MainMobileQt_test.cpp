@@ -23,6 +23,7 @@
 #include "session/OxbrowInfo.h"
 #include "session/UserAccountBackup.h"
 #include "survey/Survey.h"
+#include "tests/clientqt/CampaignListQuestions.h"
 #include "tests/clientqt/OneCampaignStore.h"
 
 namespace oxbrow {
@@ -70,6 +71,58 @@ TEST(MainWindowQt, HeaderClickSortsTheStatusListAndShowsTheDirection) {
         emit header->sectionClicked(0);
         EXPECT_EQ(names(), "CBA");
         EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        window->close();
+    }
+    fs::remove_all(dir);
+}
+
+// An account that lays its lists out by data views: the main window shows an anonymous campaign's
+// statuses without their answers, and a web form that follows the anonymous type without names.
+TEST(MainWindowQt, AnAnonymousCampaignsListShowsNeitherAnswersNorNames) {
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_mainqt_anon_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string folder = dir.string() + "/";
+    StatusListSortState() = TStatusListSort();
+
+    std::vector<std::unique_ptr<TRespondent>> people;
+    auto backup = OneCampaignStore(folder, {"Clark"}, people);
+    TSurvey& survey = dynamic_cast<TSurveyBackup&>(*backup->SurveyBackups.FindByKey("12")).Survey();
+    auto& campaign = dynamic_cast<TCampaign&>(*survey.Campaigns().FindByKey("3"));
+    campaign.SetSurvey(&survey);
+    AddCampaignListQuestions(survey);
+    ShowCampaignListColumns(campaign);
+    TRespondentStatus& clark = *campaign.RespondentStatuses()->StatusAt(0);
+    AnswerCampaignListQuestions(clark, 3, "40");
+    clark.FieldsShown = true;
+    campaign.Settings.Type = ctWebForm;
+    campaign.Settings.WebFormType = 2;
+
+    {
+        TMainMobile main(folder, {});
+        main.FormCreate();
+        main.SetUseDataViews(true);
+        main.ClientInfo().Accounts.Add("7", new TUAInfo(folder, std::move(backup)));
+        main.FillAccountList();
+        main.SelectAccount(0);
+        std::unique_ptr<QMainWindow> window(CreateQtMainWindow(main, nullptr));
+        window->show();
+        auto* list = window->findChild<QTableView*>(QStringLiteral("LVRespondentStatus"));
+        ASSERT_NE(list, nullptr);
+        const auto shown = [list](int column) {
+            return list->model()->index(0, column).data().toString().toStdString();
+        };
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        EXPECT_EQ(list->model()->headerData(2, Qt::Horizontal).toString().toStdString(), "Age > Numeric value");
+        EXPECT_EQ(shown(0), "Anonymous");
+        EXPECT_EQ(shown(1), "Not applicable");
+        EXPECT_EQ(shown(2), "Not applicable");
+        campaign.Settings.Type = 2; // anonymous, not a web form: the name stays, the answers do not
+        EXPECT_EQ(shown(0), "Clark");
+        EXPECT_EQ(shown(1), "Not applicable");
+        campaign.Settings.Type = ctNominative;
+        EXPECT_EQ(shown(1), "Red");
+        EXPECT_EQ(shown(2), "40");
         window->close();
     }
     fs::remove_all(dir);

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "Client/windows/ConnectionProbe.h"
@@ -33,6 +34,7 @@
 #include "session/StoreFiles.h"
 #include "session/UserAccountBackup.h"
 #include "survey/Survey.h"
+#include "tests/clientqt/CampaignListQuestions.h"
 #include "tests/clientqt/OneCampaignStore.h"
 #include "tests/support/LocalStoreFixture.h"
 
@@ -720,6 +722,67 @@ TEST_F(MainMobileSortTest, AnAccountWithDataViewsShowsAndSortsTheCampaignsDataVi
     main_->SelectCampaign(0);
     EXPECT_EQ(main_->Columns().size(), 7u);
     EXPECT_EQ(main_->RowData(0).SubItems.size(), 6u);
+}
+
+// The data-view list is the campaign's respondent list: a semi-anonymous or anonymous campaign shows
+// no answers beside the names, a web form that follows the anonymous type shows no identity either,
+// and a numeric column sorts what it shows, not the answers it hides. Headers name the question.
+TEST_F(MainMobileTest, TheDataViewListKeepsAnonymousCampaignsAnonymous) {
+    AddCampaignListQuestions(*nominative_->Survey());
+    ShowCampaignListColumns(*nominative_);
+    TCampaignStatuses& statuses = *nominative_->RespondentStatuses();
+    statuses.Clear();
+    TRespondent ann, bo;
+    ann.FirstName = "Ann";
+    ann.Surname = "Lee";
+    bo.Email = "\x07" "bo@example.org"; // no name: the list shows the e-mail (stored behind the marker)
+    for (const auto& [id, who, age] : {std::tuple{21, &bo, "7"}, std::tuple{22, &ann, "34"}}) {
+        auto status = std::make_shared<TRespondentStatus>(id, who, -1, 0);
+        AnswerCampaignListQuestions(*status, 3, age);
+        status->FieldsShown = true;
+        statuses.AddStatus(status->GetIDText(), status);
+    }
+    main_->SetUseDataViews(true);
+    const auto row = [this](int index) {
+        const TListRow shown = main_->RowData(index);
+        std::string text = shown.Caption;
+        for (size_t i = 0; i + 1 < shown.SubItems.size(); ++i) // without "To be synchronized"
+            text += "|" + shown.SubItems[i];
+        return text;
+    };
+    const struct {
+        uint8_t Type, WebFormType;
+        bool FieldsShown;
+        const char* Bo;
+        const char* Ann;
+        int32_t FirstByAge; // the first row after a click on the age column: larger numbers first
+    } cases[] = {
+        {ctNominative, 0, true, "bo@example.org|Red|7", "Ann Lee|Red|34", 22},
+        {1, 0, true, "bo@example.org|Not applicable|Not applicable", "Ann Lee|Not applicable|Not applicable", 21},
+        {2, 0, true, "bo@example.org|Not applicable|Not applicable", "Ann Lee|Not applicable|Not applicable", 21},
+        {ctWebForm, 2, true, "Anonymous|Not applicable|Not applicable", "Anonymous|Not applicable|Not applicable",
+         21},
+        {ctWebForm, 1, true, "bo@example.org|Not applicable|Not applicable", "Ann Lee|Not applicable|Not applicable",
+         21},
+        {ctWebForm, 2, false, "Unknown|Not applicable|Not applicable", "Unknown|Not applicable|Not applicable", 21},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Type) + "/" + std::to_string(c.WebFormType));
+        nominative_->Settings.Type = c.Type;
+        nominative_->Settings.WebFormType = c.WebFormType;
+        statuses.Sort(); // by id: Bo, then Ann
+        for (int i = 0; i < statuses.Count(); ++i)
+            statuses.StatusAt(i)->FieldsShown = c.FieldsShown;
+        StatusListSortState() = TStatusListSort();
+        main_->SelectCampaign(0);
+        ASSERT_EQ(main_->Columns().size(), 4u);
+        EXPECT_EQ(main_->Columns()[1].Caption, "Colour");
+        EXPECT_EQ(main_->Columns()[2].Caption, "Age > Numeric value");
+        EXPECT_EQ(row(0), c.Bo);
+        EXPECT_EQ(row(1), c.Ann);
+        main_->ColumnClick(2);
+        EXPECT_EQ(main_->RowData(0).Status->GetID(), c.FirstByAge);
+    }
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "session/Workstation.h"
 #include "survey/Survey.h"
 #include "survey/SurveyLanguages.h"
+#include "tests/clientqt/CampaignListQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -230,6 +231,31 @@ TEST_F(SurveyWindowTest, AnAccountWithDataViewsListsTheContactByTheCampaignsData
     window_.OpenSurvey(7, *survey_, *first_, Status(*first_, "4"), true, false, true, known_.get(), true, -1);
     EXPECT_EQ(window_.Columns().size(), 7u);
     EXPECT_EQ(window_.RowData(0).SubItems.size(), 6u);
+}
+
+// The contact's other answers are listed as the campaign's respondent list: no answers in a
+// semi-anonymous or anonymous campaign, no identity in a web form that follows the anonymous type.
+TEST_F(SurveyWindowTest, TheContactsAnswersInAnAnonymousCampaignStayHidden) {
+    AddCampaignListQuestions(*survey_);
+    ShowCampaignListColumns(*first_);
+    AnswerCampaignListQuestions(Status(*first_, "4"), 3, "34");
+    Status(*first_, "4").FieldsShown = true;
+    dynamic_cast<TUserAccountBackup&>(*known_->AccountBackup).Account().Settings.DV = true;
+    window_.OpenSurvey(7, *survey_, *first_, Status(*first_, "4"), true, false, true, known_.get(), true, -1);
+    ASSERT_EQ(window_.Columns().size(), 4u);
+    EXPECT_EQ(window_.Columns()[2].Caption, "Age > Numeric value");
+    ASSERT_EQ(window_.RowCount(), 1);
+    const auto row = [this] {
+        const TListRow shown = window_.RowData(0);
+        return shown.Caption + "|" + shown.SubItems.at(0) + "|" + shown.SubItems.at(1);
+    };
+    EXPECT_EQ(row(), "c@example.org|Red|34");
+    first_->Settings.Type = 1;
+    EXPECT_EQ(row(), "c@example.org|Not applicable|Not applicable");
+    first_->Settings.Type = ctWebForm;
+    first_->Settings.WebFormType = 2;
+    EXPECT_EQ(row(), "Anonymous|Not applicable|Not applicable");
+    window_.FormClose();
 }
 
 TEST_F(SurveyWindowTest, DeletingTheOpenStatusShowsTheBlankPicture) {
