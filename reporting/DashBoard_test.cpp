@@ -188,7 +188,7 @@ TEST(DashBoardTest, FixtureDashboardSavesToFixedBytesAndReadsBack) {
     EXPECT_EQ(WrittenEncoded(*copy), expected);
 }
 
-TEST(DashBoardTest, ReadingKeepsDefaultsAndDropsOnlyBadChildren) {
+TEST(DashBoardTest, ReadingKeepsDefaultsAndRefusesBadChildren) {
     // A dashboard written before access settings: "H" false keeps the settings Create made.
     TTokens tokens{"*", "1", "I=9"};
     tokens << TreePart(0, {"$1"}) << TTokens{"$TDBCHeader"} << TreePart(0);
