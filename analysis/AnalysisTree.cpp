@@ -253,17 +253,12 @@ void TAnalysisTree::LoadParts(TAnsiDecodeReader& reader, int depth) {
     ClearChildren();
     const int32_t count = ReadRecordCount(reader, MinRecordSize);
     for (int32_t i = 0; i < count; ++i) {
-        // An unknown class name ends the reading; a child that cannot make sense of what it reads
-        // is left out and the reading goes on with the next one. A damaged stream (cut short,
-        // unreadable values, nested too deeply) ends the reading: what follows cannot be trusted.
+        // Any failure of a child (an unknown class name, a bad value or count, a stream cut
+        // short or nested too deeply) ends the reading: the stream is then somewhere inside the
+        // child's bytes, and what follows cannot be trusted.
         std::unique_ptr<TAnalysisTree> child = CreateAnalysisTree(reader.ReadCodedString());
-        try {
-            child->LoadParts(reader, depth + 1);
-            AddChild(std::move(child));
-        } catch (const EReadError&) {
-            throw;
-        } catch (const std::exception&) {
-        }
+        child->LoadParts(reader, depth + 1);
+        AddChild(std::move(child));
     }
 }
 

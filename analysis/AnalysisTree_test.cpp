@@ -98,9 +98,9 @@ TEST_F(AnalysisTreeTest, ReadingRefusesUnknownClassesAndDeepNesting) {
     EXPECT_THROW(LoadEncoded(deep, group), EReadError);
 }
 
-TEST_F(AnalysisTreeTest, AChildThatCannotBeReadIsLeftOutAndTheReadingGoesOn) {
-    // The first child, a group, holds a node of a class this program does not know; the second is
-    // read after it.
+TEST_F(AnalysisTreeTest, AChildThatCannotBeReadEndsTheReadAndChangesNothing) {
+    // The first child, a group, holds a node of a class this program does not know: the bytes
+    // after that name are the unknown node's, so the second child is never read from them.
     // clang-format off
     const TBytes bytes = Strs({"*", "1", "GN=$Root", "*", "3", "HC=-1", "I=1", "IP=-1", "$2",
                                "$TAnalysisTreeGroup", "*", "1", "GN=$Dashboard",
@@ -109,15 +109,35 @@ TEST_F(AnalysisTreeTest, AChildThatCannotBeReadIsLeftOutAndTheReadingGoesOn) {
                                "*", "3", "HC=-1", "I=6", "IP=-1", "$0"});
     // clang-format on
     TAnalysisTreeGroup root;
-    EXPECT_EQ(LoadEncoded(bytes, root), 0);
-    EXPECT_EQ(root.Name, "Root");
-    ASSERT_EQ(root.ChildCount(), 1);
-    EXPECT_EQ(root.NodeAt(0)->ID, 6);
-    EXPECT_EQ(dynamic_cast<TAnalysisTreeIndividualAnswerFile&>(*root.NodeAt(0)).FileID, 9);
+    root.Name = "kept";
+    EXPECT_THROW(LoadEncoded(bytes, root), Exception);
+    EXPECT_EQ(root.Name, "kept");
+    EXPECT_EQ(root.ChildCount(), 0);
 
-    // A stream that ends inside a child is damaged, not a child to leave out.
-    const TBytes cut(bytes.begin(), bytes.end() - 3);
+    // So does a damaged child count one level down.
+    // clang-format off
+    const TBytes badCount = Strs({"*", "1", "GN=$Root", "*", "3", "HC=-1", "I=1", "IP=-1", "$2",
+                                  "$TAnalysisTreeGroup", "*", "1", "GN=$Dashboard",
+                                  "*", "2", "HC=-1", "I=2", "$x",
+                                  "$TAnalysisTreeIndividualAnswerFile", "*", "1", "ID=9",
+                                  "*", "3", "HC=-1", "I=6", "IP=-1", "$0"});
+    // clang-format on
+    EXPECT_THROW(LoadEncoded(badCount, root), Exception);
+    EXPECT_EQ(root.Name, "kept");
+    EXPECT_EQ(root.ChildCount(), 0);
+
+    // A stream that ends inside a child is damaged too.
+    // clang-format off
+    const TBytes whole = Strs({"*", "1", "GN=$Root", "*", "3", "HC=-1", "I=1", "IP=-1", "$1",
+                               "$TAnalysisTreeIndividualAnswerFile", "*", "1", "ID=9",
+                               "*", "3", "HC=-1", "I=6", "IP=-1", "$0"});
+    // clang-format on
+    EXPECT_EQ(LoadEncoded(whole, root), 0);
+    ASSERT_EQ(root.ChildCount(), 1);
+    EXPECT_EQ(dynamic_cast<TAnalysisTreeIndividualAnswerFile&>(*root.NodeAt(0)).FileID, 9);
+    const TBytes cut(whole.begin(), whole.end() - 3);
     EXPECT_THROW(LoadEncoded(cut, root), EReadError);
+    EXPECT_EQ(root.ChildCount(), 1);
 }
 
 TEST_F(AnalysisTreeTest, HCFalseLeavesTheChildren) {

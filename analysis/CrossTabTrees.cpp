@@ -286,16 +286,8 @@ TDynCrossTree::TChildPart TDynCrossTree::ReadChildPart(TAnsiDecodeReader& reader
     for (int32_t i = 0; i < count; ++i) {
         const std::string className = reader.ReadCodedString();
         std::unique_ptr<TDynCrossTree> child = CreateTDynCrossTree(className);
-        try {
-            child->LoadNode(reader, depth + 1);
-        } catch (const EReadError&) {
-            throw;
-        } catch (const EStreamError&) {
-            throw;
-        } catch (const Exception&) {
-            // The child's data were read to their end or as far as they go; it is left out.
-            continue;
-        }
+        // A child that fails ends the whole read: the stream is then somewhere inside its bytes.
+        child->LoadNode(reader, depth + 1);
         part.Children.push_back(std::move(child));
     }
     return part;

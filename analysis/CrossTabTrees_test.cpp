@@ -472,15 +472,16 @@ TEST_F(CrossTabTreesTest, ABodyWithoutChildrenKeepsTheExistingOnes) {
     EXPECT_EQ(AsElement(element.ChildAt(0))->GetName(), "kept");
 }
 
-TEST_F(CrossTabTreesTest, AChildWithoutRatioIsLeftOutAndTheNextOneIsRead) {
+TEST_F(CrossTabTreesTest, AChildWithoutRatioEndsTheReadAndTheAxisStaysAsItWas) {
     const TBytes stored = ChildPart({
         {"TDynCrossElement", VariableLeafBytes(1, 11, "broken", "")},
         {"TDynCrossElement", VariableLeafBytes(2, 12, "good")},
     });
     TDynCrossAxis axis;
-    EXPECT_EQ(LoadEncoded(stored, axis), 0);
+    axis.AddChild(NewElement(3, 13, "kept"));
+    EXPECT_THROW(LoadEncoded(stored, axis), EConvertError);
     ASSERT_EQ(axis.ChildCount(), 1);
-    EXPECT_EQ(AsElement(axis.ChildAt(0))->GetName(), "good");
+    EXPECT_EQ(AsElement(axis.ChildAt(0))->GetName(), "kept");
 
     // Read on its own, the element without R fails and stays as it was.
     TDynCrossElement element(NewTestVariable(1, "q"), false);

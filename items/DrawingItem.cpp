@@ -127,23 +127,14 @@ public:
     TItemDepthGuard& operator=(const TItemDepthGuard&) = delete;
 };
 
-// A child read from a stream: kept when its own read succeeds, else freed and dropped without a
-// report, reading going on from where the child stopped. A stream that is itself broken (it ends
-// early, or holds a value of another type or an attribute class nobody knows) is not read on:
-// that failure goes to the caller.
+// A child read from a stream. Where a child's bytes end is known only once it has read them all:
+// a child whose read fails (whatever the error) leaves the stream somewhere inside its bytes, so
+// its siblings cannot be read from there and the whole read fails with it.
 template <class Read>
 void AdoptChild(std::vector<std::unique_ptr<TDrawingItem>>& children, std::unique_ptr<TDrawingItem> child,
                 Read read) {
-    try {
-        read(*child);
-        children.push_back(std::move(child));
-    } catch (const EReadError&) {
-        throw;
-    } catch (const EStreamError&) {
-        throw;
-    } catch (const Exception&) {
-        // dropped
-    }
+    read(*child);
+    children.push_back(std::move(child));
 }
 
 // The style kinds found by class, first match first; text boxes are decided apart.

@@ -265,11 +265,11 @@ public:
     // Fixed-order form: the name, D, Left, Top, Right, Bottom, the attribute list, the child count,
     // then each child's class name and fixed-order form; reading always replaces attributes and
     // children.
-    // A child whose own read fails (a bad number, an unknown class below it) is dropped (freed) and
-    // reading goes on with the next one. Broken stream data (EReadError: data that ends early, a
-    // value of another type, an unknown attribute class) ends the whole read, and so does an
-    // unknown child class name (CreateDrawingItem's error). A read that fails changes nothing: the
-    // item takes what was read only once the whole body was read.
+    // Any failure while reading the item or one of its descendants (data that end early, a value
+    // of another type, a bad number or child count, an unknown attribute or child class) ends the
+    // whole read with that error: the stream is then somewhere inside a child's bytes and nothing
+    // after it can be trusted. A read that fails changes nothing: the item takes what was read
+    // only once the whole body was read.
     // A tree nested deeper than 256 levels is refused: EReadError when reading, EStreamError when
     // writing.
     void SaveToWriter(TAnsiEncodeWriter& writer) const override;

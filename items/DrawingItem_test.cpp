@@ -337,17 +337,35 @@ TEST_F(DrawingItemStreamTest, TagRecordWithoutAAndCKeepsWhatTheConstructorMade) 
     EXPECT_EQ(0, binary.ChildCount());
 }
 
-TEST_F(DrawingItemStreamTest, AChildWhoseOwnReadFailsIsDroppedAndItsSiblingsAreRead) {
-    // The first child's read fails at its own child, whose class nobody knows; reading goes on
-    // after that name.
-    TTestBoxItem fromTags;
-    LoadTags(Strs({"*", "1", "C=-1", "$3", "$TEmptyItem", "*", "2", "C=-1", "N=$lost", "$1", "$TNoSuchItem",
-                   "$TEmptyItem", "*", "1", "N=$kept", "$TGotoItem", "*", "0"}),
-             fromTags);
-    ASSERT_EQ(2, fromTags.ChildCount());
-    EXPECT_EQ("TEmptyItem", fromTags.GetChild(0)->ClassName());
-    EXPECT_EQ("kept", fromTags.GetChild(0)->Name);
-    EXPECT_EQ("TGotoItem", fromTags.GetChild(1)->ClassName());
+TEST_F(DrawingItemStreamTest, AChildWhoseOwnReadFailsEndsTheWholeReadAndChangesNothing) {
+    // Once a child's read has failed, the stream is somewhere inside its bytes: reading its
+    // siblings from there would take a grandchild for a sibling and report success.
+    struct Case {
+        const char* Name;
+        TBytes Tags;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a damaged child count one level down turns [box[inner], sibling] into [inner]",
+         Strs({"*", "1", "C=-1", "$2", "$TEmptyItem", "*", "1", "C=-1", "$x", "$TEmptyItem", "*", "0",
+               "$TGotoItem", "*", "0"})},
+        {"an unknown class below the first child",
+         Strs({"*", "1", "C=-1", "$3", "$TEmptyItem", "*", "2", "C=-1", "N=$lost", "$1", "$TNoSuchItem",
+               "$TEmptyItem", "*", "1", "N=$next", "$TGotoItem", "*", "0"})},
+        {"a bad number in a child's record",
+         Strs({"*", "1", "C=-1", "$2", "$TEmptyItem", "*", "1", "L=bad", "$TGotoItem", "*", "0"})},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTestBoxItem item;
+        item.Name = "kept";
+        AddBox(item, {1, 1, 2, 2}, "old");
+        EXPECT_THROW(LoadTags(c.Tags, item), Exception);
+        EXPECT_EQ("kept", item.Name);
+        ASSERT_EQ(1, item.ChildCount());
+        EXPECT_EQ("old", item.GetChild(0)->Name);
+    }
 
     const TBytes record{6, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0, 2, 0}; // no name, D, rectangle, no attributes
     TBytes binary = record;
@@ -360,9 +378,10 @@ TEST_F(DrawingItemStreamTest, AChildWhoseOwnReadFailsIsDroppedAndItsSiblingsAreR
     binary.insert(binary.end(), record.begin(), record.end());
     binary.insert(binary.end(), {2, 0});
     TTestBoxItem fromBinary;
-    LoadBinary(binary, fromBinary);
+    AddBox(fromBinary, {1, 1, 2, 2}, "old");
+    EXPECT_THROW(LoadBinary(binary, fromBinary), Exception);
     ASSERT_EQ(1, fromBinary.ChildCount());
-    EXPECT_EQ("TEmptyItem", fromBinary.GetChild(0)->ClassName());
+    EXPECT_EQ("old", fromBinary.GetChild(0)->Name);
 }
 
 TEST_F(DrawingItemStreamTest, UnknownChildClassEndsTheReadAndChangesNothing) {

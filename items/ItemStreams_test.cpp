@@ -259,16 +259,19 @@ TEST_F(ItemStreamsTest, TruncatedOrBrokenInputIsRefusedAndNothingIsHandedBack) {
     EXPECT_EQ(nullptr, item);
 }
 
-TEST_F(ItemStreamsTest, ANewItemOfAGivenClassReadsItselfAndSkipsAFailingChild) {
-    // A child whose own read fails is dropped; its siblings are read.
+TEST_F(ItemStreamsTest, ANewItemOfAGivenClassReadsItselfAndFailsWithAFailingChild) {
+    // A child whose own read fails ends the read: what follows it cannot be trusted.
     // clang-format off
-    const TBytes tags = Strs({"*", "2", "A=-1", "C=-1", "$0", "$3",
-                              "$TFlashItem", "*", "1", "L=bad",
+    const TBytes good = Strs({"*", "2", "A=-1", "C=-1", "$0", "$2",
                               "$TFlashItem", "*", "2", "A=-1", "N=$kept", "$0",
                               "$TSliderAnswerItem", "*", "1", "IA=4", "*", "1", "A=-1", "$0"});
+    const TBytes failing = Strs({"*", "2", "A=-1", "C=-1", "$0", "$3",
+                                 "$TFlashItem", "*", "1", "L=bad",
+                                 "$TFlashItem", "*", "2", "A=-1", "N=$kept", "$0",
+                                 "$TSliderAnswerItem", "*", "1", "IA=4", "*", "1", "A=-1", "$0"});
     // clang-format on
     std::unique_ptr<TDrawingItem> item;
-    EXPECT_EQ(0, ReadTags(tags, [&](TAnsiDecodeReader& reader) {
+    EXPECT_EQ(0, ReadTags(good, [&](TAnsiDecodeReader& reader) {
                   item = LoadNewItem("TEmptyItem", reader);
               }));
     ASSERT_NE(nullptr, item);
@@ -276,6 +279,10 @@ TEST_F(ItemStreamsTest, ANewItemOfAGivenClassReadsItselfAndSkipsAFailingChild) {
               "  TFlashItem 'kept' D0 (0,0,0,0)\n"
               "  TSliderAnswerItem '' D0 (0,0,0,0) IA4\n",
               Dump(*item));
+    item.reset();
+    EXPECT_THROW(ReadTags(failing, [&](TAnsiDecodeReader& reader) { item = LoadNewItem("TEmptyItem", reader); }),
+                 EConvertError);
+    EXPECT_EQ(nullptr, item);
 
     TBytes binary;
     Ints(binary, {9});

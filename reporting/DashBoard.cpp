@@ -189,18 +189,9 @@ void TDashBoardTree::LoadTreePart(TAnsiDecodeReader& reader) {
     std::vector<std::unique_ptr<TDashBoardTree>> children;
     for (int32_t i = 0; i < count; ++i) {
         std::unique_ptr<TDashBoardTree> child = CreateDashBoardElement(reader.ReadCodedString());
-        try {
-            child->LoadFromReader(reader);
-        } catch (const EReadError&) {
-            // The stream itself is cut or damaged: where the next entry starts is unknown, and a
-            // child dropped here would be lost without a word.
-            throw;
-        } catch (const EStreamError&) {
-            throw;
-        } catch (const Exception&) {
-            // A child whose body fails is dropped; reading goes on with the next entry.
-            continue;
-        }
+        // A child whose read fails (a cut stream, a bad value or count) ends the whole read: where
+        // the next entry starts is unknown, and a child dropped here would be lost without a word.
+        child->LoadFromReader(reader);
         children.push_back(std::move(child));
     }
     Id = id;

@@ -188,7 +188,7 @@ TEST(DashBoardTest, FixtureDashboardSavesToFixedBytesAndReadsBack) {
     EXPECT_EQ(WrittenEncoded(*copy), expected);
 }
 
-TEST(DashBoardTest, ReadingKeepsDefaultsAndDropsOnlyBadChildren) {
+TEST(DashBoardTest, ReadingKeepsDefaultsAndRefusesBadChildren) {
     // A dashboard written before access settings: "H" false keeps the settings Create made.
     TTokens tokens{"*", "1", "I=9"};
     tokens << TreePart(0, {"$1"}) << TTokens{"$TDBCHeader"} << TreePart(0);
@@ -225,11 +225,14 @@ TEST(DashBoardTest, ReadingKeepsDefaultsAndDropsOnlyBadChildren) {
     EXPECT_EQ(image.VerticalAlign, 1);
     EXPECT_EQ(image.PictureId, 0);
 
-    // A child whose body fails (a bad integer) is dropped, and reading goes on.
+    // A child whose body fails (a bad integer) ends the read, and the line keeps what it held.
     TDBCLine lossy;
+    TTokens goodTokens = TreePart(0, {"$1"});
+    goodTokens << TTokens{"$TDBCLine"} << TreePart(8);
+    LoadEncoded(Bytes(goodTokens), lossy);
     TTokens lossyTokens = TreePart(0, {"$2"});
-    lossyTokens << TTokens{"$TDBEImage", "*", "1", "II=x", "*", "0", "*", "0"} << TTokens{"$TDBCLine"} << TreePart(8);
-    LoadEncoded(Bytes(lossyTokens), lossy);
+    lossyTokens << TTokens{"$TDBEImage", "*", "1", "II=x", "*", "0", "*", "0"} << TTokens{"$TDBCLine"} << TreePart(9);
+    EXPECT_THROW(LoadEncoded(Bytes(lossyTokens), lossy), EConvertError);
     ASSERT_EQ(lossy.ChildCount(), 1);
     EXPECT_EQ(lossy.Node(0)->Id, 8);
 

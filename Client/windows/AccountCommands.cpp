@@ -184,6 +184,9 @@ std::unique_ptr<TUserAccount> TAccountCommands::LogIn(const std::string& login, 
                 account.reset();
             }
         } while (!complete);
+    } catch (const TCFCancelled&) {
+        // The connection window was closed before the login started: no account, nothing to say.
+        account.reset();
     } catch (const TCFDisconnected&) {
         connection_.ConnectionOK = true;
         account.reset();
@@ -266,8 +269,7 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
             if (campaign != nullptr && before != givenOut.end())
                 campaign->LastStatusID = std::max(campaign->LastStatusID, before->second);
         }
-        surveyBackup.StatusBackup().IR = connection_.SynchronizeInvitationsAndResponses(
-            root, surveyBackup.StatusBackup().IR, campaignIDs, book, filed);
+        SynchronizeSurveyStatuses(surveyBackup, root, campaignIDs, book);
         filed.BuildAnswerCodeTable();
         ClearCampaignDataViews(surveyBackup);
         RefreshSurveyAnalysis(surveyBackup);
@@ -321,6 +323,58 @@ void TAccountCommands::LoadLinkedAccounts(TUserAccountBackup& backup) {
         linked_.push_back(std::move(entry));
 }
 
+void TAccountCommands::SendSurveyAnswers(TSurveyBackup& surveyBackup, int32_t root) {
+    TSurvey& survey = surveyBackup.Survey();
+    std::vector<std::pair<TCampaign*, std::vector<int32_t>>> inserted;
+    int64_t maximum = 0;
+    for (int c = 0; c < survey.Campaigns().Count(); ++c) {
+        auto* campaign = dynamic_cast<TCampaign*>(survey.Campaigns().ObjectAt(c));
+        if (campaign == nullptr)
+            continue;
+        std::vector<int32_t> ids;
+        const TObjectCollection& log = campaign->PendingLog();
+        for (int e = 0; e < log.Count(); ++e)
+            if (auto* entry = dynamic_cast<TLogRespondentStatus*>(log.ObjectAt(e)); entry && entry->Mode == lsmInsert)
+                ids.push_back(entry->StatusID);
+        maximum += log.Count() + campaign->GetPendingUploadSizeKB();
+        inserted.emplace_back(campaign, std::move(ids));
+    }
+    // The new statuses about to be posted are on the disk first: a program stopped after the
+    // server took them and before the commit then knows that the server may hold them.
+    surveyBackup.NotePostedInsertions();
+    // The sent statuses stay: only those created here leave, to come back as the server holds
+    // them with the next status download.
+    try {
+        connection_.SaveCampaigns(root, survey, false, true, int(std::min<int64_t>(maximum, INT32_MAX)));
+    } catch (...) {
+        // The passes the server took before the failure are sent: their entries leave the log
+        // files in the commit that follows, whatever failed after them.
+        surveyBackup.ArchiveLogFiles();
+        throw;
+    }
+    for (auto& [campaign, ids] : inserted)
+        if (TCampaignStatuses* statuses = campaign->RespondentStatuses())
+            for (int32_t id : ids)
+                statuses->ExtractStatus(std::to_string(id));
+    surveyBackup.ArchiveLogFiles();
+}
+
+void TAccountCommands::SynchronizeSurveyStatuses(TSurveyBackup& surveyBackup, int32_t root,
+                                                 const std::vector<int32_t>& campaignIDs, TAdressBook& book) {
+    TSurvey& survey = surveyBackup.Survey();
+    bool pending = false;
+    for (int c = 0; c < survey.Campaigns().Count() && !pending; ++c)
+        if (const auto* campaign = dynamic_cast<const TCampaign*>(survey.Campaigns().ObjectAt(c)))
+            pending = campaign->PendingLog().Count() > 0 || campaign->GetPendingUploadSizeKB() > 0;
+    // Changes replayed from files left from earlier, or not sent for any other reason, go up
+    // first: the download that follows may be a whole one (no or a stale position), which
+    // replaces every status and empties the pending log.
+    if (pending)
+        SendSurveyAnswers(surveyBackup, root);
+    surveyBackup.StatusBackup().IR =
+        connection_.SynchronizeInvitationsAndResponses(root, surveyBackup.StatusBackup().IR, campaignIDs, book, survey);
+}
+
 void TAccountCommands::SendAccountAnswers(TUserAccountBackup& backup, bool downloadStatuses) {
     TUserAccount& active = backup.Account().GetActiveAccount();
     const int32_t root = backup.Account().Settings.R;
@@ -328,42 +382,10 @@ void TAccountCommands::SendAccountAnswers(TUserAccountBackup& backup, bool downl
         auto* surveyBackup = dynamic_cast<TSurveyBackup*>(backup.SurveyBackups.ObjectAt(i));
         if (surveyBackup == nullptr)
             continue;
-        TSurvey& survey = surveyBackup->Survey();
-        std::vector<std::pair<TCampaign*, std::vector<int32_t>>> inserted;
-        int64_t maximum = 0;
-        for (int c = 0; c < survey.Campaigns().Count(); ++c) {
-            auto* campaign = dynamic_cast<TCampaign*>(survey.Campaigns().ObjectAt(c));
-            if (campaign == nullptr)
-                continue;
-            std::vector<int32_t> ids;
-            const TObjectCollection& log = campaign->PendingLog();
-            for (int e = 0; e < log.Count(); ++e)
-                if (auto* entry = dynamic_cast<TLogRespondentStatus*>(log.ObjectAt(e)); entry && entry->Mode == lsmInsert)
-                    ids.push_back(entry->StatusID);
-            maximum += log.Count() + campaign->GetPendingUploadSizeKB();
-            inserted.emplace_back(campaign, std::move(ids));
-        }
-        // The new statuses about to be posted are on the disk first: a program stopped after the
-        // server took them and before the commit then knows that the server may hold them.
-        surveyBackup->NotePostedInsertions();
-        // The sent statuses stay: only those created here leave, to come back as the server holds
-        // them with the next status download.
-        try {
-            connection_.SaveCampaigns(root, survey, false, true, int(std::min<int64_t>(maximum, INT32_MAX)));
-        } catch (...) {
-            // The passes the server took before the failure are sent: their entries leave the log
-            // files in the commit that follows, whatever failed after them.
-            surveyBackup->ArchiveLogFiles();
-            throw;
-        }
-        for (auto& [campaign, ids] : inserted)
-            if (TCampaignStatuses* statuses = campaign->RespondentStatuses())
-                for (int32_t id : ids)
-                    statuses->ExtractStatus(std::to_string(id));
-        surveyBackup->ArchiveLogFiles();
+        SendSurveyAnswers(*surveyBackup, root);
         if (downloadStatuses)
-            surveyBackup->StatusBackup().IR = connection_.SynchronizeInvitationsAndResponses(
-                root, surveyBackup->StatusBackup().IR, CampaignIDs(active, survey.ID), AddressBookOf(active), survey);
+            SynchronizeSurveyStatuses(*surveyBackup, root, CampaignIDs(active, surveyBackup->Survey().ID),
+                                      AddressBookOf(active));
     }
     backup.DeleteUploadedFiles();
 }

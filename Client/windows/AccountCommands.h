@@ -23,6 +23,8 @@ class TSSOWebServiceCollec;
 class TUAInfo;
 class TUserAccount;
 class TUserAccountBackup;
+class TSurveyBackup;
+class TAdressBook;
 
 // Messages of the commands.
 inline constexpr const char* DataExecutionPreventionMessage =
@@ -128,6 +130,13 @@ public:
     void DownloadAccountSurveys(TUserAccountBackup& backup);
     void LoadLinkedAccounts(TUserAccountBackup& backup);
     void SendAccountAnswers(TUserAccountBackup& backup, bool downloadStatuses);
+    // Sends the survey's pending changes and uploads; statuses created here leave the campaigns,
+    // to come back with the next status download.
+    void SendSurveyAnswers(TSurveyBackup& surveyBackup, int32_t root);
+    // The survey's status download, after its pending changes are sent: a download may replace
+    // the statuses they belong to and empty the pending log.
+    void SynchronizeSurveyStatuses(TSurveyBackup& surveyBackup, int32_t root, const std::vector<int32_t>& campaignIDs,
+                                   TAdressBook& book);
 
     bool LiveUpdateChecked = false;
     bool UpdateClosing = false;

@@ -228,11 +228,14 @@ public:
     void ShowModal(TConnectionForm& form) override {
         if (idle)
             idle();
-        THeadlessConnectionView::ShowModal(form);
+        // Escape pressed before the action started: the window closes with its action not run.
+        if (form.ActionCode != escapedCode)
+            THeadlessConnectionView::ShowModal(form);
         if (idle)
             idle();
     }
     std::function<void()> idle;
+    int escapedCode = -1;
 };
 
 class TTypingLoginView : public IPasswordDlgView {
@@ -525,6 +528,45 @@ TEST_F(AccountCommandsTest, SentInsertionsLeaveTheListUntilTheStatusesComeBack) 
     EXPECT_TRUE(host_->autoSave);
 }
 
+// The connection window closed by Escape before its action started is a cancel: nothing is said,
+// no login is taken for a refused one, and statuses not sent stay listed and pending.
+TEST_F(AccountCommandsTest, AConnectionWindowEscapedBeforeItsActionIsACancel) {
+    connectionView_.escapedCode = 1; // the login
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    EXPECT_TRUE(messages_.shownMessages.empty()) << messages_.Texts()[0];
+    EXPECT_EQ(host_->info.Accounts.Count(), 0);
+    EXPECT_TRUE(server_.log.empty());
+    EXPECT_TRUE(connection_.ConnectionOK);
+
+    connectionView_.escapedCode = -1;
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    auto& known = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    host_->selected = &known;
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*known.AccountBackup);
+    TSurvey& survey = dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0)).Survey();
+    auto& campaign = dynamic_cast<TCampaign&>(*survey.Campaigns().ObjectAt(0));
+    auto status = std::make_shared<TRespondentStatus>(6);
+    campaign.RespondentStatuses()->AddStatus("6", status);
+    campaign.AddLogEntry("6", TLogRespondentStatus::CreateEntry(-1, 6, 3, lsmInsert, status));
+
+    connectionView_.escapedCode = 23; // sending the campaign's changes
+    for (const bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "Surveys and Answers" : "answers only");
+        server_.log.clear();
+        loginView_.typing = {{"alice", "pw"}};
+        EXPECT_FALSE(sync ? commands_->SynchronizeAccount() : commands_->PostAllLogs());
+        EXPECT_TRUE(messages_.shownMessages.empty()) << messages_.Texts()[0];
+        EXPECT_EQ(std::find(server_.log.begin(), server_.log.end(), "post 12"), server_.log.end());
+        TCampaign& now = dynamic_cast<TCampaign&>(
+            *dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0)).Survey().Campaigns().ObjectAt(0));
+        EXPECT_NE(now.RespondentStatuses()->FindStatus("6"), nullptr);
+        EXPECT_EQ(now.PendingLog().Count(), 1);
+        EXPECT_TRUE(host_->autoSave);
+    }
+}
+
 TEST_F(AccountCommandsTest, SentChangesKeepTheirStatusesWhenTheStatusDownloadFails) {
     loginView_.typing = {{"alice", "pw"}};
     commands_->LoadNewAccountInfo();
@@ -675,7 +717,8 @@ TEST_F(AccountCommandsTest, NewStatusPostedBeforeAStopIsHeldByTheServerAtTheNext
 
 // The files of an account deleted from the workstation are still in the data folder: a damaged
 // status file and a log file holding a change not sent. Logging into that account again adds it:
-// the damaged file is set aside, the change stays pending and is saved with the account.
+// the damaged file is set aside, and the change is sent before the status download (a whole one:
+// the position was in the damaged file), which would otherwise replace it.
 TEST_F(AccountCommandsTest, LoginOverLeftoverFilesSetsTheDamagedOnesAsideAndKeepsTheChanges) {
     TObjectCollection entries(1);
     auto answered = std::make_shared<TRespondentStatus>(5);
@@ -694,10 +737,12 @@ TEST_F(AccountCommandsTest, LoginOverLeftoverFilesSetsTheDamagedOnesAsideAndKeep
     auto& backup = dynamic_cast<TUserAccountBackup&>(*dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0)).AccountBackup);
     TSurvey& survey = dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0)).Survey();
     auto& campaign = dynamic_cast<TCampaign&>(*survey.Campaigns().FindByKey("3"));
-    EXPECT_EQ(campaign.PendingLog().Count(), 1);
+    const auto posted = std::find(server_.log.begin(), server_.log.end(), "post 12");
+    EXPECT_LT(posted, std::find(server_.log.begin(), server_.log.end(), "statuses 12 from 0"));
+    EXPECT_EQ(campaign.PendingLog().Count(), 0);
     ASSERT_TRUE(campaign.RespondentStatuses()->FindStatus("5"));
     EXPECT_TRUE(campaign.RespondentStatuses()->FindStatus("5")->HasAnswered);
-    EXPECT_EQ(CountStatusLogFileEntries(data_ + "NEW-LRS7-12-3.srz"), 1u);
+    EXPECT_EQ(CountStatusLogFileEntries(data_ + "NEW-LRS7-12-3.srz"), 0u);
 }
 
 TEST_F(AccountCommandsTest, StatusIdsGivenOutSurviveTheSurveysComingAgainFromTheServer) {

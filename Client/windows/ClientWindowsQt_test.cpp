@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +75,34 @@ TEST(ClientWindowsQt, ConnectionWindowIsPaintedBeforeItsActionRunsAndCloses) {
     EXPECT_EQ(operations.calls, 1);
     // The window showed its message before the server call held the event loop.
     EXPECT_GE(paintsBeforeAction, 1);
+}
+
+// Presses Escape in the connection window as soon as it is shown, before its action can start.
+class TEscapeOnShow final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("ConnectionForm"))
+            QCoreApplication::postEvent(watched, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        return false;
+    }
+};
+
+TEST(ClientWindowsQt, EscapeBeforeTheActionStartsCancelsIt) {
+    test::TScriptedMessages messages;
+    auto view = CreateQtConnectionView();
+    TConnectionForm form(*view);
+    test::TFakeOperations operations;
+    form.SetManager(&operations, false);
+    TEscapeOnShow escape;
+    qApp->installEventFilter(&escape);
+    EXPECT_THROW(form.ProbeServer(), TCFCancelled);
+    qApp->removeEventFilter(&escape);
+    EXPECT_EQ(operations.calls, 0);
+    EXPECT_TRUE(messages.shownMessages.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The next action runs.
+    EXPECT_EQ(form.ProbeServer(), "https://server/");
+    EXPECT_EQ(operations.calls, 1);
 }
 
 TEST(ClientWindowsQt, PasswordDialogTakesTheConfirmedPassword) {

@@ -66,7 +66,15 @@ int TConnectionForm::RunAction(uint8_t code) {
     ActionCode = code;
     timerEnabled_ = true;
     view_.ShowModal(*this);
+    const bool started = !timerEnabled_;
     timerEnabled_ = false;
+    if (!started) {
+        // Closed before its action started: the action did not run, and nothing it would give
+        // back is there to read.
+        busy_ = false;
+        view_.SetBusyCursor(false);
+        throw TCFCancelled();
+    }
     if (!ConnectionOK)
         throw TCFDisconnected();
     if (!StillLocked)

@@ -26,6 +26,16 @@ class TUserAccount;
 class TCFDisconnected : public Exception {
 public:
     TCFDisconnected() : Exception("TCFDisconnected") {}
+
+protected:
+    explicit TCFDisconnected(const std::string& message) : Exception(message) {}
+};
+
+// The window was closed (Escape) before its action started: nothing was asked of the server and
+// nothing came back. Handled as a failed action that has nothing to show.
+class TCFCancelled : public TCFDisconnected {
+public:
+    TCFCancelled() : TCFDisconnected("TCFCancelled") {}
 };
 
 // Texts of the window.
@@ -124,9 +134,9 @@ public:
     void SetManager(IConnectionOperations* operations, bool showHTTPStatusErrors);
     IConnectionOperations* Manager() const { return operations_; }
 
-    // Runs one action: shows the window, which runs the code's operation. Raises TCFDisconnected
-    // when the action failed (or an earlier one did), UnlockedFromSruveyException when the survey's
-    // lock was taken away.
+    // Runs one action: shows the window, which runs the code's operation. Raises TCFCancelled when
+    // the window closed before the action started, TCFDisconnected when the action failed (or an
+    // earlier one did), UnlockedFromSruveyException when the survey's lock was taken away.
     int RunAction(uint8_t code);
 
     // Progress display.

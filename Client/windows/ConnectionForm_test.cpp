@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "Client/windows/AccountCommands.h"
@@ -20,6 +21,13 @@
 #include "Commun/ObjectForms.h"
 #include "respondents/LogRespondent.h"
 #include "respondents/AddressBook.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
+#include "respondents/SurveyHeaders.h"
+#include "session/StoreFiles.h"
 #include "session/ComManager.h"
 #include "session/Secure.h"
 #include "session/SessionExceptions.h"
@@ -421,6 +429,109 @@ TEST_F(ConnectionFormServerTest, AccentedLoginAndPasswordLogIn) {
     ASSERT_TRUE(account) << (messages.Texts().empty() ? server_->Calls() : messages.Texts()[0]);
     EXPECT_EQ(account->Settings.I, 31);
     EXPECT_EQ(account->Settings.L, "Jos\xE9");
+}
+
+// The files of an account deleted from the workstation are still in the data folder: a damaged
+// status file and a log file holding an answer not sent. "Connection" with that account sends the
+// answer before the status download (a whole one: the position was in the damaged file), so the
+// server holds it and the download brings it back instead of replacing it.
+TEST_F(ConnectionFormServerTest, AnswersReplayedFromLeftoverFilesReachTheServerBeforeTheDownload) {
+    test::TScriptedMessages messages;
+    const std::string data = dir_.string() + "/";
+    constexpr int32_t Root = 7, Collector = 40, SurveyID = 12, CampaignID = 3;
+    // The office: respondent 101 and, in campaign 3 of survey 12, status 1 for him, not answered.
+    TRespondent respondent;
+    {
+        TComManager office(server_->ServiceURL(), nullptr, false, "NumBackUp", data + "office.ini");
+        TSOAPSecureManager::TLoginOutcome outcome;
+        ASSERT_TRUE(office.LoginUserAccount("alice", "Zq7-Secret-Pw", outcome, {0, 1}, false, "", ""));
+        respondent.ID = 101;
+        respondent.Surname = "Adeyemi";
+        TLogRespondentCollection changes;
+        auto* change = new TLogRespondent();
+        change->RespondentID = 101;
+        change->Respondent = &respondent;
+        changes.Add("101", change);
+        office.PostLogRespondent(Root, changes);
+        changes.ClearEntries(true, false);
+        TLogRespondentStatusCollection log;
+        auto* list = new TObjectCollection(1);
+        auto status = std::make_shared<TRespondentStatus>(1, &respondent);
+        status->CampaignID = CampaignID;
+        status->RespondentID = 101;
+        list->Add("1", TLogRespondentStatus::CreateEntry(-1, 1, CampaignID, lsmInsert, status).release());
+        log.Add("3", list);
+        std::vector<int32_t> noCampaigns, noStatuses;
+        office.PostLogRespondentStatus(Root, SurveyID, log, 1, false, noCampaigns, noStatuses, false);
+    }
+    // The survey, its campaign and the collector account "field" that may use it.
+    TSurvey survey;
+    survey.ID = SurveyID;
+    TCampaign campaign;
+    campaign.Settings.ID = CampaignID;
+    campaign.Settings.Name = "Field run";
+    TUserAccount account(1);
+    account.Settings.I = Collector;
+    account.Settings.R = Root;
+    account.Settings.L = "field";
+    account.Settings.P = "Field-Pw-4471";
+    account.SurveyHeaders.Add("12", new TSurveyHeader(SurveyID, nullptr, "Pets"));
+    account.AllowedSurveys.Add("12", nullptr);
+    account.AllowedCampaigns().AddCampaign(SurveyID, CampaignID, "Field run");
+    TAllowedCampaigns allowed;
+    allowed.AddCampaign(SurveyID, CampaignID, "Field run");
+    TAdressBook book;
+    const auto quoted = [](const std::string& text) {
+        std::string escaped;
+        for (char c : text)
+            escaped += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+        return "\"" + escaped + "\"";
+    };
+    server_->Control(R"({"seed": {"surveys": [{"account": 7, "id": 12, "hex": ")" +
+                     BytesToHex(EncodedObjectToCompressedBytes(survey, 1024)) +
+                     R"("}], "campaigns": [{"account": 7, "survey": 12, "id": 3, "text": )" +
+                     quoted(EncodedObjectToText(campaign, 1024)) + R"(}], "address_books": [{"account": 7, "text": )" +
+                     quoted(EncodedObjectToText(book, 1024)) + R"(}, {"account": 40, "text": )" +
+                     quoted(EncodedObjectToText(book, 1024)) +
+                     R"(}], "accounts": [{"id": 40, "login": "field", "password": "Field-Pw-4471", "trans": 300, "text": )" +
+                     quoted(EncodedObjectToText(account, 1024)) + R"(}]}, "replies": {"GetAllSurveysCampaignNames": )" +
+                     quoted(EncodedObjectToText(allowed, 1024)) + "}}");
+
+    // Left in the data folder: status 1 answered, in a log file, and a damaged status file.
+    TObjectCollection entries(1);
+    auto answered = std::make_shared<TRespondentStatus>(1, &respondent);
+    answered->CampaignID = CampaignID;
+    answered->RespondentID = 101;
+    answered->HasAnswered = true;
+    entries.Add("1", TLogRespondentStatus::CreateEntry(-1, 1, CampaignID, lsmUpdate, answered).release());
+    SaveStatusLogFile(data, Root, SurveyID, CampaignID, entries);
+    fs::rename(data + "NEW-LRS7-12-3.srz", data + "LRS7-12-3.srz");
+    std::ofstream(data + "RS7-12.srz", std::ios::binary) << std::string("\xB4\x01\x02\x03", 4);
+
+    server_->Control(R"({"forget_calls": true})"); // the office's calls
+    TTypedLoginView loginView;
+    loginView.login = "field";
+    loginView.password = "Field-Pw-4471";
+    TCommandsOverServer stack(server_->ServiceURL(), data, loginView, "{0F4C1E2A-9B7D-4E31-A6C8-5D2B7F903E11}");
+    stack.commands.LoadNewAccountInfo();
+    EXPECT_TRUE(messages.shownMessages.empty()) << messages.Texts()[0] << " after " << server_->Calls();
+    ASSERT_EQ(stack.host.info.Accounts.Count(), 1);
+    EXPECT_TRUE(fs::exists(data + "RS7-12.srz.damaged"));
+    const std::string calls = server_->Calls();
+    const size_t posted = calls.find("PostLogRespondentStatus:");
+    const size_t counted = calls.find("GetCountRespondentStatus:");
+    ASSERT_NE(posted, std::string::npos) << calls;
+    ASSERT_NE(counted, std::string::npos) << calls;
+    EXPECT_LT(posted, counted) << calls;
+
+    auto& known = dynamic_cast<TUAInfo&>(*stack.host.info.Accounts.ObjectAt(0));
+    ASSERT_NE(known.AccountBackup, nullptr);
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*known.AccountBackup);
+    TSurvey& filed = dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.ObjectAt(0)).Survey();
+    auto& held = dynamic_cast<TCampaign&>(*filed.Campaigns().FindByKey("3"));
+    EXPECT_EQ(held.PendingLog().Count(), 0);
+    ASSERT_NE(held.RespondentStatuses()->FindStatus("1"), nullptr);
+    EXPECT_TRUE(held.RespondentStatuses()->FindStatus("1")->HasAnswered);
 }
 
 } // namespace

@@ -232,6 +232,11 @@ struct TLocalServer::TImpl {
     // What a connection holding that much takes of the common room, beyond its own share.
     size_t RoomTaken(size_t held) const { return held > Limits.ConnectionShare ? held - Limits.ConnectionShare : 0; }
     size_t RoomTaken() const;
+    // The connection needs more of the common room than is left: the other connection that takes
+    // the most of it is answered 503 and closed, when it takes more than an even part of the room
+    // (the room divided among the connections that take some, this one included) and this one
+    // takes less. False when no connection gives way: this one is then the one answered.
+    bool MakeRoomFor(const TConnection& waiting);
     void NoteHeld();
 
     bool Refused(const THttpRequest& request, TServerResponse& response) const;
@@ -469,8 +474,6 @@ void TLocalServer::TImpl::OnReadable(TConnection& connection) {
     // The input never holds more than one request may take: the parser has finished or refused a
     // request before that. What the client sends beyond waits in the socket.
     const size_t limit = connection.Parser.MaxRequestBytes();
-    // What the other connections take of the common room, which this one's reads must leave them.
-    const size_t others = connection.Lingering ? 0 : RoomTaken() - RoomTaken(connection.Held());
     bool busy = false;
     for (int reads = 0; reads < ReadsPerTurn; ++reads) {
         size_t room = sizeof buffer;
@@ -478,14 +481,18 @@ void TLocalServer::TImpl::OnReadable(TConnection& connection) {
             if (connection.Input.size() >= limit)
                 break;
             room = std::min(room, limit - connection.Input.size());
-            // Its own share, and what the others leave of the common room.
-            const size_t may = Limits.ConnectionShare +
-                               (others < Limits.MaxUnfinishedBytes ? Limits.MaxUnfinishedBytes - others : 0);
-            const size_t held = connection.Held();
-            size_t left = held < may ? may - held : 0;
-            // A chunked body holds its bytes twice: as read, and decoded.
-            if (connection.HeadDone && connection.Parser.Request().Chunked)
-                left /= 2;
+            // Its own share, and what the other connections leave of the common room.
+            size_t left = 0;
+            do {
+                const size_t others = RoomTaken() - RoomTaken(connection.Held());
+                const size_t may = Limits.ConnectionShare +
+                                   (others < Limits.MaxUnfinishedBytes ? Limits.MaxUnfinishedBytes - others : 0);
+                const size_t held = connection.Held();
+                left = held < may ? may - held : 0;
+                // A chunked body holds its bytes twice: as read, and decoded.
+                if (connection.HeadDone && connection.Parser.Request().Chunked)
+                    left /= 2;
+            } while (left == 0 && MakeRoomFor(connection));
             if (left == 0) {
                 busy = true;
                 break;
@@ -544,6 +551,36 @@ void TLocalServer::TImpl::OnWritable(TConnection& connection) {
     Flush(connection);
     if (!connection.Dead && !connection.Pending() && !connection.Lingering)
         Process(connection);
+}
+
+bool TLocalServer::TImpl::MakeRoomFor(const TConnection& waiting) {
+    size_t takers = 1;
+    TConnection* largest = nullptr;
+    for (auto& [id, connection] : Connections) {
+        if (connection.get() == &waiting || connection->Lingering || connection->Pending() || connection->Dead)
+            continue;
+        const size_t taken = RoomTaken(connection->Held());
+        if (taken == 0)
+            continue;
+        ++takers;
+        if (largest == nullptr || taken > RoomTaken(largest->Held()))
+            largest = connection.get();
+    }
+    const size_t even = Limits.MaxUnfinishedBytes / takers;
+    if (largest == nullptr || RoomTaken(largest->Held()) <= even || RoomTaken(waiting.Held()) >= even)
+        return false;
+    TConnection& giving = *largest;
+    TServerResponse response;
+    Refuse(response, 503, "Server busy");
+    Send(giving, response, giving.Parser.Request(), true);
+    // Its request is given up at once, whether or not the reply could go out whole yet.
+    giving.Input = std::string();
+    giving.Parser.Reset();
+    giving.HeadDone = false;
+    giving.HasRefusal = false;
+    if (giving.Dead)
+        CloseConnection(giving.ID);
+    return true;
 }
 
 bool TLocalServer::TImpl::CloseLongestWaiting() {

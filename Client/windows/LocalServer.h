@@ -102,9 +102,13 @@ struct TLocalServerLimits {
     // What all connections together may hold of requests that have not come in whole (heads,
     // bodies, and what a chunked body has decoded so far), in bytes, beyond each connection's own
     // share: the first ConnectionShare bytes of each connection's unfinished request are its own,
-    // so that connections that fill the common room hold no other client's ordinary posts up. A
-    // connection whose request needs more than its share and what is left of the room is answered
-    // 503 and closed. The default room leaves space for three requests of the largest size.
+    // so that connections that fill the common room hold no other client's ordinary posts up. The
+    // room is shared among the connections that want it: when a connection needs more than is
+    // left, one that takes more than an even part of the room (divided among all that take some,
+    // the one in need included) while the one in need takes less is answered 503 and closed
+    // first, the largest first; else the one in need is answered 503 and closed. So no few
+    // connections can keep the room to themselves. The default room leaves space for three
+    // requests of the largest size.
     size_t MaxUnfinishedBytes = 32 * 1024 * 1024;
     size_t ConnectionShare = 256 * 1024;
 };

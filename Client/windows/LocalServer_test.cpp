@@ -612,6 +612,61 @@ TEST(LocalServerLimits, DropsStalledBodiesAndCapsWhatUnfinishedRequestsHold) {
     EXPECT_EQ(taken.Body, "/HE " + std::to_string(body.size() + 1));
 }
 
+// Four connections announce bodies far larger than the common room, fill it between them and then
+// dribble a byte at a time: a respondent's upload still gets through, since a connection holding
+// more than an even part of the room gives way to one that needs some.
+TEST(LocalServerLimits, ConnectionsFillingTheCommonRoomGiveWayToAnUpload) {
+    using namespace std::chrono_literals;
+    constexpr size_t Cap = 1 << 20, Share = 16 << 10;
+    TLocalServer server([](TServerRequest& request, TServerResponse& response) {
+                            response.Content = request.Document + " " + std::to_string(request.FormParams.size());
+                        },
+                        TLocalServerLimits{.MaxConnections = 64,
+                                           .HeadTimeout = 10s,
+                                           .IdleTimeout = 10s,
+                                           .BodyTimeout = 10s,
+                                           .MinBodyRate = 1,
+                                           .MaxUnfinishedBytes = Cap,
+                                           .ConnectionShare = Share});
+    server.Start("", 38000 + getpid() % 20000);
+    const int port = server.Port();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+
+    std::vector<std::unique_ptr<TClientConnection>> hostile;
+    for (int i = 0; i < 4; ++i) {
+        hostile.push_back(std::make_unique<TClientConnection>(port));
+        hostile.back()->Send("POST /slow HTTP/1.1\r\n" + host + "Content-Length: 10000000\r\n\r\n");
+        hostile.back()->Send(std::string(250000, 'x'));
+    }
+    for (auto until = std::chrono::steady_clock::now() + 2s;
+         server.UnfinishedBytes() < 4 * 250000 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_GE(server.UnfinishedBytes(), 4u * 250000u);
+
+    std::atomic<bool> done{false};
+    std::thread dribbling([&] {
+        while (!done) {
+            for (auto& connection : hostile)
+                connection->TrySend("x");
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    const std::string upload(150000, 'u');
+    const TRawHttpReply taken = Exchange(port, RawRequest(port, "POST", "/HE", {}, upload, "text/plain"));
+    done = true;
+    dribbling.join();
+    EXPECT_EQ(taken.Status, 200);
+    EXPECT_EQ(taken.Body, "/HE " + std::to_string(upload.size() + 1));
+    int gaveWay = 0;
+    for (auto& connection : hostile) {
+        pollfd ready{connection->Socket(), POLLIN, 0};
+        if (poll(&ready, 1, 0) > 0 && connection->Read().Status == 503)
+            ++gaveWay;
+    }
+    EXPECT_GE(gaveWay, 1);
+    EXPECT_LE(server.PeakUnfinishedBytes(), Cap + 6 * Share);
+}
+
 TEST(LocalServerLimits, JudgesABodyByItsProgressNotByOneDeadline) {
     using namespace std::chrono_literals;
     TLocalServer server([](TServerRequest& request, TServerResponse& response) {
