@@ -58,6 +58,9 @@ void ShowQtAboutBox();
 // One-finger touch scrolling of a list (when the system has a touch screen).
 bool RegisterQtTouchScrolling(QAbstractItemView* list);
 bool UnregisterQtTouchScrolling(QAbstractItemView* list);
+// Entering the field (it takes the focus) runs `entered`: the dialogs start the on-screen keyboard
+// there, which does so in touch mode only.
+void OnFieldEntered(QWidget* field, std::function<void()> entered);
 // Gives a status list its columns' widths, none narrower than its header's caption, and keeps
 // each cell on one line; while the list is wider than wideAbove, its first column takes the
 // list's width less besideFirst.
