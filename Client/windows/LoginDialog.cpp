@@ -159,7 +159,14 @@ void TPasswordDlg::ForgotPasswordClick() {
     if (recovery.ShowModalAndFocus() != mrOk)
         return;
     int32_t minutes = 0;
-    const int32_t result = connection_.RecoverPassword(recovery.Login(), PasswordRecoveryModificationType, minutes);
+    int32_t result = 0;
+    try {
+        result = connection_.RecoverPassword(recovery.Login(), PasswordRecoveryModificationType, minutes);
+    } catch (const TCFDisconnected&) {
+        // The connection window has said why; the login that follows runs as any other.
+        connection_.ConnectionOK = true;
+        return;
+    }
     const TPasswordRecoveryOutcome outcome = PasswordRecoveryOutcome(result, minutes);
     const bool information = minutes > 0 || result == 0 || result == 2;
     ShowMessageDialog(outcome.Message, information ? mtInformation : mtError, mbOKSet);
