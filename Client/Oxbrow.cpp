@@ -117,6 +117,7 @@ struct TClientRun {
     std::unique_ptr<IEditPasswordView> EditPasswordView;
     std::unique_ptr<TLocalHTMLEngine> Engine;
     std::unique_ptr<ISelectRespondentView> SelectView; // the respondent chooser, for the whole run
+    std::shared_ptr<void> StoreProgress;                // the progress window of the local store
     std::unique_ptr<TMainMobile> Main;
     QMainWindow* MainWindow = nullptr;
     std::unique_ptr<TSurveyWindow> SurveyWindow;
@@ -374,7 +375,7 @@ bool DeferredStart(TClientRun& run) {
 
 int RunClient(int argc, char** argv) {
     // The interface language chosen in an earlier run, before any text is read.
-    ApplyStoredInterfaceLanguage(ClientFolders(ProgramFile(), ZorvexDataFolder()).DataFolder);
+    ApplyStoredInterfaceLanguage(ClientFolders(ProgramFile(), ZorvexDataFolder()).DataFolder, ProgramFile());
     InitLanguageTables();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Until the window system answers, the toolkit's messages are held: when it fails, the user
@@ -385,6 +386,7 @@ int RunClient(int argc, char** argv) {
     for (const auto& [type, text] : heldMessages)
         qt_message_output(type, QMessageLogContext(), QString::fromStdString(text));
     heldMessages.clear();
+    InstallQtInterfaceLanguage(InterfaceLanguageCode());
 
     TClientRun run;
     run.Messages = CreateQtMessageBoxPort();
@@ -426,6 +428,7 @@ int RunClient(int argc, char** argv) {
             (std::filesystem::path(run.Folders.ProgramFolder) / "ProtoScripta.js").string());
         run.SurveyWindow = std::make_unique<TSurveyWindow>(*run.Engine);
         run.SelectView = CreateQtSelectRespondentView();
+        run.StoreProgress = InstallQtStoreProgressWindow();
         run.Main = std::make_unique<TMainMobile>(run.Folders.BackupFolder, MainCommands(run));
         run.Main->SetSurveyEngine(run.Engine.get());
         run.Main->FormCreate();
@@ -461,6 +464,7 @@ int RunClient(int argc, char** argv) {
     run.Probe.Wait();
     run.Commands.reset();
     run.SurveyView.reset();
+    run.StoreProgress.reset();
     delete run.MainWindow;
     if (run.Engine)
         run.Engine->StopServer();
@@ -489,7 +493,10 @@ int main(int argc, char** argv) {
             std::cout << oxbrow::UsageLine << "\n"
                       << "Starts the Oxbrow survey field client.\n"
                       << "  --help     print this help and exit\n"
-                      << "  --version  print the program's name and version and exit\n";
+                      << "  --version  print the program's name and version and exit\n"
+                      << "The interface is in English or French: choose it in Options > User Interface Language\n"
+                      << "(from the next start on), or start a program file whose name holds \"fr\" (such as a\n"
+                      << "copy named oxbrow-fr) to start in French while no language has been chosen.\n";
             return 0;
         }
         if (argument == "--version") {

@@ -11,6 +11,9 @@ TEST(OxbrowProgram, HelpVersionAndUnknownOptions) {
     const test::TProgramRun help = test::RunProgram(OXBROW_PROGRAM, {"--help"});
     EXPECT_EQ(help.ExitCode, 0);
     EXPECT_EQ(help.Out.rfind("Usage: oxbrow [--help] [--version]\n", 0), 0u) << help.Out;
+    // It says how to choose the interface language.
+    EXPECT_NE(help.Out.find("User Interface Language"), std::string::npos) << help.Out;
+    EXPECT_NE(help.Out.find("\"fr\""), std::string::npos) << help.Out;
 
     const test::TProgramRun version = test::RunProgram(OXBROW_PROGRAM, {"--version"});
     EXPECT_EQ(version.ExitCode, 0);

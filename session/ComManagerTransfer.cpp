@@ -336,7 +336,9 @@ void TComManager::GetHTMLDynReportURL(const TUserAccount& account, const TSurvey
         for (int i = 0; i < survey.Reports().Count(); ++i) {
             const auto* found = dynamic_cast<const TReport*>(survey.Reports().ObjectAt(i));
             if (found != nullptr && found->ID == report) {
-                base = account.Settings.CRU ? found->U : account.GetReportURL();
+                // An HTML report is published under its own address "BU".
+                const auto* html = dynamic_cast<const THTMLReport*>(found);
+                base = !account.Settings.CRU ? account.GetReportURL() : html != nullptr ? html->BU : found->U;
                 break;
             }
         }

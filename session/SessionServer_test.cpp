@@ -14,6 +14,8 @@
 #include "Commun/Digests.h"
 #include "Commun/LogUtil.h"
 #include "reporting/ReportVisitors.h"
+#include "reporting/Reports.h"
+#include "survey/Survey.h"
 #include "respondents/LogRespondent.h"
 #include "respondents/Respondent.h"
 #include "respondents/SurveyMapping.h"
@@ -569,6 +571,35 @@ TEST_F(SessionServerTest, InvitationsScheduledMessagesBouncesAndPasswordEmailsIn
     const auto mails = CallArgs(*server_, "SendPasswordInitEmailRespondents");
     ASSERT_EQ(mails.size(), 3u);
     EXPECT_EQ(mails[2]["pIDSList"], "101,102,103,104,105,106,107,108,109,110,111,112,113,114,115,116,117,118,119,120");
+}
+
+// A report's address is its own "BU" when the account publishes each report under its own
+// address, else the account's report address; an address given by the caller wins.
+TEST_F(SessionServerTest, ReportAddressIsTheReportsOwnWhenTheAccountSaysSo) {
+    TComManager m(server_->ServiceURL(), nullptr, false, "NumBackUp", (dir_ / "kivoscope.ini").string());
+    TSOAPSecureManager::TLoginOutcome outcome;
+    ASSERT_TRUE(m.LoginUserAccount("alice", AlicePassword, outcome, {}, false, "", ""));
+    TSurvey survey;
+    survey.ID = 12;
+    auto* report = new THTMLReport();
+    report->ID = 4;
+    report->U = "https://kept.example/u";
+    report->BU = "https://reports.example/own";
+    survey.Reports().Add("4", report);
+    TUserAccount account;
+    account.Settings.I = 7;
+    account.Settings.FRU = "https://reports.example/account";
+    std::string url;
+    for (const bool ownAddress : {true, false}) {
+        account.Settings.CRU = ownAddress;
+        m.GetHTMLDynReportURL(account, survey, url, "", false, "", 4);
+    }
+    m.GetHTMLDynReportURL(account, survey, url, "https://given.example", false, "", 4);
+    std::vector<std::string> sent;
+    for (const auto& call : CallArgs(*server_, "GetHTMLDynReportURL"))
+        sent.push_back(call["mUseThisURLAsBaseURL"].get<std::string>());
+    EXPECT_EQ(sent, (std::vector<std::string>{"https://reports.example/own", "https://reports.example/account",
+                                              "https://given.example"}));
 }
 
 TEST_F(SessionServerTest, PlainHttpRequestsCookiesStatusesAndTimeOuts) {

@@ -6,11 +6,13 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "Commun/AnsiCoder.h"
 #include "Commun/LogUtil.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
@@ -27,6 +29,7 @@
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
 #include "session/StoreFileSystem.h"
+#include "session/StoreProgress.h"
 #include "session/StoreFiles.h"
 #include "styling/ImageAttributes.h"
 #include "survey/Navigation.h"
@@ -37,6 +40,49 @@
 namespace oxbrow {
 
 namespace {
+
+struct TStoreProgressHook {
+    std::mutex Lock;
+    IStoreProgress* Progress = nullptr;
+    std::thread::id Thread;
+};
+
+TStoreProgressHook& StoreProgressHook() {
+    static TStoreProgressHook hook;
+    return hook;
+}
+
+// One read or write of an account on the progress window: started at once, stopped when the work
+// ends (also by an exception); nothing when the work runs on another thread than the window's.
+class TStoreProgressRun {
+public:
+    explicit TStoreProgressRun(int64_t maximum) {
+        TStoreProgressHook& hook = StoreProgressHook();
+        {
+            std::lock_guard lock(hook.Lock);
+            if (hook.Thread == std::this_thread::get_id())
+                progress_ = hook.Progress;
+        }
+        Restart(maximum);
+    }
+    ~TStoreProgressRun() {
+        if (progress_ != nullptr)
+            progress_->StopProgress();
+    }
+    TStoreProgressRun(const TStoreProgressRun&) = delete;
+    TStoreProgressRun& operator=(const TStoreProgressRun&) = delete;
+    void Restart(int64_t maximum) {
+        if (progress_ != nullptr)
+            progress_->StartProgress(maximum);
+    }
+    void Step(int64_t steps = 1) {
+        if (progress_ != nullptr)
+            progress_->StepProgress(steps);
+    }
+
+private:
+    IStoreProgress* progress_ = nullptr;
+};
 
 // The surveys the local store holds, for the ids of the pictures the client adds to
 // them itself (the device pictures of a derived-data item, a picture taken from the resources).
@@ -709,6 +755,7 @@ void TUserAccountBackup::LoadFromFiles(const std::string& placeholderPicture, bo
     const std::string path = fDataFolder + AccountFileName(R);
     if (!StoreFileSystem().FileExists(path))
         throw Exception("TUserAccountBackup.LoadFromFiles : " + path + " not found");
+    TStoreProgressRun progress(2);
     // Read aside first: a file that cannot be read whole leaves this object as it was.
     auto account = std::make_unique<TUserAccount>();
     std::unique_ptr<TAdressBook> book;
@@ -751,12 +798,15 @@ void TUserAccountBackup::LoadFromFiles(const std::string& placeholderPicture, bo
     std::swap(fRespondentLog, log);
     fNeedsMigration = migrated != MigratedRespStatsMarker;
     resynchronise = synchronised != SynchronisedRespStatsMarker;
+    progress.Restart(5 * int64_t(fAccount->GetActiveAccount().SurveyHeaders.Count()) + 3);
+    progress.Step();
 
     const std::string bookPath = fDataFolder + RespondentBookFileName(R);
     if (StoreFileSystem().FileExists(bookPath))
         fRespondentBook->LoadFromFile(bookPath, RespondentBookPassPhrase(installationKey, R));
     BindAddressBook();
     fAccount->GetActiveAccount().AddressBook()->RefreshGroups();
+    progress.Step();
 
     SurveyBackups.Clear();
     const TObjectCollection& headers = fAccount->GetActiveAccount().SurveyHeaders;
@@ -766,26 +816,41 @@ void TUserAccountBackup::LoadFromFiles(const std::string& placeholderPicture, bo
             continue;
         std::unique_ptr<TSurveyBackup> survey = TSurveyBackup::CreateForSurveyID(fDataFolder, header->ID, *fAccount);
         survey->LoadFromFiles(installationKey);
+        progress.Step(3); // the survey, its statuses and its logs
         TSurveyBackup& filed = *survey;
         SurveyBackups.Add(IntToStr(header->ID), survey.release());
         filed.Survey().LoadImagePictures(placeholderPicture);
+        progress.Step();
         // Without the third step group: on the workstation it would build analysis trees and
         // empty the campaigns' base addresses.
         bool olderThan423 = false;
-        filed.Survey().UpgradeToCurrentModel("en", "", olderThan423, false, {}, {}, {}, nullptr, false, "");
+        filed.Survey().UpgradeToCurrentModel(InterfaceLanguageCode(), "", olderThan423, false, {}, {}, {}, nullptr, false, "");
         RefreshSurveyAnalysis(filed);
         ClearCampaignDataViews(filed);
         filed.Survey().BuildAnswerCodeTable();
+        progress.Step();
     }
     // Statuses stored before the seen-question lists were kept get them from the survey logic.
     if (fNeedsMigration)
         for (int i = 0; i < SurveyBackups.Count(); ++i)
             if (auto* survey = dynamic_cast<TSurveyBackup*>(SurveyBackups.ObjectAt(i)))
                 RebuildSeenQuestions(survey->Survey());
+    progress.Step();
 }
 
 void TUserAccountBackup::SaveToFiles(const std::string& installationKey, bool writeAll) {
     const int32_t R = RootNumber();
+    // Two steps a campaign, four more a survey when everything is written, and three for the
+    // account.
+    std::vector<int64_t> surveySteps;
+    int64_t maximum = 3;
+    for (int i = 0; i < SurveyBackups.Count(); ++i) {
+        const auto* survey = dynamic_cast<const TSurveyBackup*>(SurveyBackups.ObjectAt(i));
+        surveySteps.push_back(survey == nullptr ? 0
+                                                : 2 * int64_t(survey->Survey().Campaigns().Count()) + (writeAll ? 4 : 0));
+        maximum += surveySteps.back();
+    }
+    TStoreProgressRun progress(maximum);
     if (writeAll) {
         // The password never goes into the store.
         fAccount->Settings.P.clear();
@@ -801,12 +866,23 @@ void TUserAccountBackup::SaveToFiles(const std::string& installationKey, bool wr
             writer.WriteCodedString(MigratedRespStatsMarker);
             writer.WriteCodedString(SynchronisedRespStatsMarker);
         });
+        progress.Step(2);
         fRespondentBook->SaveToFile(fDataFolder + NewVersionName(RespondentBookFileName(R)),
                                     RespondentBookPassPhrase(installationKey, R));
     }
-    for (int i = 0; i < SurveyBackups.Count(); ++i)
+    progress.Step(writeAll ? 1 : 3);
+    for (int i = 0; i < SurveyBackups.Count(); ++i) {
         if (auto* survey = dynamic_cast<TSurveyBackup*>(SurveyBackups.ObjectAt(i)))
             survey->SaveToFiles(installationKey, writeAll);
+        progress.Step(surveySteps[size_t(i)]);
+    }
+}
+
+void SetStoreProgress(IStoreProgress* progress) {
+    TStoreProgressHook& hook = StoreProgressHook();
+    std::lock_guard lock(hook.Lock);
+    hook.Progress = progress;
+    hook.Thread = std::this_thread::get_id();
 }
 
 void TUserAccountBackup::SaveRespondentStatuses(const std::string& installationKey) {

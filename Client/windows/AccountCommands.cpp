@@ -195,6 +195,38 @@ std::unique_ptr<TUserAccount> TAccountCommands::LogIn(const std::string& login, 
     return account;
 }
 
+std::string FlashPlaceholderPicture() {
+    constexpr uint32_t width = 48, height = 32;
+    constexpr uint32_t rowSize = width * 3; // a multiple of 4: no padding
+    constexpr uint32_t pixelsAt = 14 + 40;
+    std::string bytes;
+    const auto put = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes += char((value >> (8 * i)) & 0xFF);
+    };
+    bytes += "BM";
+    put(pixelsAt + rowSize * height, 4); // file size
+    put(0, 4);
+    put(pixelsAt, 4);
+    put(40, 4); // the information header: size, width, height, one plane, 24 bits, no compression
+    put(width, 4);
+    put(height, 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(rowSize * height, 4);
+    put(2835, 4); // 72 dots an inch
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const bool frame = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            bytes.append(3, char(frame ? 0x80 : 0xD4));
+        }
+    return bytes;
+}
+
 std::string TAccountCommands::WritePlaceholder() {
     const std::string path = setup_.TempFolder + PlaceholderPictureFile;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -256,7 +288,7 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
         // Without the third step group: on the workstation it would build analysis trees and
         // empty the campaigns' base addresses.
         bool olderThan423 = false;
-        filed.UpgradeToCurrentModel("en", "", olderThan423, false, {}, {}, {}, nullptr, false, "");
+        filed.UpgradeToCurrentModel(InterfaceLanguageCode(), "", olderThan423, false, {}, {}, {}, nullptr, false, "");
         if (auto held = heldStatuses.find(surveyID); held != heldStatuses.end() && held->second)
             surveyBackup.AdoptRespondentStatuses(std::move(held->second));
         else
@@ -512,7 +544,7 @@ void TAccountCommands::LoadNewAccountInfo() {
             TUAInfo* stored = nullptr;
             const int position = info.Accounts.IndexOf(key);
             if (auto* known = position >= 0 ? dynamic_cast<TUAInfo*>(info.Accounts.ObjectAt(position)) : nullptr) {
-                Warn(InterfaceText(AlreadyLoadedMessage) + known->L + "\n\r" +
+                Warn(InterfaceText(AlreadyLoadedMessage) + " " + known->L + "\n\r" +
                      InterfaceText(DeleteThisUserMessage));
                 account.reset();
                 if (known->AccountBackup)
@@ -676,8 +708,10 @@ void TAccountCommands::AccountChosen(TUAInfo& account) {
             }
         }
         LoadLinkedAccountsFromStore(loaded);
-        host_.SetUseDataViews(loaded.Account().Settings.DV);
     }
+    // The chosen account's own column layout, whether it was loaded now or before.
+    if (auto* chosen = dynamic_cast<TUserAccountBackup*>(account.AccountBackup.get()))
+        host_.SetUseDataViews(chosen->Account().Settings.DV);
     host_.RefreshLists(&account, -1, -1);
     if (StoreArchived) {
         StoreArchived = false;

@@ -84,13 +84,17 @@ public:
     virtual void TerminateApplication() = 0;
 };
 
+// The picture that stands in for a flash animation in the survey pages: a 48 x 32 Windows
+// bitmap, light grey inside a dark grey frame.
+std::string FlashPlaceholderPicture();
+
 // What the commands work with besides the windows.
 struct TAccountCommandsSetup {
     std::string DataFolder; // the local store (ends with "/")
     std::string TempFolder; // "tmp/" (ends with "/")
     std::string ServerURL;
     std::string InstallationKey;
-    std::string PlaceholderPicture; // the bytes of the flash placeholder picture
+    std::string PlaceholderPicture = FlashPlaceholderPicture(); // the bytes of the flash placeholder picture
     // The synchronous probe: true when the server answered, else the error text.
     std::function<bool(std::string& errorText)> Probe;
     std::function<void(bool)> SetProbeAllowed;

@@ -27,6 +27,8 @@
 #include "session/StoreFiles.h"
 #include "session/UserAccountBackup.h"
 #include "tests/support/FakeConnectionOperations.h"
+#include "styling/ImageResources.h"
+#include "styling/Pictures.h"
 #include "tests/support/ScriptedMessages.h"
 
 namespace oxbrow {
@@ -427,9 +429,32 @@ TEST_F(AccountCommandsTest, ConnectionLoadsANewAccountWithItsSurveysAndStatuses)
     loginView_.typing = {{"alice", "pw"}};
     commands_->LoadNewAccountInfo();
     EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Data for this account was already loaded by the "
-                                                          "user.alice\n\rDelete this user to perform this operation."});
+                                                          "user. alice\n\rDelete this user to perform this operation."});
     EXPECT_EQ(server_.log, (std::vector<std::string>{"login alice", "retrieve book alice", "close"}));
     EXPECT_EQ(host_->info.Accounts.Count(), 1);
+}
+
+// The flash containers of the surveys an account loads get a real picture in place of the
+// animation, as the program sets the commands up.
+TEST(AccountCommandsSetupTest, TheFlashPlaceholderIsAPicture) {
+    const TAccountCommandsSetup setup;
+    std::unique_ptr<TGraphic> graphic = CreateGraphicForMimeType("image/bmp");
+    ASSERT_NE(graphic, nullptr);
+    LoadGraphicFromBytes(TBytes(setup.PlaceholderPicture.begin(), setup.PlaceholderPicture.end()), *graphic);
+    EXPECT_EQ(graphic->Width(), 48);
+    EXPECT_EQ(graphic->Height(), 32);
+}
+
+// Choosing an account whose files are open already lays out its campaigns with its own data-view
+// setting, not with that of the account shown before.
+TEST_F(AccountCommandsTest, ChoosingALoadedAccountTakesItsOwnDataViewSetting) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    auto& alice = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    ASSERT_NE(alice.AccountBackup, nullptr);
+    host_->dataViews = false; // another account without data views was shown meanwhile
+    commands_->AccountChosen(alice);
+    EXPECT_TRUE(host_->dataViews);
 }
 
 TEST_F(AccountCommandsTest, SynchronisationTellsTheWindowBeforeTheShownSurveysAreFreed) {

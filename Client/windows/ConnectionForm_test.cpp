@@ -280,6 +280,48 @@ TEST_F(ConnectionFormServerTest, LoginProbeAndRecoveryThroughTheWindow) {
     EXPECT_EQ(messages.shownMessages.size(), 1u);
 }
 
+// "Forgot your password" against the server: the link is sent for a known login; a request that
+// fails says why once, and the login that follows reaches the server and logs in.
+class TConfirmingRecoveryView : public IPasswordRecoveryView {
+    void ShowModal(TPasswordRecoveryForm& form) override { form.BtnOKClick(); }
+};
+class TCancelledLoginView : public IPasswordDlgView {
+    void ShowModal(TPasswordDlg& dialog) override { dialog.CancelClick(); }
+};
+
+TEST_F(ConnectionFormServerTest, AFailedPasswordRecoveryLeavesTheNextLoginUntouched) {
+    test::TScriptedMessages messages;
+    TComManager manager(server_->ServiceURL(), TConnectionForm::AskRetryConnection, false, "NumBackUp",
+                        (dir_ / "kivoscope.ini").string());
+    TComManagerConnection operations(manager);
+    THeadlessConnectionView view;
+    TConnectionForm form(view);
+    form.SetManager(&operations, false);
+    TCancelledLoginView loginView;
+    TConfirmingRecoveryView recoveryView;
+    TPasswordDlg dialog(loginView, form, recoveryView);
+    dialog.SetLogin("alice");
+
+    dialog.ForgotPasswordClick();
+    ASSERT_EQ(messages.shownMessages.size(), 1u);
+    EXPECT_EQ(messages.shownMessages[0].Kind, mtInformation);
+
+    // The server cannot be reached, and the user does not try again.
+    server_->Inject(R"({"op": "SendPasswordRecoveryEmail", "kind": "500", "times": 20})");
+    messages.answers.push_back(mrNo);
+    dialog.ForgotPasswordClick();
+    server_->Control(R"({"clear_faults": true})");
+    const size_t afterFailure = messages.shownMessages.size();
+    ASSERT_GT(afterFailure, 1u);
+    for (size_t i = 1; i < afterFailure; ++i)
+        EXPECT_NE(messages.shownMessages[i].Kind, mtInformation) << messages.Texts()[i];
+
+    TConnectionLogin login = form.Login("alice", "Zq7-Secret-Pw", server_->ServiceURL(), nullptr, false, {1});
+    ASSERT_TRUE(login.Account);
+    EXPECT_TRUE(login.LoginComplete);
+    EXPECT_EQ(messages.shownMessages.size(), afterFailure);
+}
+
 // The account commands on the real manager: "Connection" as alice loads her account.
 class TAliceLoginView : public IPasswordDlgView {
 public:

@@ -7,6 +7,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QLocale>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -52,6 +55,9 @@
 #include "respondents/AddressBook.h"
 #include "respondents/Respondent.h"
 #include "session/OxbrowInfo.h"
+#include "survey/SurveyLanguages.h"
+#include "session/LocalStore.h"
+#include "respondents/SurveyHeaders.h"
 #include "session/SingleSignOn.h"
 #include "session/UserAccountBackup.h"
 #include "styling/TextAttributes.h"
@@ -415,6 +421,39 @@ TEST_F(FrenchWindows, ThePagesTextsOfTheProgramSpeakFrench) {
         engine.StopServer();
     }
     fs::remove_all(dir);
+}
+
+// A survey kept without a language of its own is opened in the interface language.
+TEST_F(FrenchWindows, AStoredSurveyWithoutLanguageOpensInTheInterfaceLanguage) {
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_french_language_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string data = dir.string() + "/";
+    std::vector<std::unique_ptr<TRespondent>> people;
+    {
+        auto store = OneCampaignStore(data, {"Ames"}, people);
+        store->Account().SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, "Customers"));
+        store->SaveToFiles("key", true);
+    }
+    CommitNewFiles(data);
+    auto loaded = TUserAccountBackup::CreateForLogin(data, 7, 7);
+    bool resynchronise = false;
+    loaded->LoadFromFiles("", resynchronise, "key");
+    ASSERT_EQ(loaded->SurveyBackups.Count(), 1);
+    const TSurvey& survey = dynamic_cast<TSurveyBackup&>(*loaded->SurveyBackups.ObjectAt(0)).Survey();
+    ASSERT_EQ(survey.Languages().Languages().Count(), 1);
+    EXPECT_EQ(survey.Languages().LanguageAt(0).ISOCode, "fr");
+    loaded.reset();
+    fs::remove_all(dir);
+}
+
+// Qt's own texts and the locale the browsers take speak the interface language too.
+TEST_F(FrenchWindows, QtsOwnTextsAndTheLocaleAreFrench) {
+    InstallQtInterfaceLanguage(InterfaceLanguageCode());
+    EXPECT_EQ(QLocale().language(), QLocale::French);
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')).toStdString(), "Annuler");
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Open)->text().remove(QLatin1Char('&')).toStdString(), "Ouvrir");
 }
 
 } // namespace

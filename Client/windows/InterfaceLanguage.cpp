@@ -1,5 +1,8 @@
 #include "Client/windows/InterfaceLanguage.h"
 
+#include <cctype>
+#include <filesystem>
+
 #include "Client/windows/LiveUpdate.h"
 #include "Commun/Exception.h"
 #include "Commun/ResourceTexts.h"
@@ -40,8 +43,20 @@ bool ChooseInterfaceLanguage(ILanguageSelectView& view, const std::string& dataF
     return true;
 }
 
-void ApplyStoredInterfaceLanguage(const std::string& dataFolder) {
-    const std::string code = TwoLetterLanguage(ReadLanguageChoice(dataFolder));
+void ApplyStoredInterfaceLanguage(const std::string& dataFolder, const std::string& programFile) {
+    std::string choice = ReadLanguageChoice(dataFolder);
+    if (choice.empty()) {
+        std::string name = std::filesystem::path(programFile).filename().string();
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name.find("fr") != std::string::npos) {
+            choice = "FRA";
+            std::error_code ignored;
+            std::filesystem::create_directories(dataFolder, ignored);
+            WriteLanguageChoice(dataFolder, choice); // when it cannot be stored, French for this run
+        }
+    }
+    const std::string code = TwoLetterLanguage(choice);
     if (code != "en")
         SelectInterfaceLanguage(code);
 }

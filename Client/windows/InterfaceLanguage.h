@@ -35,7 +35,8 @@ bool ChooseInterfaceLanguage(ILanguageSelectView& view, const std::string& dataF
 
 // Makes the stored choice the interface language of the process; to be called before any
 // interface text is read. Without a choice, or with one the program has no texts for, the
-// interface stays English.
-void ApplyStoredInterfaceLanguage(const std::string& dataFolder);
+// interface stays English; but a program file whose name (without folder, in any case) holds
+// "fr" starts in French while no choice is stored, and keeps French as the stored choice.
+void ApplyStoredInterfaceLanguage(const std::string& dataFolder, const std::string& programFile = "");
 
 } // namespace oxbrow

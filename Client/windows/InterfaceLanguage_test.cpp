@@ -89,5 +89,35 @@ TEST_F(InterfaceLanguageTest, TheStoredChoiceGivesTheNextStartItsLanguage) {
         testing::ExitedWithCode(0), "");
 }
 
+// A program file named for French starts in French and keeps it as the choice; a choice the user
+// made before, and any other program name, are left as they are.
+TEST_F(InterfaceLanguageTest, AProgramNamedForFrenchStartsInFrench) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct TCase {
+        const char* program;
+        const char* stored; // before the start ("": none)
+        const char* caption;
+        const char* storedAfter;
+    };
+    for (const TCase& c : {TCase{"/opt/tessaly/OxbrowFR", "", "Connexion", "FRA"},
+                           TCase{"/opt/fr/oxbrow", "", "Connection", ""},
+                           TCase{"/opt/tessaly/oxbrow-fr", "EXE", "Connection", "EXE"}}) {
+        SCOPED_TRACE(c.program);
+        fs::remove(folder_ + LanguageChoiceFileName);
+        if (c.stored[0] != '\0')
+            WriteLanguageChoice(folder_, c.stored);
+        // The started process speaks the language and has stored what it should.
+        EXPECT_EXIT(
+            {
+                ApplyStoredInterfaceLanguage(folder_, c.program);
+                const bool ok = MainActionCaption(maLoadNewAccountInfo) == c.caption &&
+                                ReadLanguageChoice(folder_) == c.storedAfter;
+                fs::remove_all(dir_);
+                std::exit(ok ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+
 } // namespace
 } // namespace oxbrow

@@ -163,8 +163,11 @@ void TPasswordDlg::ForgotPasswordClick() {
     int32_t result = 0;
     try {
         result = connection_.RecoverPassword(recovery.Login(), PasswordRecoveryModificationType, minutes);
-    } catch (const TCFCancelled&) {
-        return; // no request was sent
+    } catch (const TCFDisconnected&) {
+        // Cancelled before it was sent, or the connection window has said why; the login that
+        // follows runs as any other.
+        connection_.ConnectionOK = true;
+        return;
     }
     const TPasswordRecoveryOutcome outcome = PasswordRecoveryOutcome(result, minutes);
     const bool information = minutes > 0 || result == 0 || result == 2;

@@ -120,6 +120,8 @@ public:
         password_->setMaxLength(int(LoginFieldMaxLength));
         fieldsLayout->addWidget(password_);
         layout->addWidget(fields_);
+        OnFieldEntered(login_, [&form] { form.EnterField(); });
+        OnFieldEntered(password_, [&form] { form.EnterField(); });
 
         profile_ = new QWebEngineProfile(&dialog); // off the record: nothing kept on disk
         QWebEngineScript script;

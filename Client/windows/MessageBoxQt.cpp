@@ -21,6 +21,16 @@ QString FromAnsi(const std::string& text) {
     return QString::fromStdString(MarkedToUTF8(text));
 }
 
+// The messages break their lines with "\r\n", "\n\r" or a lone "\r" or "\n": each is one line
+// break (a carriage return left in would show as a blank at the start of the next line).
+QString ShownLines(const std::u16string& text) {
+    QString lines = QString::fromStdU16String(text);
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(QLatin1String("\n\r"), QLatin1String("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return lines;
+}
+
 QFont MessageFont() {
     QFont font(QString::fromLatin1(MessageFontName));
     font.setPointSize(MessageFontSize);
@@ -60,7 +70,7 @@ public:
             icon->setGeometry(layout.IconBounds.Left, layout.IconBounds.Top, layout.IconBounds.Width,
                               layout.IconBounds.Height);
         }
-        auto* label = new QLabel(QString::fromStdU16String(layout.Text), this);
+        auto* label = new QLabel(ShownLines(layout.Text), this);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setGeometry(layout.TextBounds.Left, layout.TextBounds.Top, layout.TextBounds.Width,
@@ -114,7 +124,7 @@ public:
     void MeasureText(const std::u16string& text, int maxWidth, int& width, int& height) override {
         const QRect box = QFontMetrics(MessageFont())
                               .boundingRect(QRect(0, 0, maxWidth, 0), Qt::TextWordWrap | Qt::TextExpandTabs,
-                                            QString::fromStdU16String(text));
+                                            ShownLines(text));
         width = box.width();
         height = box.height();
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "session/StoreProgress.h"
+
 namespace oxbrow {
 
 inline constexpr const char* ProgressWindowCaption = "Work in progress.";
@@ -18,13 +20,13 @@ public:
     virtual void Repaint() = 0;
 };
 
-class TProgressBarForm {
+class TProgressBarForm final : public IStoreProgress {
 public:
     explicit TProgressBarForm(IProgressView& view) : view_(view) {}
 
-    void StartProgress(int64_t maximum);
-    void StepProgress(int64_t steps);
-    void StopProgress();
+    void StartProgress(int64_t maximum) override;
+    void StepProgress(int64_t steps) override;
+    void StopProgress() override;
 
     const std::string& Caption() const { return caption_; }
     int64_t Position() const { return position_; }

@@ -10,6 +10,7 @@
 #include "Client/windows/PromptServerURL.h"
 #include "Client/windows/QtViews.h"
 #include "Commun/CodePage.h"
+#include "session/Workstation.h"
 
 namespace oxbrow {
 
@@ -35,6 +36,7 @@ public:
         // A whole server address fits: the window keeps its size.
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48);
         layout->addWidget(edit);
+        OnFieldEntered(edit, [] { ShowTouchKeyboard(); });
         // Without a configured signing key the server refuses every request: the key is asked
         // for too, masked.
         QLineEdit* key = nullptr;
@@ -44,6 +46,7 @@ public:
             key->setObjectName(QStringLiteral("EdSigningKey"));
             key->setEchoMode(QLineEdit::Password);
             layout->addWidget(key);
+            OnFieldEntered(key, [] { ShowTouchKeyboard(); });
         }
         auto* buttons = new QHBoxLayout;
         auto* ok = new QPushButton(FromAnsi("OK"), &dialog);

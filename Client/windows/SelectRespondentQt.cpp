@@ -5,18 +5,43 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/QtViews.h"
 #include "Client/windows/SelectRespondent.h"
+#include "session/Workstation.h"
 
 namespace oxbrow {
 
 namespace {
+
+// A character typed in the list searches the chosen field for it.
+class TListKeySearch final : public QObject {
+public:
+    TListKeySearch(QWidget* list, TSelectNewRespondent& form) : QObject(list), form_(form) {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.isEmpty() || !text.at(0).isPrint())
+            return QObject::eventFilter(watched, event);
+        GuardEvent("Respondent search", [this, &text] { form_.KeyPress(text.at(0).unicode()); });
+        return true;
+    }
+
+private:
+    TSelectNewRespondent& form_;
+};
 
 class TQtSelectRespondentView final : public ISelectRespondentView {
 public:
@@ -47,6 +72,9 @@ public:
         list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list_->header()->setSectionsClickable(true);
         layout->addWidget(list_, 1);
+        RegisterQtTouchScrolling(list_);
+        new TListKeySearch(list_, form); // owned by the list
+        OnFieldEntered(search_, [] { ShowTouchKeyboard(); });
         auto* buttons = new QHBoxLayout();
         auto* ok = new QPushButton(WordedCaption("OK"), &dialog);
         ok->setObjectName(QStringLiteral("BtnOK"));

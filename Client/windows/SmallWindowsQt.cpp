@@ -5,8 +5,11 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "Client/windows/AboutBox.h"
@@ -152,6 +155,27 @@ std::unique_ptr<ILanguageSelectView> CreateQtLanguageSelectView() {
 
 std::unique_ptr<IProgressView> CreateQtProgressView() {
     return std::make_unique<TQtProgressView>();
+}
+
+void InstallQtInterfaceLanguage(const std::string& languageCode) {
+    const QString code = QString::fromStdString(languageCode);
+    QLocale::setDefault(QLocale(code));
+    if (languageCode == "en")
+        return;
+    // Kept for the whole run, as the application keeps using its texts.
+    static QTranslator translator;
+    if (translator.load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&translator);
+}
+
+std::shared_ptr<void> InstallQtStoreProgressWindow() {
+    struct TInstalled {
+        TQtProgressView View;
+        TProgressBarForm Form{View};
+        TInstalled() { SetStoreProgress(&Form); }
+        ~TInstalled() { SetStoreProgress(nullptr); }
+    };
+    return std::make_shared<TInstalled>();
 }
 
 std::unique_ptr<IKeyboardSelectView> CreateQtKeyboardSelectView() {

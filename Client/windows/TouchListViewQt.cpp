@@ -3,10 +3,12 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QInputDevice>
 #include <QScrollBar>
 #include <QTouchEvent>
 
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/QtViews.h"
 #include "Client/windows/TouchListView.h"
 
@@ -36,6 +38,9 @@ public:
     bool TouchAvailable() override { return HasTouchScreen(); }
     bool DigitizerReady() override { return HasTouchScreen(); }
     bool RegisterTouchWindow() override {
+        // The list moves as far as the finger: its scroll bars count pixels, not rows.
+        list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         list_->viewport()->setAttribute(Qt::WA_AcceptTouchEvents, true);
         list_->viewport()->installEventFilter(this);
         return true;
@@ -79,6 +84,23 @@ private:
     TKivoTouchableListView controller_;
 };
 
+class TFieldEntry final : public QObject {
+public:
+    TFieldEntry(QWidget* field, std::function<void()> entered) : QObject(field), entered_(std::move(entered)) {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn)
+            GuardEvent("Field entry", entered_);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> entered_;
+};
+
 } // namespace
 
 static TQtTouchScroller* FindScroller(QAbstractItemView* list) {
@@ -92,6 +114,10 @@ bool RegisterQtTouchScrolling(QAbstractItemView* list) {
         scroller = new TQtTouchScroller(list); // owned by the list
     }
     return scroller->Register();
+}
+
+void OnFieldEntered(QWidget* field, std::function<void()> entered) {
+    new TFieldEntry(field, std::move(entered)); // owned by the field
 }
 
 bool UnregisterQtTouchScrolling(QAbstractItemView* list) {

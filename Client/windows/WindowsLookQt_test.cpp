@@ -247,6 +247,24 @@ TEST(ConnectionWindowLook, ItsRetryQuestionComesInFront) {
     EXPECT_FALSE(asked);
 }
 
+// A message's lines start at the margin whichever way its text breaks them.
+TEST(MessageBoxLook, EveryLineStartsAtTheMargin) {
+    auto messages = CreateQtMessageBoxPort();
+    IMessageBoxPort* previous = SetMessageBoxPort(messages.get());
+    std::vector<std::string> shown;
+    for (const char* text : {"Delete this account?\n\rContinue?", "Saved.\r\n\r\nContinue?", "One\rTwo"}) {
+        WhenShown("MessageForm", [&shown](QWidget& window) {
+            for (QLabel* label : window.findChildren<QLabel*>())
+                if (!label->text().isEmpty())
+                    shown.push_back(label->text().toStdString());
+            DismissShown(window);
+        });
+        ShowMessageDialog(text, mtWarning, mbOKSet);
+    }
+    SetMessageBoxPort(previous);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Delete this account?\nContinue?", "Saved.\n\nContinue?", "One\nTwo"}));
+}
+
 // The respondent chooser's columns are as wide as its list says, and never narrower than their
 // captions.
 TEST(RespondentChooserLook, HeadersAreWhole) {

@@ -750,9 +750,24 @@ def password_init_emails(state, header, args, outs):
     return 0
 
 
-# Operations with a header whose call carries no hash to check: the login, and those the client
-# sends with the header as it stands.
-UNHASHED = {"GetUserAccount", "HasWindowsSecureConfigured", "HasAntiviralScanConfigured",
+@handles("SendPasswordRecoveryEmail")
+def password_recovery_email(state, header, args, outs):
+    """0: the reset link went to the account's address; 2: no such login (the user is told the
+    same); 1: the account has no address ("email": "" in the fixture); a positive
+    nbLockMinutesRemains ("recovery_lock" minutes) refuses the request for now."""
+    login = decode_text(args["pLogin"])
+    for account in state.accounts.values():
+        if account.get("login") == login:
+            if account.get("recovery_lock", 0) > 0:
+                outs["nbLockMinutesRemains"] = account["recovery_lock"]
+                return 0
+            return 1 if account.get("email", "x") == "" else 0
+    return 2
+
+
+# Operations with a header whose call carries no hash to check: the login, the password recovery
+# asked for before any login, and those the client sends with the header as it stands.
+UNHASHED = {"GetUserAccount", "SendPasswordRecoveryEmail", "HasWindowsSecureConfigured", "HasAntiviralScanConfigured",
             "BlockInfectedFiles", "CanForceConnection", "GetFontResource", "GetStarsResources",
             "GetSelect2Resources", "GetDownloadFontsResources", "GetDownloadStarsResources",
             "GetDownloadSelect2Resources"}

@@ -1,0 +1,93 @@
+// The progress window of the local store, as the program installs it: shown while an account is
+// written and read, full at the end, hidden afterwards.
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Client/windows/QtViews.h"
+#include "session/LocalStore.h"
+#include "session/UserAccountBackup.h"
+#include "tests/clientqt/OneCampaignStore.h"
+
+namespace oxbrow {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the progress window showed: whether it appeared, the highest bar value and its range.
+class TProgressWatch final : public QObject {
+public:
+    TProgressWatch() {
+        qApp->installEventFilter(this);
+        auto* bar = Window() != nullptr ? Window()->findChild<QProgressBar*>() : nullptr;
+        if (bar == nullptr)
+            throw std::runtime_error("no progress window");
+        connect(bar, &QProgressBar::valueChanged, this, [this, bar](int value) {
+            highest = std::max(highest, value);
+            maximum = bar->maximum();
+        });
+    }
+    ~TProgressWatch() override { qApp->removeEventFilter(this); }
+    QWidget* Window() const {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("ProgressBarForm"))
+                return widget;
+        return nullptr;
+    }
+    bool shown = false;
+    int highest = -1, maximum = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == QLatin1String("ProgressBarForm"))
+            shown = true;
+        return false;
+    }
+};
+
+TEST(StoreProgressQt, TheWindowShowsWhileAnAccountIsWrittenAndRead) {
+    const fs::path folder = fs::temp_directory_path() / ("oxbrow_store_progress_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string data = folder.string() + "/";
+    const std::shared_ptr<void> installed = InstallQtStoreProgressWindow();
+    std::vector<std::unique_ptr<TRespondent>> people;
+    {
+        auto store = OneCampaignStore(data, {"Ames", "Berg", "Cole"}, people);
+        TProgressWatch watch;
+        store->SaveToFiles("key", true);
+        EXPECT_TRUE(watch.shown);
+        // One survey of one campaign: 2 + 4 + 3 steps, all taken.
+        EXPECT_EQ(watch.maximum, 9);
+        EXPECT_EQ(watch.highest, 9);
+        ASSERT_NE(watch.Window(), nullptr);
+        EXPECT_FALSE(watch.Window()->isVisible());
+    }
+    CommitNewFiles(data);
+    {
+        TProgressWatch watch;
+        auto loaded = TUserAccountBackup::CreateForLogin(data, 7, 7);
+        bool resynchronise = false;
+        loaded->LoadFromFiles("", resynchronise, "key");
+        EXPECT_TRUE(watch.shown);
+        // The account record, its respondent book and its statuses, and five steps a listed
+        // survey (none here).
+        EXPECT_EQ(watch.maximum, 3);
+        EXPECT_EQ(watch.highest, 3);
+        EXPECT_FALSE(watch.Window()->isVisible());
+    }
+    fs::remove_all(folder);
+}
+
+} // namespace
+} // namespace oxbrow
