@@ -446,6 +446,12 @@ public:
 
     // Space the marks must leave to the labels of a radial axis: they run up from the centre, on
     // the right of the first spoke.
+    // The pies lie in a grid of this many columns and rows; the labels of each stay in its cell.
+    void SetPieGrid(int columns, int rows) {
+        fPieColumns = std::max(columns, 1);
+        fPieRows = std::max(rows, 1);
+    }
+
     void KeepRadialLabels(const QFont& font, const QString& widest) {
         fRadialFont = font;
         fRadialWidest = widest;
@@ -723,18 +729,17 @@ private:
                 pies.push_back(pie);
             }
         }
-        qsizetype pieCount = 0;
-        for (QAbstractSeries* series : fChart.series()) {
-            pieCount += series->type() == QAbstractSeries::SeriesTypePie ? 1 : 0;
-        }
-        const double columnWidth = plot.width() / static_cast<double>(std::max<qsizetype>(pieCount, 1));
+        const double columnWidth = plot.width() / fPieColumns;
+        const double rowHeight = plot.height() / fPieRows;
         for (QPieSeries* pie : pies) {
             const double radius = pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
             const QPointF centre(plot.left() + pie->horizontalPosition() * plot.width(),
                                  plot.top() + pie->verticalPosition() * plot.height());
             const double columnLeft = std::max(plot.left(), centre.x() - columnWidth / 2);
             const double columnRight = std::min(plot.right(), centre.x() + columnWidth / 2);
-            double bottom = plot.bottom();
+            const double top =
+                plot.top() + std::floor(pie->verticalPosition() * fPieRows) * rowHeight;
+            double bottom = std::min(plot.bottom(), top + rowHeight);
             double explode = 0;
             for (const TMark& mark : fMarks) {
                 if (mark.Place == TMarkPlace::PieTitle && mark.Series == pie && mark.Box->isVisible()) {
@@ -770,7 +775,7 @@ private:
                     labels.empty() ? 0 : QFontMetricsF(labels.front().Mark->Font).height() + 2 * MarkPadding;
                 // Leave out the smallest slices' labels until the rest fit one above the other.
                 while (!labels.empty() &&
-                       static_cast<double>(labels.size()) * (height + 1) > bottom - plot.top()) {
+                       static_cast<double>(labels.size()) * (height + 1) > bottom - top) {
                     const auto smallest = std::min_element(
                         labels.begin(), labels.end(), [](const TWanted& a, const TWanted& b) {
                             return a.Mark->Slice->angleSpan() < b.Mark->Slice->angleSpan();
@@ -781,7 +786,7 @@ private:
                 std::sort(labels.begin(), labels.end(),
                           [](const TWanted& a, const TWanted& b) { return a.Y < b.Y; });
                 std::vector<double> tops;
-                double next = plot.top();
+                double next = top;
                 for (const TWanted& label : labels) {
                     tops.push_back(std::max(label.Y - height / 2, next));
                     next = tops.back() + height + 1;
@@ -830,6 +835,7 @@ private:
     std::vector<QRectF> fTaken; // marks placed and axis labels, while laying out
     QFont fRadialFont;
     QString fRadialWidest;
+    int fPieColumns = 1, fPieRows = 1;
 };
 
 struct TRange {
@@ -1087,9 +1093,46 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
 // colour once: the slices' when every pie colours its points alike, else each pie's own colour.
 void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
              const std::vector<const TChartSeries*>& pies) {
-    const double count = static_cast<double>(pies.size());
     const bool pointColours = std::all_of(pies.begin(), pies.end(),
                                           [](const TChartSeries* series) { return series->ColorEachPoint; });
+    // The pies lie in the grid of columns and rows that leaves them the largest size beside the
+    // room their widest label takes on either side (and the room of their names under them).
+    double widest = 0;
+    for (const TChartSeries* series : pies) {
+        const QFontMetricsF metrics(ToQFont(series->Marks.Font));
+        for (const TChartPoint& point : series->Points) {
+            const QString mark = MarkText(*series, point, point.Y);
+            const QString text = !chart.Legend.Visible && series->Marks.Style == TMarksStyle::Value
+                                     ? ToQString(point.Label) + ' ' + mark
+                                     : mark;
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+    }
+    const QFontMetricsF titleMetrics(ToQFont(chart.Legend.Font));
+    const double plotWidth = chart.Width * 0.85;
+    const double plotHeight = chart.Height * (chart.Legend.Visible ? 0.6 : 0.75);
+    const double labelRoom = widest + 2 * MarkPadding + MarkGap + 14;
+    const double nameRoom = pies.size() > 1 ? 5 * titleMetrics.height() : 2 * titleMetrics.height();
+    int columns = 1, rows = 1;
+    double diameter = -1;
+    for (int r = 1; r <= static_cast<int>(pies.size()); ++r) {
+        const int c = static_cast<int>((pies.size() + static_cast<size_t>(r) - 1) / static_cast<size_t>(r));
+        const double d = std::min(plotWidth / c - 2 * labelRoom, (plotHeight / r - nameRoom) / 1.3);
+        if (d > diameter + 1) {
+            diameter = d;
+            columns = c;
+            rows = r;
+        }
+    }
+    const double smaller = std::min(plotWidth, plotHeight);
+    double pieSize = std::min(diameter / smaller, 0.7 / std::max(columns, rows));
+    if (pieSize < 0.15) {
+        // Labels too wide for any grid: the pies side by side, the labels cut to their columns.
+        columns = static_cast<int>(pies.size());
+        rows = 1;
+        pieSize = 0.7 / columns;
+    }
+    layer.SetPieGrid(columns, rows);
     for (size_t p = 0; p < pies.size(); ++p) {
         const TChartSeries& series = *pies[p];
         auto* qSeries = new QPieSeries();
@@ -1132,11 +1175,16 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
             biggest->setExplodeDistanceFactor(series.ExplodeBiggest / 100.0);
         }
         // The hole is a share of the pie's own size (both are measured against the chart).
-        const double pieSize = 0.7 / count;
         if (series.Class == TSeriesClass::Donut) {
             qSeries->setHoleSize(pieSize * std::clamp(series.DonutPercent, 0, 100) / 100.0);
         }
-        qSeries->setHorizontalPosition((static_cast<double>(p) + 0.5) / count);
+        // Row by row; a last row of fewer pies is centred.
+        const size_t row = p / static_cast<size_t>(columns);
+        const size_t inRow = std::min(static_cast<size_t>(columns), pies.size() - row * static_cast<size_t>(columns));
+        const double column = static_cast<double>(p % static_cast<size_t>(columns)) +
+                              (static_cast<double>(columns) - static_cast<double>(inRow)) / 2;
+        qSeries->setHorizontalPosition((column + 0.5) / columns);
+        qSeries->setVerticalPosition((static_cast<double>(row) + 0.5) / rows);
         qSeries->setPieSize(pieSize);
         qChart.addSeries(qSeries);
         for (TMark& label : labels) {

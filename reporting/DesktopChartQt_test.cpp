@@ -1331,3 +1331,33 @@ TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
         }
     }
 }
+
+// Three pies of four slices, their labels naming the answers: each label drawn whole, the pies
+// leaving them the room.
+TEST_F(DesktopChartQt, PieLabelsHaveRoomToBeWhole) {
+    SetTable({"Paris", "Lyon", "Nice"}, {"Yes", "No", "Maybe", "Other"},
+             {{30, 25, 20, 25}, {12, 40, 8, 40}, {5, 15, 35, 45}});
+    for (const bool legend : {false, true}) {
+        SCOPED_TRACE(legend);
+        TDesktopChart& chart = Fill(20);
+        chart.Legend.Visible = legend;
+        QChartView view(MakeQtChart(chart).release());
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        (void)view.grab();
+        int labels = 0;
+        for (QGraphicsItem* item : view.scene()->items()) {
+            auto* mark = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+            if (mark == nullptr || mark->data(0).toString() != MarkItemTag || !mark->isVisible() ||
+                !mark->parentItem()->isVisible() || mark->text().endsWith(QStringLiteral(" %")) == false) {
+                continue;
+            }
+            ++labels;
+            EXPECT_FALSE(mark->text().contains(QChar(0x2026))) << mark->text().toStdString();
+        }
+        EXPECT_EQ(labels, 12);
+        CheckDrawn(chart, {});
+        Save(chart, std::string("pie-labels-") + (legend ? "legend" : "names"));
+    }
+}
