@@ -1010,8 +1010,8 @@ TEST(ChartScript, StoredNamesReadAsWrittenInTheScript) {
         chart.AddSeries(std::move(stack));
         TSerie plain;
         plain.Init("2", c.Stored, 1);
-        script += "var o = " + chart.OptionsObject(true, TChartScriptSettings{}) + ";\nvar p = " +
-                  plain.SeriesObjectText(false, 0, true, TChartScriptSettings{}) + ";\n" +
+        script += "var o = " + chart.OptionsObject(true, TChartScriptSettings{}) +
+                  ";\nvar p = " + plain.SeriesObjectText(false, 0, true, TChartScriptSettings{}) + ";\n" +
                   "console.log(decode(o.yAxis.title.text));\nconsole.log(decode(o.series[0].name));\n"
                   "console.log(decode(p.name));\n";
         expected += c.Shown + "\n" + c.Shown + "\n" + c.Shown + "\n";

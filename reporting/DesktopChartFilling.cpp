@@ -694,8 +694,9 @@ namespace {
 // Stored texts joined into one stored text: each part converted on its own, the whole marked when
 // any part is.
 std::string JoinStoredTexts(std::initializer_list<std::string_view> parts) {
-    const bool marked = std::any_of(parts.begin(), parts.end(),
-                                    [](std::string_view part) { return !part.empty() && part[0] == UTF8Marker; });
+    const bool marked = std::any_of(parts.begin(), parts.end(), [](std::string_view part) {
+        return !part.empty() && part[0] == UTF8Marker;
+    });
     std::string joined;
     for (const std::string_view part : parts) {
         joined += marked ? MarkedToUTF8(part) : std::string(part);

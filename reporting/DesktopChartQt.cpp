@@ -130,7 +130,9 @@ class TAxisFontMetrics : public TTextMetrics {
 public:
     explicit TAxisFontMetrics(const QFont& font) : fMetrics(font) {}
     void SetPixelsPerInch(int) override {}
-    int TextWidth(std::string_view text) override { return fMetrics.horizontalAdvance(ToQString(std::string(text))); }
+    int TextWidth(std::string_view text) override {
+        return fMetrics.horizontalAdvance(ToQString(std::string(text)));
+    }
     int WideTextWidth(std::u16string_view text) override {
         return fMetrics.horizontalAdvance(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
     }
@@ -175,7 +177,7 @@ qsizetype NameStep(double room, qsizetype count, double least) {
 
 // The names of categories as an axis draws them.
 struct TAxisNames {
-    QStringList Names; // line breaks where a name is wrapped; Unnamed where it is left out
+    QStringList Names;    // line breaks where a name is wrapped; Unnamed where it is left out
     bool Upright = false; // drawn upwards: the names did not fit across their categories
 };
 
@@ -737,8 +739,7 @@ private:
                                  plot.top() + pie->verticalPosition() * plot.height());
             const double columnLeft = std::max(plot.left(), centre.x() - columnWidth / 2);
             const double columnRight = std::min(plot.right(), centre.x() + columnWidth / 2);
-            const double top =
-                plot.top() + std::floor(pie->verticalPosition() * fPieRows) * rowHeight;
+            const double top = plot.top() + std::floor(pie->verticalPosition() * fPieRows) * rowHeight;
             double bottom = std::min(plot.bottom(), top + rowHeight);
             double explode = 0;
             for (const TMark& mark : fMarks) {
@@ -774,8 +775,7 @@ private:
                 const double height =
                     labels.empty() ? 0 : QFontMetricsF(labels.front().Mark->Font).height() + 2 * MarkPadding;
                 // Leave out the smallest slices' labels until the rest fit one above the other.
-                while (!labels.empty() &&
-                       static_cast<double>(labels.size()) * (height + 1) > bottom - top) {
+                while (!labels.empty() && static_cast<double>(labels.size()) * (height + 1) > bottom - top) {
                     const auto smallest = std::min_element(
                         labels.begin(), labels.end(), [](const TWanted& a, const TWanted& b) {
                             return a.Mark->Slice->angleSpan() < b.Mark->Slice->angleSpan();
@@ -1180,7 +1180,8 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         }
         // Row by row; a last row of fewer pies is centred.
         const size_t row = p / static_cast<size_t>(columns);
-        const size_t inRow = std::min(static_cast<size_t>(columns), pies.size() - row * static_cast<size_t>(columns));
+        const size_t inRow =
+            std::min(static_cast<size_t>(columns), pies.size() - row * static_cast<size_t>(columns));
         const double column = static_cast<double>(p % static_cast<size_t>(columns)) +
                               (static_cast<double>(columns) - static_cast<double>(inRow)) / 2;
         qSeries->setHorizontalPosition((column + 0.5) / columns);

@@ -148,7 +148,9 @@ protected:
 
     // A text drawn, without the zero-width spaces that keep names distinct, its lines joined by blanks.
     static QString Drawn(QString text) {
-        return text.remove(QChar(0x200B)).replace(QChar(0x2028), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return text.remove(QChar(0x200B))
+            .replace(QChar(0x2028), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
     }
 
     // Whether a shown category name is the point's name, whole, cut (" ..." after its head), for a
@@ -1061,11 +1063,13 @@ void CheckEachSeriesSeen(const TDesktopChart& chart, const QImage& image) {
             return !p.Null && p.Y != 0 && (series.Class != TSeriesClass::Line || p.Y > 0);
         });
         const bool covered = std::any_of(chart.Series.begin(), chart.Series.end(), [&](const auto& other) {
-            if (other.get() == &series || other->Class != series.Class || other->Points.size() != series.Points.size()) {
+            if (other.get() == &series || other->Class != series.Class ||
+                other->Points.size() != series.Points.size()) {
                 return false;
             }
             for (size_t i = 0; i < series.Points.size(); ++i) {
-                if (other->Points[i].Y != series.Points[i].Y || other->Points[i].Null != series.Points[i].Null) {
+                if (other->Points[i].Y != series.Points[i].Y ||
+                    other->Points[i].Null != series.Points[i].Null) {
                     return false;
                 }
             }
@@ -1075,7 +1079,8 @@ void CheckEachSeriesSeen(const TDesktopChart& chart, const QImage& image) {
             continue;
         }
         // A series stacking its own points takes the colours of the first series' points.
-        const TChartSeries& painter = series.MultiBar == TMultiBar::SelfStack ? *chart.Series.front() : series;
+        const TChartSeries& painter =
+            series.MultiBar == TMultiBar::SelfStack ? *chart.Series.front() : series;
         std::vector<QColor> colours{ToQColorOf(series.Color)};
         for (size_t i = 0; i < painter.Points.size(); ++i) {
             colours.push_back(ToQColorOf(painter.PointColor(chart, static_cast<int>(i))));
@@ -1086,7 +1091,8 @@ void CheckEachSeriesSeen(const TDesktopChart& chart, const QImage& image) {
                 const QColor pixel = image.pixelColor(x, y);
                 seen += std::any_of(colours.begin(), colours.end(),
                                     [&](const QColor& c) {
-                                        return std::abs(c.red() - pixel.red()) + std::abs(c.green() - pixel.green()) +
+                                        return std::abs(c.red() - pixel.red()) +
+                                                   std::abs(c.green() - pixel.green()) +
                                                    std::abs(c.blue() - pixel.blue()) <
                                                40;
                                     })
@@ -1094,7 +1100,8 @@ void CheckEachSeriesSeen(const TDesktopChart& chart, const QImage& image) {
                             : 0;
             }
         }
-        EXPECT_GE(seen, 12) << "series not seen: " << seen << " pixels near " << colours.front().name().toStdString();
+        EXPECT_GE(seen, 12) << "series not seen: " << seen << " pixels near "
+                            << colours.front().name().toStdString();
     }
 }
 
@@ -1104,7 +1111,8 @@ TEST_F(DesktopChartQt, EveryChartTypeDrawsEveryDataSet) {
     const int types[] = {1,  2,  3,  4,  6,  7,  8,  9,  11, 12, 13, 14, 16, 17,
                          18, 20, 21, 22, 23, 24, 25, 26, 27, 31, 33, 34, 35};
     std::vector<TDataSet> sets = DataSets();
-    sets.push_back({"all-negative", {"Paris", "Lyon"}, {"Yes", "No", "Maybe"}, {{-12, -30, -7}, {-20, -5, -14}}, false});
+    sets.push_back(
+        {"all-negative", {"Paris", "Lyon"}, {"Yes", "No", "Maybe"}, {{-12, -30, -7}, {-20, -5, -14}}, false});
     for (const TDataSet& set : sets) {
         SetTable(set.Rows, set.Answers, set.Values);
         for (const int type : types) {
@@ -1193,9 +1201,12 @@ TEST_F(DesktopChartQt, NamesThatLookLikeMarkupAreDrawnAsWritten) {
         // Whole, or cut where the room is short (a radar's names), " ..." after the head.
         auto expectDrawn = [&](const std::string& name) {
             const QString full = QString::fromStdString(name);
-            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const QString& text) {
-                return text == full || (text.endsWith(QStringLiteral(" ...")) && full.startsWith(text.chopped(4)));
-            })) << name << " not among: " << drawn.join(" | ").toStdString();
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                    [&](const QString& text) {
+                                        return text == full || (text.endsWith(QStringLiteral(" ...")) &&
+                                                                full.startsWith(text.chopped(4)));
+                                    }))
+                << name << " not among: " << drawn.join(" | ").toStdString();
         };
         expectDrawn("Sales <u>x</u> & more");
         // The answers and the rows, on the axes, in the legend or under the pies (self-stacked
@@ -1319,7 +1330,8 @@ TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
             (void)view.grab();
             QStringList drawn;
             for (QGraphicsItem* item : view.scene()->items()) {
-                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && item->isVisible()) {
+                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                    text != nullptr && item->isVisible()) {
                     drawn << Drawn(text->toPlainText());
                 }
             }

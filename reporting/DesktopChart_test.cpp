@@ -11,24 +11,24 @@
 
 #include "Commun/CodePage.h"
 #include "Commun/Exception.h"
+#include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabCells.h"
 #include "analysis/DynamicCrossTab.h"
 #include "analysis/TableProperty.h"
-#include "reporting/ChartModel.h"
-#include "reporting/ChartModelFilling.h"
-#include "respondents/ObjectArray.h"
-#include "respondents/RespondentStatus.h"
-#include "respondents/AnswerIntake.h"
 #include "items/InputAnswerItems.h"
 #include "items/QuestionFamilies.h"
-#include "survey/Survey.h"
-#include "survey/SurveyCollections.h"
-#include "Commun/RunTimeText.h"
+#include "reporting/ChartModel.h"
+#include "reporting/ChartModelFilling.h"
 #include "reporting/ChartProperty.h"
 #include "reporting/ChartThemes.h"
 #include "reporting/DesktopChart.h"
 #include "reporting/DesktopChartFilling.h"
+#include "respondents/AnswerIntake.h"
+#include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
 #include "tests/support/FakeTextMetrics.h"
 
 using namespace oxbrow;
@@ -199,10 +199,13 @@ TEST(DesktopChartFilling, HandlerTextsConvertEachStoredTextBeforeJoiningOrCuttin
         bubbles.DecimalSeparator = "\xB7"; // a middle dot in the code page
         bubbles.AddPoint({1, 2, 12.34, c.Stored, -1, false});
         bubbles.Marks.Style = TMarksStyle::LabelValue;
-        EXPECT_EQ(MarkedToUTF8(BubbleGetMarkText(bubbles, 0, "x")), c.Shown + " 12\xC2\xB7" "3 %");
+        EXPECT_EQ(MarkedToUTF8(BubbleGetMarkText(bubbles, 0, "x")), c.Shown + " 12\xC2\xB7"
+                                                                              "3 %");
         chart.Legend.Style = TLegendStyle::Values;
         chart.Legend.TextStyle = TLegendTextStyle::LeftValue;
-        EXPECT_EQ(MarkedToUTF8(BubbleGetLegendText(chart, 0, "x")), "12\xC2\xB7" "3 %\x06" + c.Shown);
+        EXPECT_EQ(MarkedToUTF8(BubbleGetLegendText(chart, 0, "x")), "12\xC2\xB7"
+                                                                    "3 %\x06" +
+                                                                        c.Shown);
 
         chart.Width = 400; // left labels: 93 pixels, nine characters
         chart.LeftAxis.CropLabels = true;
