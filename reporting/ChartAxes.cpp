@@ -1,5 +1,6 @@
 // Axes of a browser chart: categories, value ranges, titles, gauge bands.
 #include "Commun/AnsiCoder.h"
+#include "Commun/CodePage.h"
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
@@ -185,7 +186,7 @@ std::vector<std::string> TAxeCommon::ScriptLines(const TChartScriptSettings& set
     std::vector<std::string> title;
     if (TitleVisible) {
         static const char* const alignments[] = {"\"low\"", "\"middle\"", "\"high\""};
-        title.push_back("text:" + JsQuote(EncodeHtmlEntities(TitleText), false));
+        title.push_back("text:" + JsQuote(EncodeHtmlEntities(MarkedToUTF8(TitleText)), false));
         title.push_back(std::string("align:") + (TitleAlignment <= 2 ? alignments[TitleAlignment] : ""));
         title.push_back("style:" + TitleStyle.StyleText(false));
     } else {

@@ -983,3 +983,38 @@ TEST(ChartScript, EveryChartKindIsValidScriptAndHostileLabelsStayInTheirStrings)
               "[\"He said &quot;no&quot; \\\\ then left &lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt;\","
               "true,true,2]\n");
 }
+
+// Stored names read as written once the script runs (the page decodes the entities with he.decode):
+// a code-page, a marked and an ASCII value-axis title, and a 100 % stacked segment named like a
+// plain series, double quote included.
+TEST(ChartScript, StoredNamesReadAsWrittenInTheScript) {
+    struct TCase {
+        std::string Stored, Shown; // Shown in UTF-8
+    };
+    const TCase cases[] = {{"Taille 15\" caf\xE9", "Taille 15\" caf\xC3\xA9"},
+                           {"\x07Taille 15\" caf\xC3\xA9", "Taille 15\" caf\xC3\xA9"},
+                           {"15\" screen", "15\" screen"}};
+    std::string script = "function decode(s) {return s.replace(/&quot;/g, '\"').replace(/&lt;/g, '<')"
+                         ".replace(/&gt;/g, '>');}\n";
+    std::string expected;
+    for (const TCase& c : cases) {
+        TChartZorvexFullStack chart;
+        chart.SetChartType(11);
+        auto* valueAxis = dynamic_cast<TAxeCommon*>(chart.YAxis());
+        ASSERT_NE(valueAxis, nullptr);
+        valueAxis->TitleVisible = true;
+        valueAxis->TitleText = c.Stored;
+        auto stack = std::make_unique<TSerieFullStack>();
+        stack->Init("1", "Row", chart.SeriesKind);
+        stack->AddValue("40", "", c.Stored);
+        chart.AddSeries(std::move(stack));
+        TSerie plain;
+        plain.Init("2", c.Stored, 1);
+        script += "var o = " + chart.OptionsObject(true, TChartScriptSettings{}) +
+                  ";\nvar p = " + plain.SeriesObjectText(false, 0, true, TChartScriptSettings{}) + ";\n" +
+                  "console.log(decode(o.yAxis.title.text));\nconsole.log(decode(o.series[0].name));\n"
+                  "console.log(decode(p.name));\n";
+        expected += c.Shown + "\n" + c.Shown + "\n" + c.Shown + "\n";
+    }
+    EXPECT_EQ(NodeRun(script, false), expected);
+}

@@ -294,7 +294,7 @@ TSerieFullStack::TSerieFullStack() {
 }
 
 void TSerieFullStack::AddValue(std::string_view value, std::string_view image, std::string_view label) {
-    AppendPoint(EncodeHtmlEntities(EscapeQuotes(label)), EscapeQuotes(value), image, label);
+    AppendPoint(EncodeHtmlEntities(label), EscapeQuotes(value), image, label);
 }
 
 std::vector<std::string> TSerieFullStack::ScriptLines(bool single, int, const TChartScriptSettings& settings,

@@ -689,6 +689,23 @@ void CopyChartFromProperty(TDesktopChart& chart, const TDynCrossTab* crossTab, b
 
 // ---- Event handlers ----
 
+namespace {
+
+// Stored texts joined into one stored text: each part converted on its own, the whole marked when
+// any part is.
+std::string JoinStoredTexts(std::initializer_list<std::string_view> parts) {
+    const bool marked = std::any_of(parts.begin(), parts.end(), [](std::string_view part) {
+        return !part.empty() && part[0] == UTF8Marker;
+    });
+    std::string joined;
+    for (const std::string_view part : parts) {
+        joined += marked ? MarkedToUTF8(part) : std::string(part);
+    }
+    return marked ? MarkUTF8(joined) : joined;
+}
+
+} // namespace
+
 std::string BubbleValueText(const TChartSeries& series, double value) {
     const std::string& format = series.ValueFormat;
     const bool percent = format.find('%') != std::string::npos;
@@ -724,7 +741,7 @@ std::string BubbleGetMarkText(const TChartSeries& series, int pointIndex, const 
     case TMarksStyle::Value:
         return value;
     case TMarksStyle::LabelValue:
-        return point.Label + " " + value;
+        return JoinStoredTexts({point.Label, " ", value});
     case TMarksStyle::Label:
         return point.Label;
     default:
@@ -742,7 +759,7 @@ std::string BubbleGetLegendText(const TDesktopChart& chart, int index, const std
         return defaultText;
     }
     const TChartPoint& point = series.Points[static_cast<size_t>(index)];
-    return BubbleValueText(series, point.Radius) + '\x06' + point.Label;
+    return JoinStoredTexts({BubbleValueText(series, point.Radius), "\x06", point.Label});
 }
 
 std::string CropAxisLabel(TDesktopChart& chart, TChartAxis& axis, const std::string& label, int pointSpacing,

@@ -37,13 +37,15 @@
 #include "Commun/TextMetrics.h"
 #include "reporting/DesktopChart.h"
 #include "reporting/DesktopChartFilling.h"
+#include "styling/SystemColors.h"
 
 namespace oxbrow {
 
 namespace {
 
+// A colour word as Qt's colour, a system colour resolved.
 QColor ToQColor(TColor color) {
-    const auto word = static_cast<uint32_t>(color);
+    const auto word = static_cast<uint32_t>(ColorToRGB(color));
     return QColor(static_cast<int>(word & 0xFFu), static_cast<int>((word >> 8) & 0xFFu),
                   static_cast<int>((word >> 16) & 0xFFu));
 }
@@ -51,6 +53,16 @@ QColor ToQColor(TColor color) {
 // The chart's texts are stored texts: the code page, or UTF-8 behind the marker.
 QString ToQString(const std::string& text) {
     return QString::fromStdString(MarkedToUTF8(text));
+}
+
+// Qt Charts draws titles, axis labels and legend entries as rich text: a name goes to it escaped,
+// so that it is drawn as written.
+QString Plain(const QString& text) {
+    return text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+}
+
+QString PlainName(const std::string& text) {
+    return Plain(ToQString(text));
 }
 
 QFont ToQFont(const TChartFont& font) {
@@ -108,9 +120,9 @@ QString TitleText(const TChartTitle& title) {
     }
     QStringList lines;
     for (const auto& line : title.Lines) {
-        lines << ToQString(line);
+        lines << PlainName(line);
     }
-    return lines.join('\n');
+    return lines.join(QStringLiteral("<br>"));
 }
 
 // Widths measured in the font the axis draws its labels with.
@@ -119,7 +131,7 @@ public:
     explicit TAxisFontMetrics(const QFont& font) : fMetrics(font) {}
     void SetPixelsPerInch(int) override {}
     int TextWidth(std::string_view text) override {
-        return fMetrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return fMetrics.horizontalAdvance(ToQString(std::string(text)));
     }
     int WideTextWidth(std::u16string_view text) override {
         return fMetrics.horizontalAdvance(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
@@ -163,37 +175,108 @@ qsizetype NameStep(double room, qsizetype count, double least) {
     return std::max<qsizetype>(1, static_cast<qsizetype>(std::ceil(least / slot - 1e-9)));
 }
 
-// The category names of an axis, cut to the room each one has when the axis crops its labels: a
-// quarter of the chart's width on the left axis, the distance between two named categories on the
-// bottom axis, " ..." included. Where the categories lie closer than a short name needs, only every
-// so many is named (the others are Unnamed), so that the names drawn stay apart and whole.
-QStringList CroppedLabels(const TDesktopChart& chart, bool left, const QStringList& labels) {
+// The names of categories as an axis draws them.
+struct TAxisNames {
+    QStringList Names;    // line breaks where a name is wrapped; Unnamed where it is left out
+    bool Upright = false; // drawn upwards: the names did not fit across their categories
+};
+
+// A name wrapped at its blanks into lines of at most width pixels; empty when a word is wider.
+QString Wrapped(const QString& name, double width, const QFontMetricsF& metrics) {
+    QStringList lines;
+    for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (metrics.horizontalAdvance(word) > width) {
+            return QString();
+        }
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.back() + QLatin1Char(' ') + word) <= width) {
+            lines.back() += QLatin1Char(' ') + word;
+        } else {
+            lines << word;
+        }
+    }
+    return lines.size() <= 3 ? lines.join(QLatin1Char('\n')) : QString();
+}
+
+// Names cut to width pixels where they do not fit, " ..." after the head; two different names cut
+// to the same text keep their ends instead.
+QStringList CutNames(const QStringList& names, int width, const QFont& font) {
+    QStringList cut;
+    for (const QString& name : names) {
+        cut << (name == Unnamed ? name : CutToWidth(name, width, font));
+    }
+    const QFontMetricsF metrics(font);
+    QStringList kept = cut;
+    for (qsizetype i = 0; i < cut.size(); ++i) {
+        for (qsizetype j = 0; j < cut.size(); ++j) {
+            if (i != j && cut[i] == cut[j] && names[i] != names[j] && cut[i] != names[i]) {
+                kept[i] = metrics.elidedText(names[i], Qt::ElideMiddle, width);
+                break;
+            }
+        }
+    }
+    return kept;
+}
+
+// The category names of an axis. On the left axis each is cut to a quarter of the chart's width
+// when the axis crops its labels; where the categories lie closer than a line of text, only every
+// so many is named (the others are Unnamed). On the bottom axis a name is kept whole where it fits
+// the room of its category, else wrapped at its blanks; when some name fits neither way, the names
+// are drawn upwards, each whole where it fits a quarter of the chart's height (cut to it when the
+// axis crops its labels), and only every so many is named where they lie closer than a line.
+TAxisNames CroppedLabels(const TDesktopChart& chart, bool left, const QStringList& labels) {
     const TChartAxis& axis = left ? chart.LeftAxis : chart.BottomAxis;
+    TAxisNames result;
     if (labels.isEmpty()) {
-        return labels;
+        return result;
     }
     const QFont font = ToQFont(axis.LabelsFont);
     const QFontMetricsF metrics(font);
-    // The plot takes at least about two thirds of the chart's width and half its height.
-    const double length = left ? chart.Height * 0.5 : chart.Width * 0.65;
-    const double suffix = metrics.horizontalAdvance(QStringLiteral(" ..."));
-    const qsizetype step = NameStep(length, labels.size(),
-                                    left ? metrics.height() * 1.2
-                                         : metrics.horizontalAdvance(QStringLiteral("Ww")) + suffix + 8);
-    const double slot = length / static_cast<double>(labels.size()) * static_cast<double>(step);
-    QStringList cropped;
-    for (qsizetype i = 0; i < labels.size(); ++i) {
-        if (i % step != 0) {
-            cropped << Unnamed;
-        } else if (!axis.CropLabels) {
-            cropped << labels[i];
-        } else if (left) {
-            cropped << CutToWidth(labels[i], chart.Width / 4 - 7, font);
-        } else {
-            cropped << CutToWidth(labels[i], static_cast<int>(slot - 7 - suffix), font);
+    const auto count = labels.size();
+    auto sparse = [&](double length, double least) {
+        const qsizetype step = NameStep(length, count, least);
+        QStringList names;
+        for (qsizetype i = 0; i < count; ++i) {
+            names << (i % step != 0 ? Unnamed : labels[i]);
         }
+        return names;
+    };
+    if (left) {
+        // The plot takes at least about half the chart's height.
+        result.Names = sparse(chart.Height * 0.5, metrics.height() * 1.2);
+        if (axis.CropLabels) {
+            result.Names = CutNames(result.Names, chart.Width / 4 - 7, font);
+        }
+        return result;
     }
-    return cropped;
+    // The plot takes at least about three quarters of the chart's width, less a legend beside it;
+    // the axis gives each name the width of a category, a tick's share and its padding less.
+    const bool legendBeside = chart.Legend.Visible && (chart.Legend.Alignment == TLegendAlignment::Left ||
+                                                       chart.Legend.Alignment == TLegendAlignment::Right);
+    const double length = chart.Width * (legendBeside ? 0.55 : 0.75);
+    const double room = length / static_cast<double>(count + 1) - 12;
+    bool across = true;
+    QStringList names;
+    for (const QString& label : labels) {
+        if (metrics.horizontalAdvance(label) <= room) {
+            names << label;
+            continue;
+        }
+        const QString wrapped = Wrapped(label, room, metrics);
+        across = across && !wrapped.isEmpty();
+        names << wrapped;
+    }
+    if (across) {
+        result.Names = names;
+        return result;
+    }
+    result.Upright = true;
+    // The axis gives an upright name the width of its category less its padding, as it does a
+    // name across.
+    result.Names = sparse(length, 2 * metrics.height() + 12);
+    if (axis.CropLabels) {
+        result.Names = CutNames(result.Names, chart.Height / 4, font);
+    }
+    return result;
 }
 
 void ApplyAxis(QAbstractAxis& qAxis, const TChartAxis& axis) {
@@ -210,7 +293,7 @@ void ApplyAxis(QAbstractAxis& qAxis, const TChartAxis& axis) {
     qAxis.setLabelsColor(ToQColor(axis.LabelsFont.Color));
     qAxis.setReverse(axis.Inverted);
     if (!axis.Title.empty()) {
-        qAxis.setTitleText(ToQString(axis.Title));
+        qAxis.setTitleText(PlainName(axis.Title));
         qAxis.setTitleFont(ToQFont(axis.TitleFont));
     }
 }
@@ -365,6 +448,12 @@ public:
 
     // Space the marks must leave to the labels of a radial axis: they run up from the centre, on
     // the right of the first spoke.
+    // The pies lie in a grid of this many columns and rows; the labels of each stay in its cell.
+    void SetPieGrid(int columns, int rows) {
+        fPieColumns = std::max(columns, 1);
+        fPieRows = std::max(rows, 1);
+    }
+
     void KeepRadialLabels(const QFont& font, const QString& widest) {
         fRadialFont = font;
         fRadialWidest = widest;
@@ -642,18 +731,16 @@ private:
                 pies.push_back(pie);
             }
         }
-        qsizetype pieCount = 0;
-        for (QAbstractSeries* series : fChart.series()) {
-            pieCount += series->type() == QAbstractSeries::SeriesTypePie ? 1 : 0;
-        }
-        const double columnWidth = plot.width() / static_cast<double>(std::max<qsizetype>(pieCount, 1));
+        const double columnWidth = plot.width() / fPieColumns;
+        const double rowHeight = plot.height() / fPieRows;
         for (QPieSeries* pie : pies) {
             const double radius = pie->pieSize() * std::min(plot.width(), plot.height()) / 2;
             const QPointF centre(plot.left() + pie->horizontalPosition() * plot.width(),
                                  plot.top() + pie->verticalPosition() * plot.height());
             const double columnLeft = std::max(plot.left(), centre.x() - columnWidth / 2);
             const double columnRight = std::min(plot.right(), centre.x() + columnWidth / 2);
-            double bottom = plot.bottom();
+            const double top = plot.top() + std::floor(pie->verticalPosition() * fPieRows) * rowHeight;
+            double bottom = std::min(plot.bottom(), top + rowHeight);
             double explode = 0;
             for (const TMark& mark : fMarks) {
                 if (mark.Place == TMarkPlace::PieTitle && mark.Series == pie && mark.Box->isVisible()) {
@@ -688,8 +775,7 @@ private:
                 const double height =
                     labels.empty() ? 0 : QFontMetricsF(labels.front().Mark->Font).height() + 2 * MarkPadding;
                 // Leave out the smallest slices' labels until the rest fit one above the other.
-                while (!labels.empty() &&
-                       static_cast<double>(labels.size()) * (height + 1) > bottom - plot.top()) {
+                while (!labels.empty() && static_cast<double>(labels.size()) * (height + 1) > bottom - top) {
                     const auto smallest = std::min_element(
                         labels.begin(), labels.end(), [](const TWanted& a, const TWanted& b) {
                             return a.Mark->Slice->angleSpan() < b.Mark->Slice->angleSpan();
@@ -700,7 +786,7 @@ private:
                 std::sort(labels.begin(), labels.end(),
                           [](const TWanted& a, const TWanted& b) { return a.Y < b.Y; });
                 std::vector<double> tops;
-                double next = plot.top();
+                double next = top;
                 for (const TWanted& label : labels) {
                     tops.push_back(std::max(label.Y - height / 2, next));
                     next = tops.back() + height + 1;
@@ -749,6 +835,7 @@ private:
     std::vector<QRectF> fTaken; // marks placed and axis labels, while laying out
     QFont fRadialFont;
     QString fRadialWidest;
+    int fPieColumns = 1, fPieRows = 1;
 };
 
 struct TRange {
@@ -845,7 +932,7 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
             const TChartSeries* owner =
                 *std::find_if(bars.begin(), bars.end(),
                               [&](const TChartSeries* series) { return series->Points.size() > i; });
-            auto* set = new QBarSet(ToQString(owner->Points[i].Label));
+            auto* set = new QBarSet(PlainName(owner->Points[i].Label));
             const QColor color = ToQColor(owner->PointColor(chart, static_cast<int>(i)));
             for (size_t s = 0; s < bars.size(); ++s) {
                 const TChartSeries& series = *bars[s];
@@ -869,9 +956,9 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         // One bar per point in its own colour: a set per point, each holding its one bar.
         const TChartSeries& series = *bars.front();
         qSeries = NewBarSeries(horizontal, TMultiBar::Stacked);
-        qSeries->setName(ToQString(series.Title));
+        qSeries->setName(PlainName(series.Title));
         for (size_t i = 0; i < series.Points.size(); ++i) {
-            auto* set = new QBarSet(ToQString(series.Points[i].Label));
+            auto* set = new QBarSet(PlainName(series.Points[i].Label));
             for (size_t j = 0; j < series.Points.size(); ++j) {
                 set->append(i == j && !series.Points[i].Null ? series.Points[i].Y : 0.0);
             }
@@ -891,7 +978,7 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         std::vector<double> above(count, 0.0), below(count, 0.0);
         for (size_t s = 0; s < bars.size(); ++s) {
             const TChartSeries* series = bars[s];
-            auto* set = new QBarSet(ToQString(series->Title));
+            auto* set = new QBarSet(PlainName(series->Title));
             const QColor color = ToQColor(series->Color);
             for (size_t i = 0; i < series->Points.size(); ++i) {
                 const bool null = series->Points[i].Null;
@@ -918,14 +1005,42 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
             qSeries->append(set);
         }
     }
+    // Qt draws the first category of horizontal bars at the bottom, and its bars do not follow a
+    // reversed category axis: where the left axis is inverted (the first category at the top), the
+    // categories and their bars are laid out from the last to the first.
+    const bool reversed = horizontal && chart.LeftAxis.Inverted;
+    if (reversed) {
+        const qsizetype count = categories.size();
+        for (QBarSet* set : qSeries->barSets()) {
+            while (set->count() < count) {
+                set->append(0.0);
+            }
+            QList<qreal> values;
+            for (qsizetype i = 0; i < count; ++i) {
+                values << set->at(i);
+            }
+            for (qsizetype i = 0; i < count; ++i) {
+                set->replace(i, values[count - 1 - i]);
+            }
+        }
+        for (TBar& bar : drawn) {
+            bar.Category = static_cast<size_t>(count) - 1 - bar.Category;
+        }
+    }
     // Marks are laid out over the plot (TMarksLayer), not by Qt.
     qSeries->setLabelsVisible(false);
     qChart.addSeries(qSeries);
-    const QStringList names = CroppedLabels(chart, horizontal, categories);
+    const TAxisNames axisNames = CroppedLabels(chart, horizontal, categories);
+    QStringList names = axisNames.Names;
+    if (reversed) {
+        std::reverse(names.begin(), names.end());
+    }
     QAbstractAxis* categoryAxis = nullptr;
     if (!names.contains(Unnamed)) {
         auto* axis = new QBarCategoryAxis();
-        axis->append(DistinctNames(names));
+        for (const QString& name : DistinctNames(names)) {
+            axis->append(Plain(name));
+        }
         categoryAxis = axis;
     } else {
         // Categories too close to name each: a name every so many categories, on its own bar,
@@ -935,7 +1050,7 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         const QStringList distinct = DistinctNames(names);
         for (qsizetype i = 0; i < distinct.size(); ++i) {
             if (!distinct[i].startsWith(Unnamed)) {
-                axis->append(distinct[i], static_cast<double>(i));
+                axis->append(Plain(distinct[i]), static_cast<double>(i));
             }
         }
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -943,6 +1058,10 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         categoryAxis = axis;
     }
     ApplyAxis(*categoryAxis, horizontal ? chart.LeftAxis : chart.BottomAxis);
+    categoryAxis->setReverse(false); // the order is the bars' own (above)
+    if (axisNames.Upright) {
+        categoryAxis->setLabelsAngle(-90);
+    }
     QValueAxis* valueAxis = ValueAxis(chart, horizontal ? chart.BottomAxis : chart.LeftAxis,
                                       range.Any ? range.Min : 0, range.Any ? range.Max : 1, horizontal);
     qChart.addAxis(categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
@@ -974,13 +1093,50 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
 // colour once: the slices' when every pie colours its points alike, else each pie's own colour.
 void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
              const std::vector<const TChartSeries*>& pies) {
-    const double count = static_cast<double>(pies.size());
     const bool pointColours = std::all_of(pies.begin(), pies.end(),
                                           [](const TChartSeries* series) { return series->ColorEachPoint; });
+    // The pies lie in the grid of columns and rows that leaves them the largest size beside the
+    // room their widest label takes on either side (and the room of their names under them).
+    double widest = 0;
+    for (const TChartSeries* series : pies) {
+        const QFontMetricsF metrics(ToQFont(series->Marks.Font));
+        for (const TChartPoint& point : series->Points) {
+            const QString mark = MarkText(*series, point, point.Y);
+            const QString text = !chart.Legend.Visible && series->Marks.Style == TMarksStyle::Value
+                                     ? ToQString(point.Label) + ' ' + mark
+                                     : mark;
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+    }
+    const QFontMetricsF titleMetrics(ToQFont(chart.Legend.Font));
+    const double plotWidth = chart.Width * 0.85;
+    const double plotHeight = chart.Height * (chart.Legend.Visible ? 0.6 : 0.75);
+    const double labelRoom = widest + 2 * MarkPadding + MarkGap + 14;
+    const double nameRoom = pies.size() > 1 ? 5 * titleMetrics.height() : 2 * titleMetrics.height();
+    int columns = 1, rows = 1;
+    double diameter = -1;
+    for (int r = 1; r <= static_cast<int>(pies.size()); ++r) {
+        const int c = static_cast<int>((pies.size() + static_cast<size_t>(r) - 1) / static_cast<size_t>(r));
+        const double d = std::min(plotWidth / c - 2 * labelRoom, (plotHeight / r - nameRoom) / 1.3);
+        if (d > diameter + 1) {
+            diameter = d;
+            columns = c;
+            rows = r;
+        }
+    }
+    const double smaller = std::min(plotWidth, plotHeight);
+    double pieSize = std::min(diameter / smaller, 0.7 / std::max(columns, rows));
+    if (pieSize < 0.15) {
+        // Labels too wide for any grid: the pies side by side, the labels cut to their columns.
+        columns = static_cast<int>(pies.size());
+        rows = 1;
+        pieSize = 0.7 / columns;
+    }
+    layer.SetPieGrid(columns, rows);
     for (size_t p = 0; p < pies.size(); ++p) {
         const TChartSeries& series = *pies[p];
         auto* qSeries = new QPieSeries();
-        qSeries->setName(ToQString(series.Title));
+        qSeries->setName(PlainName(series.Title));
         QStringList names;
         std::vector<TMark> labels;
         for (size_t i = 0; i < series.Points.size(); ++i) {
@@ -1019,11 +1175,17 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
             biggest->setExplodeDistanceFactor(series.ExplodeBiggest / 100.0);
         }
         // The hole is a share of the pie's own size (both are measured against the chart).
-        const double pieSize = 0.7 / count;
         if (series.Class == TSeriesClass::Donut) {
             qSeries->setHoleSize(pieSize * std::clamp(series.DonutPercent, 0, 100) / 100.0);
         }
-        qSeries->setHorizontalPosition((static_cast<double>(p) + 0.5) / count);
+        // Row by row; a last row of fewer pies is centred.
+        const size_t row = p / static_cast<size_t>(columns);
+        const size_t inRow =
+            std::min(static_cast<size_t>(columns), pies.size() - row * static_cast<size_t>(columns));
+        const double column = static_cast<double>(p % static_cast<size_t>(columns)) +
+                              (static_cast<double>(columns) - static_cast<double>(inRow)) / 2;
+        qSeries->setHorizontalPosition((column + 0.5) / columns);
+        qSeries->setVerticalPosition((static_cast<double>(row) + 0.5) / rows);
         qSeries->setPieSize(pieSize);
         qChart.addSeries(qSeries);
         for (TMark& label : labels) {
@@ -1032,7 +1194,7 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         // The legend names the slices' answers (their labels are their marks).
         const QList<QLegendMarker*> markers = qChart.legend()->markers(qSeries);
         for (qsizetype m = 0; m < markers.size() && m < names.size(); ++m) {
-            markers[m]->setLabel(names[m]);
+            markers[m]->setLabel(Plain(names[m]));
         }
         if (pies.size() > 1) {
             for (qsizetype m = 0; m < markers.size(); ++m) {
@@ -1046,7 +1208,7 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
             title.BoxPen = QPen(Qt::NoPen);
             title.Font = ToQFont(chart.Legend.Font);
             title.TextColor = ToQColor(chart.Legend.Font.Color);
-            title.Text = qSeries->name();
+            title.Text = ToQString(series.Title);
             layer.Add(std::move(title));
         }
     }
@@ -1063,7 +1225,7 @@ void AddBubbles(QChart& qChart, const TDesktopChart& chart, const TChartSeries& 
             continue;
         }
         auto* bubble = new QScatterSeries();
-        bubble->setName(ToQString(series.Title));
+        bubble->setName(PlainName(series.Title));
         bubble->setMarkerShape(QScatterSeries::MarkerShapeCircle);
         bubble->setMarkerSize(maxRadius > 0 ? std::max(4.0, 48.0 * std::abs(point.Radius) / maxRadius) : 4.0);
         bubble->setColor(ToQColor(series.PointColor(chart, static_cast<int>(i))));
@@ -1114,8 +1276,15 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
             if (pen.style() == Qt::NoPen) {
                 pen = QPen(ToQColor(series->Color));
             }
+            pen.setWidthF(std::max(pen.widthF(), 2.0)); // a line along an axis stays in sight
             line->setPen(pen);
-            line->setPointsVisible(series->PointsVisible);
+            // A line of one point is its point.
+            const auto shown = std::count_if(series->Points.begin(), series->Points.end(),
+                                             [](const TChartPoint& point) { return !point.Null; });
+            line->setPointsVisible(series->PointsVisible || shown == 1);
+            if (shown == 1) {
+                line->setMarkerSize(std::max<qreal>(line->markerSize(), 10));
+            }
             qSeries = line;
         } else {
             auto* scatter = new QScatterSeries();
@@ -1123,7 +1292,7 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
             scatter->setMarkerSize(8);
             qSeries = scatter;
         }
-        qSeries->setName(ToQString(series->Title));
+        qSeries->setName(PlainName(series->Title));
         qSeries->setColor(ToQColor(series->Color));
         for (size_t i = 0; i < series->Points.size(); ++i) {
             const TChartPoint& point = series->Points[i];
@@ -1165,20 +1334,24 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         }
         // Points sit at 0, 1, ...: one category per point, centred on it.
         auto* axis = new QCategoryAxis();
-        QStringList names = CroppedLabels(chart, false, Categories(lines));
+        const TAxisNames axisNames = CroppedLabels(chart, false, Categories(lines));
+        QStringList names = axisNames.Names;
         for (qsizetype i = 0; i < names.size(); ++i) {
             names[i] = names[i].isEmpty() ? QString::number(i + 1) : names[i];
         }
         names = DistinctNames(names);
         for (qsizetype i = 0; i < names.size(); ++i) {
             if (!names[i].startsWith(Unnamed)) {
-                axis->append(names[i], static_cast<double>(i));
+                axis->append(Plain(names[i]), static_cast<double>(i));
             }
         }
         axis->setStartValue(-0.5);
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         axis->setRange(-0.5, std::max<double>(static_cast<double>(names.size()) - 0.5, 0.5));
         ApplyAxis(*axis, chart.BottomAxis);
+        if (axisNames.Upright) {
+            axis->setLabelsAngle(-90);
+        }
         xAxis = axis;
     } else if (bubbles) {
         // A column of bubbles per series at 1, 2, ...: each named under it by its series' title (no
@@ -1198,7 +1371,7 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         }
         titles = DistinctNames(titles);
         for (size_t i = 0; i < columns.size(); ++i) {
-            axis->append(titles[static_cast<qsizetype>(i)], columns[i]);
+            axis->append(Plain(titles[static_cast<qsizetype>(i)]), columns[i]);
         }
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         axis->setLabelsVisible(true);
@@ -1239,7 +1412,7 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         for (const auto& row : rows) {
             names << row.second;
         }
-        names = CroppedLabels(chart, true, names);
+        names = CroppedLabels(chart, true, names).Names;
         for (size_t i = 0; i < rows.size(); ++i) {
             rows[i].second = names[static_cast<qsizetype>(i)].isEmpty() ? QString::number(rows[i].first)
                                                                         : names[static_cast<qsizetype>(i)];
@@ -1255,7 +1428,7 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         axis->setStartValue(0);
         for (const auto& [y, label] : rows) {
             if (y > 0 && !label.startsWith(Unnamed)) {
-                axis->append(label, y);
+                axis->append(Plain(label), y);
             }
         }
         axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -1282,17 +1455,23 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
     std::vector<QLineSeries*> made;
     for (const TChartSeries* series : radars) {
         auto* line = new QLineSeries();
-        line->setName(ToQString(series->Title));
+        line->setName(PlainName(series->Title));
         QPen pen(ToQColor(series->Color));
         pen.setWidth(std::max(series->Pen.Width, 1));
         line->setPen(pen);
         line->setColor(ToQColor(series->Color));
-        line->setPointsVisible(series->PointsVisible);
+        line->setPointsVisible(series->PointsVisible || series->Points.size() == 1);
+        if (series->Points.size() == 1) {
+            // The spokes of one category lie on each other: each ends in its point.
+            line->setMarkerSize(std::max<qreal>(line->markerSize(), 10));
+        }
         for (size_t i = 0; i < series->Points.size(); ++i) {
             line->append(360.0 * static_cast<double>(i) / count, series->Points[i].Y);
             range.Add(series->Points[i].Y);
         }
-        if (!series->Points.empty()) {
+        if (series->Points.size() == 1) {
+            line->insert(0, QPointF(0, 0)); // one category: its spoke, from the centre out
+        } else if (!series->Points.empty()) {
             line->append(360.0, series->Points.front().Y); // closes the circle
         }
         qChart.addSeries(line);
@@ -1321,11 +1500,11 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
     // Point i lies at i x 360 / n degrees; the first one's label goes at 360, the end of the circle.
     for (qsizetype i = 1; i < shown.size(); ++i) {
         if (!shown[i].startsWith(Unnamed)) {
-            angular->append(shown[i], 360.0 * static_cast<double>(i) / count);
+            angular->append(Plain(shown[i]), 360.0 * static_cast<double>(i) / count);
         }
     }
     if (!shown.isEmpty()) {
-        angular->append(shown[0], 360.0);
+        angular->append(Plain(shown[0]), 360.0);
     }
     angular->setRange(0, 360);
     angular->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -1333,10 +1512,18 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
     // there stay on the chart.
     QValueAxis* radial = ValueAxis(chart, chart.LeftAxis, 0, range.Any ? range.Max : 1, false);
     if (chart.LeftAxis.AutomaticMaximum) {
-        const double increment = NiceAxisIncrement(radial->max());
+        const double increment = NiceAxisIncrement(std::max(radial->max(), range.Any ? -range.Min : 0.0));
         radial->setMax(std::ceil(radial->max() / increment - 1e-9) * increment);
+        // Values below the centre's 0 move the centre down to a whole ring below the lowest: an
+        // all-negative radar stays in sight.
+        if (range.Any && range.Min < radial->min()) {
+            radial->setMin(std::floor(range.Min / increment + 1e-9) * increment - increment);
+            if (radial->max() <= 0) {
+                radial->setMax(0);
+            }
+        }
         // A polar chart spaces its rings by their count.
-        radial->setTickCount(static_cast<int>(std::lround(radial->max() / increment)) + 1);
+        radial->setTickCount(static_cast<int>(std::lround((radial->max() - radial->min()) / increment)) + 1);
     }
     layer.KeepRadialLabels(radial->labelsFont(), QString::number(radial->max(), 'f', 1));
     qChart.addAxis(angular, QPolarChart::PolarOrientationAngular);

@@ -44,10 +44,14 @@ using namespace oxbrow;
 
 namespace {
 
-QColor Expected(const TColorArray& palette, size_t index) {
-    const auto word = static_cast<uint32_t>(palette[index % palette.size()]);
+QColor ToQColorOf(TColor color) {
+    const auto word = static_cast<uint32_t>(color);
     return QColor(static_cast<int>(word & 0xFF), static_cast<int>((word >> 8) & 0xFF),
-                  static_cast<int>(word >> 16));
+                  static_cast<int>((word >> 16) & 0xFF));
+}
+
+QColor Expected(const TColorArray& palette, size_t index) {
+    return ToQColorOf(palette[index % palette.size()]);
 }
 
 std::filesystem::path ArtefactFolder() {
@@ -134,7 +138,20 @@ protected:
         return QString();
     }
 
-    static QString Readable(QString text) { return text.remove(QChar(0x200B)); }
+    // A name as the axis holds it (markup: escaped, its lines joined by <br>) in plain text, its
+    // lines joined by blanks.
+    static QString Readable(QString text) {
+        QTextDocument document;
+        document.setHtml(text.remove(QChar(0x200B)));
+        return Drawn(document.toPlainText());
+    }
+
+    // A text drawn, without the zero-width spaces that keep names distinct, its lines joined by blanks.
+    static QString Drawn(QString text) {
+        return text.remove(QChar(0x200B))
+            .replace(QChar(0x2028), QLatin1Char(' '))
+            .replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
 
     // Whether a shown category name is the point's name, whole, cut (" ..." after its head), for a
     // point without a name its number, or nothing.
@@ -148,6 +165,9 @@ protected:
         }
         if (shown.endsWith(QStringLiteral(" ..."))) {
             return full.startsWith(shown.chopped(4));
+        }
+        if (const qsizetype ellipsis = shown.indexOf(QChar(0x2026)); ellipsis >= 0) {
+            return full.startsWith(shown.left(ellipsis)) && full.endsWith(shown.mid(ellipsis + 1));
         }
         return shown == full;
     }
@@ -444,7 +464,9 @@ protected:
             for (QAbstractAxis* axis : bars->attachedAxes()) {
                 if (auto* values = qobject_cast<QValueAxis*>(axis);
                     values != nullptr && qobject_cast<QCategoryAxis*>(axis) == nullptr) {
-                    EXPECT_GT(values->max(), largest) << "value axis ends at the largest bar or stack";
+                    if (largest > 0) {
+                        EXPECT_GT(values->max(), largest) << "value axis ends at the largest bar or stack";
+                    }
                     EXPECT_LE(values->min(), lowest) << "value axis starts above the lowest bar or stack";
                 }
             }
@@ -524,7 +546,11 @@ protected:
                 if (point.Null) {
                     continue;
                 }
-                const size_t category = selfStack ? index : i;
+                // Horizontal bars under an inverted left axis run from the last category up.
+                const bool reversed = series.Class == TSeriesClass::HorizBar && chart.LeftAxis.Inverted;
+                const size_t category = selfStack  ? index
+                                        : reversed ? static_cast<size_t>(categories.size()) - 1 - i
+                                                   : i;
                 if (category >= static_cast<size_t>(categories.size())) {
                     ADD_FAILURE() << "point " << i << " " << point.Label << " has no category";
                     continue;
@@ -1024,15 +1050,77 @@ TEST_F(DesktopChartQt, CrowdedLabelsTakeAFreePlaceOrNone) {
     Save(points, "crowded-points-29");
 }
 
+namespace {
+
+// Whether each series that has something to show is seen in the picture: some pixels in its colour
+// or its points' colours. A series whose values repeat another's of its kind may lie under it, and
+// the points of a line below its axis' fixed 0 are not drawn.
+void CheckEachSeriesSeen(const TDesktopChart& chart, const QImage& image) {
+    for (size_t s = 0; s < chart.Series.size(); ++s) {
+        const TChartSeries& series = *chart.Series[s];
+        SCOPED_TRACE(series.Title);
+        const bool any = std::any_of(series.Points.begin(), series.Points.end(), [&](const TChartPoint& p) {
+            return !p.Null && p.Y != 0 && (series.Class != TSeriesClass::Line || p.Y > 0);
+        });
+        const bool covered = std::any_of(chart.Series.begin(), chart.Series.end(), [&](const auto& other) {
+            if (other.get() == &series || other->Class != series.Class ||
+                other->Points.size() != series.Points.size()) {
+                return false;
+            }
+            for (size_t i = 0; i < series.Points.size(); ++i) {
+                if (other->Points[i].Y != series.Points[i].Y ||
+                    other->Points[i].Null != series.Points[i].Null) {
+                    return false;
+                }
+            }
+            return true;
+        });
+        if (!any || covered) {
+            continue;
+        }
+        // A series stacking its own points takes the colours of the first series' points.
+        const TChartSeries& painter =
+            series.MultiBar == TMultiBar::SelfStack ? *chart.Series.front() : series;
+        std::vector<QColor> colours{ToQColorOf(series.Color)};
+        for (size_t i = 0; i < painter.Points.size(); ++i) {
+            colours.push_back(ToQColorOf(painter.PointColor(chart, static_cast<int>(i))));
+        }
+        int seen = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                seen += std::any_of(colours.begin(), colours.end(),
+                                    [&](const QColor& c) {
+                                        return std::abs(c.red() - pixel.red()) +
+                                                   std::abs(c.green() - pixel.green()) +
+                                                   std::abs(c.blue() - pixel.blue()) <
+                                               40;
+                                    })
+                            ? 1
+                            : 0;
+            }
+        }
+        EXPECT_GE(seen, 12) << "series not seen: " << seen << " pixels near "
+                            << colours.front().name().toStdString();
+    }
+}
+
+} // namespace
+
 TEST_F(DesktopChartQt, EveryChartTypeDrawsEveryDataSet) {
     const int types[] = {1,  2,  3,  4,  6,  7,  8,  9,  11, 12, 13, 14, 16, 17,
                          18, 20, 21, 22, 23, 24, 25, 26, 27, 31, 33, 34, 35};
-    for (const TDataSet& set : DataSets()) {
+    std::vector<TDataSet> sets = DataSets();
+    sets.push_back(
+        {"all-negative", {"Paris", "Lyon"}, {"Yes", "No", "Maybe"}, {{-12, -30, -7}, {-20, -5, -14}}, false});
+    for (const TDataSet& set : sets) {
         SetTable(set.Rows, set.Answers, set.Values);
         for (const int type : types) {
             SCOPED_TRACE(set.Name + " " + std::to_string(type));
             TDesktopChart& chart = Fill(type);
-            CheckDrawn(chart, {}, !set.Crowded);
+            // Radars of negative values crowd their marks about the centre.
+            CheckDrawn(chart, {}, !set.Crowded && !(set.Name == "negative" && type >= 33));
+            CheckEachSeriesSeen(chart, RenderChartImage(chart));
             Save(chart, "all-" + set.Name + "-" + std::to_string(type));
         }
     }
@@ -1079,5 +1167,209 @@ TEST_F(DesktopChartQt, StoredNamesShowInTheirOwnCharacters) {
         ASSERT_NE(pie, nullptr);
         EXPECT_EQ(pie->name(), shown);
         EXPECT_EQ(pie->slices()[0]->label(), shown + " 12.5 %");
+    }
+}
+
+// Names that look like markup are drawn as written: as categories, series and legend names and in
+// the title, on every kind of chart (the dashboards' pictures are drawn from the same chart).
+TEST_F(DesktopChartQt, NamesThatLookLikeMarkupAreDrawnAsWritten) {
+    const std::vector<std::string> answers = {"x < y > z", "A<B", "Blue <b>", "<b>bold</b> answer"};
+    const std::vector<std::string> rows = {"R&D <i>", "Blue <b>"};
+    SetTable(rows, answers, {{10, 20, 30, 40}, {40, 30, 20, 10}});
+    property->MainChart->Title.Lines = {"Sales <u>x</u> & more"};
+    property->MainChart->Title.Visible = true;
+    for (const int type : {1, 6, 11, 17, 20, 31, 34}) {
+        SCOPED_TRACE(type);
+        TDesktopChart& chart = Fill(type, type != 20);
+        chart.Legend.Visible = true;
+        chart.Title.Lines = {"Sales <u>x</u> & more"};
+        chart.Title.Visible = true;
+        QChartView view(MakeQtChart(chart).release());
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        (void)view.grab();
+        QStringList drawn; // the texts as Qt draws them
+        for (QGraphicsItem* item : view.scene()->items()) {
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && item->isVisible()) {
+                drawn << Drawn(text->toPlainText());
+            } else if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+                       simple != nullptr && item->isVisible()) {
+                drawn << Drawn(simple->text());
+            }
+        }
+        // Whole, or cut where the room is short (a radar's names), " ..." after the head.
+        auto expectDrawn = [&](const std::string& name) {
+            const QString full = QString::fromStdString(name);
+            EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                    [&](const QString& text) {
+                                        return text == full || (text.endsWith(QStringLiteral(" ...")) &&
+                                                                full.startsWith(text.chopped(4)));
+                                    }))
+                << name << " not among: " << drawn.join(" | ").toStdString();
+        };
+        expectDrawn("Sales <u>x</u> & more");
+        // The answers and the rows, on the axes, in the legend or under the pies (self-stacked
+        // columns leave their bars unnamed).
+        for (const auto* names : {&answers, &rows}) {
+            if (type == 11 && names == &rows) {
+                continue;
+            }
+            for (const std::string& name : *names) {
+                expectDrawn(name);
+            }
+        }
+        Save(chart, "markup-names-" + std::to_string(type));
+    }
+}
+
+// A colour stored as a system colour (the desktop's highlight) is drawn as that colour.
+TEST_F(DesktopChartQt, SystemColoursAreDrawnAsTheirColour) {
+    TDesktopChart& chart = Fill(1);
+    chart.Series[0]->Color = -16777203;
+    const auto qChart = MakeQtChart(chart);
+    auto* bars = qobject_cast<QAbstractBarSeries*>(qChart->series().front());
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->barSets()[0]->color(), QColor(0x33, 0x99, 0xFF));
+}
+
+namespace {
+
+// The bars of one colour in a picture, from the top down: the widest run of that colour in each
+// band of pixel rows that holds it.
+std::vector<int> BarLengthsTopDown(const QImage& image, const QColor& color) {
+    auto near = [&](const QColor& c) {
+        return std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                   std::abs(c.blue() - color.blue()) <
+               30;
+    };
+    std::vector<int> lengths;
+    bool inBar = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run += near(image.pixelColor(x, y)) ? 1 : 0;
+        }
+        if (run > 3) {
+            if (!inBar) {
+                lengths.push_back(0);
+            }
+            lengths.back() = std::max(lengths.back(), run);
+        }
+        inBar = run > 3;
+    }
+    return lengths;
+}
+
+} // namespace
+
+// Horizontal bars list the first category at the top, its name beside it.
+TEST_F(DesktopChartQt, HorizontalBarsListTheFirstCategoryAtTheTop) {
+    SetTable({"Paris"}, {"First", "Second", "Third"}, {{90, 50, 10}});
+    for (const int type : {6, 7, 8, 9}) {
+        SCOPED_TRACE(type);
+        TDesktopChart& chart = Fill(type);
+        ASSERT_TRUE(chart.LeftAxis.Inverted);
+        const QImage image = RenderChartImage(chart);
+        const std::vector<int> bars = BarLengthsTopDown(image, ToQColorOf(chart.Series[0]->Color));
+        ASSERT_EQ(bars.size(), 3u);
+        EXPECT_GT(bars[0], bars[1]);
+        EXPECT_GT(bars[1], bars[2]);
+        // The names from the top down.
+        QChartView view(MakeQtChart(chart).release());
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        (void)view.grab();
+        std::vector<std::pair<double, QString>> names;
+        for (QGraphicsItem* item : view.scene()->items()) {
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text != nullptr && item->isVisible()) {
+                const QString plain = Drawn(text->toPlainText());
+                if (plain == "First" || plain == "Second" || plain == "Third") {
+                    names.emplace_back(text->sceneBoundingRect().center().y(), plain);
+                }
+            }
+        }
+        std::sort(names.begin(), names.end());
+        ASSERT_EQ(names.size(), 3u);
+        EXPECT_EQ(names[0].second, "First");
+        EXPECT_EQ(names[2].second, "Third");
+        CheckDrawn(chart, QStringList{"First", "Second", "Third"});
+        Save(chart, "horizontal-order-" + std::to_string(type));
+    }
+}
+
+// Up to eight categories named with up to fourteen characters: each name drawn whole under bars,
+// beside horizontal bars and under lines, wrapped or upright where it does not fit across.
+TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
+    std::vector<std::string> fourteen;
+    for (int i = 1; i <= 8; ++i) {
+        fourteen.push_back("Questionnaire" + std::to_string(i));
+    }
+    const std::vector<std::vector<std::string>> sets = {
+        {"Big", "One a", "One b", "One c", "One d", "One e", "Two", "Three"},
+        {"Pas de r\xC3\xA9ponse", "Oui", "Non", "Peut-\xC3\xAAtre"},
+        fourteen};
+    for (const auto& answers : sets) {
+        std::vector<double> values;
+        for (size_t i = 0; i < answers.size(); ++i) {
+            values.push_back(static_cast<double>(10 + 7 * i));
+        }
+        std::vector<std::string> stored;
+        for (const std::string& answer : answers) {
+            stored.push_back("\x07" + answer); // marked UTF-8
+        }
+        SetTable({"Paris", "Lyon"}, stored, {values, values});
+        for (const int type : {1, 2, 6, 7, 16, 17}) {
+            SCOPED_TRACE(answers.front() + " " + std::to_string(type));
+            TDesktopChart& chart = Fill(type);
+            QChartView view(MakeQtChart(chart).release());
+            view.resize(chart.Width, chart.Height);
+            view.chart()->resize(QSizeF(view.size()));
+            QCoreApplication::processEvents();
+            (void)view.grab();
+            QStringList drawn;
+            for (QGraphicsItem* item : view.scene()->items()) {
+                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                    text != nullptr && item->isVisible()) {
+                    drawn << Drawn(text->toPlainText());
+                }
+            }
+            for (const std::string& answer : answers) {
+                EXPECT_TRUE(drawn.contains(QString::fromStdString(answer)))
+                    << answer << " not among: " << drawn.join(" | ").toStdString();
+            }
+            Save(chart, "whole-names-" + std::to_string(answers.size()) + "-" + std::to_string(type));
+        }
+    }
+}
+
+// Three pies of four slices, their labels naming the answers: each label drawn whole, the pies
+// leaving them the room.
+TEST_F(DesktopChartQt, PieLabelsHaveRoomToBeWhole) {
+    SetTable({"Paris", "Lyon", "Nice"}, {"Yes", "No", "Maybe", "Other"},
+             {{30, 25, 20, 25}, {12, 40, 8, 40}, {5, 15, 35, 45}});
+    for (const bool legend : {false, true}) {
+        SCOPED_TRACE(legend);
+        TDesktopChart& chart = Fill(20);
+        chart.Legend.Visible = legend;
+        QChartView view(MakeQtChart(chart).release());
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        (void)view.grab();
+        int labels = 0;
+        for (QGraphicsItem* item : view.scene()->items()) {
+            auto* mark = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+            if (mark == nullptr || mark->data(0).toString() != MarkItemTag || !mark->isVisible() ||
+                !mark->parentItem()->isVisible() || mark->text().endsWith(QStringLiteral(" %")) == false) {
+                continue;
+            }
+            ++labels;
+            EXPECT_FALSE(mark->text().contains(QChar(0x2026))) << mark->text().toStdString();
+        }
+        EXPECT_EQ(labels, 12);
+        CheckDrawn(chart, {});
+        Save(chart, std::string("pie-labels-") + (legend ? "legend" : "names"));
     }
 }

@@ -9,25 +9,26 @@
 #include <utility>
 #include <vector>
 
+#include "Commun/CodePage.h"
 #include "Commun/Exception.h"
+#include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabCells.h"
 #include "analysis/DynamicCrossTab.h"
 #include "analysis/TableProperty.h"
-#include "reporting/ChartModel.h"
-#include "reporting/ChartModelFilling.h"
-#include "respondents/ObjectArray.h"
-#include "respondents/RespondentStatus.h"
-#include "respondents/AnswerIntake.h"
 #include "items/InputAnswerItems.h"
 #include "items/QuestionFamilies.h"
-#include "survey/Survey.h"
-#include "survey/SurveyCollections.h"
-#include "Commun/RunTimeText.h"
+#include "reporting/ChartModel.h"
+#include "reporting/ChartModelFilling.h"
 #include "reporting/ChartProperty.h"
 #include "reporting/ChartThemes.h"
 #include "reporting/DesktopChart.h"
 #include "reporting/DesktopChartFilling.h"
+#include "respondents/AnswerIntake.h"
+#include "respondents/ObjectArray.h"
+#include "respondents/RespondentStatus.h"
+#include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
 #include "tests/support/FakeTextMetrics.h"
 
 using namespace oxbrow;
@@ -179,6 +180,39 @@ TEST(DesktopChartFilling, FormatsIncrementsAndBubbleTexts) {
     EXPECT_EQ(BubbleGetLegendText(chart, 0, "x"), std::string("12") + '\x06' + "North");
     chart.AddSeries(TSeriesClass::Bubble, "c", "c");
     EXPECT_EQ(BubbleGetLegendText(chart, 0, "x"), "x"); // only for a chart of one bubble series
+}
+
+// The handlers' texts are stored texts: a code-page, a marked and an ASCII label, joined with a value
+// text whose separator is a code-page character or cut to the axis, read as written.
+TEST(DesktopChartFilling, HandlerTextsConvertEachStoredTextBeforeJoiningOrCutting) {
+    struct TCase {
+        std::string Stored, Shown; // Shown in UTF-8
+    };
+    const TCase cases[] = {{"Tr\xE8s s\xFBr", "Tr\xC3\xA8s s\xC3\xBBr"},
+                           {"\x07Tr\xC3\xA8s s\xC3\xBBr", "Tr\xC3\xA8s s\xC3\xBBr"},
+                           {"Sure not", "Sure not"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        TDesktopChart chart;
+        TChartSeries& bubbles = chart.AddSeries(TSeriesClass::Bubble, "b", "b");
+        bubbles.ValueFormat = "##0.# %";
+        bubbles.DecimalSeparator = "\xB7"; // a middle dot in the code page
+        bubbles.AddPoint({1, 2, 12.34, c.Stored, -1, false});
+        bubbles.Marks.Style = TMarksStyle::LabelValue;
+        EXPECT_EQ(MarkedToUTF8(BubbleGetMarkText(bubbles, 0, "x")), c.Shown + " 12\xC2\xB7"
+                                                                              "3 %");
+        chart.Legend.Style = TLegendStyle::Values;
+        chart.Legend.TextStyle = TLegendTextStyle::LeftValue;
+        EXPECT_EQ(MarkedToUTF8(BubbleGetLegendText(chart, 0, "x")), "12\xC2\xB7"
+                                                                    "3 %\x06" +
+                                                                        c.Shown);
+
+        chart.Width = 400; // left labels: 93 pixels, nine characters
+        chart.LeftAxis.CropLabels = true;
+        TFakeTextMetrics metrics(10);
+        const std::string label = c.Stored + " et plus encore";
+        EXPECT_EQ(MarkedToUTF8(CropAxisLabel(chart, chart.LeftAxis, label, 0, metrics)), c.Shown + " ...");
+    }
 }
 
 TEST(DesktopChartFilling, LabelsAreCroppedToTheAxis) {

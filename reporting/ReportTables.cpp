@@ -335,8 +335,9 @@ private:
     bool fEscape;
 };
 
+// A test's colour as the mark the writer reads: its red-green-blue value, a system colour resolved.
 std::string ColorMark(uint32_t color) {
-    return " #" + std::to_string(color);
+    return " #" + std::to_string(ColorToRGB(static_cast<int32_t>(color)));
 }
 
 std::string Format(double value, const TDynCrossTab& crossTab, const TLinguisticOptions* options) {

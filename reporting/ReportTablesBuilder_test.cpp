@@ -168,5 +168,16 @@ TEST_F(ReportTablesBuilderTest, InflectedWordsOfTheTestNoteAreColouredWithoutThe
     EXPECT_EQ(html.find("#10346495"), std::string::npos);
 }
 
+// A test colour stored as a system colour (the desktop's highlight) colours the cell and the word as
+// that colour, with no mark left behind.
+TEST_F(ReportTablesBuilderTest, ASystemColourOfATestIsWrittenAsItsColour) {
+    auto& test = const_cast<TUnivariateChi2Test&>(SkewedFrequencyTable());
+    test.HigherColor = static_cast<uint32_t>(-16777203);
+    const std::string html = Html(false);
+    EXPECT_NE(html.find("style=\"background-color:#3399FF\">&nbsp;20 </td>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<b><font color=\"#3399FF\">higher</font></b>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("4278190093"), std::string::npos) << html;
+}
+
 } // namespace
 } // namespace oxbrow
