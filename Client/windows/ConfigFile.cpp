@@ -10,6 +10,7 @@
 #include "Commun/GlobalConst.h"
 #include "Commun/IniFile.h"
 #include "Commun/RunTimeText.h"
+#include "respondents/UserAccount.h"
 
 namespace oxbrow {
 
@@ -95,6 +96,12 @@ TClientConfiguration ReadConfiguration(const std::string& configFile, const TGui
     }
 
     config.LiveUpdateDisabled = ini.ReadString(ConfigSectionRetD, "DisableLU", "") == "OK";
+
+    // The server's report and dashboard programs, whose names an account's dashboard address
+    // swaps when the account holds only its report address.
+    config.ReportProgram = ini.ReadString(ConfigSectionInit, "ReportProgram", DefaultReportProgram);
+    config.DashboardProgram = ini.ReadString(ConfigSectionInit, "DashboardProgram", DefaultDashboardProgram);
+    SetReportProgramNames(config.ReportProgram, config.DashboardProgram);
 
     if (ini.ValueExists(ConfigSectionSecurity, "SigningKey")) {
         SetSigningKey(ini.ReadString(ConfigSectionSecurity, "SigningKey", ""));

@@ -34,7 +34,13 @@ struct TClientConfiguration {
     bool AutoSaveEnabled = true;                                   // the interval is not 0
     std::string InstallationKey;     // Init/bckk; enters the pass phrase of enciphered files
     bool LiveUpdateDisabled = false; // RetD/DisableLU = "OK"
+    std::string ReportProgram;       // Init/ReportProgram
+    std::string DashboardProgram;    // Init/DashboardProgram
 };
+
+// The report and dashboard programs' names when the configuration names none.
+inline constexpr const char* DefaultReportProgram = "KivoReport";
+inline constexpr const char* DefaultDashboardProgram = "KivoDashboard";
 
 // The configuration file's path in the program folder (which ends with its separator).
 std::string ConfigFilePath(std::string_view programFolder);
@@ -45,7 +51,8 @@ using TGuidMaker = std::function<std::string()>;
 std::string NewInstallationIdentifier();
 
 // Reads the configuration file (a missing file reads as all keys missing), sets the process-wide
-// date formats and NoAdminRights, applies the optional settings of the "Security" section, and
+// date formats and NoAdminRights, the report and dashboard program names an account's dashboard
+// address swaps, applies the optional settings of the "Security" section, and
 // writes a new identifier to Init/bckk when that key is empty. Local_Http_Port and
 // AutoSaveInterval are converted strictly: a value that is not an integer raises EConvertError.
 TClientConfiguration ReadConfiguration(const std::string& configFile, const TGuidMaker& makeGuid = {});

@@ -11,6 +11,8 @@
 #include "Commun/Digests.h"
 #include "Commun/Exception.h"
 #include "Commun/IniFile.h"
+#include "respondents/UserAccount.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
@@ -184,3 +186,26 @@ TEST_F(ConfigFileTest, SharedSecretsAreAppliedOnlyWhenPresent) {
 
 } // namespace
 } // namespace oxbrow
+
+TEST_F(ConfigFileTest, AnAccountWithoutDashboardAddressTakesTheConfiguredProgramsOwn) {
+    struct Case {
+        const char* init;
+        const char* reportURL;
+        const char* dashboardURL;
+    };
+    const Case cases[] = {
+        {"", "https://r.example/bin/KivoReport.exe?p=KivoReport", "https://r.example/bin/KivoDashboard.exe?p=KivoReport"},
+        {"ReportProgram=Rep\r\nDashboardProgram=Dash\r\n", "https://r.example/Rep.exe?v=Rep",
+         "https://r.example/Dash.exe?v=Rep"},
+        {"ReportProgram=Rep\r\nDashboardProgram=Dash\r\n", "https://r.example/Rep/x", "https://r.example/Dash/x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reportURL);
+        WriteFile(std::string("[Init]\r\nbckk=k\r\n") + c.init);
+        ReadConfiguration(path_, FixedGuid);
+        TUserAccount account;
+        ASSERT_EQ(LoadEncoded(Strs({"*", "1", std::string("FRU=$") + c.reportURL}), account), 0);
+        EXPECT_EQ(account.Settings.FDU, c.dashboardURL);
+    }
+    SetReportProgramNames("", "");
+}
