@@ -325,7 +325,7 @@ std::unique_ptr<TObjectCollection> TSurvey::SelectRespondents(const TObjectColle
         }
         const bool hadIndex = selection->HasIndex();
         if (!hadIndex) {
-            selection->BuildIndex(true);
+            selection->BuildIndex(false);
         }
         shownOnly = shownOnly || filter->DisplayedOnly;
         const int size = selection->Count();
@@ -334,7 +334,7 @@ std::unique_ptr<TObjectCollection> TSurvey::SelectRespondents(const TObjectColle
         selections.insert(larger, TSelection{selection, hadIndex});
     }
 
-    auto result = std::make_unique<TObjectCollection>(0, true, true, true);
+    auto result = std::make_unique<TObjectCollection>(0, true, true, false);
     if (selections.empty()) {
         for (TRespondentStatus* status : GetAllRespondentStatuses()) {
             result->Add(IntToStr(status->CampaignID) + "_" + status->GetIDText(), status);
