@@ -8,6 +8,7 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/ValueStream.h"
 #include "items/AnalysisItems.h"
+#include "items/AnalysisSourceDepth.h"
 #include "items/ItemFactory.h"
 #include "items/ItemSupport.h"
 #include "styling/AnalysisAttributes.h"
@@ -190,8 +191,26 @@ TAnalysisQuestionItem::CreateFromQuestions(const std::vector<TDrawingItem*>& sou
     return question;
 }
 
+namespace {
+
+// How many capability checks of analysis questions the calling thread has nested, each asking its
+// sources in turn.
+thread_local int sourceDepth = 0;
+
+struct TSourceDepth {
+    TSourceDepth() { ++sourceDepth; }
+    ~TSourceDepth() { --sourceDepth; }
+    TSourceDepth(const TSourceDepth&) = delete;
+    TSourceDepth& operator=(const TSourceDepth&) = delete;
+};
+
+} // namespace
+
 std::vector<TDrawingItem*> TAnalysisQuestionItem::LinkedSources() const {
     std::vector<TDrawingItem*> linked;
+    if (sourceDepth > MaxSourceDepth) {
+        return linked;
+    }
     for (int i = 0; i < Sources.Count(); ++i) {
         if (auto* source = dynamic_cast<TQuestionItem*>(Sources.ObjectAt(i))) {
             linked.push_back(source);
@@ -256,6 +275,7 @@ bool TAnalysisQuestionItem::UsesClasses() const {
 }
 
 bool TAnalysisQuestionItem::HasTextValue() const {
+    const TSourceDepth nested;
     const std::vector<TDrawingItem*> sources = LinkedSources();
     if (sources.empty()) {
         return false;
@@ -267,38 +287,45 @@ bool TAnalysisQuestionItem::HasTextValue() const {
 }
 
 bool TAnalysisQuestionItem::IsOpen() const {
+    const TSourceDepth nested;
     const std::vector<TDrawingItem*> sources = LinkedSources();
     return sources.size() == 1 && dynamic_cast<const TQuestionItem&>(*sources[0]).IsOpen() &&
            !(UsesClasses() && IsNumeric());
 }
 
 bool TAnalysisQuestionItem::IsNumeric() const {
+    const TSourceDepth nested;
     const std::vector<TDrawingItem*> sources = LinkedSources();
     return sources.size() == 1 && dynamic_cast<const TQuestionItem&>(*sources[0]).IsNumeric();
 }
 
 bool TAnalysisQuestionItem::IsDate() const {
+    const TSourceDepth nested;
     const std::vector<TDrawingItem*> sources = LinkedSources();
     return sources.size() == 1 && dynamic_cast<const TQuestionItem&>(*sources[0]).IsDate();
 }
 
 bool TAnalysisQuestionItem::HasSingleValue() const {
+    const TSourceDepth nested;
     const std::vector<TDrawingItem*> sources = LinkedSources();
     return sources.size() == 1 && dynamic_cast<const TQuestionItem&>(*sources[0]).HasSingleValue();
 }
 
 bool TAnalysisQuestionItem::IsTextInput() const {
+    const TSourceDepth nested;
     const std::vector<TDrawingItem*> sources = LinkedSources();
     return sources.size() == 1 && dynamic_cast<const TQuestionItem&>(*sources[0]).IsTextInput();
 }
 
 uint8_t TAnalysisQuestionItem::GetDataType() const {
+    const TSourceDepth nested;
     const std::vector<TDrawingItem*> sources = LinkedSources();
     return sources.empty() ? TQuestionItem::GetDataType()
                            : dynamic_cast<const TQuestionItem&>(*sources[0]).GetDataType();
 }
 
 bool TAnalysisQuestionItem::SupportsFieldViewType(uint8_t type) const {
+    const TSourceDepth nested;
     const bool own = TQuestionItem::SupportsFieldViewType(type);
     if (type == FieldViewQuestionAnswers) {
         if (!own || IsNumeric() || IsDate() || ChildCount() > AnswerLimit) {

@@ -30,12 +30,33 @@ const TFormulaColumn& ColumnAt(const TObjectCollection& columns, int n) {
     return *static_cast<const TFormulaColumn*>(columns.ObjectAt(n));
 }
 
-void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
-    if (from.empty())
+// Every merge-field tag of the table replaced by its name, in one pass over the text. A tag ends
+// at its first ">", so occurrences never overlap, and a name ("v" and digits) never forms a tag
+// with the text around it: this is the same as replacing each column's tag in turn, in time
+// linear in the text whatever the number of columns.
+void ReplaceTags(std::string& text, const std::unordered_map<std::string, std::string>& names) {
+    static constexpr std::string_view Start = "<#MergeField";
+    size_t p = text.find(Start);
+    if (p == std::string::npos)
         return;
-    for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size())) {
-        text.replace(p, from.size(), to);
+    std::string out;
+    out.reserve(text.size());
+    size_t done = 0;
+    for (; p != std::string::npos; p = text.find(Start, done)) {
+        const size_t end = text.find('>', p);
+        if (end == std::string::npos)
+            break;
+        const auto found = names.find(text.substr(p, end + 1 - p));
+        if (found == names.end()) {
+            out.append(text, done, p + 1 - done);
+            done = p + 1;
+        } else {
+            out.append(text, done, p - done).append(found->second);
+            done = end + 1;
+        }
     }
+    out.append(text, done);
+    text = std::move(out);
 }
 
 // Which thread evaluates which formula, and which formula each waiting thread waits for. A formula
@@ -154,12 +175,12 @@ std::string TFormula::BuildScriptText() const {
     lines.push_back("end;");
     lines.push_back("begin");
     lines.push_back("end.");
-    for (int n = 0; n < fColumns.Count(); ++n) {
-        const std::string tag = MergeFieldTag(ColumnAt(fColumns, n));
-        const std::string name = "v" + IntToStr(n);
-        for (std::string& line : lines)
-            ReplaceAll(line, tag, name);
-    }
+    // Two columns with one tag: the first one's name stands for it.
+    std::unordered_map<std::string, std::string> names;
+    for (int n = 0; n < fColumns.Count(); ++n)
+        names.emplace(MergeFieldTag(ColumnAt(fColumns, n)), "v" + IntToStr(n));
+    for (std::string& line : lines)
+        ReplaceTags(line, names);
     return LinesText(lines);
 }
 

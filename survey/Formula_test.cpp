@@ -1,6 +1,7 @@
 #include "survey/Formula.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "survey/ScriptLanguage.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestAnswers.h"
+#include "tests/support/FuzzTargets.h"
 #include "tests/support/TestItemTables.h"
 
 namespace oxbrow {
@@ -397,6 +399,63 @@ TEST_F(FormulaTest, AFormulaThatReadsItselfEndsWithCodeFive) {
     left.join();
     right.join();
     EXPECT_EQ(0, wrong.load());
+}
+
+TEST_F(FormulaTest, RoutinesDeclaredInsideEachOtherEndWithTheScriptCode) {
+    // A line may close the function and declare routines: 30,000 nested in each other.
+    std::string line = "1; end; ";
+    for (int i = 0; i < 30000; ++i)
+        line += "procedure p" + std::to_string(i) + "; ";
+    TFormula formula;
+    formula.F = {line};
+    EXPECT_EQ("4:", Text(formula));
+}
+
+TEST_F(FormulaTest, ManyColumnsBuildTheScriptInTimeLinearInItsText) {
+    TFormula formula;
+    std::string line = "0";
+    for (int32_t n = 0; n < 20000; ++n) {
+        formula.AddColumn("c" + std::to_string(n), std::make_unique<TFieldView>(fvtRespondent, 0, n, 0));
+        line += " + " + MergeFieldTag(static_cast<const TFormulaColumn&>(*formula.Columns().ObjectAt(n)));
+    }
+    formula.F = {line, line};
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = formula.BuildScriptText();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_EQ(std::string::npos, text.find("<#MergeField"));
+    EXPECT_NE(std::string::npos, text.find("Result :=0 + v0 + v1 + v2 + "));
+    EXPECT_NE(std::string::npos, text.find(", v19999 : Variant) : Variant;"));
+}
+
+TEST(FormulaFuzzTarget, EveryRunOfItsSeedsEndsWithinItsBounds) {
+    // Seeds of the fuzz target over formula texts, each whole and cut: what a line may build,
+    // nest, repeat and call, against the limits that stop it.
+    std::string parentheses = std::string(5000, '(') + "1" + std::string(5000, ')');
+    std::string indexes = "'a'; Result := Result";
+    for (int i = 0; i < 50000; ++i)
+        indexes += "[1]";
+    const std::string seeds[] = {
+        "1+2",
+        "IF(1 > 0, 'a', 'b')\nSI(0, 1, 2)",
+        "1 div 0",
+        "__f__ + 1",
+        "''; while True do Result := Result + Result + 'x'",
+        "0; while True do ;",
+        "0; while Result < 1000 do Result := Result + Length(Format('%.99999x', [Result])) div 99999",
+        "FormatFloat('" + std::string(100000, '0') + "', 1)",
+        "Format('%.100000000d|%*d', [1, 5000000, 2])",
+        "VarArrayCreate([0, 999999], varVariant); Result := VarArrayCreate([0, 999999], varVariant)",
+        "1; end; procedure p; var a : array[1000, 1000] of Variant; begin end; function g : Integer; begin Result := 0",
+        parentheses,
+        indexes,
+        "{ (* ' <",
+    };
+    for (const std::string& seed : seeds) {
+        for (size_t cut : {seed.size(), seed.size() / 2, seed.size() - 1}) {
+            const auto* data = reinterpret_cast<const uint8_t*>(seed.data());
+            EXPECT_TRUE(fuzz::FormulaRunsWithinItsBounds(data, cut)) << seed.substr(0, 80) << " " << cut;
+        }
+    }
 }
 
 } // namespace oxbrow

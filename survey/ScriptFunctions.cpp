@@ -75,10 +75,17 @@ const char* const ShortMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 const char* const LongMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                       "July",    "August",   "September", "October", "November", "December"};
 
+// Puts count fill characters before the text in one move, the work charged to the run first.
+void PadLeft(std::string& s, size_t count, char fill) {
+    ChargeTextWork(count + s.size());
+    CheckTextSize(count + s.size());
+    s.insert(0, count, fill);
+}
+
 std::string Pad(int value, int width) {
     std::string s = IntToStr(value);
-    while (static_cast<int>(s.size()) < width)
-        s.insert(s.begin(), '0');
+    if (static_cast<int>(s.size()) < width)
+        PadLeft(s, static_cast<size_t>(width) - s.size(), '0');
     return s;
 }
 
@@ -419,10 +426,8 @@ std::string FormatFloatText(std::string_view pattern, double value) {
         whole.clear();
     int digitsInWhole = static_cast<int>(
         std::count_if(whole.begin(), whole.end(), [](char c) { return c >= '0' && c <= '9'; }));
-    while (digitsInWhole < requiredWhole) {
-        whole.insert(whole.begin(), '0');
-        ++digitsInWhole;
-    }
+    if (digitsInWhole < requiredWhole)
+        PadLeft(whole, static_cast<size_t>(requiredWhole - digitsInWhole), '0');
     // Literal text before the first placeholder and after the last one is kept.
     size_t first = section.find_first_of("0#.,"), last = section.find_last_of("0#.,");
     std::string prefix(first == std::string_view::npos ? section : section.substr(0, first));
@@ -501,21 +506,22 @@ std::string FormatText(std::string_view fmt, const std::vector<V>& args) {
                                     "' invalid or incompatible with argument");
             int64_t v = a.AsInteger();
             s = v < 0 ? IntToStr(v).substr(1) : IntToStr(v);
-            while (precision > 0 && static_cast<int>(s.size()) < precision)
-                s.insert(s.begin(), '0');
+            if (precision > static_cast<int>(s.size()))
+                PadLeft(s, static_cast<size_t>(precision) - s.size(), '0');
             if (v < 0)
-                s.insert(s.begin(), '-');
+                PadLeft(s, 1, '-');
             break;
         }
         case 'x': {
             uint64_t v = static_cast<uint64_t>(a.AsInteger());
             const char* hex = "0123456789ABCDEF";
             do {
-                s.insert(s.begin(), hex[v & 15]);
+                s += hex[v & 15];
                 v >>= 4;
             } while (v);
-            while (precision > 0 && static_cast<int>(s.size()) < precision)
-                s.insert(s.begin(), '0');
+            std::reverse(s.begin(), s.end());
+            if (precision > static_cast<int>(s.size()))
+                PadLeft(s, static_cast<size_t>(precision) - s.size(), '0');
             break;
         }
         case 'f':
@@ -551,8 +557,13 @@ std::string FormatText(std::string_view fmt, const std::vector<V>& args) {
             throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
         }
         if (static_cast<int>(s.size()) < width) {
-            std::string padding(static_cast<size_t>(width) - s.size(), ' ');
-            s = left ? s + padding : padding + s;
+            const size_t padding = static_cast<size_t>(width) - s.size();
+            if (left) {
+                ChargeTextWork(padding);
+                s.append(padding, ' ');
+            } else {
+                PadLeft(s, padding, ' ');
+            }
         }
         out += s;
         CheckTextSize(out.size());

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory>
 
 #include "Commun/RunTimeText.h"
 #include "survey/ScriptFunctions.h"
@@ -437,7 +438,8 @@ bool IsDigit(char c) {
 
 class TLexer {
 public:
-    explicit TLexer(std::string source) : fSrc(std::move(source)) {}
+    explicit TLexer(std::string source)
+        : fText(std::make_shared<const std::string>(std::move(source))), fSrc(*fText) {}
 
     TToken Next() {
         SkipBlanks();
@@ -467,7 +469,7 @@ public:
                 throw TCompileError{"Expression expected", t.Line, t.Column};
             t.Spelling = fSrc.substr(b - 1, fPos - b + 1);
             int64_t v;
-            if (!TryStrToInt64("$" + fSrc.substr(b, fPos - b), v))
+            if (!TryStrToInt64("$" + std::string(fSrc.substr(b, fPos - b)), v))
                 throw TCompileError{"Expression expected", t.Line, t.Column};
             t.Kind = TTok::Integer;
             t.Int = v;
@@ -599,7 +601,9 @@ private:
         return t;
     }
 
-    std::string fSrc;
+    // The text is shared, so that a look ahead on a copy of the lexer costs the same for any text.
+    std::shared_ptr<const std::string> fText;
+    std::string_view fSrc;
     size_t fPos = 0;
     int fLine = 1;
     size_t fLineStart = 0;
@@ -792,10 +796,13 @@ TScriptValue CharAt(const TScriptValue& text, int64_t index) {
 
 TScriptValue ReadAt(const TScriptValue& base, const int64_t* path, size_t count) {
     const TScriptValue* v = &base;
+    TScriptValue character; // the character a text gave, indexed further in place
     for (size_t k = 0; k < count; ++k) {
         if (v->Kind() == TScriptValue::vkString) {
             TScriptValue c = CharAt(*v, path[k]);
-            return ReadAt(c, path + k + 1, count - k - 1);
+            character = std::move(c);
+            v = &character;
+            continue;
         }
         v = &v->Items()[ItemAt(*v, path[k])];
     }
@@ -1792,6 +1799,9 @@ private:
                                           TOp::Sub, std::move(first),
                                           std::make_unique<TConstExpr>(TScriptValue::Integer(1))))});
                     }
+                    // Each dimension is one more level of arrays inside arrays.
+                    if (dims.size() > static_cast<size_t>(MaxParseDepth))
+                        Fail("Expression too deeply nested");
                     if (!IsSymbol(","))
                         break;
                     Advance();
@@ -1822,6 +1832,8 @@ private:
     }
 
     void ParseRoutine(TFuncDecl& parent) {
+        // A routine declared inside another nests as deep as a statement would.
+        TNest nest(*this);
         bool isFunction = IsKeyword("function");
         Advance();
         auto f = std::make_unique<TFuncDecl>();

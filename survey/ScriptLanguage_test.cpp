@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "Commun/DateTime.h"
 #include "Commun/Random.h"
 #include "survey/ScriptFunctions.h"
@@ -524,6 +526,62 @@ TEST(ScriptLanguage, ARunsCostIsBoundedByTheWorkItDoes) {
                    "ifpascal k > 0 then Result := k else Result := " +
                        big + "; end; begin end.",
                    "F"));
+}
+
+TEST(ScriptLanguage, PaddingIsBuiltInOneMoveAndCharged) {
+    CheckCases({
+        {"Format('%.5d|%.6x|%.1d|%8.3d|%-6.4x|', [-42, 255, 123, 7, 10])", "-00042|0000FF|123|     007|000A  |"},
+        {"FormatFloat('00000.0', 3.14)", "00003.1"},
+        {"FormatFloat('000', -7)", "-007"},
+    });
+    // A thousand paddings of 100,000 characters each for %x and %d, and ten of a million zeros
+    // for a pattern passed in: 210 MB of text, done long before the hang guard even in a
+    // checked build, and charged.
+    const std::string text =
+        "function F(p : String) : Integer; var k : Integer; begin Result := 0; "
+        "for k := 1 to 10 do Result := Result + Length(FormatFloat(p, -k)); "
+        "for k := 1 to 1000 do Result := Result + Length(Format('%.99999x', [k])) + "
+        "Length(Format('%.99999d', [k])); end; begin end.";
+    const std::vector<TScriptValue> pattern{TScriptValue::String(std::string(1000000, '0'))};
+    TScript script;
+    ASSERT_TRUE(CompileLines(script, text));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(10 * 1000001 + 2000 * 99999, script.CallFunction("F", pattern).AsInteger());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    // 210 MB is some 27 million units of work: a lower limit stops the run.
+    TScript limited;
+    limited.SetWorkLimit(10000000);
+    ASSERT_TRUE(CompileLines(limited, text));
+    EXPECT_THROW(limited.CallFunction("F", pattern), EScriptLimitError);
+}
+
+TEST(ScriptLanguage, NestedInputIsRefusedOrWalkedWithoutDeepRecursion) {
+    // An index path as long as the text allows: each index of a character is again a character.
+    std::string path;
+    for (int i = 0; i < 200000; ++i)
+        path += "[1]";
+    EXPECT_EQ("a", Call("function F : Variant; var s : String; begin s := 'a'; Result := s" + path +
+                            "; end; begin end.",
+                        "F"));
+    // Routines declared inside each other, and array dimensions, nest as deep as expressions may.
+    std::string routines = "function __f__ : Variant;\n";
+    for (int i = 0; i < 30000; ++i)
+        routines += "procedure p" + std::to_string(i) + "; ";
+    EXPECT_EQ("Expression too deeply nested", CompileError(routines + "begin end."));
+    std::string dimensions = "var a : array[1";
+    for (int i = 0; i < 100000; ++i)
+        dimensions += ", 1";
+    EXPECT_EQ("Expression too deeply nested", CompileError(dimensions + "] of Integer;\nbegin end."));
+    EXPECT_EQ("7", Call("function F : Variant; var a : array[1, 2, 3, 4, 5] of Integer; begin "
+                        "a[0, 1, 2, 3, 4] := 7; Result := a[0][1][2][3][4]; end; begin end.",
+                        "F"));
+    // A script of 100,000 statements compiles in time linear in its length.
+    std::string statements = "function F : Variant; var x : Integer; begin x := 0";
+    for (int i = 0; i < 100000; ++i)
+        statements += "; x := x + 1";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ("100000", Call(statements + "; Result := x; end; begin end.", "F"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
 }
 
 TEST(ScriptLanguage, VariableParametersReachTheArgumentItself) {

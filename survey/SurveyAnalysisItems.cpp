@@ -15,6 +15,7 @@
 #include "analysis/AnalysisTree.h"
 #include "items/AnalysisItems.h"
 #include "items/AnalysisQuestions.h"
+#include "items/AnalysisSourceDepth.h"
 #include "items/DerivedDataQuestions.h"
 #include "items/ItemFactoryViews.h"
 #include "items/ItemSupport.h"
@@ -102,40 +103,51 @@ void RenumberIds(TStringList& ids, const TIntegerMap& map) {
     }
 }
 
-void WalkSourceKind(const TDrawingItem& item, TSurvey::TAnalysisSourceKind& kind) {
+// The last source that decides, found from the end: the last source question decides unless it
+// is an analysis question, which decides through its own sources when one of them does. Each
+// analysis question is looked into once (a second visit would decide nothing new, and a cycle in
+// stored data ends there), and no deeper than MaxSourceDepth.
+bool WalkSourceKind(const TDrawingItem& item, TSurvey::TAnalysisSourceKind& kind,
+                    std::set<const TDrawingItem*>& visited, int depth) {
     const auto* analysis = dynamic_cast<const TAnalysisQuestionItem*>(&item);
-    if (analysis == nullptr) {
-        return;
+    if (analysis == nullptr || depth > MaxSourceDepth || !visited.insert(&item).second) {
+        return false;
     }
-    for (int i = 0; i < analysis->Sources.Count(); ++i) {
+    for (int i = analysis->Sources.Count() - 1; i >= 0; --i) {
         const auto* source = dynamic_cast<const TDrawingItem*>(analysis->Sources.ObjectAt(i));
         if (source == nullptr) {
             continue;
         }
         if (dynamic_cast<const TAnalysisQuestionItem*>(source) != nullptr) {
-            WalkSourceKind(*source, kind);
-        } else if (IsItemOfClass(source, "TComputedVariableQuestionItem")) {
-            kind = TSurvey::TAnalysisSourceKind{};
+            if (WalkSourceKind(*source, kind, visited, depth + 1)) {
+                return true;
+            }
+            continue;
+        }
+        kind = TSurvey::TAnalysisSourceKind{};
+        if (IsItemOfClass(source, "TComputedVariableQuestionItem")) {
+            // a computed variable: no source of its own
         } else if (const auto* derived = dynamic_cast<const TDiffDataQuestionItem*>(source)) {
-            kind = TSurvey::TAnalysisSourceKind{};
             kind.DerivedDataKind = static_cast<uint8_t>(derived->GetKind());
         } else if (IsItemOfClass(source, "TABQuestionItem")) {
-            kind = TSurvey::TAnalysisSourceKind{};
             const auto* field = FindAttr<const TABFieldAttribute>(*source, "TABFieldAttribute");
             kind.AddressBookField = field != nullptr ? field->AB : 0;
         } else {
-            kind = TSurvey::TAnalysisSourceKind{};
             kind.QuestionId = IntToStr(QuestionIdOf(source));
         }
+        return true;
     }
+    return false;
 }
 
-// The question reached through the first source of each analysis question.
+// The question reached through the first source of each analysis question; none when the chain
+// is deeper than MaxSourceDepth (a cycle in stored data).
 const TDrawingItem* InnermostSource(const TDrawingItem& item) {
     const TDrawingItem* current = &item;
+    int depth = 0;
     while (const auto* analysis = dynamic_cast<const TAnalysisQuestionItem*>(current)) {
         const TDrawingItem* first = analysis->GetSource(0);
-        if (first == nullptr) {
+        if (first == nullptr || ++depth > MaxSourceDepth) {
             return nullptr;
         }
         current = first;
@@ -333,7 +345,8 @@ std::unique_ptr<TDrawingItem> TSurvey::CreateAnalysisQuestion(const TDrawingItem
 
 TSurvey::TAnalysisSourceKind TSurvey::GetSourceKind(const TDrawingItem& item) {
     TAnalysisSourceKind kind;
-    WalkSourceKind(item, kind);
+    std::set<const TDrawingItem*> visited;
+    WalkSourceKind(item, kind, visited, 0);
     return kind;
 }
 

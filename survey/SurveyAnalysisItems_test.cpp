@@ -249,6 +249,27 @@ TEST_F(AnalysisResultsTest, SourceKindFollowsTheLastSource) {
     EXPECT_EQ(TSurvey::GetSourceKind(*source).QuestionId, "-1"); // no analysis item
 }
 
+TEST_F(AnalysisResultsTest, SourcesThatNameEachOtherInStoredDataEnd) {
+    AddRespondents({"a"});
+    // first: the open question, then second; second: first. Only the open question decides.
+    TAnalysisQuestionItem first, second;
+    first.Sources.Add("40", source);
+    first.Sources.Add("71", &second);
+    second.Sources.Add("70", &first);
+    EXPECT_EQ(TSurvey::GetSourceKind(first).QuestionId, "40");
+    EXPECT_EQ(TSurvey::GetSourceKind(second).QuestionId, "40");
+    // An item over itself has no source, no capability of one, and no results to compute.
+    TAnalysisQuestionItem& looping = AddAnalysisItem(*source);
+    looping.Sources.Clear();
+    looping.Sources.Add(looping.GetQuestionIdText(), &looping);
+    EXPECT_EQ(TSurvey::GetSourceKind(looping).QuestionId, "-1");
+    EXPECT_FALSE(looping.IsOpen());
+    EXPECT_FALSE(looping.IsNumeric());
+    looping.ResultsDirty = true;
+    survey.ComputeAnalysisItem(looping, nullptr, nullptr);
+    EXPECT_TRUE(ResultNames(looping).empty());
+}
+
 TEST_F(AnalysisResultsTest, AddressBookValuesAreMaskedInAnonymousCampaigns) {
     auto ab = std::make_unique<TABQuestionItem>();
     FindAttr<TABFieldAttribute>(*ab, "TABFieldAttribute")->AB = 1;

@@ -47,8 +47,10 @@ void AddByQuestionId(TObjectCollection& target, const TObjectCollection& source)
     }
 }
 
+// A result indexed from the start; the index keeps the first pair of each key, so an id that two
+// sources share finds the item of the earlier source.
 std::unique_ptr<TObjectCollection> NewIndexedCollection() {
-    return std::make_unique<TObjectCollection>(0, true, true, true);
+    return std::make_unique<TObjectCollection>(0, true, true, false);
 }
 
 } // namespace
@@ -62,7 +64,7 @@ TSurvey::TQuestionSources TSurvey::AllQuestionSources(bool withAnalysisTree) {
 }
 
 std::unique_ptr<TQuestionCollec> TSurvey::GetQuestionItems(const TQuestionSources& sources) const {
-    auto questions = std::make_unique<TQuestionCollec>(0, true, true, true);
+    auto questions = std::make_unique<TQuestionCollec>(0, true, true, false);
     if (sources.Pages) {
         const std::unique_ptr<TObjectCollection> pages = fLogicTree->GetPages(false, false);
         for (int p = 0; p < pages->Count(); ++p) {

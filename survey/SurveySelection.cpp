@@ -14,6 +14,7 @@
 #include "analysis/CrossTabTrees.h"
 #include "analysis/CrossTabViews.h"
 #include "analysis/DynamicCrossTab.h"
+#include "items/AnalysisSourceDepth.h"
 #include "items/DrawingItem.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/EntryMemory.h"
@@ -27,9 +28,6 @@
 namespace oxbrow {
 
 namespace {
-
-// Analysis questions over analysis questions nest; deeper chains are taken as not shown.
-constexpr int MaxSourceDepth = 64;
 
 // The question was put to the respondent: an analysis question when one of its sources was, a
 // question that is not rendered always, any other when its id is among the status's AQ.
@@ -327,7 +325,7 @@ std::unique_ptr<TObjectCollection> TSurvey::SelectRespondents(const TObjectColle
         }
         const bool hadIndex = selection->HasIndex();
         if (!hadIndex) {
-            selection->BuildIndex(true);
+            selection->BuildIndex(false);
         }
         shownOnly = shownOnly || filter->DisplayedOnly;
         const int size = selection->Count();
@@ -336,7 +334,7 @@ std::unique_ptr<TObjectCollection> TSurvey::SelectRespondents(const TObjectColle
         selections.insert(larger, TSelection{selection, hadIndex});
     }
 
-    auto result = std::make_unique<TObjectCollection>(0, true, true, true);
+    auto result = std::make_unique<TObjectCollection>(0, true, true, false);
     if (selections.empty()) {
         for (TRespondentStatus* status : GetAllRespondentStatuses()) {
             result->Add(IntToStr(status->CampaignID) + "_" + status->GetIDText(), status);

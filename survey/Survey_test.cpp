@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -425,6 +426,33 @@ TEST(SurveyTest, CountQuestionItemsTakesQuestionPagesAndTheThreeQuestionCollecti
     survey.ComputedItems().Add("24", NewTestQuestion(24, "TComputedNumericQuestionItem").release());
 
     EXPECT_EQ(survey.CountQuestionItems(), 3 + 4);
+}
+
+TEST(SurveyTest, QueryResultsFindTheItemOfTheEarlierSourceForAnIdTwoSourcesShare) {
+    // Old documents keep repeated ids: question 5 in NG and in CV, answer 71 on a page question and
+    // under a CV question.
+    TSurvey survey;
+    auto page = NewTestPage();
+    TQuestionItem& onPage = AddPageQuestion(TopOf(*page), 7, "TSingleChoiceQuestionItem");
+    TAnswerItem& pageAnswer = AddTestAnswer(onPage, "TOptionButtonItem", 71, "yes");
+    survey.LogicTree().ThenList().Add("10", new TSurveyLogicPage(std::move(page)));
+    TQuestionItem& ng = *NewTestQuestion(5, "TComputedNumericQuestionItem").release();
+    survey.QuestionsNG().Add("5", &ng);
+    survey.QuestionsCV().Add("5", NewTestQuestion(5, "TComputedVariableQuestionItem").release());
+    TQuestionItem& cv = *NewTestQuestion(8, "TSingleChoiceQuestionItem").release();
+    AddTestAnswer(cv, "TOptionButtonItem", 71, "other");
+    survey.QuestionsCV().Add("8", &cv);
+
+    const std::unique_ptr<TQuestionCollec> questions = survey.GetQuestionItems(TSurvey::AllQuestionSources(true));
+    EXPECT_EQ((std::vector<std::string>{"7", "5", "5", "8"}), Keys(*questions));
+    EXPECT_EQ(&ng, questions->FindByKey("5"));
+    const std::unique_ptr<TObjectCollection> fromQuestions = survey.GetAnswerItemsOfQuestions(*questions);
+    const std::unique_ptr<TObjectCollection> all = survey.GetAllAnswerItems(true);
+    for (const TObjectCollection* answers : {fromQuestions.get(), all.get()}) {
+        const std::vector<std::string> keys = Keys(*answers);
+        EXPECT_EQ(2, std::count(keys.begin(), keys.end(), "71"));
+        EXPECT_EQ(&pageAnswer, answers->FindByKey("71"));
+    }
 }
 
 // ------------------------------------------------------------------------ TQuestionCollec

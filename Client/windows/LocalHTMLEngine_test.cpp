@@ -15,16 +15,21 @@
 #include "respondents/Campaign.h"
 #include "respondents/LogRespondentStatus.h"
 #include "respondents/RespondentStatus.h"
+#include "respondents/StatusExpressionContext.h"
 #include "respondents/UploadedFile.h"
+#include "styling/LogicAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
+#include "survey/Formula.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
 #include "tests/support/RawHttp.h"
 #include "tests/support/TestItemTables.h"
+#include "tests/support/TestPages.h"
+#include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -414,6 +419,48 @@ TEST_F(AnswerStepTest, FailsBadRequestsWithoutStoringAnything) {
     // Once the window forgets the status, the step refuses to run.
     engine.ForgetStatus();
     EXPECT_EQ(Get("/HE?P=10&D=now").Status, 500);
+}
+
+TEST(LocalServerTables, AConditionOnAnIdTwoSourcesShareReadsTheItemOfTheEarlierSource) {
+    // An old document keeps computed variable 5 in NG (formula 2) and in CV (formula 40): the
+    // survey's conditions read the NG one, which comes first.
+    TSurvey survey;
+    survey.ID = 78;
+    survey.Languages().AddLanguage(1, "en", nullptr, "English");
+    AddSurveyPageItem(survey, "TTextItem");
+    auto addVariable = [](TQuestionCollec& collection, const char* line) {
+        std::unique_ptr<TQuestionItem> variable = NewTestQuestion(5, "TComputedVariableQuestionItem");
+        auto* attribute = dynamic_cast<TFormulaAttribute*>(variable->Attributes().FindAttribute("TFormulaAttribute"));
+        ASSERT_NE(attribute, nullptr);
+        auto& formula = dynamic_cast<TFormula&>(attribute->Formula());
+        formula.F = {line};
+        formula.R = 1;
+        collection.Add("5", variable.release());
+    };
+    addVariable(survey.QuestionsNG(), "2");
+    addVariable(survey.QuestionsCV(), "40");
+    TCampaign campaign;
+    campaign.Settings.ID = 7;
+    TRespondentStatus status(5);
+    const fs::path folder = fs::temp_directory_path() / ("sharedids-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    {
+        TLocalHTMLEngine engine;
+        engine.StartServer(folder.string() + "/", "", 30000 + (getpid() + 3) % 20000);
+        engine.OpenSurvey(3, survey, campaign, status, true, false, 2);
+        std::lock_guard<std::mutex> guard(engine.Server().Lock());
+        const TSurveyRunState& state = engine.RunState();
+        TRespondentStatusContext context(&campaign, &status, *state.Questions, *state.Answers);
+        TAnswerNumericExpression condition;
+        condition.SetQuestionID(5);
+        condition.Operator = coEqualNum;
+        condition.N = "2";
+        EXPECT_TRUE(condition.Evaluate(context));
+        condition.N = "40";
+        EXPECT_FALSE(condition.Evaluate(context));
+        engine.StopServer();
+    }
+    fs::remove_all(folder);
 }
 
 TEST(AnswerStepFields, ReadsValuesAndButtons) {

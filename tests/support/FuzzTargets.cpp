@@ -1,17 +1,21 @@
 #include "tests/support/FuzzTargets.h"
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Commun/Exception.h"
+#include "Commun/ObjectCollection.h"
 #include "analysis/DisplayProperties.h"
 #include "reporting/ChartModel.h"
 #include "reporting/ChartParts.h"
 #include "items/DrawingItem.h"
 #include "items/ItemFactory.h"
 #include "styling/AttributeList.h"
+#include "survey/Formula.h"
+#include "survey/ScriptLanguage.h"
 #include "tests/support/StreamBytes.h"
 
 namespace oxbrow::fuzz {
@@ -122,6 +126,19 @@ bool AttributeListFormsKeepRefusedLists(const uint8_t* data, size_t size) {
     TAttributeList list;
     list.AddAttribute(CreateAttribute("TLockAttribute"));
     return RefusalKeeps(list, data, size);
+}
+
+bool FormulaRunsWithinItsBounds(const uint8_t* data, size_t size) {
+    TFormula formula;
+    formula.SetText(std::string(reinterpret_cast<const char*>(data), size));
+    const TObjectCollection none(0);
+    TScriptValue result;
+    const auto start = std::chrono::steady_clock::now();
+    const int code = EvaluateFormula(formula, nullptr, nullptr, none, none, false, result);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const bool failureWithoutResult =
+        code == 0 || (result.Kind() == TScriptValue::vkString && result.StringRef().empty());
+    return code >= 0 && code <= 5 && failureWithoutResult && took < std::chrono::seconds(FormulaRunCeilingSeconds);
 }
 
 } // namespace oxbrow::fuzz
