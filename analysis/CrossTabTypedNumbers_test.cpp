@@ -82,8 +82,8 @@ TEST(CrossTabTypedNumbers, TheMeanTestsGroupsFollowTheGridPastSubTotals) {
     auto& outer = static_cast<TDynCrossElement&>(
         *crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(choice->Clone(), false)));
     outer.ExcludeNoAnswer = true;
-    auto& inner =
-        static_cast<TDynCrossElement&>(*outer.AddChild(std::make_unique<TDynCrossElement>(choice->Clone(), false)));
+    auto& inner = static_cast<TDynCrossElement&>(
+        *outer.AddChild(std::make_unique<TDynCrossElement>(choice->Clone(), false)));
     inner.ExcludeNoAnswer = true;
     crossTab.YAxis().AddChild(
         std::make_unique<TDynCrossElement>(NewTestVariable(1020, "N", {number.get()}), true));

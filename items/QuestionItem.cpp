@@ -72,7 +72,8 @@ std::unique_ptr<TDrawingItem> CloneWithPictures(const TDrawingItem& image) {
         if (source == nullptr || source->GetContainer() == nullptr) {
             continue;
         }
-        if (auto* target = dynamic_cast<TImageAttribute*>(copy->Attributes().FindAttribute(source->ClassName()))) {
+        if (auto* target =
+                dynamic_cast<TImageAttribute*>(copy->Attributes().FindAttribute(source->ClassName()))) {
             target->SetContainer(source->GetContainer());
         }
     }

@@ -388,7 +388,8 @@ TEST(QuestionItemTest, ConditionPicturesAreRebuiltOnePerAnswer) {
     question.RebuildMultipleImages(false);
     ASSERT_EQ(4, container.ChildCount());
     auto pictureOf = [&container](int i) -> TImageAttribute& {
-        return dynamic_cast<TImageAttribute&>(*container.GetChild(i)->Attributes().FindAttribute("TImageAttribute"));
+        return dynamic_cast<TImageAttribute&>(
+            *container.GetChild(i)->Attributes().FindAttribute("TImageAttribute"));
     };
     auto imageIdOf = [&pictureOf](int i) { return pictureOf(i).ImageId; };
     EXPECT_EQ("Red", container.GetChild(0)->Name);

@@ -323,7 +323,8 @@ TEST(LinkButtonsTest, DownloadButtonAsTextAndAsPicture) {
     for (const std::string& line : text.HtmlText().mGetStringList("en")) {
         shown += line;
     }
-    EXPECT_NE(std::string::npos, shown.find("href=\"javascript:<#JSPrintUndo>DownloadDocument('12');\"")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("href=\"javascript:<#JSPrintUndo>DownloadDocument('12');\""))
+        << shown;
     EXPECT_NE(std::string::npos, shown.find("Leaflet</a>")) << shown;
 
     Attr<TFormFieldDisplayTypeAttribute>(button, "TFormFieldDisplayTypeAttribute").DT = 1;

@@ -268,10 +268,17 @@ TEST(DashBoardTest, ARecordWithABadKeyChangesNothingAndIsConsumedWhole) {
         const char* ClassName;
         const char* Key;
     } cases[] = {
-        {"TDBEText", "CI="},          {"TDBEText", "HA="},         {"TDBEImage", "II="},
-        {"TDBELogin", "PI="},         {"TDBEDataView", "iD="},     {"TDBEFilterVariable", "iQ="},
-        {"TDBETCD", "iT="},           {"TDBETagCloud", "OA="},     {"TDBEDownloadDataview", "LF="},
-        {"TDBEIndividualAnswersFile", "HA="}, {"TDashBContPage", "P="},
+        {"TDBEText", "CI="},
+        {"TDBEText", "HA="},
+        {"TDBEImage", "II="},
+        {"TDBELogin", "PI="},
+        {"TDBEDataView", "iD="},
+        {"TDBEFilterVariable", "iQ="},
+        {"TDBETCD", "iT="},
+        {"TDBETagCloud", "OA="},
+        {"TDBEDownloadDataview", "LF="},
+        {"TDBEIndividualAnswersFile", "HA="},
+        {"TDashBContPage", "P="},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.ClassName) + " " + c.Key);

@@ -3,14 +3,14 @@
 #include <vector>
 
 #include "Commun/Exception.h"
-#include "Commun/PropertyList.h"
 #include "Commun/Multilangues.h"
+#include "Commun/PropertyList.h"
 #include "Commun/ValueStream.h"
 #include "items/DrawingItem.h"
 #include "styling/FormattedText.h"
 #include "styling/LayoutAttributes.h"
-#include "styling/TextAttributes.h"
 #include "styling/RawAttributes.h"
+#include "styling/TextAttributes.h"
 #include "survey/LogicPageViews.h"
 
 namespace oxbrow {

@@ -334,7 +334,8 @@ struct TKivoCustomRichEdit::Impl {
         QTextCursor cursor(&Document);
         const int32_t last = LastPosition();
         cursor.setPosition(std::clamp(ToDocument(start), 0, last));
-        cursor.setPosition(std::clamp(ToDocument(start + std::max(length, 0)), 0, last), QTextCursor::KeepAnchor);
+        cursor.setPosition(std::clamp(ToDocument(start + std::max(length, 0)), 0, last),
+                           QTextCursor::KeepAnchor);
         return cursor;
     }
 };

@@ -342,15 +342,16 @@ TEST_F(AnswerStepTest, SkipsTheBranchAndResumesAtTheStoredPage) {
 }
 
 TEST_F(AnswerStepTest, AnAttachedPartIsSkippedAndThePagesAnswersAreStored) {
-    const std::string body = "--b0\r\nContent-Disposition: form-data; name=\"TQuestionItem\"\r\n\r\n1\r\n"
-                             "--b0\r\nContent-Disposition: attachment; filename=\"a.txt\"\r\n"
-                             "Content-Type: text/plain\r\n\r\nattached\r\n"
-                             "--b0\r\nContent-Disposition: form-data; name=\"TSingleChoiceAnswerItemX1_\"\r\n\r\n"
-                             "102\r\n"
-                             "--b0\r\nContent-Disposition: form-data; name=\"TButtonItemX1.x\"\r\n\r\n1\r\n--b0--\r\n";
+    const std::string body =
+        "--b0\r\nContent-Disposition: form-data; name=\"TQuestionItem\"\r\n\r\n1\r\n"
+        "--b0\r\nContent-Disposition: attachment; filename=\"a.txt\"\r\n"
+        "Content-Type: text/plain\r\n\r\nattached\r\n"
+        "--b0\r\nContent-Disposition: form-data; name=\"TSingleChoiceAnswerItemX1_\"\r\n\r\n"
+        "102\r\n"
+        "--b0\r\nContent-Disposition: form-data; name=\"TButtonItemX1.x\"\r\n\r\n1\r\n--b0--\r\n";
     const int port = engine.Server().Port();
-    auto reply =
-        Exchange(port, RawRequest(port, "POST", "/HE?P=10&D=now", {}, body, "multipart/form-data; boundary=b0"));
+    auto reply = Exchange(
+        port, RawRequest(port, "POST", "/HE?P=10&D=now", {}, body, "multipart/form-data; boundary=b0"));
     EXPECT_EQ(reply.Status, 200);
     EXPECT_TRUE(IsAnswerSelected(status, 102));
     EXPECT_EQ(status.CurrentPage, 20);
