@@ -1141,7 +1141,7 @@ void TDynCrossTab::BuildResultTables() {
                     }
                     continue;
                 }
-                if (member->DisplayType == 3 || member->DisplayType == 4 || member->Respondents == nullptr) {
+                if (member->Respondents == nullptr) {
                     continue;
                 }
                 const std::vector<double>& weights = weightsOf(*member);
@@ -1196,6 +1196,12 @@ void TDynCrossTab::BuildResultTables() {
                     TDrawingItem* item = cell.IsNumericKind()
                                              ? cell.NumericItem
                                              : (cell.AnswerItem != nullptr ? cell.AnswerItem->GetParent() : nullptr);
+                    if (anova != nullptr && (item == nullptr || cell.IsSubTotalKind())) {
+                        // The groups follow the grid positions (the report colours a cell by its
+                        // position, hidden positions drop their group): a cell without values of its
+                        // own holds an empty group, which the test leaves out.
+                        anova->AddGroup();
+                    }
                     if (item != nullptr) {
                         double count = 0;
                         const double sum = SumCellValues(*item, cell.Respondents.get(), settingsOf(cell),
@@ -1247,11 +1253,22 @@ void TDynCrossTab::BuildResultTables() {
             weightedCounts[i][j] = value;
             values[i][j] = value;
             if (!Crossed) {
+                // The cell's count: a mean or a sum shown in the cell is no count.
                 double count = value;
                 if (!Weighted) {
                     const TCampaignRSArray* set =
                         cell.IsTotal() && cell.OwnTotal != nullptr ? cell.OwnTotal->Respondents.get() : cell.Respondents.get();
                     count = set != nullptr ? set->GetTotalCount() : 0;
+                } else if (type == 3 || type == 4) {
+                    count = 0;
+                    if (cell.IsTotal()) {
+                        count = cell.OwnTotal != nullptr ? cell.OwnTotal->WeightedResponses : 0;
+                    } else {
+                        for (double weight : weightsOf(cell)) {
+                            count += weight;
+                        }
+                    }
+                    count = roundIf(count);
                 }
                 second[i][j] = count;
                 second[i + 1][j] = count;

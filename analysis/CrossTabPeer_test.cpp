@@ -57,12 +57,14 @@ constexpr TQuestionShape M{40, "M", 0, true};
 constexpr TQuestionShape K{60, "K", 0, true};
 // Nested inside Q2 in the weighted tables; answer 4 stays empty.
 constexpr TQuestionShape Q4{90, "D", 4, false};
+// A typed number with few values (Q1's answer number), for frequency tables of numbers.
+constexpr TQuestionShape V{100, "V", 0, true};
 
 // The source questions: a single choice with option buttons (id * 10 + n named prefix + n), or a
 // typed number; they and their answers are owned here.
 struct TPeerSources {
     TPeerSources() {
-        for (const TQuestionShape& shape : {Q1, Q2, Q3, N, M, K, Q4}) {
+        for (const TQuestionShape& shape : {Q1, Q2, Q3, N, M, K, Q4, V}) {
             std::unique_ptr<TQuestionItem> question =
                 NewTestQuestion(shape.Id, shape.Numeric ? "TOpenNumericQuestionItem" : "TSingleChoiceQuestionItem");
             question->SetName(shape.Prefix);
@@ -217,6 +219,12 @@ protected:
                 row["q4"] = "D" + std::to_string(d);
             } else {
                 row["q4"] = nullptr;
+            }
+            if (i % 13 != 0) {
+                SetOpenAnswer(status, V.Id, V.Id * 10, std::to_string(a));
+                row["v"] = a;
+            } else {
+                row["v"] = nullptr;
             }
             const double weight = 0.25 * (1 + weighting.Next() % 8);
             survey.Weights[{status.CampaignID, status.GetID()}] = weight;
@@ -421,6 +429,43 @@ protected:
                 {"values", crossTab->Results().ValueTable}};
     }
 
+    // A frequency table of the typed number V shown as a mean (3) or a sum (4), its values listed
+    // one by one or not: the value table and the second table (counts, then percentages).
+    json NumberFrequencyTable(uint8_t type, bool listed, bool weighted, bool unit) {
+        // The variable holds the number's text box, as built from the question.
+        const int32_t box = V.Id * 10;
+        TQuestionItem* source = sources.Find(V.Id);
+        if (!sources.Answers.ContainsKey(IntToStr(box))) {
+            sources.Answers.Add(IntToStr(box), &AddTestAnswer(*source, "TTextBoxItem", box, ""));
+        }
+        auto variable = NewTestVariable(V.Id + 1000, V.Prefix, {source});
+        AddTestAnalysisAnswer(*variable, 1000 + box, "", {IntToStr(box)});
+        auto crossTab = NewCrossTab();
+        crossTab->Crossed = false;
+        crossTab->ListOpenAnswers = listed;
+        AddElement(*crossTab, crossTab->XAxis(), std::move(variable), true).DisplayType = type;
+        crossTab->Weighted = weighted;
+        survey.Unit = unit;
+        Compute(*crossTab);
+        survey.Unit = false;
+        json out = Table(*crossTab);
+        out["second"] = crossTab->Results().SecondTable;
+        return out;
+    }
+
+    json NumberFrequencyTables() {
+        json out = json::object();
+        for (uint8_t type : {3, 4}) {
+            for (bool listed : {true, false}) {
+                out[std::to_string(type) + (listed ? " listed" : "")] = {
+                    {"weighted", NumberFrequencyTable(type, listed, true, false)},
+                    {"unit", NumberFrequencyTable(type, listed, true, true)},
+                    {"unweighted", NumberFrequencyTable(type, listed, false, false)}};
+            }
+        }
+        return out;
+    }
+
     json NestedTables() {
         json out = json::object();
         for (uint8_t type : {1, 2, 3, 4, 5, 6, 7, 8, 9}) {
@@ -456,6 +501,7 @@ TEST_F(CrossTabPeer, DISABLED_WritePeerData) {
     out["regionCounts"] = RegionCounts();
     out["bandCounts"] = BandCounts();
     out["nested"] = NestedTables();
+    out["numberFrequencies"] = NumberFrequencyTables();
     std::ofstream file(path);
     file << out.dump();
     ASSERT_TRUE(file.good());

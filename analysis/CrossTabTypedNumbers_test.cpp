@@ -10,6 +10,8 @@
 #include "analysis/CrossTabCells.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/DynamicCrossTab.h"
+#include "analysis/StatisticalTests.h"
+#include "analysis/TableProperty.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
@@ -57,6 +59,59 @@ TEST(CrossTabTypedNumbers, CrossedByValueEachCategoryTakesTheMeanOfTheNumbersTyp
     ASSERT_EQ(crossTab.State, 3) << log;
     // A: 4 and 6 (a text that is no number is left out); B: 10; no answer: 3.
     EXPECT_EQ(crossTab.Results().ValueTable, (TTCDResultTable{{5, 10, 3}}));
+}
+
+TEST(CrossTabTypedNumbers, TheMeanTestsGroupsFollowTheGridPastSubTotals) {
+    TThreadLanguageSwitch english("en");
+    // Question 10 (A 101, B 102) nested in itself, by the typed number 20: A's numbers are low,
+    // B's high, so that both groups differ from the whole.
+    std::unique_ptr<TQuestionItem> choice = NewTestQuestion(10, "TSingleChoiceQuestionItem");
+    AddTestAnswer(*choice, "TOptionButtonItem", 101, "A");
+    AddTestAnswer(*choice, "TOptionButtonItem", 102, "B");
+    std::unique_ptr<TQuestionItem> number = NewTestQuestion(20, "TOpenNumericQuestionItem");
+    AddTestAnswer(*number, "TTextBoxItem", 201, "");
+    TSurvey survey;
+    int32_t id = 0;
+    for (const char* typed : {"1", "2", "1", "2", "1", "2", "30", "31", "30", "31", "30", "31"}) {
+        TRespondentStatus& status = AddTestStatus(survey, 1, ++id);
+        SetAnswer(status, 10, id <= 6 ? 101 : 102);
+        SetOpenAnswer(status, 20, 201, typed);
+    }
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&survey);
+    auto& outer = static_cast<TDynCrossElement&>(
+        *crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(choice->Clone(), false)));
+    outer.ExcludeNoAnswer = true;
+    auto& inner = static_cast<TDynCrossElement&>(
+        *outer.AddChild(std::make_unique<TDynCrossElement>(choice->Clone(), false)));
+    inner.ExcludeNoAnswer = true;
+    crossTab.YAxis().AddChild(
+        std::make_unique<TDynCrossElement>(NewTestVariable(1020, "N", {number.get()}), true));
+    dynamic_cast<TTableProperty&>(crossTab.TableProperty()).ShowSubTotals = true;
+    auto test = std::make_unique<TANOVATest>();
+    test->Active = true;
+    TANOVATest& anova = *test;
+    crossTab.Tests().Add(anova.ClassName(), test.release());
+    crossTab.SelectRespondents(TCrossTabSelection{});
+    std::string log;
+    crossTab.Compute(log, -1, nullptr, nullptr, false);
+    ASSERT_EQ(crossTab.State, 3) << log;
+    ASSERT_TRUE(anova.Active);
+    ASSERT_TRUE(anova.IsSignificant());
+
+    // Each position's group: below the whole where the cell's mean is low, above where it is
+    // high, none on a sub-total or an empty cell. A > A, A > B, A sub-total, B > A, B > B, B
+    // sub-total.
+    const std::vector<TCellTab*>& row = crossTab.Results().Grid.at(0);
+    ASSERT_EQ(row.size(), 6u);
+    const std::vector<int> signs{-1, 0, 0, 0, 1, 0};
+    for (size_t x = 0; x < row.size(); ++x) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(row[x]->IsSubTotalKind(), x == 2 || x == 5);
+        const int position = static_cast<int>(x) + 1;
+        const double deviation = position <= anova.Deviations.Count() ? anova.Deviations.Get(position) : 0;
+        EXPECT_EQ((deviation > 0) - (deviation < 0), signs[x]);
+    }
 }
 
 } // namespace

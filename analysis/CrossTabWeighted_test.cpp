@@ -308,6 +308,58 @@ TEST_F(CrossTabWeighted, TheLeafEstimateCountsTheValuesOfAListedOpenVariable) {
     EXPECT_EQ(crossTab->HideSetting, 1);
 }
 
+// A frequency table of a typed number shown as a mean or a sum counts its respondents in the
+// second table, weighted as unweighted, its values listed one by one or not.
+TEST(CrossTabWeightedNumbers, WithUnitWeightsTheCountsOfAMeanOrASumAreTheUnweightedOnes) {
+    TThreadLanguageSwitch english("en");
+    std::unique_ptr<TQuestionItem> number = NewTestQuestion(50, "TOpenNumericQuestionItem");
+    AddTestAnswer(*number, "TTextBoxItem", 501, "");
+    TObjectCollection questions(0);
+    questions.Add("50", number.get());
+    TObjectCollection answers(0);
+    answers.Add("501", number->GetChild(0));
+    TUnitWeightSurvey survey;
+    const char* const typed[] = {"4", "6", "10", "20"};
+    int32_t id = 0;
+    for (const char* value : typed) {
+        SetOpenAnswer(AddTestStatus(survey, CampaignId, ++id), 50, 501, value);
+    }
+    const auto table = [&](uint8_t type, bool listed, bool weighted) {
+        auto variable = NewTestVariable(1050, "Number", {number.get()});
+        AddTestAnalysisAnswer(*variable, 1501, "", {"501"});
+        if (listed) {
+            for (const char* value : typed) {
+                variable->AddChild(TAnalysisAnswerResultItem::CreateForCode(0, value).release());
+            }
+        }
+        TDynCrossTab crossTab;
+        crossTab.Crossed = false;
+        crossTab.ListOpenAnswers = listed;
+        crossTab.Weighted = weighted;
+        crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(std::move(variable), true));
+        static_cast<TDynCrossElement*>(crossTab.XAxis().ChildAt(0))->DisplayType = type;
+        crossTab.SetSurvey(&survey);
+        crossTab.SelectRespondents(TCrossTabSelection{});
+        std::string log;
+        crossTab.Compute(log, -1, &questions, &answers, false);
+        EXPECT_EQ(crossTab.State, 3) << log;
+        return std::pair{crossTab.Results().ValueTable, crossTab.Results().SecondTable};
+    };
+    for (uint8_t type : {3, 4}) {
+        for (bool listed : {true, false}) {
+            SCOPED_TRACE(std::to_string(type) + (listed ? " listed" : ""));
+            const auto plain = table(type, listed, false);
+            const auto weighted = table(type, listed, true);
+            EXPECT_EQ(weighted.first, plain.first);
+            EXPECT_EQ(weighted.second, plain.second);
+            // The number's row holds the four respondents, 100 %.
+            ASSERT_FALSE(plain.second.empty());
+            EXPECT_EQ(plain.second[0][0], 4);
+            EXPECT_EQ(plain.second[1][0], 100);
+        }
+    }
+}
+
 // A computation stopped as too large gives no phase times, not those of the run before.
 TEST_F(CrossTabWeighted, AComputationStoppedAsTooLargeGivesNoLog) {
     TDynCrossTab crossTab;

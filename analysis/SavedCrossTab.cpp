@@ -149,23 +149,35 @@ void TCrossTab::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TCrossTab::LoadFromReader(TAnsiDecodeReader& reader) {
+    // Read aside; the cross tab changes only once its whole form was read.
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    Id = properties.GetInteger("I", 0);
-    Name = properties.GetString("N", "");
-    Kind = static_cast<uint8_t>(properties.GetInteger("T", 0));
+    const int32_t id = properties.GetInteger("I", 0);
+    std::string name = properties.GetString("N", "");
+    const auto kind = static_cast<uint8_t>(properties.GetInteger("T", 0));
+    TGraphProperties graph = Graph;
     if (properties.GetBoolean("G", false)) {
-        Graph.LoadFromReader(reader);
+        graph.LoadFromReader(reader);
     }
+    TDataTabProperties dataTab = DataTab;
     if (properties.GetBoolean("DT", false)) {
-        DataTab.LoadFromReader(reader);
+        dataTab.LoadFromReader(reader);
     }
+    TCrossedItem first = First;
     if (properties.GetBoolean("C1", false)) {
-        First.LoadFromReader(reader);
+        first.LoadFromReader(reader);
     }
+    TCrossedItem second = Second;
     if (properties.GetBoolean("C2", false)) {
-        Second.LoadFromReader(reader);
+        second.LoadFromReader(reader);
     }
+    Id = id;
+    Name = std::move(name);
+    Kind = kind;
+    Graph = std::move(graph);
+    DataTab = std::move(dataTab);
+    First = std::move(first);
+    Second = std::move(second);
 }
 
 void TCrossTab::LinkToSurvey(ICrossTabSurveyView* survey, const TObjectCollection& questions) {

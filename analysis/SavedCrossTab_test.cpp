@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -70,6 +71,25 @@ TEST(SavedCrossTabTest, MissingPartsKeepTheirNewValues) {
     EXPECT_EQ(bare.Id, 3);
     EXPECT_EQ(bare.First.FieldNumber, -1);
     EXPECT_EQ(bare.Second.Kind, 0);
+}
+
+TEST(SavedCrossTabTest, AFailingLastPartLeavesTheCrossTabAsItWas) {
+    // A second crossed item whose kind is no number, after a graph of another type.
+    TCrossTab written;
+    written.Id = 7;
+    written.Graph.G = 2;
+    written.First.Kind = 4;
+    written.Second.Kind = 3;
+    TBytes bytes = WrittenEncoded(written);
+    const std::string kind = "C=3";
+    const auto at = std::find_end(bytes.begin(), bytes.end(), kind.begin(), kind.end());
+    ASSERT_NE(at, bytes.end());
+    *(at + 2) = 'x';
+    TCrossTab kept;
+    kept.Id = 5;
+    const TBytes before = WrittenEncoded(kept);
+    EXPECT_THROW(LoadEncoded(bytes, kept), Exception);
+    EXPECT_EQ(WrittenEncoded(kept), before);
 }
 
 TEST(DisplayPropertiesTest, GraphPropertiesRoundTripAndReadDefaults) {

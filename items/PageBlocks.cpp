@@ -306,8 +306,9 @@ void TPrintButtonItem::GetHtml(bool isStatic, std::string_view title, bool respo
         html.clear();
         return;
     }
-    const auto* actionAttr = FindAttr<const TActionAttribute>(*this, "TActionAttribute");
-    const std::string action = IntToStr(actionAttr != nullptr ? actionAttr->A : 0);
+    // A print button posts the print action whatever action it was stored with (a new one is
+    // stored with the next-page action).
+    const std::string action = IntToStr(PrintAction);
     const std::string altTag = isStatic ? "" : "<#AltButton Action=\"" + action + "\"> ";
     const auto* image = FindAttr<const TImageAttribute>(*this, "TImageAttribute");
     std::string button;

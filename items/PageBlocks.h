@@ -89,9 +89,11 @@ public:
 };
 
 // The picture item's attributes and an action (1). A plain picture when static or printed
-// (hidden), else an image input that prints the page.
+// (hidden), else an image input that posts the print action and so prints the page.
 class TPrintButtonItem : public TBaseImageItem {
 public:
+    static constexpr int8_t PrintAction = 3;
+
     TPrintButtonItem();
     std::string ClassName() const override { return "TPrintButtonItem"; }
     void GetHtml(bool isStatic, std::string_view title, bool responsive, bool forEmail, uint8_t mode,

@@ -104,10 +104,14 @@ TEST(PageBlocksTest, FlashScriptAndPrintBlocks) {
     const std::string still = ContentOf(p.Html(print, true));
     EXPECT_EQ(0U, still.find("<img  name=\"print \"  src="));
     EXPECT_EQ(std::string::npos, still.find("AltButton"));
-    EXPECT_EQ(0U, ContentOf(p.Html(print, false, 1)).find("<img  name=\"print\"  style=\"display:none\" "
-                                                           "<#AltButton Action=\"1\">  src="));
-    EXPECT_EQ(0U, ContentOf(p.Html(print)).find("<input type=\"image\"  name=\"TButtonItemX1\"   "
-                                                  "onclick=\"ChangeTarget()\" <#AltButton Action=\"1\">  src="));
+    // Stored with the next-page action (as a new one is), it still posts the print action.
+    ASSERT_EQ(1, Attr<TActionAttribute>(print, "TActionAttribute").A);
+    EXPECT_EQ(0U, ContentOf(p.Html(print, false, 1))
+                      .find("<img  name=\"print\"  style=\"display:none\" "
+                            "<#AltButton Action=\"3\">  src="));
+    EXPECT_EQ(0U, ContentOf(p.Html(print))
+                      .find("<input type=\"image\"  name=\"TButtonItemX3\"   "
+                            "onclick=\"ChangeTarget()\" <#AltButton Action=\"3\">  src="));
     EXPECT_TRUE(p.page.HasPrintButton());
 }
 

@@ -14,6 +14,7 @@
 #include "styling/CssStyleEngine.h"
 #include "styling/HtmlFragments.h"
 #include "styling/IdListAttributes.h"
+#include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
 #include "styling/LogicAttributes.h"
 #include "styling/TextAttributes.h"
@@ -59,6 +60,24 @@ bool CountsAsAnswer(const TDrawingItem* child) {
     }
     const auto* group = FindAttr<const IAnswerGroupView>(*child, "TAnalysisAnswerGroupAttribute");
     return group != nullptr && group->AnalysisAnswerCount() > 0;
+}
+
+// A copy of a picture item that shows the same files: each of its picture attributes is linked to
+// the container of the source's (a clone alone only keeps the picture's id).
+std::unique_ptr<TDrawingItem> CloneWithPictures(const TDrawingItem& image) {
+    std::unique_ptr<TDrawingItem> copy = image.Clone();
+    const TAttributeList& attributes = image.Attributes();
+    for (int i = 0; i < attributes.Count(); ++i) {
+        const auto* source = dynamic_cast<const TImageAttribute*>(attributes.AttributeAt(i));
+        if (source == nullptr || source->GetContainer() == nullptr) {
+            continue;
+        }
+        if (auto* target =
+                dynamic_cast<TImageAttribute*>(copy->Attributes().FindAttribute(source->ClassName()))) {
+            target->SetContainer(source->GetContainer());
+        }
+    }
+    return copy;
 }
 
 } // namespace
@@ -296,7 +315,7 @@ void TQuestionItem::RebuildMultipleImages(bool byPosition) {
                     }
                 }
             }
-            kept.Add(key, image->Clone().release());
+            kept.Add(key, CloneWithPictures(*image).release());
         }
         container->ClearChildren();
 

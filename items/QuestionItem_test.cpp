@@ -364,7 +364,11 @@ TEST(QuestionItemTest, ConditionPicturesAreRebuiltOnePerAnswer) {
     AddAnswer<TCheckBoxItem>(question, 8).Name = "Blue";
     AddAnswer<TCheckBoxItem>(question, 9).Name = "Green";
     auto& container = AddItemTo(question, std::make_unique<TMultipleImageContainerItem>());
-    // A picture kept for answer 8, one for an answer that is gone, and the no-answer picture.
+    // A picture kept for answer 8 (with its file), one for an answer that is gone, and the
+    // no-answer picture.
+    TImageContainer file;
+    file.ImageId = 8;
+    file.MimeType = "image/gif";
     for (int32_t answer : {8, 44, 0}) {
         auto image = std::make_unique<TMultipleImageItem>();
         image->Name = "kept" + std::to_string(answer);
@@ -374,19 +378,26 @@ TEST(QuestionItemTest, ConditionPicturesAreRebuiltOnePerAnswer) {
         expression->SetQuestionID(6);
         expression->SetAnswerID(answer);
         condition.GetFilter().Tokens().Add("a", expression.release());
-        dynamic_cast<TImageAttribute&>(*image->Attributes().FindAttribute("TImageAttribute")).ImageId = answer;
+        auto& picture = dynamic_cast<TImageAttribute&>(*image->Attributes().FindAttribute("TImageAttribute"));
+        picture.ImageId = answer;
+        if (answer == 8) {
+            picture.SetContainer(&file);
+        }
         container.AddChild(image.release());
     }
     question.RebuildMultipleImages(false);
     ASSERT_EQ(4, container.ChildCount());
-    auto imageIdOf = [&container](int i) {
-        return dynamic_cast<TImageAttribute&>(*container.GetChild(i)->Attributes().FindAttribute("TImageAttribute"))
-            .ImageId;
+    auto pictureOf = [&container](int i) -> TImageAttribute& {
+        return dynamic_cast<TImageAttribute&>(
+            *container.GetChild(i)->Attributes().FindAttribute("TImageAttribute"));
     };
+    auto imageIdOf = [&pictureOf](int i) { return pictureOf(i).ImageId; };
     EXPECT_EQ("Red", container.GetChild(0)->Name);
     EXPECT_EQ("6:7", ConditionOf(*container.GetChild(0)));
     EXPECT_EQ("Blue", container.GetChild(1)->Name);
-    EXPECT_EQ(8, imageIdOf(1)); // the picture kept for answer 8
+    EXPECT_EQ(8, imageIdOf(1)); // the picture kept for answer 8, with its file
+    EXPECT_EQ(&file, pictureOf(1).GetContainer());
+    EXPECT_EQ(nullptr, pictureOf(3).GetContainer());
     EXPECT_EQ("Green", container.GetChild(2)->Name);
     EXPECT_EQ("No answer", container.GetChild(3)->Name);
     EXPECT_EQ(0, imageIdOf(3));

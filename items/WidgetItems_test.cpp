@@ -315,6 +315,17 @@ TEST(LinkButtonsTest, DownloadButtonAsTextAndAsPicture) {
     Attr<TTextAttribute>(button, "TTextAttribute").ID = 33;
     EXPECT_EQ("\r\n<div id=\"ML_33\" style=\" \">\r\n<#MLText IDML=33 >\r\n</div>",
               Content(button.GetHtml(false, false, 0)));
+    // As text, the prepared text is the link that downloads the document.
+    auto& text = Attr<TTextAttribute>(button, "TTextAttribute");
+    text.PlainText().mSetStringList("en", TStringList{"Leaflet"});
+    button.PrepareTree(nullptr, "en", "en", false, false);
+    std::string shown;
+    for (const std::string& line : text.HtmlText().mGetStringList("en")) {
+        shown += line;
+    }
+    EXPECT_NE(std::string::npos, shown.find("href=\"javascript:<#JSPrintUndo>DownloadDocument('12');\""))
+        << shown;
+    EXPECT_NE(std::string::npos, shown.find("Leaflet</a>")) << shown;
 
     Attr<TFormFieldDisplayTypeAttribute>(button, "TFormFieldDisplayTypeAttribute").DT = 1;
     Attr<TImageAttribute>(button, "TImageAttribute").ImageId = 4;

@@ -174,31 +174,43 @@ void TDashBoardTree::SaveTreePart(TAnsiEncodeWriter& writer) const {
 }
 
 void TDashBoardTree::LoadTreePart(TAnsiDecodeReader& reader) {
+    TTreePartRead read = ReadTreePart(reader);
+    TakeTreePart(read);
+}
+
+TDashBoardTree::TTreePartRead TDashBoardTree::ReadTreePart(TAnsiDecodeReader& reader) {
     TReadDepthGuard depth;
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    const int32_t id = properties.GetInteger("i", 0);
-    if (!properties.GetBoolean("C", false)) {
-        Id = id;
+    TTreePartRead read;
+    read.HasChildren = properties.GetBoolean("C", false);
+    if (read.HasChildren) {
+        const int32_t count = StrToInt(reader.ReadCodedString());
+        if (count < 0) {
+            throw EReadError("Invalid child count in dashboard tree");
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            std::unique_ptr<TDashBoardTree> child = CreateDashBoardElement(reader.ReadCodedString());
+            // A child whose read fails (a cut stream, a bad value or count) ends the whole read: where
+            // the next entry starts is not certain, and a child dropped here would be lost without a word.
+            child->LoadFromReader(reader);
+            read.Children.push_back(std::move(child));
+        }
+    }
+    read.Id = properties.GetInteger("i", 0);
+    return read;
+}
+
+void TDashBoardTree::TakeTreePart(TTreePartRead& read) {
+    Id = read.Id;
+    if (!read.HasChildren) {
         return;
     }
-    const int32_t count = StrToInt(reader.ReadCodedString());
-    if (count < 0) {
-        throw EReadError("Invalid child count in dashboard tree");
-    }
-    std::vector<std::unique_ptr<TDashBoardTree>> children;
-    for (int32_t i = 0; i < count; ++i) {
-        std::unique_ptr<TDashBoardTree> child = CreateDashBoardElement(reader.ReadCodedString());
-        // A child whose read fails (a cut stream, a bad value or count) ends the whole read: where
-        // the next entry starts is unknown, and a child dropped here would be lost without a word.
-        child->LoadFromReader(reader);
-        children.push_back(std::move(child));
-    }
-    Id = id;
     ClearChildren();
-    for (auto& child : children) {
+    for (auto& child : read.Children) {
         AddChild(child.release());
     }
+    read.Children.clear();
 }
 
 void TDashBoardTree::CloneChildrenInto(TDashBoardTree& target) const {
@@ -433,20 +445,34 @@ void TDashBoard::LoadFromReader(TAnsiDecodeReader& reader) {
         options = fOptions != nullptr ? CloneLinguisticOptions(*fOptions) : std::make_unique<TLinguisticOptions>();
         options->LoadFromReader(reader);
     }
-    LoadTreePart(reader);
-    DashBoardId = properties.GetInteger("I", 0);
-    LastElementId = properties.GetInteger("E", 0);
-    P = properties.GetInteger("P", 0);
-    T = properties.GetString("T", "");
-    ActivePageId = properties.GetInteger("A", 0);
-    fn = properties.GetString("fn", "");
-    B = properties.GetString("B", "");
-    W = properties.GetBoolean("W", false);
-    U = properties.GetString("U", "");
-    Name = properties.GetString("N", "");
-    AnalysisFilterId = properties.GetInteger("Y", -1);
-    ThemeName = properties.GetString("TI", "");
-    S = properties.GetString("S", "");
+    TTreePartRead tree = ReadTreePart(reader);
+    const int32_t dashBoardId = properties.GetInteger("I", 0);
+    const int32_t lastElementId = properties.GetInteger("E", 0);
+    const int32_t p = properties.GetInteger("P", 0);
+    std::string t = properties.GetString("T", "");
+    const int32_t activePageId = properties.GetInteger("A", 0);
+    std::string fileName = properties.GetString("fn", "");
+    std::string b = properties.GetString("B", "");
+    const bool w = properties.GetBoolean("W", false);
+    std::string u = properties.GetString("U", "");
+    std::string name = properties.GetString("N", "");
+    const int32_t analysisFilterId = properties.GetInteger("Y", -1);
+    std::string themeName = properties.GetString("TI", "");
+    std::string s = properties.GetString("S", "");
+    TakeTreePart(tree);
+    DashBoardId = dashBoardId;
+    LastElementId = lastElementId;
+    P = p;
+    T = std::move(t);
+    ActivePageId = activePageId;
+    fn = std::move(fileName);
+    B = std::move(b);
+    W = w;
+    U = std::move(u);
+    Name = std::move(name);
+    AnalysisFilterId = analysisFilterId;
+    ThemeName = std::move(themeName);
+    S = std::move(s);
     if (access != nullptr) {
         fAccess = std::move(access);
     }
@@ -706,9 +732,12 @@ void TDashBContPage::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDashBContPage::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    LoadTreePart(reader);
-    PageId = properties.GetInteger("P", 0);
-    Name = properties.GetString("N", "");
+    TTreePartRead tree = ReadTreePart(reader);
+    const int32_t pageId = properties.GetInteger("P", 0);
+    std::string name = properties.GetString("N", "");
+    TakeTreePart(tree);
+    PageId = pageId;
+    Name = std::move(name);
 }
 
 TDBCContent* TDashBContPage::GetContent() const {

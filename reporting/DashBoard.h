@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Commun/Serializable.h"
 #include "Commun/StringList.h"
@@ -108,10 +109,23 @@ public:
     TDashBoard* DashBoardLink = nullptr; // set while the node is not in its dashboard's tree
 
 protected:
+    // A tree part as read, before the node takes it: its id and, when the record holds them, its
+    // children.
+    struct TTreePartRead {
+        int32_t Id = 0;
+        bool HasChildren = false;
+        std::vector<std::unique_ptr<TDashBoardTree>> Children;
+    };
+
     // The own property list and bodies of a class, written before the tree part and read in the
-    // same order.
+    // same order. Readers read their whole record aside (the tree part through ReadTreePart),
+    // then check their keys, then take what they read: a record that fails changes nothing, and
+    // a failure found in the keys comes once the record was consumed, so that the parent can go
+    // on with the next entry.
     void SaveTreePart(TAnsiEncodeWriter& writer) const;
     void LoadTreePart(TAnsiDecodeReader& reader);
+    static TTreePartRead ReadTreePart(TAnsiDecodeReader& reader);
+    void TakeTreePart(TTreePartRead& read);
 };
 
 // The root of one dashboard.

@@ -530,15 +530,24 @@ void TDBEDataView::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDBEDataView::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    TDBEElement::LoadFromReader(reader);
-    NodeId = properties.GetInteger("iD", 0);
-    PageLength = properties.GetInteger("LP", 0);
-    LinkColumnLabel = properties.GetString("CNL", "");
-    LinkText = properties.GetString("LTL", "");
-    LinkType = static_cast<uint8_t>(properties.GetInteger("LT", 0));
-    DynamicFilterId = properties.GetInteger("DF", -1);
-    SortOrder = properties.GetInteger("SO", 1);
-    SortColumn = properties.GetInteger("SI", 0);
+    TElementRead element = ReadElementPart(reader);
+    const int32_t nodeId = properties.GetInteger("iD", 0);
+    const int32_t pageLength = properties.GetInteger("LP", 0);
+    std::string linkColumnLabel = properties.GetString("CNL", "");
+    std::string linkText = properties.GetString("LTL", "");
+    const auto linkType = static_cast<uint8_t>(properties.GetInteger("LT", 0));
+    const int32_t dynamicFilterId = properties.GetInteger("DF", -1);
+    const int32_t sortOrder = properties.GetInteger("SO", 1);
+    const int32_t sortColumn = properties.GetInteger("SI", 0);
+    TakeElementPart(element);
+    NodeId = nodeId;
+    PageLength = pageLength;
+    LinkColumnLabel = std::move(linkColumnLabel);
+    LinkText = std::move(linkText);
+    LinkType = linkType;
+    DynamicFilterId = dynamicFilterId;
+    SortOrder = sortOrder;
+    SortColumn = sortColumn;
 }
 
 } // namespace oxbrow

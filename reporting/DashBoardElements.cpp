@@ -106,10 +106,14 @@ void TDashElementLink::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDashElementLink::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    TargetPageId = properties.GetInteger("i", -1);
-    Url = properties.GetString("u", "");
-    Kind = properties.GetInteger("o", 0);
-    Target = properties.GetInteger("t", 1);
+    const int32_t targetPageId = properties.GetInteger("i", -1);
+    std::string url = properties.GetString("u", "");
+    const int32_t kind = properties.GetInteger("o", 0);
+    const int32_t target = properties.GetInteger("t", 1);
+    TargetPageId = targetPageId;
+    Url = std::move(url);
+    Kind = kind;
+    Target = target;
 }
 
 // ---- TDBEElement ----
@@ -279,51 +283,54 @@ void TDBEElement::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TDBEElement::LoadFromReader(TAnsiDecodeReader& reader) {
+    TElementRead read = ReadElementPart(reader);
+    TakeElementPart(read);
+}
+
+TDBEElement::TElementRead TDBEElement::ReadElementPart(TAnsiDecodeReader& reader) const {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    auto link = std::make_unique<TDashElementLink>(*fLink);
+    TElementRead read;
+    read.Link = std::make_unique<TDashElementLink>(*fLink);
     if (properties.GetBoolean("le", false)) {
-        link->LoadFromReader(reader);
+        read.Link->LoadFromReader(reader);
     }
-    std::unique_ptr<TDBEText> title;
     if (properties.GetBoolean("BT", false)) {
-        title = std::make_unique<TDBEText>(-1);
-        title->LoadFromReader(reader);
+        read.Title = std::make_unique<TDBEText>(-1);
+        read.Title->LoadFromReader(reader);
     }
-    std::unique_ptr<TDBEText> comment;
     if (properties.GetBoolean("BC", false)) {
-        comment = std::make_unique<TDBEText>(-1);
-        comment->LoadFromReader(reader);
+        read.Comment = std::make_unique<TDBEText>(-1);
+        read.Comment->LoadFromReader(reader);
     }
+    read.Tree = ReadTreePart(reader);
+    read.HorizontalAlign = properties.GetInteger("HA", 1);
+    read.VerticalAlign = properties.GetInteger("VA", 1);
+    read.TitleShown = properties.GetBoolean("TE", false);
+    read.CommentShown = properties.GetBoolean("CE", false);
+    return read;
+}
+
+void TDBEElement::TakeElementPart(TElementRead& read) {
+    // The title and comment are children that the tree part does not hold: the read ones take
+    // their place.
     std::unique_ptr<TTree> oldTitle(fTitle != nullptr ? ExtractChild(fTitle) : nullptr);
     std::unique_ptr<TTree> oldComment(fComment != nullptr ? ExtractChild(fComment) : nullptr);
     fTitle = nullptr;
     fComment = nullptr;
-    try {
-        LoadTreePart(reader);
-    } catch (...) {
-        if (oldTitle != nullptr) {
-            fTitle = static_cast<TDBEText*>(oldTitle.get());
-            AddChild(oldTitle.release());
-        }
-        if (oldComment != nullptr) {
-            fComment = static_cast<TDBEText*>(oldComment.get());
-            AddChild(oldComment.release());
-        }
-        throw;
+    TakeTreePart(read.Tree);
+    HorizontalAlign = read.HorizontalAlign;
+    VerticalAlign = read.VerticalAlign;
+    fTitleShown = read.TitleShown;
+    fCommentShown = read.CommentShown;
+    fLink = std::move(read.Link);
+    if (read.Title != nullptr) {
+        fTitle = read.Title.get();
+        AddChild(read.Title.release());
     }
-    HorizontalAlign = properties.GetInteger("HA", 1);
-    VerticalAlign = properties.GetInteger("VA", 1);
-    fTitleShown = properties.GetBoolean("TE", false);
-    fCommentShown = properties.GetBoolean("CE", false);
-    fLink = std::move(link);
-    if (title != nullptr) {
-        fTitle = title.get();
-        AddChild(title.release());
-    }
-    if (comment != nullptr) {
-        fComment = comment.get();
-        AddChild(comment.release());
+    if (read.Comment != nullptr) {
+        fComment = read.Comment.get();
+        AddChild(read.Comment.release());
     }
 }
 
@@ -406,9 +413,12 @@ void TDBEText::LoadFromReader(TAnsiDecodeReader& reader) {
     if (properties.GetBoolean("DT", false)) {
         formatted->LoadFromReader(reader);
     }
-    TDBEElement::LoadFromReader(reader);
-    Lines = SplitLines(properties.GetString("CT", ""));
-    TextStyle = properties.GetInteger("CI", 3);
+    TElementRead element = ReadElementPart(reader);
+    TStringList lines = SplitLines(properties.GetString("CT", ""));
+    const int32_t textStyle = properties.GetInteger("CI", 3);
+    TakeElementPart(element);
+    Lines = std::move(lines);
+    TextStyle = textStyle;
     FormattedText = std::move(formatted);
 }
 
@@ -457,8 +467,10 @@ void TDBEImage::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDBEImage::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    TDBEElement::LoadFromReader(reader);
-    PictureId = properties.GetInteger("II", 0);
+    TElementRead element = ReadElementPart(reader);
+    const int32_t pictureId = properties.GetInteger("II", 0);
+    TakeElementPart(element);
+    PictureId = pictureId;
 }
 
 // ---- Filters ----
@@ -545,18 +557,30 @@ void TDBELogin::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDBELogin::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    TDBEElement::LoadFromReader(reader);
-    LoginLabel = properties.GetString("L", "");
-    PasswordLabel = properties.GetString("P", "");
-    Explanation = properties.GetString("E", "");
-    ButtonText = properties.GetString("B", "");
-    ErrorMessage = properties.GetString("M", "");
-    PasswordShown = properties.GetBoolean("PI", false);
-    CustomLoginLabel = properties.GetBoolean("CL", false);
-    CustomPasswordLabel = properties.GetBoolean("CP", false);
-    CustomExplanation = properties.GetBoolean("CE", false);
-    CustomButtonText = properties.GetBoolean("CB", false);
-    CustomErrorMessage = properties.GetBoolean("CM", false);
+    TElementRead element = ReadElementPart(reader);
+    std::string loginLabel = properties.GetString("L", "");
+    std::string passwordLabel = properties.GetString("P", "");
+    std::string explanation = properties.GetString("E", "");
+    std::string buttonText = properties.GetString("B", "");
+    std::string errorMessage = properties.GetString("M", "");
+    const bool passwordShown = properties.GetBoolean("PI", false);
+    const bool customLoginLabel = properties.GetBoolean("CL", false);
+    const bool customPasswordLabel = properties.GetBoolean("CP", false);
+    const bool customExplanation = properties.GetBoolean("CE", false);
+    const bool customButtonText = properties.GetBoolean("CB", false);
+    const bool customErrorMessage = properties.GetBoolean("CM", false);
+    TakeElementPart(element);
+    LoginLabel = std::move(loginLabel);
+    PasswordLabel = std::move(passwordLabel);
+    Explanation = std::move(explanation);
+    ButtonText = std::move(buttonText);
+    ErrorMessage = std::move(errorMessage);
+    PasswordShown = passwordShown;
+    CustomLoginLabel = customLoginLabel;
+    CustomPasswordLabel = customPasswordLabel;
+    CustomExplanation = customExplanation;
+    CustomButtonText = customButtonText;
+    CustomErrorMessage = customErrorMessage;
 }
 
 // ---- TDBEIndividualAnswersFile ----
@@ -596,7 +620,8 @@ void TDBEIndividualAnswersFile::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDBEIndividualAnswersFile::LoadFromReader(TAnsiDecodeReader& reader) {
     auto file = std::make_unique<TIndividualAnswersFile>();
     file->LoadFromReader(reader);
-    TDBEElement::LoadFromReader(reader);
+    TElementRead element = ReadElementPart(reader);
+    TakeElementPart(element);
     fFile = std::move(file);
 }
 

@@ -70,6 +70,22 @@ public:
     int32_t VerticalAlign = 0;   // VA
 
 protected:
+    // The element's part of a record as read, before the element takes it.
+    struct TElementRead {
+        std::unique_ptr<TDashElementLink> Link;
+        std::unique_ptr<class TDBEText> Title;
+        std::unique_ptr<class TDBEText> Comment;
+        TTreePartRead Tree;
+        int32_t HorizontalAlign = 1;
+        int32_t VerticalAlign = 1;
+        bool TitleShown = false;
+        bool CommentShown = false;
+    };
+    // Reads the element's part whole (the content classes read their own part first) and checks
+    // its keys; the element is not changed.
+    TElementRead ReadElementPart(TAnsiDecodeReader& reader) const;
+    void TakeElementPart(TElementRead& read);
+
     // The element frame and language switch shared by the content classes.
     std::string ElementFrame(int indent, const TDashRenderArgs& args) const;
 

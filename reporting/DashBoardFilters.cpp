@@ -664,24 +664,36 @@ void TDBEFilterVariable::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDBEFilterVariable::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    std::vector<uint8_t> operators;
+    std::vector<std::string> operatorTexts;
     if (properties.GetBoolean("o", false)) {
         const int32_t count = StrToIntDef(reader.ReadCodedString(), 0);
         for (int32_t i = 0; i < count; ++i) {
-            operators.push_back(static_cast<uint8_t>(StrToInt(reader.ReadCodedString())));
+            operatorTexts.push_back(reader.ReadCodedString());
         }
     }
-    TDBEFilter::LoadFromReader(reader);
-    QuestionId = properties.GetInteger("iQ", 0);
-    Operators = std::move(operators);
-    Period = properties.GetInteger("dP", 0) & 0xFF;
-    CurrentYearOnly = properties.GetBoolean("cy", false);
-    DistinctValues = properties.GetBoolean("zz", false);
-    Label = properties.GetString("lb", "");
-    VisitorField = properties.GetInteger("f", -1);
+    TElementRead element = ReadElementPart(reader);
+    std::vector<uint8_t> operators;
+    for (const std::string& text : operatorTexts) {
+        operators.push_back(static_cast<uint8_t>(StrToInt(text)));
+    }
+    const int32_t questionId = properties.GetInteger("iQ", 0);
+    const int32_t period = properties.GetInteger("dP", 0) & 0xFF;
+    const bool currentYearOnly = properties.GetBoolean("cy", false);
+    const bool distinctValues = properties.GetBoolean("zz", false);
+    std::string label = properties.GetString("lb", "");
+    const int32_t visitorField = properties.GetInteger("f", -1);
     const std::string separator = properties.GetString("s", ";");
+    const bool m = properties.GetBoolean("m", false);
+    TakeElementPart(element);
+    QuestionId = questionId;
+    Operators = std::move(operators);
+    Period = period;
+    CurrentYearOnly = currentYearOnly;
+    DistinctValues = distinctValues;
+    Label = std::move(label);
+    VisitorField = visitorField;
     Separator = separator.empty() ? ';' : separator[0];
-    M = properties.GetBoolean("m", false);
+    M = m;
 }
 
 } // namespace oxbrow

@@ -427,11 +427,16 @@ void TDBETCD::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDBETCD::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    TDBEElement::LoadFromReader(reader);
-    NodeId = properties.GetInteger("iT", 0);
-    ShowChart = properties.GetBoolean("SC", true);
-    ShowTable = properties.GetBoolean("SD", true);
-    Arrangement = properties.GetInteger("D", 0);
+    TElementRead element = ReadElementPart(reader);
+    const int32_t nodeId = properties.GetInteger("iT", 0);
+    const bool showChart = properties.GetBoolean("SC", true);
+    const bool showTable = properties.GetBoolean("SD", true);
+    const int32_t arrangement = properties.GetInteger("D", 0);
+    TakeElementPart(element);
+    NodeId = nodeId;
+    ShowChart = showChart;
+    ShowTable = showTable;
+    Arrangement = arrangement;
 }
 
 // ---- TDBETagCloud ----
@@ -572,13 +577,20 @@ void TDBETagCloud::LoadFromReader(TAnsiDecodeReader& reader) {
     if (properties.GetBoolean("TC", false)) {
         settings->LoadFromReader(reader);
     }
-    TDBEElement::LoadFromReader(reader);
-    QuestionId = properties.GetInteger("OA", 0);
-    ShowChart = properties.GetBoolean("SC", true);
-    ShowTable = properties.GetBoolean("SD", true);
-    Arrangement = properties.GetInteger("D", 0);
-    DynamicFilterId = properties.GetInteger("DF", 0);
-    Name = properties.GetString("TCN", "");
+    TElementRead element = ReadElementPart(reader);
+    const int32_t questionId = properties.GetInteger("OA", 0);
+    const bool showChart = properties.GetBoolean("SC", true);
+    const bool showTable = properties.GetBoolean("SD", true);
+    const int32_t arrangement = properties.GetInteger("D", 0);
+    const int32_t dynamicFilterId = properties.GetInteger("DF", 0);
+    std::string name = properties.GetString("TCN", "");
+    TakeElementPart(element);
+    QuestionId = questionId;
+    ShowChart = showChart;
+    ShowTable = showTable;
+    Arrangement = arrangement;
+    DynamicFilterId = dynamicFilterId;
+    Name = std::move(name);
     Settings = std::move(settings);
 }
 
@@ -686,13 +698,20 @@ void TDBEDownloadDataview::LoadFromReader(TAnsiDecodeReader& reader) {
     text->LoadFromReader(reader);
     auto picture = std::make_unique<TDBEImage>(-1);
     picture->LoadFromReader(reader);
-    TDBEElement::LoadFromReader(reader);
-    NodeId = properties.GetInteger("ID", 0);
-    IF = properties.GetInteger("IF", 0);
-    LinkForm = properties.GetInteger("LF", 0);
-    Csv.Separator = CsvSetting(properties, "CS", ";");
-    Csv.TextDelimiter = CsvSetting(properties, "TD", "\"");
-    Csv.DateSeparator = CsvSetting(properties, "MS", "/");
+    TElementRead element = ReadElementPart(reader);
+    const int32_t nodeId = properties.GetInteger("ID", 0);
+    const int32_t iF = properties.GetInteger("IF", 0);
+    const int32_t linkForm = properties.GetInteger("LF", 0);
+    auto separator = CsvSetting(properties, "CS", ";");
+    auto textDelimiter = CsvSetting(properties, "TD", "\"");
+    auto dateSeparator = CsvSetting(properties, "MS", "/");
+    TakeElementPart(element);
+    NodeId = nodeId;
+    IF = iF;
+    LinkForm = linkForm;
+    Csv.Separator = std::move(separator);
+    Csv.TextDelimiter = std::move(textDelimiter);
+    Csv.DateSeparator = std::move(dateSeparator);
     fTextPart = std::move(text);
     fPicturePart = std::move(picture);
     fTextPart->DashBoardLink = GetDashBoard();

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -247,6 +250,76 @@ TEST(DashBoardTest, ReadingKeepsDefaultsAndRefusesBadChildren) {
         ASSERT_EQ(lossy.ChildCount(), 1);
         EXPECT_EQ(lossy.Node(0)->Id, 8);
     }
+}
+
+// The bytes with the value of the first "key=value" entry (key given with its "=") spoiled: each
+// of its characters becomes "x".
+TBytes WithBadValue(TBytes bytes, const std::string& key) {
+    const auto at = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+    EXPECT_NE(at, bytes.end()) << key;
+    for (auto c = at + static_cast<std::ptrdiff_t>(key.size());
+         c != bytes.end() && (std::isalnum(*c) != 0 || *c == '-'); ++c) {
+        *c = 'x';
+    }
+    return bytes;
+}
+
+TEST(DashBoardTest, ARecordWithABadKeyChangesNothingAndIsConsumedWhole) {
+    // Each class with a key of its own and the element key "HA": the record read has another id,
+    // so a read that took any part of it before refusing shows.
+    const struct {
+        const char* ClassName;
+        const char* Key;
+    } cases[] = {
+        {"TDBEText", "CI="},
+        {"TDBEText", "HA="},
+        {"TDBEImage", "II="},
+        {"TDBELogin", "PI="},
+        {"TDBEDataView", "iD="},
+        {"TDBEFilterVariable", "iQ="},
+        {"TDBETCD", "iT="},
+        {"TDBETagCloud", "OA="},
+        {"TDBEDownloadDataview", "LF="},
+        {"TDBEIndividualAnswersFile", "HA="},
+        {"TDashBContPage", "P="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ClassName) + " " + c.Key);
+        std::unique_ptr<TDashBoardTree> written = CreateDashBoardElement(c.ClassName);
+        written->SetId(9);
+        written->AddChild(new TDBCLine());
+        const TBytes bad = WithBadValue(WrittenEncoded(*written), c.Key);
+        std::unique_ptr<TDashBoardTree> kept = CreateDashBoardElement(c.ClassName);
+        kept->SetId(5);
+        const TBytes before = WrittenEncoded(*kept);
+        EXPECT_THROW(LoadEncoded(bad, *kept), Exception);
+        EXPECT_EQ(WrittenEncoded(*kept), before);
+
+        // In a line, the bad child ends the read and the line keeps what it held.
+        TDBCLine line;
+        line.AddChild(new TDBEText(3));
+        TTokens head = TreePart(0, {"$2"});
+        head << TTokens{std::string("$") + c.ClassName};
+        TTokens next{"$TDBCLine"};
+        next << TreePart(8);
+        EXPECT_THROW(LoadEncoded(Join({Bytes(head), bad, Bytes(next)}), line), Exception);
+        ASSERT_EQ(line.ChildCount(), 1);
+        EXPECT_EQ(line.Node(0)->Id, 3);
+    }
+
+    // The dashboard: a filter id that is no number leaves its ids, its name and its tree.
+    TDashBoard written;
+    written.DashBoardId = 9;
+    written.LastElementId = 40;
+    written.Name = "written";
+    const TBytes bad = WithBadValue(WrittenEncoded(written), "Y=");
+    TDashBoard kept;
+    kept.DashBoardId = 3;
+    kept.Name = "kept";
+    const TBytes before = WrittenEncoded(kept);
+    EXPECT_THROW(LoadEncoded(bad, kept), Exception);
+    EXPECT_EQ(WrittenEncoded(kept), before);
+    EXPECT_EQ(kept.DashBoardId, 3);
 }
 
 TEST(DashBoardTest, TitlesAndCommentsAreChildrenWrittenLast) {

@@ -3,14 +3,15 @@
 #include <vector>
 
 #include "Commun/Exception.h"
-#include "Commun/PropertyList.h"
 #include "Commun/Multilangues.h"
+#include "Commun/PropertyList.h"
 #include "Commun/ValueStream.h"
 #include "items/DrawingItem.h"
 #include "styling/FormattedText.h"
 #include "styling/LayoutAttributes.h"
-#include "styling/TextAttributes.h"
 #include "styling/RawAttributes.h"
+#include "styling/TextAttributes.h"
+#include "survey/LogicPageViews.h"
 
 namespace oxbrow {
 
@@ -31,8 +32,9 @@ std::array<std::string, MergeFieldTokenCount> BuildMergeFieldTokens() {
     return tokens;
 }
 
-// A new body page when the page class is known; otherwise none.
-std::unique_ptr<TDrawingItem> NewBodyPage() {
+// An empty page item when the page class is known (a stored body page is read into it);
+// otherwise none.
+std::unique_ptr<TDrawingItem> BarePageItem() {
     if (FindModelClass("TPageItem") == nullptr)
         return nullptr;
     std::unique_ptr<TModelObject> object = CreateModelObject("TPageItem");
@@ -43,9 +45,22 @@ std::unique_ptr<TDrawingItem> NewBodyPage() {
     return std::unique_ptr<TDrawingItem>(page);
 }
 
+// The page format of a new e-mail body: one top container of 620 by 520 pixels.
+constexpr int32_t BodyPageFormat = 2;
+
+// A new body page when the page class is known: a page of the body's page format holding its
+// empty top container (a bare page while no page maker is installed); otherwise none.
+std::unique_ptr<TDrawingItem> NewBodyPage() {
+    if (FindModelClass("TPageItem") == nullptr)
+        return nullptr;
+    if (HasLogicPageItemMaker())
+        return CreateLogicPageItem(BodyPageFormat, false);
+    return BarePageItem();
+}
+
 // A body page that is read must be of the page class.
 std::unique_ptr<TDrawingItem> RequireBodyPage() {
-    std::unique_ptr<TDrawingItem> page = NewBodyPage();
+    std::unique_ptr<TDrawingItem> page = BarePageItem();
     if (page == nullptr)
         throw Exception("E-mail body page class TPageItem is not available");
     return page;

@@ -7,10 +7,12 @@
 
 #include "Commun/CodePage.h"
 #include "Commun/Multilangues.h"
+#include "items/PageItem.h"
 #include "styling/FormattedText.h"
 #include "styling/LayoutAttributes.h"
 #include "styling/RawAttributes.h"
 #include "styling/TextAttributes.h"
+#include "tests/support/StreamBytes.h"
 #include "tests/support/TestItemTables.h"
 #include "tests/support/TestQuestions.h"
 
@@ -50,6 +52,27 @@ struct TBody {
     TTextAttributeBase* hintText = nullptr;
     TTextAttributeBase* childText = nullptr;
 };
+
+TEST(CampaignMessages, ANewBodyIsAPageOfTheBodyFormatWithItsTopContainer) {
+    const auto expectBodyFormat = [](const TDrawingItem* page) {
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->ClassName(), "TPageItem");
+        ASSERT_EQ(page->ChildCount(), 1);
+        EXPECT_EQ(page->GetChild(0)->ClassName(), "TTopContainerItem");
+        const std::unique_ptr<TPageItem> format = TPageItem::CreateForFormat(2, false);
+        EXPECT_EQ(page->Rect, format->Rect);
+        EXPECT_EQ(page->GetChild(0)->Rect, format->GetChild(0)->Rect);
+        EXPECT_EQ(page->Rect.Right, 620);
+        EXPECT_EQ(page->Rect.Bottom, 520);
+    };
+    TEMail mail;
+    expectBodyFormat(mail.BodyPage());
+    // A message stored without a body page gets a new one.
+    mail.SetBodyPage(nullptr);
+    TEMail read;
+    streambytes::LoadEncoded(streambytes::WrittenEncoded(mail), read);
+    expectBodyFormat(read.BodyPage());
+}
 
 TEST(CampaignMessages, RenumberTextAttributesItemBeforeChildrenTextBeforeHint) {
     TBody body;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "styling/CairoCanvas.h"
 #include "styling/FormattedText.h"
@@ -312,16 +313,29 @@ QTextListFormat::Style ListStyleOf(uint16_t numbering) {
 } // namespace
 
 struct TKivoCustomRichEdit::Impl {
+    Impl() { Document.setDocumentMargin(0); }
+
     QTextDocument Document;
     QTextCharFormat DefaultFormat;
+    // The text positions of the CR of each CR LF pair: the text counts the pair as two
+    // characters, the document holds one paragraph break for it.
+    std::vector<int32_t> PairedBreaks;
 
     int32_t LastPosition() const { return std::max(0, Document.characterCount() - 1); }
+    int32_t TextLength() const { return LastPosition() + static_cast<int32_t>(PairedBreaks.size()); }
+
+    // The document position of a text position (one inside a CR LF pair gives the break).
+    int32_t ToDocument(int32_t position) const {
+        const auto before = std::lower_bound(PairedBreaks.begin(), PairedBreaks.end(), position);
+        return position - static_cast<int32_t>(before - PairedBreaks.begin());
+    }
 
     QTextCursor Selection(int32_t start, int32_t length) {
         QTextCursor cursor(&Document);
         const int32_t last = LastPosition();
-        cursor.setPosition(std::clamp(start, 0, last));
-        cursor.setPosition(std::clamp(start + std::max(length, 0), 0, last), QTextCursor::KeepAnchor);
+        cursor.setPosition(std::clamp(ToDocument(start), 0, last));
+        cursor.setPosition(std::clamp(ToDocument(start + std::max(length, 0)), 0, last),
+                           QTextCursor::KeepAnchor);
         return cursor;
     }
 };
@@ -337,6 +351,13 @@ TKivoCustomRichEdit::TKivoCustomRichEdit()
 TKivoCustomRichEdit::~TKivoCustomRichEdit() = default;
 
 void TKivoCustomRichEdit::SetText(const std::u16string& text) {
+    impl_->PairedBreaks.clear();
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'\r' && text[i + 1] == u'\n') {
+            impl_->PairedBreaks.push_back(static_cast<int32_t>(i));
+            ++i;
+        }
+    }
     QString plain = ToQString(text);
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     plain.replace(QChar(u'\r'), QChar(u'\n'));
@@ -349,11 +370,20 @@ void TKivoCustomRichEdit::SetText(const std::u16string& text) {
 }
 
 std::u16string TKivoCustomRichEdit::Text() const {
-    return ToU16(impl_->Document.toPlainText());
+    std::u16string text = ToU16(impl_->Document.toPlainText());
+    // The CR of each pair goes back before its break, from the last so that earlier places hold.
+    const std::vector<int32_t>& pairs = impl_->PairedBreaks;
+    for (size_t j = pairs.size(); j-- > 0;) {
+        const size_t at = static_cast<size_t>(pairs[j]) - j;
+        if (at < text.size() && text[at] == u'\n') {
+            text.insert(at, 1, u'\r');
+        }
+    }
+    return text;
 }
 
 int32_t TKivoCustomRichEdit::TextLength() const {
-    return impl_->LastPosition();
+    return impl_->TextLength();
 }
 
 void TKivoCustomRichEdit::SetSelStart(int32_t start) {
@@ -452,7 +482,7 @@ TCharFormat TKivoTextAttributes::GetCharFormat() const {
         return FromQt(impl.DefaultFormat);
     }
     QTextCursor cursor(&impl.Document);
-    cursor.setPosition(std::min(fEdit.SelStart() + 1, impl.LastPosition()));
+    cursor.setPosition(std::min(impl.ToDocument(fEdit.SelStart()) + 1, impl.LastPosition()));
     return FromQt(cursor.charFormat());
 }
 
@@ -646,7 +676,7 @@ TKivoParaAttributes::TKivoParaAttributes(TKivoCustomRichEdit& edit) : fEdit(edit
 TParaFormat TKivoParaAttributes::GetParaFormat() const {
     auto& impl = *fEdit.impl_;
     QTextCursor cursor(&impl.Document);
-    cursor.setPosition(std::min(fEdit.SelStart(), impl.LastPosition()));
+    cursor.setPosition(std::min(impl.ToDocument(fEdit.SelStart()), impl.LastPosition()));
     return FromQt(cursor.blockFormat());
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QFont>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+
 #include <string>
 #include <utility>
 
@@ -295,6 +299,40 @@ TEST(RichEditTransfer, TwoLanguagesWithFontsColoursAndAListGoInAndComeBackUnchan
     EXPECT_EQ(other.ParagraphAttributes().Alignment(), paLeft);
 }
 
+TEST(RichEditTransfer, RunsAfterALineBreakCountItsTwoCharacters) {
+    // Lines "ab" and "cd", each followed by CR LF, with "cd" bold.
+    TFormattedText text;
+    text.Text = u"ab\r\ncd\r\n";
+    TRawTextAttributes plain;
+    TRawTextAttributes bold;
+    bold.Style = AttributeBit(tsbBold);
+    bold.StyleMask = AttributeBit(tsbBold);
+    bold.SetMask = AttributeBit(tabStyle);
+    text.AddParagraph(nullptr).AddRun(0, 2, &plain);
+    text.AddParagraph(nullptr).AddRun(4, 2, &bold);
+    TKivoCustomRichEdit edit;
+    edit.SetText(text.Text);
+    LoadIntoRichEdit(text, edit, "");
+    EXPECT_EQ(edit.Text(), text.Text);
+    EXPECT_EQ(edit.TextLength(), 8);
+    // The character before each document position: a, b on the first line, c, d on the second.
+    const auto boldBefore = [&edit](int position) {
+        QTextCursor cursor(&edit.Document());
+        cursor.setPosition(position);
+        return cursor.charFormat().fontWeight() >= QFont::Bold;
+    };
+    EXPECT_FALSE(boldBefore(1));
+    EXPECT_FALSE(boldBefore(2));
+    EXPECT_TRUE(boldBefore(4));
+    EXPECT_TRUE(boldBefore(5));
+    // Read back through the text's own positions.
+    edit.SetSelStart(4);
+    edit.SetSelLength(2);
+    EXPECT_TRUE(edit.SelectionAttributes().HasEffect(1));
+    edit.SetSelStart(1);
+    EXPECT_FALSE(edit.SelectionAttributes().HasEffect(1));
+}
+
 // The rows of the canvas that hold anything but white: first and last, -1 when none.
 std::pair<int, int> InkedRows(const TCairoCanvas& canvas) {
     int first = -1;
@@ -339,6 +377,22 @@ TEST(RichEditDrawing, ContentPlacedByTheVerticalAlignment) {
     EXPECT_GT(rows[2].first, 110);                // at the bottom
     EXPECT_GT(rows[1].first, rows[0].first + 30); // in between
     EXPECT_LT(rows[1].first, rows[2].first - 30);
+
+    // The text starts at the left of the rectangle, with no margin of its own.
+    edit.SetText(u"IIII");
+    TCairoCanvas left(200, 200);
+    edit.DrawToCanvas(rect, left, 0);
+    int firstColumn = -1;
+    for (int x = 0; x < left.Width() && firstColumn < 0; ++x) {
+        for (int y = 0; y < left.Height(); ++y) {
+            if (left.PixelAt(x, y) != RGBColor(255, 255, 255)) {
+                firstColumn = x;
+                break;
+            }
+        }
+    }
+    EXPECT_GE(firstColumn, rect.Left + 1);
+    EXPECT_LE(firstColumn, rect.Left + 3);
 
     // A text taller than the rectangle, aligned to the bottom, starts above its top; its last
     // line ends at the bottom.

@@ -460,7 +460,7 @@ bool ParseMultipartBody(std::string_view body, std::string_view contentType, std
         return false;
     while (position != std::string_view::npos && !closing) {
         TMultipartPart part;
-        bool hasName = false, formData = false;
+        bool hasName = false, formData = false, attachment = false;
         while (true) {
             auto end = body.find("\r\n", position);
             if (end == std::string_view::npos)
@@ -476,21 +476,33 @@ bool ParseMultipartBody(std::string_view body, std::string_view contentType, std
             std::string_view value = TrimBlanks(line.substr(colon + 1));
             if (SameText(name, "Content-Disposition")) {
                 auto semicolon = value.find(';');
-                formData = SameText(TrimBlanks(value.substr(0, semicolon)), "form-data");
+                const std::string_view kind = TrimBlanks(value.substr(0, semicolon));
+                formData = SameText(kind, "form-data");
+                attachment = attachment || SameText(kind, "attachment");
                 if (semicolon != std::string_view::npos)
                     ReadDispositionParameters(value.substr(semicolon + 1), part, hasName);
             } else if (SameText(name, "Content-Type")) {
                 part.ContentType = value;
+                // A content type that names its content marks an attached file, not a form field.
+                auto semicolon = value.find(';');
+                if (semicolon != std::string_view::npos) {
+                    TMultipartPart typeParameters;
+                    bool named = false;
+                    ReadDispositionParameters(value.substr(semicolon + 1), typeParameters, named);
+                    attachment = attachment || named;
+                }
             }
         }
-        if (!formData || !hasName)
+        if (!attachment && (!formData || !hasName))
             return parts.clear(), false;
         size_t after = 0;
         auto end = nextDelimiter(position, after, closing);
         if (end == std::string_view::npos)
             return parts.clear(), false;
-        part.Content = body.substr(position, end - position);
-        parts.push_back(std::move(part));
+        if (!attachment) {
+            part.Content = body.substr(position, end - position);
+            parts.push_back(std::move(part));
+        }
         position = after;
     }
     if (position == std::string_view::npos)

@@ -106,9 +106,10 @@ struct TMultipartPart {
     std::string Content;
 };
 
-// The parts of a multipart/form-data body whose boundary the content type gives. False (and
-// nothing in parts) when the boundary is missing, a part is not "form-data" or has no name, or the
-// closing delimiter is missing.
+// The parts of a multipart/form-data body whose boundary the content type gives. Attachment parts
+// (a Content-Disposition of "attachment", or a Content-Type with a name parameter) are skipped.
+// False (and nothing in parts) when the boundary is missing, another part is not "form-data" or
+// has no name, or the closing delimiter is missing.
 bool ParseMultipartBody(std::string_view body, std::string_view contentType, std::vector<TMultipartPart>& parts);
 
 } // namespace oxbrow

@@ -214,14 +214,30 @@ TEST(HttpRequestParser, ReadsMultipartBodies) {
         {"no closing delimiter", field, "multipart/form-data; boundary=b0"},
         {"a part without name", Part("Content-Disposition: form-data; filename=\"f\"", "x") + "--b0--\r\n",
          "multipart/form-data; boundary=b0"},
-        {"an attachment", Part("Content-Disposition: attachment; name=\"a\"", "x") + "--b0--\r\n",
+        {"a part without head end", "--b0\r\nContent-Disposition: form-data; name=\"a\"\r\n",
          "multipart/form-data; boundary=b0"},
-        {"a part without head end", "--b0\r\nContent-Disposition: form-data; name=\"a\"\r\n", "multipart/form-data; boundary=b0"},
     };
     for (const auto& c : refused) {
         EXPECT_FALSE(ParseMultipartBody(c.body, c.contentType, parts)) << c.what;
         EXPECT_TRUE(parts.empty()) << c.what;
     }
+}
+
+TEST(HttpRequestParser, SkipsAttachmentPartsAndKeepsTheFields) {
+    // An attachment by its disposition, and a part whose content type names its content.
+    std::string body =
+        Part("Content-Disposition: form-data; name=\"TQuestionItem\"", "12") +
+        Part("Content-Disposition: attachment; filename=\"notes.txt\"\r\nContent-Type: text/plain",
+             "attached") +
+        Part("Content-Disposition: form-data; name=\"TTextBoxItemX12_13\"", "typed") +
+        Part("Content-Type: application/pdf; name=\"a.pdf\"", "%PDF") + "--b0--\r\n";
+    std::vector<TMultipartPart> parts;
+    ASSERT_TRUE(ParseMultipartBody(body, "multipart/form-data; boundary=b0", parts));
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].Name, "TQuestionItem");
+    EXPECT_EQ(parts[0].Content, "12");
+    EXPECT_EQ(parts[1].Name, "TTextBoxItemX12_13");
+    EXPECT_EQ(parts[1].Content, "typed");
 }
 
 } // namespace

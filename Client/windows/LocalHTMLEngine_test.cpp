@@ -346,6 +346,22 @@ TEST_F(AnswerStepTest, SkipsTheBranchAndResumesAtTheStoredPage) {
     EXPECT_EQ(status.CurrentPage, 40);
 }
 
+TEST_F(AnswerStepTest, AnAttachedPartIsSkippedAndThePagesAnswersAreStored) {
+    const std::string body =
+        "--b0\r\nContent-Disposition: form-data; name=\"TQuestionItem\"\r\n\r\n1\r\n"
+        "--b0\r\nContent-Disposition: attachment; filename=\"a.txt\"\r\n"
+        "Content-Type: text/plain\r\n\r\nattached\r\n"
+        "--b0\r\nContent-Disposition: form-data; name=\"TSingleChoiceAnswerItemX1_\"\r\n\r\n"
+        "102\r\n"
+        "--b0\r\nContent-Disposition: form-data; name=\"TButtonItemX1.x\"\r\n\r\n1\r\n--b0--\r\n";
+    const int port = engine.Server().Port();
+    auto reply = Exchange(
+        port, RawRequest(port, "POST", "/HE?P=10&D=now", {}, body, "multipart/form-data; boundary=b0"));
+    EXPECT_EQ(reply.Status, 200);
+    EXPECT_TRUE(IsAnswerSelected(status, 102));
+    EXPECT_EQ(status.CurrentPage, 20);
+}
+
 TEST_F(AnswerStepTest, LongAnswersComeBackAsTypedOnPreviousAndNext) {
     // 1,500 characters and more, with blanks: in a text box or a text area, previous then next
     // give the same text back.

@@ -121,6 +121,24 @@ def nested_check(df, nested):
             failures.append(f"nested type {display}: unit weights differ from the unweighted table")
 
 
+def number_frequency_check(df, tables):
+    """Frequency tables of the typed number V shown as its mean (3) or sum (4), its values listed
+    by value or not: with every weight 1 both tables equal the unweighted ones; weighted, the
+    second table counts each column's respondents by their weights."""
+    for key, runs in tables.items():
+        unit, plain, weighted = runs["unit"], runs["unweighted"], runs["weighted"]
+        for part in ("values", "second"):
+            if unit[part] != plain[part]:
+                failures.append(f"number frequencies {key}: with unit weights the {part} "
+                                f"{unit[part]} differ from the unweighted {plain[part]}")
+        for j, name in enumerate(weighted["x"]):
+            mask = df.v.isna() if name == "No Answers" else df.v.notna()
+            check(f"number frequencies {key} weighted count [{name}]", weighted["second"][0][j],
+                  float(df.w[mask].sum()))
+            check(f"number frequencies {key} unweighted count [{name}]", plain["second"][0][j],
+                  float(mask.sum()))
+
+
 def main():
     binary = sys.argv[1]
     with tempfile.TemporaryDirectory() as folder:
@@ -133,10 +151,11 @@ def main():
             ours = json.load(f)
 
     df = pd.DataFrame(ours["data"])
-    for column in ("n", "m", "k"):
+    for column in ("n", "m", "k", "v"):
         df[column] = pd.to_numeric(df[column])
 
     nested_check(df, ours["nested"])
+    number_frequency_check(df, ours["numberFrequencies"])
 
     counts = pd.crosstab(df.q1, df.q2)
     table_check("counts", ours["counts"], counts)
