@@ -79,6 +79,7 @@ def run_round(client, steps, kill_marker, kill_delay, limit, on_line, log, final
     deadline = time.monotonic() + limit
     kill_at = None
     stalled = done = False
+    seen = []
     log.write("== round: kill after %r + %.2f s\n" % (kill_marker, kill_delay))
     while True:
         now = time.monotonic()
@@ -87,6 +88,8 @@ def run_round(client, steps, kill_marker, kill_delay, limit, on_line, log, final
             process.send_signal(signal.SIGKILL)
             process.wait(timeout=60)
             log.write("killed\n")
+            if done or kill_at is None or now < kill_at:
+                print("a run killed when its time was up, after:\n  " + "  ".join(seen[-6:]), end="")
             return "closing" if done else "killed" if kill_at is not None and now >= kill_at else "late"
         wait = min(deadline, kill_at if kill_at is not None else deadline) - now
         try:
@@ -102,6 +105,7 @@ def run_round(client, steps, kill_marker, kill_delay, limit, on_line, log, final
             return "ended"
         log.write(line)
         log.flush()
+        seen.append(line)
         if "script error" in line:
             assert not final, "the final run failed; see " + log.name
             stalled = True
@@ -203,7 +207,7 @@ def main():
                     break
                 yes = rng.random() < 0.7
                 steps += answer_steps(following, yes, "t%d-%d" % (rounds, following), rng.randrange(1, 250),
-                                      rng.randrange(1000, 300000))
+                                      rng.randrange(1000, 150000))
                 following += 1
             steps += sync_steps()
             # The moments come in turn, each round at a random time within its own.
