@@ -431,6 +431,9 @@ int RunClient(int argc, char** argv) {
         run.StoreProgress = InstallQtStoreProgressWindow();
         run.Main = std::make_unique<TMainMobile>(run.Folders.BackupFolder, MainCommands(run));
         run.Main->SetSurveyEngine(run.Engine.get());
+        // Each answer step, new and deleted status of the survey window is on the disk before the
+        // window goes on (the page's reply included).
+        run.SurveyWindow->SetChangeKeeper([&run](TCampaign& campaign) { run.Main->KeepCampaignChanges(campaign); });
         run.Main->FormCreate();
         run.MainWindow = CreateQtMainWindow(*run.Main, [&run] {
             run.ProbeTimer.stop();

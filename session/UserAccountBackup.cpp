@@ -366,6 +366,21 @@ std::unique_ptr<TSurveyBackup> TSurveyBackup::CreateForSurveyID(std::string data
     return CreateForSurvey(std::move(dataFolder), std::move(survey), account);
 }
 
+bool TSurveyBackup::SaveCampaignLogFile(const TCampaign& changed) {
+    for (int i = 0; i < fSurvey->Campaigns().Count(); ++i) {
+        if (CampaignAt(*fSurvey, i) != &changed)
+            continue;
+        const int32_t C = StrToInt(fSurvey->Campaigns().KeyAt(i));
+        SaveStatusLogFile(fDataFolder, RootNumber(), fSurvey->ID, C, changed.PendingLog());
+        if (changed.PendingLog().Count() > 0)
+            fEmptyLogFiles.erase(C);
+        else
+            fEmptyLogFiles.insert(C);
+        return true;
+    }
+    return false;
+}
+
 int32_t TSurveyBackup::RootNumber() const { return fAccount->Settings.R; }
 
 void TSurveyBackup::LoadFromFiles(const std::string& installationKey) {
@@ -892,6 +907,14 @@ void TUserAccountBackup::SaveRespondentStatuses(const std::string& installationK
 }
 
 void TUserAccountBackup::SaveLogFiles(const std::string& installationKey) { SaveToFiles(installationKey, false); }
+
+bool TUserAccountBackup::SaveCampaignLogFile(const TCampaign& campaign) {
+    for (int i = 0; i < SurveyBackups.Count(); ++i)
+        if (auto* survey = dynamic_cast<TSurveyBackup*>(SurveyBackups.ObjectAt(i));
+            survey != nullptr && survey->SaveCampaignLogFile(campaign))
+            return true;
+    return false;
+}
 
 std::string TUserAccountBackup::DeleteFiles() {
     const int32_t R = RootNumber();

@@ -14,6 +14,7 @@
 
 namespace oxbrow {
 
+class TCampaign;
 class TLogRespondentCollection;
 class TRespondentCollecBackup;
 class TRespondentStatusCollecBackup;
@@ -73,6 +74,10 @@ public:
     // current one as its "~" version together with the statuses the sending changed.
     void ArchiveLogFiles();
     bool HasPendingLogs() const;
+    // A new version of the log file of this survey's campaign (the object itself, not a copy),
+    // with the uploaded files its entries carry; written even when the log is empty, so that the
+    // commit drops what was sent or cancelled. False when the campaign is not this survey's.
+    bool SaveCampaignLogFile(const TCampaign& campaign);
 
     int32_t RootNumber() const;
     TSurvey& Survey() const { return *fSurvey; }
@@ -125,6 +130,8 @@ public:
     void SaveToFiles(const std::string& installationKey, bool writeAll);
     void SaveRespondentStatuses(const std::string& installationKey);
     void SaveLogFiles(const std::string& installationKey);
+    // TSurveyBackup::SaveCampaignLogFile in the survey that holds the campaign; false when none does.
+    bool SaveCampaignLogFile(const TCampaign& campaign);
     // CR LF, then each file that could not be deleted followed by CR LF.
     std::string DeleteFiles();
     // Removes the ".tuf" files of the account's campaigns, except those that the campaign's

@@ -461,6 +461,7 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
         status.CurrentPage = currentPage;
         // The answers posted with the print button are kept as those of any step.
         LogStep(status);
+        KeepChanges();
         if (fPort.RefreshStatusList)
             fPort.RefreshStatusList();
         std::string page = std::string("<html><head><title>Chargement</title>") +
@@ -493,9 +494,12 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
         }
     }
     LogStep(status);
-
-    if (fState.AnswersValid && kind == nkFinish) {
+    const bool finished = fState.AnswersValid && kind == nkFinish;
+    if (finished)
         status.HasAnswered = true;
+    KeepChanges();
+
+    if (finished) {
         // No page is served. Beside the contact's other answers (never for a web form, which
         // shows none) the interviewer goes on with them; otherwise the window closes.
         if (fState.ShowOtherAnswers && fState.Campaign->Settings.Type != ctWebForm) {
@@ -535,6 +539,11 @@ void TLocalHTMLEngine::LogStep(TRespondentStatus& status) {
     fState.Campaign->AddLogEntry(status.GetIDText(),
                                  TLogRespondentStatus::CreateEntry(-1, status.GetID(), fState.Campaign->Settings.ID, 1, live));
     status.AnswerDate = DateTimeToCompact(Now());
+}
+
+void TLocalHTMLEngine::KeepChanges() {
+    if (fPort.KeepChanges && fState.Campaign != nullptr)
+        fPort.KeepChanges(*fState.Campaign);
 }
 
 const std::string* TLocalHTMLEngine::PageFileText(const std::string& path) {

@@ -40,6 +40,10 @@ struct TSurveyWindowPort {
     // their refreshed list in place of the page.
     std::function<void()> ShowOtherAnswers;
     std::function<void()> RefreshStatusList; // after a served step
+    // Under the server's lock, before the step's reply leaves: what the step changed in the
+    // campaign (its log entry, the status and its uploaded files) is put on the disk. A failure
+    // fails the request: the page never shows as accepted what is not kept.
+    std::function<void(TCampaign&)> KeepChanges;
     std::function<void()> ShowTouchKeyboard; // "/KBUP"
 };
 
@@ -138,6 +142,8 @@ private:
     void AnswerStep(TServerRequest& request, TServerResponse& response);
     // Files the status in the campaign's pending log (an update entry) and dates its answers.
     void LogStep(TRespondentStatus& status);
+    // The window's KeepChanges for the run's campaign.
+    void KeepChanges();
     // "/RMF" (filter false) and "/FCQ" (filter true): the live replies of the page named by
     // "IDPage" for the posted control values, read into a copy of the status.
     void LiveReply(const TServerRequest& request, TServerResponse& response, bool filter);

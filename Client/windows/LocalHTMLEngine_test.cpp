@@ -267,6 +267,42 @@ TEST_F(AnswerStepTest, AFinishLeavesTheContactsOtherAnswersOrClosesTheWindow) {
     engine.WindowPort().ShowOtherAnswers = nullptr;
 }
 
+// Every step is kept (on the disk, by the window's keeper) before its reply leaves, the finish
+// with its flag; a step that cannot be kept fails, so that the page never shows it as accepted.
+TEST_F(AnswerStepTest, EachStepIsKeptBeforeItsReply) {
+    std::vector<std::string> kept; // the step's page, uploaded file and finish as the keeper saw them
+    bool full = false;
+    {
+        std::lock_guard<std::mutex> guard(engine.Server().Lock());
+        engine.WindowPort().KeepChanges = [&](TCampaign& changed) {
+            EXPECT_EQ(&changed, &campaign);
+            EXPECT_GT(changed.PendingLog().Count(), 0);
+            if (full)
+                throw Exception("No space left on device");
+            const bool file = status.UploadedFiles() != nullptr && status.UploadedFiles()->Count() > 0;
+            kept.push_back(std::to_string(status.CurrentPage) + (file ? " file" : "") +
+                           (status.HasAnswered ? " finished" : ""));
+        };
+    }
+    EXPECT_EQ(Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "101"}, {"TButtonItemX1.x", "1"}}).Status,
+              200);
+    EXPECT_EQ(Post(30, {{"TQuestionItem", "3"}, {"TButtonItemX3.x", "1"}}).Status, 200); // print
+    status.CurrentPage = 40;
+    EXPECT_EQ(Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}}, {{"TUploadAnswerItemX4_401", "ok.bin", "y"}})
+                  .Status,
+              200);
+    EXPECT_EQ(kept, (std::vector<std::string>{"30", "30", "0 file finished"}));
+
+    full = true;
+    status.HasAnswered = false;
+    status.CurrentPage = 10;
+    const auto refused = Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "101"}, {"TButtonItemX1.x", "1"}});
+    EXPECT_EQ(refused.Status, 500);
+    EXPECT_EQ(refused.Body.find("<input"), std::string::npos);
+    std::lock_guard<std::mutex> guard(engine.Server().Lock());
+    engine.WindowPort().KeepChanges = nullptr;
+}
+
 TEST_F(AnswerStepTest, AnswersPostedWithPrintAreLoggedAsByAnyStep) {
     int refreshed = 0;
     {

@@ -523,6 +523,7 @@ void TMainMobile::AddStatuses() {
         campaign->LastStatusID = first + static_cast<int32_t>(chosen.size()) - 1;
         last = AddRespondentStatuses(chosen, *campaign, first);
         rowCount_ = campaign->RespondentStatuses()->Count();
+        KeepCampaignChanges(*campaign);
     }
     if (chosen.size() == 1 && last != nullptr) {
         OpenStatus(account->IR, *campaign, *last);
@@ -583,6 +584,8 @@ void TMainMobile::DeleteStatuses() {
     selectedRows_.clear();
     rowCount_ = campaign->RespondentStatuses() != nullptr ? campaign->RespondentStatuses()->Count() : 0;
     ++revision_;
+    const std::unique_lock<std::mutex> guard = PageServerLock();
+    KeepCampaignChanges(*campaign);
 }
 
 void TMainMobile::DeleteAccount() {
@@ -735,6 +738,16 @@ void TMainMobile::SaveAndCommit() {
     if (accountsSaved)
         SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
     RaiseFailures(failures);
+}
+
+void TMainMobile::KeepCampaignChanges(const TCampaign& campaign) {
+    for (int i = 0; i < info_->Accounts.Count(); ++i) {
+        TUserAccountBackup* backup = LoadedBackup(dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i)));
+        if (backup != nullptr && backup->SaveCampaignLogFile(campaign)) {
+            CommitNewFiles(backupFolder_);
+            return;
+        }
+    }
 }
 
 void TMainMobile::TiASTimerTimer() {

@@ -242,6 +242,10 @@ public:
     // and asked whether to keep the window open (nothing in memory is lost, and closing again
     // tries again): false then, and the window stays open; true when it may close.
     bool FormClose();
+    // What a step, a new or a deleted status changed in the campaign is put on the disk and
+    // committed before the client goes on: the campaign's log file alone (with the uploaded files
+    // it refers to), in the account that holds it. The caller holds the page server's lock.
+    void KeepCampaignChanges(const TCampaign& campaign);
 
     bool WindowReady() const { return windowReady_; }
     bool RebuildPages() const { return rebuildPages_; }

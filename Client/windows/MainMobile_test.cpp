@@ -336,6 +336,31 @@ TEST_F(MainMobileTest, DeleteAsksWithTheCountAndForgetsTheOpenStatusUnderTheServ
     engine.Server().Lock().unlock();
 }
 
+// Add and Delete are committed before the window goes on: a kill right after either loses
+// nothing; and a log file written this way is emptied by the next save once it was sent.
+TEST_F(MainMobileTest, AddAndDeleteAreCommittedAtOnce) {
+    const std::string log = folder_ + LogFileName(7, 12, 5);
+    const auto committed = [&] {
+        EXPECT_FALSE(fs::exists(folder_ + NewVersionName(LogFileName(7, 12, 5))));
+        return fs::exists(log) ? CountStatusLogFileEntries(log) : size_t(99);
+    };
+    main_->SelectCampaign(1); // web form: one status, no chooser
+    ASSERT_TRUE(main_->Execute(maNewRespondentStatus));
+    EXPECT_EQ(committed(), 1u);
+
+    main_->SetSelectedRows({0});
+    ASSERT_TRUE(main_->Execute(maDeleteRespondentStatus)); // the insertion is cancelled
+    EXPECT_EQ(webForm_->PendingLog().Count(), 0);
+    EXPECT_EQ(committed(), 0u);
+
+    ASSERT_TRUE(main_->Execute(maNewRespondentStatus));
+    EXPECT_EQ(committed(), 1u);
+    webForm_->PendingLog().Clear(); // as sending it does
+    main_->SetAutoSaveAllowed(true);
+    main_->AutoSave();
+    EXPECT_EQ(committed(), 0u);
+}
+
 // A page's answer step changes the statuses and the pending answers from the server's thread:
 // every read or change of them here waits for the server's lock.
 TEST_F(MainMobileTest, StatusesAndPendingAnswersAreReadUnderTheServersLock) {

@@ -115,6 +115,10 @@ TSurveyWindow::TSurveyWindow(TLocalHTMLEngine& engine) : engine_(engine) {
                     view_->Refresh();
             });
     };
+    port.KeepChanges = [this](TCampaign& campaign) {
+        if (keepChanges_)
+            keepChanges_(campaign);
+    };
     // A page's field asks for the on-screen keyboard (shown in touch mode only).
     port.ShowTouchKeyboard = [] { oxbrow::ShowTouchKeyboard(); };
     listEnabled_ = true;
@@ -126,6 +130,7 @@ TSurveyWindow::~TSurveyWindow() {
     port.CloseWindow = nullptr;
     port.ShowOtherAnswers = nullptr;
     port.RefreshStatusList = nullptr;
+    port.KeepChanges = nullptr;
     port.ShowTouchKeyboard = nullptr;
 }
 
@@ -200,6 +205,13 @@ void TSurveyWindow::FillCampaignChoice() {
     }
     listEnabled_ = true;
     ChooseCampaign(campaignIndex_);
+}
+
+void TSurveyWindow::KeepChanges(TCampaign& campaign) {
+    if (!keepChanges_)
+        return;
+    std::lock_guard<std::mutex> guard(engine_.Server().Lock());
+    keepChanges_(campaign);
 }
 
 TCampaign* TSurveyWindow::ChosenCampaign() const {
@@ -296,6 +308,7 @@ bool TSurveyWindow::Execute(TSurveyAction action) {
             created = AddRespondentStatuses({contact_.get()}, *campaign, NextStatusID(*campaign));
         }
         RefreshStatusList();
+        KeepChanges(*campaign);
         if (created != nullptr)
             OpenOther(*created);
         rebuildPages_ = false;
@@ -346,6 +359,7 @@ bool TSurveyWindow::Execute(TSurveyAction action) {
                 view_->Navigate(address_);
         }
         RefreshStatusList();
+        KeepChanges(*campaign);
         break;
     }
     default:

@@ -105,6 +105,11 @@ public:
 
     bool RebuildPages() const { return rebuildPages_; }
 
+    // Puts a campaign's changes on the disk (its pending log with the uploaded files it refers to,
+    // committed), called with the server's lock held: by every answer step before its reply, and
+    // by New and Delete. Set once by the program before the server starts.
+    void SetChangeKeeper(std::function<void(TCampaign&)> keeper) { keepChanges_ = std::move(keeper); }
+
     // ---- the page's own messages (texts in UTF-8)
     // An alert or a confirmation of the page, in the client's message box titled by the survey;
     // the confirmation is true for OK.
@@ -119,6 +124,8 @@ private:
     void FillCampaignChoice();
     TCampaign* ChosenCampaign() const;
     void OpenOther(TRespondentStatus& status);
+    // The keeper, under the server's lock.
+    void KeepChanges(TCampaign& campaign);
 
     TLocalHTMLEngine& engine_;
     ISurveyWindowView* view_ = nullptr;
@@ -143,6 +150,7 @@ private:
     bool panelButtonVisible_ = false;
     bool panelOpen_ = false;
     bool pageShown_ = false;
+    std::function<void(TCampaign&)> keepChanges_;
 };
 
 } // namespace oxbrow

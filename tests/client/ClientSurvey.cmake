@@ -24,3 +24,20 @@ add_test(NAME client_windows_program
           --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR} --program $<TARGET_FILE:oxbrow>)
 set_tests_properties(client_windows_program PROPERTIES TIMEOUT 600 LABELS client
   ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")
+
+# Answers given in the client program survive its kill, with the survey window open and after
+# closing it: the next start sends them, uploaded file included (tests/client/client_answer_kill_test.py).
+add_test(NAME client_answer_kill
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/client/client_answer_kill_test.py
+          --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR} --program $<TARGET_FILE:oxbrow>
+          --seeder $<TARGET_FILE:client_survey_seeder>)
+set_tests_properties(client_answer_kill PROPERTIES TIMEOUT 600 LABELS client
+  ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")
+# The same, as a soak: pages with uploads answered and synchronised through the fault proxy, the
+# client killed at random moments and started again (tests/client/client_answer_soak_test.py).
+add_test(NAME client_answer_soak
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/client/client_answer_soak_test.py
+          --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR} --program $<TARGET_FILE:oxbrow>
+          --seeder $<TARGET_FILE:client_survey_seeder>)
+set_tests_properties(client_answer_soak PROPERTIES TIMEOUT 600 LABELS "client;soak"
+  ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")

@@ -8,8 +8,10 @@
 //   address books of both accounts.
 // With --demo (scripts/try-demo), the collector account is "demo" and the survey keeps all four
 // pages of the fixture (its branch and its rotation), with three respondents to answer it.
+// With --uploads (the client's kill tests), the survey has three pages: page 10, for "Yes" the
+// upload of page 20, then page 30 with "finish"; the campaign has twelve respondents.
 //
-//     client_survey_seeder [--demo] <service address> <signing key> <folder for the office's settings>
+//     client_survey_seeder [--demo|--uploads] <service address> <signing key> <folder for the office's settings>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -45,6 +47,10 @@ constexpr int32_t Root = 7;
 constexpr int32_t Collector = 40;
 constexpr int32_t SurveyID = 12;
 constexpr int32_t CampaignID = 3;
+
+// The respondents of the campaign with uploads, in the order of their statuses.
+const char* const UploadSurnames[] = {"Adams", "Baker", "Clark", "Davis", "Evans", "Foster",
+                                      "Green", "Hughes", "Irwin", "Jones", "King",  "Lewis"};
 
 // The collector account the client logs in with.
 struct TCollector {
@@ -116,23 +122,30 @@ void PostOfficeSide(const std::string& service, const std::string& folder, TSurv
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const bool demo = !arguments.empty() && arguments[0] == "--demo";
-    if (demo)
+    const bool uploads = !arguments.empty() && arguments[0] == "--uploads";
+    if (demo || uploads)
         arguments.erase(arguments.begin());
     if (arguments.size() != 3) {
-        std::cerr << "usage: client_survey_seeder [--demo] <service address> <signing key> <folder>\n";
+        std::cerr << "usage: client_survey_seeder [--demo|--uploads] <service address> <signing key> <folder>\n";
         return 2;
     }
     const TCollector collector = demo ? TCollector{"demo", "Demo-Pw-2468"} : TCollector{"field", "Field-Pw-4471"};
-    const std::vector<TPerson> people =
-        demo ? std::vector<TPerson>{{101, "Ada", "Adeyemi"}, {102, "Bruno", "Costa"}, {103, "Li", "Chen"}}
-             : std::vector<TPerson>{{101, "Ada", "Adeyemi"}};
+    std::vector<TPerson> people{{101, "Ada", "Adeyemi"}};
+    if (demo)
+        people = {{101, "Ada", "Adeyemi"}, {102, "Bruno", "Costa"}, {103, "Li", "Chen"}};
+    if (uploads) {
+        people.clear();
+        for (int32_t i = 0; i < 12; ++i)
+            people.push_back({101 + i, "Field", UploadSurnames[i]});
+    }
     try {
         SetSigningKey(arguments[1]);
         std::unique_ptr<TSurvey> survey = BuildSurveyRunSurvey();
         if (!demo) {
             survey->LogicTree().RotationGroups().Clear();
             survey->LogicTree().ThenList().Remove("40");
-            survey->LogicTree().ThenList().Remove("15"); // "Yes" leads nowhere else
+            if (!uploads)
+                survey->LogicTree().ThenList().Remove("15"); // "Yes" leads nowhere else
         }
         auto* campaign = dynamic_cast<TCampaign*>(survey->Campaigns().FindByKey(std::to_string(CampaignID)));
         if (campaign == nullptr)
