@@ -13,6 +13,7 @@
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
+#include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabViews.h"
 #include "items/DrawingItem.h"
 #include "items/ItemFactoryViews.h"
@@ -468,9 +469,22 @@ void TDataView::GetRowValues(const TCampaign* campaign, TRespondentStatus* statu
     }
 }
 
+bool TDataView::ListHidesCell(const TCampaign* campaign, TRespondentStatus* status, int index,
+                              const TObjectCollection& questions, const TObjectCollection& answers) const {
+    constexpr uint8_t pageOutput = 3;
+    uint8_t valueType = vtText;
+    const std::u16string listed =
+        GetCellValue(campaign, status, index, questions, answers, dmRespondentList, valueType, false, true);
+    // Text numbers of "Unknown", "Not applicable" and "Anonymous".
+    if (listed != ThreadText(27) && listed != ThreadText(33) && listed != ThreadText(34))
+        return false;
+    return listed != GetCellValue(campaign, status, index, questions, answers, pageOutput, valueType, false, true);
+}
+
 void TDataView::SortRows(TObjectCollection& statuses, const TSurvey& survey,
                          const TObjectCollection& questions, const TObjectCollection& answers, int index,
-                         int direction, uint8_t displayMode, bool numeric, bool date) const {
+                         int direction, uint8_t displayMode, bool numeric, bool date,
+                         const TCampaign* rowsCampaign) const {
     const TFieldView& column = DisplayedAt(index);
     const TDrawingItem* question = FindItem(&questions, column.QuestionID);
     const TDrawingItem* answer = FindItem(&answers, column.AnswerID);
@@ -491,13 +505,16 @@ void TDataView::SortRows(TObjectCollection& statuses, const TSurvey& survey,
     for (int i = 0; i < statuses.Count(); ++i) {
         auto* status = dynamic_cast<TRespondentStatus*>(statuses.ObjectAt(i));
         const auto* campaign =
-            status != nullptr
+            rowsCampaign != nullptr ? rowsCampaign
+            : status != nullptr
                 ? dynamic_cast<const TCampaign*>(survey.Campaigns().FindByKey(IntToStr(status->CampaignID)))
                 : nullptr;
         TKey& key = keys[static_cast<size_t>(i)];
         if (kind == Date) {
+            // A date the list hides sorts as none, so that the order does not tell it.
             TDateTime value = 0;
-            if (status != nullptr && question != nullptr)
+            if (status != nullptr && question != nullptr &&
+                !(displayMode == dmRespondentList && ListHidesCell(campaign, status, index, questions, answers)))
                 GetQuestionDateValue(*status, question, DateAnswerOf(*question, answer), false, questions, answers,
                                      campaign, value);
             key.Value = value;

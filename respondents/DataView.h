@@ -79,12 +79,18 @@ public:
                       uint8_t displayMode, TWideStringList& row, bool skipUnanswered,
                       const TLinguisticOptions* options, int decimals, bool showPersonalData) const;
     // Sorts the statuses by displayed column `index`: texts and dates ascending and numbers
-    // descending for direction 1. Each status's campaign is the survey's campaign of its id; the
-    // question and answer tables are the given ones (the survey's every question and answer item).
-    // The sort is stable.
+    // descending for direction 1. Each status's campaign is the given one (the list's, whose rules
+    // its cells follow), else the survey's campaign of its id; the question and answer tables are
+    // the given ones (the survey's every question and answer item). In the respondent list a date
+    // cell that the list hides sorts as no date. The sort is stable.
     void SortRows(TObjectCollection& statuses, const TSurvey& survey, const TObjectCollection& questions,
                   const TObjectCollection& answers, int index, int direction, uint8_t displayMode,
-                  bool numeric, bool date) const;
+                  bool numeric, bool date, const TCampaign* campaign = nullptr) const;
+    // Whether the respondent list (display mode 5) shows the cell of column `index` as one of its
+    // rule texts ("Unknown", "Anonymous", "Not applicable") in place of the value the survey pages
+    // would show.
+    bool ListHidesCell(const TCampaign* campaign, TRespondentStatus* status, int index,
+                       const TObjectCollection& questions, const TObjectCollection& answers) const;
     // Whether a column definition shows personal data.
     bool ContainsPersonalData(const TObjectCollection& questions) const;
     // The ids of the list that some displayed column reads, each once, in column order.

@@ -189,6 +189,30 @@ TStatusListSort& StatusListSortState() {
     return state;
 }
 
+namespace {
+
+// Whether a row of the status list shows "Unknown" for a respondent the status has.
+bool HidesAName(const TObjectCollection& statuses) {
+    for (int i = 0; i < statuses.Count(); ++i) {
+        const auto* status = dynamic_cast<const TRespondentStatus*>(statuses.ObjectAt(i));
+        if (status != nullptr && HasRespondent(*status) && !status->FieldsShown)
+            return true;
+    }
+    return false;
+}
+
+// The first column of the status list, as shown.
+std::string ShownName(const TCampaign& campaign, const TModelObject* object) {
+    const auto* status = dynamic_cast<const TRespondentStatus*>(object);
+    if (status == nullptr)
+        return {};
+    TListRow row;
+    FillStatusListItem(campaign, *status, row);
+    return row.Caption;
+}
+
+} // namespace
+
 // A click on a column: the same column again turns the direction, another starts ascending; the arrow
 // moves to the clicked column's header.
 static void AdvanceSortState(std::vector<TListColumn>& columns, int column, TStatusListSort& state) {
@@ -203,7 +227,18 @@ static void AdvanceSortState(std::vector<TListColumn>& columns, int column, TSta
 void SortStatusListByColumn(std::vector<TListColumn>& columns, int column, const TCampaign& campaign,
                             TObjectCollection& statuses, TStatusListSort& state) {
     AdvanceSortState(columns, column, state);
-    if (column == 0) {
+    // What the rows hide does not order them: names shown as "Unknown" sort by what is shown, and
+    // answers that read "Not applicable" in every row keep the order.
+    const uint8_t type = campaign.Settings.Type;
+    if (column == 0 && type == CampaignTypeWebForm && HidesAName(statuses)) {
+        const int direction = state.Direction;
+        statuses.CustomSort([&campaign, direction](const TObjectCollection& list, int a, int b) {
+            return CompareText(ShownName(campaign, list.ObjectAt(a)), ShownName(campaign, list.ObjectAt(b))) *
+                   direction;
+        });
+    } else if ((column == 3 || column == 4) && type == CampaignTypeWithoutAnswers) {
+        return;
+    } else if (column == 0) {
         SortRespondentStatuses(statuses, "TRespondent", 0, state.Direction);
     } else if (column >= 1 && column <= 5) {
         SortRespondentStatuses(statuses, "TRespondentStatus", column - 1, state.Direction);
@@ -270,6 +305,19 @@ void SortDataViewListByColumn(std::vector<TListColumn>& columns, int column, con
         return;
     }
     const TFieldView& field = view.DisplayedAt(column);
+    if (field.Type == fvtRespondent || field.Type == fvtRespondentStatus) {
+        // A column whose values the list hides in some row sorts by what the rows show.
+        std::unique_ptr<TObjectCollection> questions(survey.GetQuestionItems(TSurvey::AllQuestionSources(false)));
+        std::unique_ptr<TObjectCollection> answers = TSurvey::GetAnswerItemsOfQuestions(*questions);
+        for (int i = 0; i < statuses.Count(); ++i) {
+            auto* status = dynamic_cast<TRespondentStatus*>(statuses.ObjectAt(i));
+            if (status != nullptr && view.ListHidesCell(&campaign, status, column, *questions, *answers)) {
+                view.SortRows(statuses, survey, *questions, *answers, column, direction, dmRespondentList, false,
+                              false, &campaign);
+                return;
+            }
+        }
+    }
     switch (field.Type) {
     case fvtRespondent:
         SortHasAnsweredRespStat(statuses, "TRespondent", field.FieldOrderIndex, direction);
@@ -287,8 +335,9 @@ void SortDataViewListByColumn(std::vector<TListColumn>& columns, int column, con
     case fvtNumericValue: {
         std::unique_ptr<TObjectCollection> questions(survey.GetQuestionItems(TSurvey::AllQuestionSources(false)));
         std::unique_ptr<TObjectCollection> answers = TSurvey::GetAnswerItemsOfQuestions(*questions);
+        // Every row follows the list's campaign, as its cells do, whatever campaign id it carries.
         view.SortRows(statuses, survey, *questions, *answers, column, direction, dmRespondentList,
-                      field.Type == fvtNumericValue, field.Type == fvtDateValue);
+                      field.Type == fvtNumericValue, field.Type == fvtDateValue, &campaign);
         break;
     }
     case fvtQuestionWithOther:

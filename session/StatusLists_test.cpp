@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include "Commun/ObjectCollection.h"
 #include "Commun/ResourceTexts.h"
@@ -17,6 +19,7 @@
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
+#include "tests/clientqt/CampaignListQuestions.h"
 
 namespace oxbrow {
 namespace {
@@ -366,6 +369,99 @@ TEST(StatusLists, DataViewListColumnsRowsAndSorting) {
         FAIL() << "no exception";
     } catch (const Exception& e) {
         EXPECT_STREQ(e.what(), "Unexpected FieldViewType in TSurveyMDIChild.LVDetailColumnClick");
+    }
+}
+
+// A list that hides a column's values behind "Anonymous", "Unknown" or "Not applicable" orders its
+// rows by what it shows, so that the order tells nothing the cells hide; that holds for statuses
+// added on this machine too, which carry no campaign id of their own.
+TEST(StatusLists, HiddenColumnsSortByWhatTheListShows) {
+    TSurvey survey;
+    survey.ID = 12;
+    AddCampaignListQuestions(survey);
+    survey.AddDiffDataItem(3); // answer date
+    const int32_t answerDate =
+        dynamic_cast<const TQuestionItem&>(*survey.GetDiffDataQuestion(3)).GetQuestionId();
+    auto* campaign = new TCampaign();
+    campaign->Settings.ID = 3;
+    campaign->SetSurvey(&survey);
+    survey.Campaigns().Add("3", campaign);
+    TDataView& view = campaign->DataView();
+    view.Displayed.Add("0", new TFieldView(fvtRespondent, 106, 0, 0));
+    view.Displayed.Add("1", new TFieldView(fvtRespondentStatus, 3, 0, 0));
+    view.Displayed.Add("2", new TFieldView(fvtNumericValue, 0, 12, 0));
+    view.Displayed.Add("3", new TFieldView(fvtDateValue, 0, answerDate, 0));
+    view.Displayed.Add("4", new TFieldView(fvtQuestion, 0, answerDate, 0));
+    // Zed comes first; every real value puts Amy first on a first click.
+    const TRespondent zed = MakeRespondent(1, "Zed", "Young", "zed@example.org");
+    const TRespondent amy = MakeRespondent(2, "Amy", "Abel", "amy@example.org");
+    AddRespondentStatuses({&zed, &amy}, *campaign, 1);
+    for (auto [id, age, date] : {std::tuple{"1", "7", "202612100000"}, std::tuple{"2", "34", "202612010000"}}) {
+        TRespondentStatus& status = *campaign->RespondentStatuses()->FindStatus(id);
+        AnswerCampaignListQuestions(status, 0, age); // no campaign id, as a status added here
+        status.HasAnswered = true;
+        status.AnswerDate = date;
+    }
+    const struct {
+        uint8_t Type, WebFormType;
+        bool FieldsShown;
+        std::vector<int> HiddenColumns;
+    } cases[] = {
+        {ctWebForm, 2, true, {0, 1, 2, 3, 4}}, // identities "Anonymous", answers "Not applicable"
+        {2, 0, true, {1, 2, 3, 4}},             // names shown, answers "Not applicable"
+        {ctWebForm, 0, false, {0}},             // names "Unknown"
+    };
+    for (const auto& c : cases) {
+        campaign->Settings.Type = c.Type;
+        campaign->Settings.WebFormType = c.WebFormType;
+        for (const char* id : {"1", "2"})
+            campaign->RespondentStatuses()->FindStatus(id)->FieldsShown = c.FieldsShown;
+        std::vector<TListColumn> columns;
+        std::unique_ptr<TObjectCollection> answers, questions;
+        SetupDataViewListColumns(columns, survey, *campaign, answers, questions);
+        for (int column : c.HiddenColumns) {
+            SCOPED_TRACE(std::to_string(c.Type) + "/" + std::to_string(c.WebFormType) + " column " +
+                         std::to_string(column));
+            TObjectCollection shown(0);
+            for (const char* id : {"1", "2"})
+                shown.Add(id, campaign->RespondentStatuses()->FindStatus(id).get());
+            TListRow first, second;
+            FillDataViewListItem(*campaign, *campaign->RespondentStatuses()->FindStatus("1"), first, *answers,
+                                 *questions);
+            FillDataViewListItem(*campaign, *campaign->RespondentStatuses()->FindStatus("2"), second, *answers,
+                                 *questions);
+            const auto cell = [column](const TListRow& row) {
+                return column == 0 ? row.Caption : row.SubItems[static_cast<size_t>(column - 1)];
+            };
+            ASSERT_EQ(cell(first), cell(second)); // the list shows the same text in both rows
+            TStatusListSort state;
+            state.LastColumn = -1; // a first click: ascending
+            SortDataViewListByColumn(columns, column, *campaign, shown, survey, state);
+            EXPECT_EQ(shown.KeyAt(0), "1");
+        }
+    }
+
+    // The status list: "Unknown" names and "Not applicable" answers keep their order too.
+    std::vector<TListColumn> columns = StatusListColumns();
+    const struct {
+        uint8_t Type;
+        bool FieldsShown;
+        std::vector<int> HiddenColumns;
+    } statusCases[] = {{2, true, {3, 4}}, {ctWebForm, false, {0}}};
+    for (const auto& c : statusCases) {
+        campaign->Settings.Type = c.Type;
+        for (const char* id : {"1", "2"})
+            campaign->RespondentStatuses()->FindStatus(id)->FieldsShown = c.FieldsShown;
+        for (int column : c.HiddenColumns) {
+            SCOPED_TRACE("status list " + std::to_string(c.Type) + " column " + std::to_string(column));
+            TObjectCollection shown(0);
+            for (const char* id : {"1", "2"})
+                shown.Add(id, campaign->RespondentStatuses()->FindStatus(id).get());
+            TStatusListSort state;
+            state.LastColumn = -1;
+            SortStatusListByColumn(columns, column, *campaign, shown, state);
+            EXPECT_EQ(shown.KeyAt(0), "1");
+        }
     }
 }
 

@@ -390,6 +390,10 @@ bool WriteAll(int fd, const std::string& text) {
 } // namespace
 
 std::string InstallationPassPhrase(const std::string& file) {
+    // One maker at a time in this process: two threads would share the temporary name below, and
+    // one could link the other's pass phrase in place while keeping its own.
+    static std::mutex making;
+    std::lock_guard<std::mutex> lock(making);
     bool missing = false;
     std::string phrase = ReadPassPhraseFile(file, missing);
     if (!missing)

@@ -5,9 +5,11 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "Commun/IniFile.h"
@@ -281,6 +283,32 @@ TEST_F(ProxyFileTest, ThePasswordIsKeptUnderTheInstallationsOwnPassPhrase) {
     EXPECT_EQ(settings.Password, "Old-Pw");
     EXPECT_NE(IniText().find("EncryptedPassword=" + EncryptProxyPassword("Old-Pw", Phrase)), std::string::npos)
         << IniText();
+}
+
+// Threads that first need the installation's pass phrase at the same moment all get the one the file
+// keeps: a password enciphered under any other could never be read again.
+TEST_F(ProxyFileTest, ThreadsMakingThePassPhraseTogetherAllGetTheOneKept) {
+    for (int round = 0; round < 20; ++round) {
+        const std::string file = (dir_ / std::to_string(round) / "proxy-pass-phrase").string();
+        std::vector<std::string> got(8);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < got.size(); ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready.load() < static_cast<int>(got.size())) {
+                }
+                got[i] = InstallationPassPhrase(file);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        std::ifstream in(file, std::ios::binary);
+        std::string kept;
+        std::getline(in, kept);
+        EXPECT_EQ(kept.size(), 39u) << round;
+        for (const std::string& phrase : got)
+            EXPECT_EQ(phrase, kept) << round;
+    }
 }
 
 } // namespace
