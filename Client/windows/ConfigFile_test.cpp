@@ -184,19 +184,19 @@ TEST_F(ConfigFileTest, SharedSecretsAreAppliedOnlyWhenPresent) {
     SetSigningKey("");
 }
 
-} // namespace
-} // namespace oxbrow
-
 TEST_F(ConfigFileTest, AnAccountWithoutDashboardAddressTakesTheConfiguredProgramsOwn) {
+    using streambytes::LoadEncoded;
+    using streambytes::Strs;
     struct Case {
         const char* init;
         const char* reportURL;
         const char* dashboardURL;
     };
     const Case cases[] = {
-        {"", "https://r.example/bin/KivoReport.exe?p=KivoReport", "https://r.example/bin/KivoDashboard.exe?p=KivoReport"},
+        {"", "https://r.example/bin/KivoReport.exe?p=KivoReport",
+         "https://r.example/bin/KivoDashboard.exe?p=KivoDashboard"},
         {"ReportProgram=Rep\r\nDashboardProgram=Dash\r\n", "https://r.example/Rep.exe?v=Rep",
-         "https://r.example/Dash.exe?v=Rep"},
+         "https://r.example/Dash.exe?v=Dash"},
         {"ReportProgram=Rep\r\nDashboardProgram=Dash\r\n", "https://r.example/Rep/x", "https://r.example/Dash/x"},
     };
     for (const Case& c : cases) {
@@ -209,3 +209,6 @@ TEST_F(ConfigFileTest, AnAccountWithoutDashboardAddressTakesTheConfiguredProgram
     }
     SetReportProgramNames("", "");
 }
+
+} // namespace
+} // namespace oxbrow

@@ -85,7 +85,13 @@ bool IsHTTPS(const std::string& url) { return Upper(url.substr(0, 8)) == "HTTPS:
 
 TLiveUpdateDownload ConnectionDownload(TConnectionForm& connection) {
     return [&connection](int32_t kind, const std::string& language, const std::string& fingerprint, int32_t block) {
-        return connection.LiveUpdate(kind, language, fingerprint, "", block);
+        try {
+            return connection.LiveUpdate(kind, language, fingerprint, "", block);
+        } catch (const TCFDisconnected&) {
+            // The window has said why; the next action of the connection (a login) runs as any other.
+            connection.ConnectionOK = true;
+            throw;
+        }
     };
 }
 

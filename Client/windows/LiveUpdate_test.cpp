@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "Commun/BytesAndFiles.h"
+#include "Commun/Exception.h"
+#include "tests/support/FakeConnectionOperations.h"
 #include "tests/support/ScriptedMessages.h"
 
 namespace oxbrow {
@@ -206,6 +208,26 @@ TEST_F(LiveUpdateClientTest, HelpOpensTheGuideHereOrFetchedAndSaysWhyNot) {
             << c.Name;
     }
     EXPECT_EQ(asked_.back(), "5 en -- 4096");
+}
+
+// The guide asked for through the connection window while the server fails: the window says why,
+// the guide here opens, and the login that follows reaches the server.
+TEST_F(LiveUpdateClientTest, AGuideDownloadThatFailsLeavesTheNextLoginUntouched) {
+    std::ofstream(context_.ProgramFolder + "Tessaly-UserGuide-en.chm") << "old guide";
+    THeadlessConnectionView view;
+    test::TFakeOperations operations;
+    TConnectionForm form(view);
+    form.SetManager(&operations, false);
+    operations.body = [] { throw Exception("server down"); };
+    OpenHelp(UserGuidePrefix, LiveUpdateUserGuideKind, ConnectionDownload(form), context_);
+    EXPECT_EQ(started_.size(), 1u);
+    const size_t said = messages_.shownMessages.size();
+    EXPECT_EQ(said, 1u);
+
+    const TConnectionLogin login = form.Login("joe", "pw", "https://server/soap", nullptr, false, {1});
+    EXPECT_TRUE(login.Account);
+    EXPECT_EQ(operations.calls, 2);
+    EXPECT_EQ(messages_.shownMessages.size(), said);
 }
 
 } // namespace
