@@ -544,8 +544,10 @@ void TAccountCommands::LoadNewAccountInfo() {
             TUAInfo* stored = nullptr;
             const int position = info.Accounts.IndexOf(key);
             if (auto* known = position >= 0 ? dynamic_cast<TUAInfo*>(info.Accounts.ObjectAt(position)) : nullptr) {
-                Warn(InterfaceText(AlreadyLoadedMessage) + " " + known->L + "\n\r" +
-                     InterfaceText(DeleteThisUserMessage));
+                // The interface texts and the stored login are each converted, then joined.
+                ShowMessageDialog(AnsiToUtf8(InterfaceText(AlreadyLoadedMessage)) + " " + MarkedToUTF8(known->L) +
+                                      "\n\r" + AnsiToUtf8(InterfaceText(DeleteThisUserMessage)),
+                                  mtWarning, mbOKSet, true);
                 account.reset();
                 if (known->AccountBackup)
                     target = known;

@@ -457,6 +457,34 @@ TEST_F(AccountCommandsTest, ChoosingALoadedAccountTakesItsOwnDataViewSetting) {
     EXPECT_TRUE(host_->dataViews);
 }
 
+// The known login named by the "already loaded" message is stored in the code page or marked:
+// the message shows it as written.
+TEST_F(AccountCommandsTest, AlreadyLoadedMessageNamesTheKnownLoginAsWritten) {
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    ASSERT_EQ(host_->info.Accounts.Count(), 1);
+    auto& known = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    const struct {
+        const char* Kind;
+        std::string Stored;
+        std::string Written;
+    } logins[] = {
+        {"code page", "h\xE9l\xE8ne", "h\xC3\xA9l\xC3\xA8ne"},
+        {"marked", "\x07\xC3\x89lo\xC3\xAFse \xE2\x98\x95", "\xC3\x89lo\xC3\xAFse \xE2\x98\x95"},
+        {"ASCII", "alice", "alice"},
+    };
+    for (const auto& login : logins) {
+        SCOPED_TRACE(login.Kind);
+        known.L = login.Stored;
+        messages_.shownMessages.clear();
+        loginView_.typing = {{"alice", "pw"}};
+        commands_->LoadNewAccountInfo();
+        EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Data for this account was already loaded by the user. " +
+                                                              login.Written +
+                                                              "\n\rDelete this user to perform this operation."});
+    }
+}
+
 TEST_F(AccountCommandsTest, SynchronisationTellsTheWindowBeforeTheShownSurveysAreFreed) {
     loginView_.typing = {{"alice", "pw"}};
     commands_->LoadNewAccountInfo();

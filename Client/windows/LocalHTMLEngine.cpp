@@ -784,8 +784,10 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         if (fState.Repository == nullptr)
             return "";
         const auto& [defaultCode, languageCode] = languageCodes();
+        // The formatted text, the HTML that the items prepared (styles, links, entities), not
+        // the raw lines.
         const TStringList& lines =
-            fState.Repository->GetText(tag.IntParam("IDML"), languageCode, false, defaultCode);
+            fState.Repository->GetText(tag.IntParam("IDML"), languageCode, true, defaultCode);
         std::string text = Trim(JoinList(MarkedListToUTF8List(lines), name == "MLText" ? CRLF : ""));
         if (name == "CalendarMLText")
             return text;

@@ -144,6 +144,11 @@ void FinishSurvey(TSurvey& survey) {
     survey.MT = 10000;
     bool olderThan423 = false;
     survey.UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
+    // Published as the designer publishes it: every text's HTML built in the survey's language.
+    const std::unique_ptr<TObjectCollection> pages = survey.LogicTree().GetPages(true, false);
+    for (int i = 0; i < pages->Count(); ++i)
+        if (auto* page = dynamic_cast<TDrawingItem*>(pages->ObjectAt(i)))
+            page->PrepareTree(nullptr, "en", "en", false, false);
 }
 
 TSurvey& NewSurvey(std::unique_ptr<TSurvey>& survey, const std::string& title) {
@@ -330,8 +335,12 @@ std::unique_ptr<TSurvey> BuildPageTextSurvey() {
         AddAnswer<TComboBoxForSCCQIItem>(combo, 501, 1, "", {10, 30, 210, 52});
         AddAnswer<TNonVisibleComboOptionItem>(combo, 502, 2, "Rouge", {});
         AddAnswer<TNonVisibleComboOptionItem>(combo, 503, 3, "Bleu", {});
-        // Pictures linked to the same address stored in the code page, marked and in ASCII.
+        // Links to the same address stored in the code page, marked and in ASCII: on a text and
+        // on a picture each. The texts hold markup characters, which read as written.
         for (int32_t k = 0; k < 3; ++k) {
+            auto& linked = AddItemTo(top, std::make_unique<TTextItem>(), {10, 200 + 20 * k, 200, 218 + 20 * k});
+            SetText(linked, 910 + k, "Link " + std::to_string(k + 1) + " <b> & \"q\"");
+            FindAttr<TLinkAttribute>(linked, "TLinkAttribute")->U = PageTextLinkAddresses[k];
             auto& picture = AddItemTo(top, std::make_unique<TImageItem>(), {220, 200 + 40 * k, 260, 230 + 40 * k});
             FindAttr<TImageAttribute>(picture, "TImageAttribute")->ImageId = ButtonPicture;
             FindAttr<TLinkAttribute>(picture, "TLinkAttribute")->U = PageTextLinkAddresses[k];

@@ -34,7 +34,8 @@ std::unique_ptr<TSurvey> BuildLiveReplySurvey();
 //       501, options 502 "Rouge" and 503 "Bleu"), with "previous" and "finish"; its head script
 //       sets `headNote` to "Été" and, through jQuery "$" once the page is ready, `designerList` to
 //       the number of lists of id "Id_5_501" (1).
-//       Page 20 also holds three pictures linked to the addresses below, in that order.
+//       Page 20 also holds three texts ("Link 1 <b> & \"q\"" to "Link 3 ...") and three pictures
+//       linked to the addresses below, in that order.
 std::unique_ptr<TSurvey> BuildPageTextSurvey();
 // One address stored in the code page, marked, and in ASCII; in the page they are
 // "http://x.org/caf%C3%A9?f=cp&x=1", "http://x.org/caf%C3%A9?f=mk&x=1" and "http://x.org/cafe?f=as&x=1".

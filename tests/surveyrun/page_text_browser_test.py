@@ -6,8 +6,8 @@ with "texts"):
            page (an accent and an emoji), a 1,500-character story in a text box and another in a
            text area; "next";
   page 20: the merge fields show the name and the town as typed, no script runs, no tag expands;
-           the title and the head script's text read as written; its linked pictures lead to
-           their addresses as written, whether stored in the code page, marked or ASCII; the live reply ("/RMF") sets the
+           the title and the head script's text read as written; its linked texts and pictures
+           lead to their addresses as written, whether stored in the code page, marked or ASCII; the live reply ("/RMF") sets the
            same texts; a colour chosen in the select2 list; "previous" -> page 10 shows the long
            texts unchanged; "next", then the printable document ("/P") shows the texts as typed,
            its select2 list holds the colour and its scripts load without error; "finish" stores
@@ -52,16 +52,18 @@ def check_texts_shown(browser, where):
     browser.expect_equal(browser.script("return window.injected === undefined"), True, where + ": no script ran")
 
 
-# The addresses of the survey's linked pictures (stored in the code page, marked and in ASCII), as
-# the page's anchors hold them.
+# The addresses of the survey's links (stored in the code page, marked and in ASCII), as the page's
+# anchors hold them.
 LINKS = ["http://x.org/caf%C3%A9?f=cp&x=1", "http://x.org/caf%C3%A9?f=mk&x=1", "http://x.org/cafe?f=as&x=1"]
 
 
 def check_links(browser, where):
-    """The three linked pictures, in page order."""
+    """The linked texts (markup characters read as written) and the three linked pictures, in page order."""
     anchors = browser.script("return Array.from(document.querySelectorAll('a[href]')).map(function(a) {"
-                             " return [a.querySelector('img') != null, a.href]; })")
-    pictures = [href for img, href in anchors if img and href.startswith("http://x.org/")]
+                             " return [a.textContent.trim(), a.querySelector('img') != null, a.href]; })")
+    texts = {t: href for t, img, href in anchors if t.startswith("Link ")}
+    browser.expect_equal(texts, {'Link %d <b> & "q"' % (k + 1): LINKS[k] for k in range(3)}, where + ": linked texts")
+    pictures = [href for t, img, href in anchors if img and href.startswith("http://x.org/")]
     browser.expect_equal(pictures, LINKS, where + ": linked pictures")
 
 
