@@ -17,6 +17,8 @@
 namespace oxbrow {
 namespace {
 
+using namespace streambytes;
+
 class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -184,9 +186,6 @@ TEST_F(ConfigFileTest, SharedSecretsAreAppliedOnlyWhenPresent) {
     SetSigningKey("");
 }
 
-} // namespace
-} // namespace oxbrow
-
 TEST_F(ConfigFileTest, AnAccountWithoutDashboardAddressTakesTheConfiguredProgramsOwn) {
     struct Case {
         const char* init;
@@ -194,9 +193,9 @@ TEST_F(ConfigFileTest, AnAccountWithoutDashboardAddressTakesTheConfiguredProgram
         const char* dashboardURL;
     };
     const Case cases[] = {
-        {"", "https://r.example/bin/KivoReport.exe?p=KivoReport", "https://r.example/bin/KivoDashboard.exe?p=KivoReport"},
+        {"", "https://r.example/bin/KivoReport.exe?p=KivoReport", "https://r.example/bin/KivoDashboard.exe?p=KivoDashboard"},
         {"ReportProgram=Rep\r\nDashboardProgram=Dash\r\n", "https://r.example/Rep.exe?v=Rep",
-         "https://r.example/Dash.exe?v=Rep"},
+         "https://r.example/Dash.exe?v=Dash"},
         {"ReportProgram=Rep\r\nDashboardProgram=Dash\r\n", "https://r.example/Rep/x", "https://r.example/Dash/x"},
     };
     for (const Case& c : cases) {
@@ -209,3 +208,6 @@ TEST_F(ConfigFileTest, AnAccountWithoutDashboardAddressTakesTheConfiguredProgram
     }
     SetReportProgramNames("", "");
 }
+
+} // namespace
+} // namespace oxbrow
