@@ -193,10 +193,12 @@ TEST_F(ConfigFileTest, AnAccountWithoutDashboardAddressTakesTheConfiguredProgram
         const char* dashboardURL;
     };
     const Case cases[] = {
-        {"", "https://r.example/bin/KivoReport.exe?p=KivoReport", "https://r.example/bin/KivoDashboard.exe?p=KivoDashboard"},
+        {"", "https://r.example/bin/KivoReport.exe?p=KivoReport",
+         "https://r.example/bin/KivoDashboard.exe?p=KivoDashboard"},
         {"ReportProgram=Rep\r\nDashboardProgram=Dash\r\n", "https://r.example/Rep.exe?v=Rep",
          "https://r.example/Dash.exe?v=Dash"},
-        {"ReportProgram=Rep\r\nDashboardProgram=Dash\r\n", "https://r.example/Rep/x", "https://r.example/Dash/x"},
+        {"ReportProgram=Rep\r\nDashboardProgram=Dash\r\n", "https://r.example/Rep/x",
+         "https://r.example/Dash/x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reportURL);
