@@ -200,13 +200,16 @@ void TLocalHTMLEngine::PreparePages(TSurvey& survey) {
             fState.FirstPageID = StrToInt(pages->KeyAt(i));
         std::unique_ptr<TDrawingItem> copy = page->Clone();
         TSurvey::LinkItemImages(survey.Images(), *copy);
+        auto* pageItem = dynamic_cast<TPageItem*>(copy.get());
         if (auto* view = dynamic_cast<const ILogicPageItem*>(copy.get())) {
+            // A print button prints whatever action it was stored with; any other button prints
+            // through the print action.
             TObjectCollection printButtons;
             view->CollectActionItems(printButtons, lacPrint);
-            fState.HasPrintButton = fState.HasPrintButton || printButtons.Count() > 0;
+            fState.HasPrintButton = fState.HasPrintButton || printButtons.Count() > 0 ||
+                                    (pageItem != nullptr && pageItem->HasPrintButton());
             fState.HasDocumentDownload = fState.HasDocumentDownload || view->HasDownloadDocument();
         }
-        auto* pageItem = dynamic_cast<TPageItem*>(copy.get());
         if (pageItem == nullptr || !pageItem->HasRandomRotation())
             WriteTextFile(RenderPage(*copy, false), fState.TempFolder + pages->KeyAt(i) + ".htm");
         fState.Pages->Add(pages->KeyAt(i), copy.release());

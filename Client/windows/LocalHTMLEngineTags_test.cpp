@@ -354,6 +354,17 @@ TEST_F(ServedSurveyTest, PrintButtonBringsTheStatePicturesOfPrintedPages) {
     EXPECT_TRUE(std::filesystem::exists(folder / "timer.gif"));
 }
 
+TEST_F(ServedSurveyTest, APrintButtonStoredWithTheNextPageActionStillMakesThePagesPrintable) {
+    // A print button keeps the action it was made with (next page), and still prints.
+    auto* first = dynamic_cast<TSurveyLogicPage*>(survey.LogicTree().ThenList().FindByKey("10"));
+    auto& button = AddItemTo(*dynamic_cast<TPageItem&>(*first->PageItem()).TopContainer(),
+                             std::make_unique<TPrintButtonItem>(), {10, 400, 70, 430});
+    ASSERT_EQ(FindAttr<TActionAttribute>(button, "TActionAttribute")->A, 1);
+    engine.PreparePages(survey);
+    EXPECT_TRUE(std::filesystem::exists(folder / "cr.png"));
+    EXPECT_EQ(engine.ProduceContent("<#JSPrintUndo>", 1), "InitTarget();");
+}
+
 TEST_F(ServedSurveyTest, ProgressCountsThePagesThatShowIt) {
     for (const char* id : {"10", "20"}) {
         auto* node = dynamic_cast<TSurveyLogicPage*>(survey.LogicTree().ThenList().FindByKey(id));
