@@ -17,6 +17,8 @@
 namespace oxbrow {
 namespace {
 
+using namespace streambytes;
+
 class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -184,9 +186,6 @@ TEST_F(ConfigFileTest, SharedSecretsAreAppliedOnlyWhenPresent) {
     SetSigningKey("");
 }
 
-} // namespace
-} // namespace oxbrow
-
 TEST_F(ConfigFileTest, AnAccountWithoutDashboardAddressTakesTheConfiguredProgramsOwn) {
     struct Case {
         const char* init;
@@ -209,3 +208,6 @@ TEST_F(ConfigFileTest, AnAccountWithoutDashboardAddressTakesTheConfiguredProgram
     }
     SetReportProgramNames("", "");
 }
+
+} // namespace
+} // namespace oxbrow
