@@ -440,8 +440,9 @@ TEST_F(MainMobileTest, AStepDuringTheAutoSavesCommitIsNotCommittedHalf) {
         if (files.IndexOf("1") >= 0)
             files.Delete(files.IndexOf("1"));
         files.Add("1", file.release());
-        nominative_->AddLogEntry("9", TLogRespondentStatus::CreateEntry(
-                                          -1, 9, 3, lsmUpdate, nominative_->RespondentStatuses()->FindStatus("9")));
+        nominative_->AddLogEntry(
+            "9", TLogRespondentStatus::CreateEntry(-1, 9, 3, lsmUpdate,
+                                                   nominative_->RespondentStatuses()->FindStatus("9")));
         main_->KeepCampaignChanges(*nominative_);
     };
     {
@@ -450,8 +451,8 @@ TEST_F(MainMobileTest, AStepDuringTheAutoSavesCommitIsNotCommittedHalf) {
     }
     const fs::path written = dir_ / "NEW-7_12_3_9_1.tuf";
     struct TStepDuringCommit : storetest::TCrashingFileSystem {
-        std::function<void()> Hook;                // once, inside the auto-save's commit
-        std::thread::id Step;                      // the step's commit stops (a kill)
+        std::function<void()> Hook; // once, inside the auto-save's commit
+        std::thread::id Step;       // the step's commit stops (a kill)
         void SyncFile(const std::string& path) override {
             if (auto hook = std::exchange(Hook, nullptr))
                 hook();
