@@ -155,10 +155,25 @@ std::vector<std::string> SwappedNames(const std::string& newName) {
 // One commit at a time in the process, whichever thread asks for it.
 std::mutex commitLock;
 
+// CommitNewFiles, the commit lock held by the caller.
+void CommitHeld(const std::string& dataFolder);
+
 } // namespace
 
 void CommitNewFiles(const std::string& dataFolder) {
     std::lock_guard<std::mutex> guard(commitLock);
+    CommitHeld(dataFolder);
+}
+
+void CommitNewFilesWrittenBy(const std::string& dataFolder, const std::function<bool()>& write) {
+    std::lock_guard<std::mutex> guard(commitLock);
+    if (write())
+        CommitHeld(dataFolder);
+}
+
+namespace {
+
+void CommitHeld(const std::string& dataFolder) {
     TStoreFileSystem& files = StoreFileSystem();
     const TStringList uncommitted = UncommittedFileNames(dataFolder);
     const std::string marker = dataFolder + CommitMarkerFileName;
@@ -224,6 +239,8 @@ void CommitNewFiles(const std::string& dataFolder) {
         throw ELocalStoreError("Cannot delete the commit marker " + marker);
     DeleteStoreFileSettled(archive);
 }
+
+} // namespace
 
 void RemoveStoreTemporaryFiles(const std::string& folder) {
     TStoreFileSystem& files = StoreFileSystem();

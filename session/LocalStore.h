@@ -6,6 +6,7 @@
 //
 // Folder texts end with their separator ("/"). File names are bare names inside the data folder.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -95,6 +96,10 @@ bool NoUncommittedFiles(const std::string& dataFolder);
 // marker and the archive in place for RecoverInterruptedCommit. One commit runs at a time in the
 // process; the callers' own locks need not be held while it runs.
 void CommitNewFiles(const std::string& dataFolder);
+// Runs the writer and, when it gives true, CommitNewFiles, with no other commit of the process
+// in between: a commit asked for meanwhile (by another thread) waits, so that it never takes
+// half of what the writer writes. The writer's failure is raised and nothing is committed then.
+void CommitNewFilesWrittenBy(const std::string& dataFolder, const std::function<bool()>& write);
 
 // At start, before anything else reads the store. Removes the temporary files that stopped
 // writes left in both folders, then: no marker: true (a commit archive left without its marker

@@ -17,6 +17,8 @@
 namespace oxbrow {
 namespace {
 
+using namespace streambytes;
+
 class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -741,13 +741,16 @@ void TMainMobile::SaveAndCommit() {
 }
 
 void TMainMobile::KeepCampaignChanges(const TCampaign& campaign) {
-    for (int i = 0; i < info_->Accounts.Count(); ++i) {
-        TUserAccountBackup* backup = LoadedBackup(dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i)));
-        if (backup != nullptr && backup->SaveCampaignLogFile(campaign)) {
-            CommitNewFiles(backupFolder_);
-            return;
+    // Written and committed with no commit between: the auto-save commits while the pages are
+    // served, and would otherwise take a log file without the uploaded file it refers to.
+    CommitNewFilesWrittenBy(backupFolder_, [&] {
+        for (int i = 0; i < info_->Accounts.Count(); ++i) {
+            TUserAccountBackup* backup = LoadedBackup(dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i)));
+            if (backup != nullptr && backup->SaveCampaignLogFile(campaign))
+                return true;
         }
-    }
+        return false;
+    });
 }
 
 void TMainMobile::TiASTimerTimer() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -28,6 +29,7 @@
 #include "respondents/LogRespondentStatus.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
+#include "respondents/UploadedFile.h"
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
 #include "session/OxbrowInfo.h"
@@ -420,6 +422,75 @@ TEST_F(MainMobileTest, StoreIsCommittedWhileThePagesAreServed) {
     }
     EXPECT_EQ(probe.Free, (std::vector<bool>{true, true}));
     EXPECT_TRUE(fs::exists(dir_ / "OXI.srz"));
+}
+
+// The auto-save commits while the pages are served, and a page's step commits what it writes:
+// a step that comes while the auto-save commits (here: replacing status 9's uploaded file, then
+// stopped in its own commit as a killed program would be) never has its log file committed
+// without the file it refers to. What the disk holds is the step before, whole, or this one.
+TEST_F(MainMobileTest, AStepDuringTheAutoSavesCommitIsNotCommittedHalf) {
+    TLocalHTMLEngine engine;
+    main_->SetSurveyEngine(&engine);
+    TRespondentStatus& status = *nominative_->RespondentStatuses()->FindStatus("9");
+    const auto answer = [&](const char* name) { // the step: the file of question 1, logged and kept
+        auto file = std::make_unique<TUploadedFile>();
+        file->Name = name;
+        file->Content.assign(name, name + std::strlen(name));
+        TUploadedFileCollec& files = status.GetOrCreateUploadedFiles();
+        if (files.IndexOf("1") >= 0)
+            files.Delete(files.IndexOf("1"));
+        files.Add("1", file.release());
+        nominative_->AddLogEntry(
+            "9", TLogRespondentStatus::CreateEntry(-1, 9, 3, lsmUpdate,
+                                                   nominative_->RespondentStatuses()->FindStatus("9")));
+        main_->KeepCampaignChanges(*nominative_);
+    };
+    {
+        std::lock_guard<std::mutex> guard(engine.Server().Lock());
+        answer("one.jpg");
+    }
+    const fs::path written = dir_ / "NEW-7_12_3_9_1.tuf";
+    struct TStepDuringCommit : storetest::TCrashingFileSystem {
+        std::function<void()> Hook; // once, inside the auto-save's commit
+        std::thread::id Step;       // the step's commit stops (a kill)
+        void SyncFile(const std::string& path) override {
+            if (auto hook = std::exchange(Hook, nullptr))
+                hook();
+            TCrashingFileSystem::SyncFile(path);
+        }
+        void CreateEmptyFile(const std::string& path) override {
+            if (std::this_thread::get_id() == Step)
+                throw storetest::TSimulatedCrash{};
+            TCrashingFileSystem::CreateEmptyFile(path);
+        }
+    } fileSystem;
+    std::thread step;
+    std::promise<std::thread::id> started;
+    fileSystem.Hook = [&] {
+        step = std::thread([&] {
+            started.set_value(std::this_thread::get_id());
+            std::lock_guard<std::mutex> guard(engine.Server().Lock());
+            try {
+                answer("two.jpg");
+            } catch (const storetest::TSimulatedCrash&) {
+            }
+        });
+        fileSystem.Step = started.get_future().get();
+        // Long enough for the step to write its files when nothing holds it back.
+        for (int i = 0; i < 50 && !fs::exists(written); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    {
+        storetest::TFileSystemScope scope(fileSystem);
+        main_->SetAutoSaveAllowed(true);
+        main_->AutoSave();
+        step.join();
+    }
+    const TStatusLogEntries log = LoadStatusLogFile(folder_, 7, 12, 3);
+    ASSERT_EQ(log.size(), 1u);
+    const TUploadedFile& kept = log[0].second->Status->UploadedFiles()->FileAt(0);
+    EXPECT_EQ(std::string(kept.Content.begin(), kept.Content.end()), kept.Name);
 }
 
 TEST_F(MainMobileTest, DeleteAccountRemovesItFromTheWorkstation) {
