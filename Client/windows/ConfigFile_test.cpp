@@ -17,8 +17,6 @@
 namespace oxbrow {
 namespace {
 
-using namespace streambytes;
-
 class ConfigFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
