@@ -83,8 +83,7 @@ TEST(ChartProperty, ALongTitleIsCutIntoLinesOfCharacters) {
          {"Satisfaction globale des clients \xC3\xA0 l'\xC3\xA9gard du service apr\xC3\xA8s-vente et",
           "de la qualit\xC3\xA9 per\xC3\xA7ue des produits livr\xC3\xA9s"}},
         {"\x07Satisfaction globale des clients \xC3\xA0 l'\xC3\xA9gard du service apr\xC3\xA8s-vente et de "
-         "la "
-         "qualit\xC3\xA9 per\xC3\xA7ue des produits livr\xC3\xA9s",
+         "la qualit\xC3\xA9 per\xC3\xA7ue des produits livr\xC3\xA9s",
          {"Satisfaction globale des clients \xC3\xA0 l'\xC3\xA9gard du service apr\xC3\xA8s-vente et",
           "de la qualit\xC3\xA9 per\xC3\xA7ue des produits livr\xC3\xA9s"}},
         {"Satisfaction globale des clients a l'egard du service apres-vente et de la qualite percue des "
