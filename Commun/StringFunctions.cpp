@@ -252,6 +252,14 @@ TStringList WrapUtf8LinesToLength(const TStringList& lines, int length) {
 }
 
 std::string CutTextToLength(std::string& text, int length) {
+    if (!text.empty() && text[0] == UTF8Marker && IsValidUTF8(std::string_view(text).substr(1))) {
+        // UTF-8 behind the marker: the length counts characters, a cut never falls inside one, and
+        // both parts stay stored texts.
+        std::string utf8 = text.substr(1);
+        const std::string head = CutToLength(utf8, length, TextCutPlace, true);
+        text = utf8.empty() ? std::string() : MarkUTF8(utf8);
+        return head.empty() ? std::string() : MarkUTF8(head);
+    }
     return CutToLength(text, length, TextCutPlace);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Commun/BytesAndFiles.h"
+#include "Commun/CodePage.h"
 #include "Commun/Exception.h"
 #include "analysis/CrossTabParts.h"
 #include "analysis/DisplayProperties.h"
@@ -12,8 +13,8 @@
 #include "reporting/ChartModel.h"
 #include "reporting/ChartProperty.h"
 #include "reporting/ChartThemes.h"
-#include "tests/support/TestAnalysisItems.h"
 #include "tests/support/StreamBytes.h"
+#include "tests/support/TestAnalysisItems.h"
 
 using namespace oxbrow;
 using namespace oxbrow::streambytes;
@@ -58,6 +59,49 @@ TEST(ChartProperty, ANewPropertyHasItsChartsAndIsMadeByClassName) {
     property->SetTitle("Sales");
     EXPECT_EQ(main.Title.Lines, std::vector<std::string>{"Sales"});
     EXPECT_TRUE(main.Title.Visible);
+}
+
+// A long title is cut into lines of at most 70 characters, each line a stored text of its own that
+// reads as written: a code-page, a marked and an ASCII title cut alike, and a Japanese title
+// without blanks cut between characters.
+TEST(ChartProperty, ALongTitleIsCutIntoLinesOfCharacters) {
+    struct TCase {
+        std::string Stored;
+        std::vector<std::string> Shown; // in UTF-8
+    };
+    const std::string japanese =
+        "\xE9\xA1\xA7\xE5\xAE\xA2\xE6\xBA\x80\xE8\xB6\xB3\xE5\xBA\xA6"
+        "\xE8\xAA\xBF\xE6\x9F\xBB\xE3\x81\xAE\xE7\xB5\x90\xE6\x9E\x9C"; // ten characters
+    std::string japaneseTitle, japaneseHead;
+    for (int i = 0; i < 8; ++i) {
+        japaneseTitle += japanese;
+        japaneseHead += i < 7 ? japanese : "";
+    }
+    const TCase cases[] = {
+        {"Satisfaction globale des clients \xE0 l'\xE9gard du service apr\xE8s-vente et de la qualit\xE9 "
+         "per\xE7ue des produits livr\xE9s",
+         {"Satisfaction globale des clients \xC3\xA0 l'\xC3\xA9gard du service apr\xC3\xA8s-vente et",
+          "de la qualit\xC3\xA9 per\xC3\xA7ue des produits livr\xC3\xA9s"}},
+        {"\x07Satisfaction globale des clients \xC3\xA0 l'\xC3\xA9gard du service apr\xC3\xA8s-vente et de "
+         "la qualit\xC3\xA9 per\xC3\xA7ue des produits livr\xC3\xA9s",
+         {"Satisfaction globale des clients \xC3\xA0 l'\xC3\xA9gard du service apr\xC3\xA8s-vente et",
+          "de la qualit\xC3\xA9 per\xC3\xA7ue des produits livr\xC3\xA9s"}},
+        {"Satisfaction globale des clients a l'egard du service apres-vente et de la qualite percue des "
+         "produits livres",
+         {"Satisfaction globale des clients a l'egard du service apres-vente et",
+          "de la qualite percue des produits livres"}},
+        {"\x07" + japaneseTitle, {japaneseHead, japanese}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Shown.front());
+        TChartProperty property;
+        property.SetTitle(c.Stored);
+        std::vector<std::string> shown;
+        for (const std::string& line : property.MainChart->Title.Lines) {
+            shown.push_back(MarkedToUTF8(line));
+        }
+        EXPECT_EQ(shown, c.Shown);
+    }
 }
 
 TEST(ChartProperty, APropertyReadButNotRestoredIsWrittenBackUnchanged) {

@@ -1452,7 +1452,7 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
     const QStringList names = Categories(radars);
     const double count = std::max<double>(static_cast<double>(names.size()), 1);
     TRange range;
-    std::vector<QLineSeries*> made;
+    std::vector<QLineSeries*> made, spokes;
     for (const TChartSeries* series : radars) {
         auto* line = new QLineSeries();
         line->setName(PlainName(series->Title));
@@ -1470,7 +1470,9 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
             range.Add(series->Points[i].Y);
         }
         if (series->Points.size() == 1) {
-            line->insert(0, QPointF(0, 0)); // one category: its spoke, from the centre out
+            // One category: its spoke, from the centre (placed once the radial axis is known) out.
+            line->insert(0, QPointF(0, 0));
+            spokes.push_back(line);
         } else if (!series->Points.empty()) {
             line->append(360.0, series->Points.front().Y); // closes the circle
         }
@@ -1524,6 +1526,11 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
         }
         // A polar chart spaces its rings by their count.
         radial->setTickCount(static_cast<int>(std::lround((radial->max() - radial->min()) / increment)) + 1);
+    }
+    // A spoke starts at the centre, where the radial axis has its minimum, with no point there.
+    for (QLineSeries* spoke : spokes) {
+        spoke->replace(0, QPointF(0, radial->min()));
+        spoke->setPointConfiguration(0, QXYSeries::PointConfiguration::Visibility, false);
     }
     layer.KeepRadialLabels(radial->labelsFont(), QString::number(radial->max(), 'f', 1));
     qChart.addAxis(angular, QPolarChart::PolarOrientationAngular);

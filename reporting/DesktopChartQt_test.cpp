@@ -999,6 +999,35 @@ TEST_F(DesktopChartQt, RadarsWithLongNamesKeepTheirCircle) {
     }
 }
 
+// A radar of one category draws each series as its spoke from the centre out to its value, a
+// positive and a negative one alike, with a point only at the value.
+TEST_F(DesktopChartQt, ARadarOfOneCategoryDrawsSpokesFromTheCentre) {
+    SetTable({"Paris", "Lyon"}, {"First"}, {{40}, {-20}});
+    for (const int type : {33, 34, 35}) {
+        SCOPED_TRACE(type);
+        const auto qChart = MakeQtChart(Fill(type));
+        QValueAxis* radial = nullptr;
+        for (QAbstractAxis* axis : qChart->axes()) {
+            if (qobject_cast<QCategoryAxis*>(axis) == nullptr) { // the angular axis is one
+                radial = qobject_cast<QValueAxis*>(axis);
+            }
+        }
+        ASSERT_NE(radial, nullptr);
+        std::vector<double> ends;
+        for (QAbstractSeries* series : qChart->series()) {
+            auto* line = qobject_cast<QLineSeries*>(series);
+            ASSERT_NE(line, nullptr);
+            ASSERT_EQ(line->count(), 2);
+            EXPECT_DOUBLE_EQ(line->at(0).y(), radial->min()); // the centre
+            EXPECT_FALSE(
+                line->pointConfiguration(0).value(QXYSeries::PointConfiguration::Visibility, true).toBool());
+            EXPECT_TRUE(line->pointsVisible());
+            ends.push_back(line->at(1).y());
+        }
+        EXPECT_EQ(ends, (std::vector<double>{40, -20}));
+    }
+}
+
 TEST_F(DesktopChartQt, CrowdedLabelsTakeAFreePlaceOrNone) {
     const std::vector<TDataSet> sets = DataSets();
     auto set = [&](const std::string& name) -> const TDataSet& {
