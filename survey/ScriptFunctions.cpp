@@ -963,6 +963,7 @@ V fSUBSTITUTE(const TBuiltinArgs& args) {
     std::string out;
     size_t p = 0;
     for (size_t f; (f = FindText(s, from, p)) != std::string::npos; p = f + from.size()) {
+        ChargeWork(1); // each replacement is a search and a copy, however short the text it skips
         out.append(s, p, f - p);
         out += to;
         CheckTextSize(out.size());

@@ -590,6 +590,21 @@ TEST(ScriptLanguage, ADateTimePatternBuildsNoTextLongerThanAScriptMay) {
     EXPECT_THROW(script.CallFunction("F", {TScriptValue::String(std::string(1000000, 'c'))}), EScriptLimitError);
 }
 
+TEST(ScriptLanguage, EachReplacementCountsAsWork) {
+    // A million one-character replacements in a text of a million characters: a million units of
+    // work at least, past a limit of half a million.
+    const std::string text = "function F(s : String) : Integer; begin Result := "
+                             "Length(SUBSTITUTE(s, 'a', 'b')); end; begin end.";
+    const std::vector<TScriptValue> input{TScriptValue::String(std::string(1000000, 'a'))};
+    TScript script;
+    ASSERT_TRUE(CompileLines(script, text));
+    EXPECT_EQ(1000000, script.CallFunction("F", input).AsInteger());
+    TScript limited;
+    limited.SetWorkLimit(500000);
+    ASSERT_TRUE(CompileLines(limited, text));
+    EXPECT_THROW(limited.CallFunction("F", input), EScriptLimitError);
+}
+
 TEST(ScriptLanguage, NestedInputIsRefusedOrWalkedWithoutDeepRecursion) {
     // An index path as long as the text allows: each index of a character is again a character.
     std::string path;
