@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -33,8 +34,10 @@ const TFormulaColumn& ColumnAt(const TObjectCollection& columns, int n) {
 // Every merge-field tag of the table replaced by its name, in one pass over the text. A tag ends
 // at its first ">", so occurrences never overlap, and a name ("v" and digits) never forms a tag
 // with the text around it: this is the same as replacing each column's tag in turn, in time
-// linear in the text whatever the number of columns.
-void ReplaceTags(std::string& text, const std::unordered_map<std::string, std::string>& names) {
+// linear in the text whatever the number of columns. The end of a tag is looked for no further
+// than the longest tag of the table reaches, so that a text full of tag beginnings far from any
+// ">" costs one pass too.
+void ReplaceTags(std::string& text, const std::unordered_map<std::string, std::string>& names, size_t longest) {
     static constexpr std::string_view Start = "<#MergeField";
     size_t p = text.find(Start);
     if (p == std::string::npos)
@@ -43,9 +46,14 @@ void ReplaceTags(std::string& text, const std::unordered_map<std::string, std::s
     out.reserve(text.size());
     size_t done = 0;
     for (; p != std::string::npos; p = text.find(Start, done)) {
-        const size_t end = text.find('>', p);
-        if (end == std::string::npos)
-            break;
+        const size_t reach = std::min(text.size() - p, longest);
+        const void* close = std::memchr(text.data() + p, '>', reach);
+        if (close == nullptr) {
+            out.append(text, done, p + 1 - done);
+            done = p + 1;
+            continue;
+        }
+        const size_t end = static_cast<size_t>(static_cast<const char*>(close) - text.data());
         const auto found = names.find(text.substr(p, end + 1 - p));
         if (found == names.end()) {
             out.append(text, done, p + 1 - done);
@@ -179,8 +187,11 @@ std::string TFormula::BuildScriptText() const {
     std::unordered_map<std::string, std::string> names;
     for (int n = 0; n < fColumns.Count(); ++n)
         names.emplace(MergeFieldTag(ColumnAt(fColumns, n)), "v" + IntToStr(n));
+    size_t longest = 0;
+    for (const auto& [tag, name] : names)
+        longest = std::max(longest, tag.size());
     for (std::string& line : lines)
-        ReplaceTags(line, names);
+        ReplaceTags(line, names, longest);
     return LinesText(lines);
 }
 

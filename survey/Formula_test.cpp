@@ -427,6 +427,22 @@ TEST_F(FormulaTest, ManyColumnsBuildTheScriptInTimeLinearInItsText) {
     EXPECT_NE(std::string::npos, text.find(", v19999 : Variant) : Variant;"));
 }
 
+TEST_F(FormulaTest, TagBeginningsFarFromAnyEndBuildTheScriptInOnePass) {
+    // 50,000 tag beginnings, the first ">" after all of them, and one real tag at the end.
+    TFormula formula;
+    formula.AddColumn("c", std::make_unique<TFieldView>(fvtRespondent, 0, 7, 0));
+    const std::string tag = MergeFieldTag(static_cast<const TFormulaColumn&>(*formula.Columns().ObjectAt(0)));
+    std::string line = "'";
+    for (int i = 0; i < 50000; ++i)
+        line += "<#MergeField";
+    line += ">' + " + tag;
+    formula.F = {line};
+    const auto start = std::chrono::steady_clock::now();
+    const std::string text = formula.BuildScriptText();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)); // hang guard
+    EXPECT_NE(std::string::npos, text.find("<#MergeField>' + v0;"));
+}
+
 TEST(FormulaFuzzTarget, EveryRunOfItsSeedsEndsWithinItsBounds) {
     // Seeds of the fuzz target over formula texts, each whole and cut: what a line may build,
     // nest, repeat and call, against the limits that stop it.

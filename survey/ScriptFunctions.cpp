@@ -104,7 +104,10 @@ void FormatInto(std::string& out, std::string_view fmt, double value, int depth)
             ++n;
         return n;
     };
+    // One character of the pattern may stand for a whole date and time: the text is held to the
+    // longest a script may build as it grows.
     while (i < fmt.size()) {
+        CheckTextSize(out.size());
         char c = fmt[i];
         char lc = static_cast<char>(c | 0x20);
         if (c == '\'' || c == '"') {
@@ -349,12 +352,23 @@ double DateArg(const V& v) {
 
 // ---- Numbers as text ---------------------------------------------------------------------------
 
+// The value with the decimals, halves rounded away from zero. More decimals than a whole number of
+// 64 bits can scale to are beyond the rounding: the value's exact decimal digits are shown.
 std::string FixedText(double value, int decimals, bool thousands) {
-    double r = RoundToDecimals(decimals, value);
-    char buffer[400];
-    auto done =
-        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(r), std::chars_format::fixed, decimals);
-    std::string text(buffer, done.ec == std::errc() ? done.ptr : buffer);
+    double r = value;
+    try {
+        r = RoundToDecimals(decimals, value);
+    } catch (const EInvalidOp&) {
+    } catch (const EOverflow&) {
+    }
+    // A double has at most 309 digits before the point; the buffer takes every decimal asked for.
+    const size_t size = 320 + static_cast<size_t>(std::max(decimals, 0));
+    CheckTextSize(size);
+    ChargeTextWork(size);
+    std::string buffer(size, '\0');
+    auto done = std::to_chars(buffer.data(), buffer.data() + size, std::fabs(r), std::chars_format::fixed,
+                              decimals);
+    std::string text(buffer.data(), done.ec == std::errc() ? done.ptr : buffer.data());
     size_t dot = text.find('.');
     std::string digits = text.substr(0, dot);
     std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
@@ -949,6 +963,7 @@ V fSUBSTITUTE(const TBuiltinArgs& args) {
     std::string out;
     size_t p = 0;
     for (size_t f; (f = FindText(s, from, p)) != std::string::npos; p = f + from.size()) {
+        ChargeWork(1); // each replacement is a search and a copy, however short the text it skips
         out.append(s, p, f - p);
         out += to;
         CheckTextSize(out.size());

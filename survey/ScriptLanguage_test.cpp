@@ -555,6 +555,56 @@ TEST(ScriptLanguage, PaddingIsBuiltInOneMoveAndCharged) {
     EXPECT_THROW(limited.CallFunction("F", pattern), EScriptLimitError);
 }
 
+TEST(ScriptLanguage, FormatFloatShowsEveryDecimalAsked) {
+    // Past the decimals a rounding can scale to, the value's own digits; zeros beyond them.
+    const std::string many(400, '0');
+    const struct {
+        std::string Pattern;
+        double Value;
+        std::string Expected;
+    } cases[] = {
+        {"0." + std::string(20, '0'), 1.5, "1.5" + std::string(19, '0')},
+        {"0." + many, 1.5, "1.5" + std::string(399, '0')},
+        {"0." + many, 0, "0." + many},
+        {"0." + many, -0.25, "-0.25" + std::string(398, '0')},
+        {"0." + std::string(400, '#'), 0.25, "0.25"},
+        {"0.00", 123456789012345678.0, "123456789012345680.00"},
+    };
+    for (const auto& c : cases) {
+        TScript script;
+        ASSERT_TRUE(CompileLines(script, "function F(p : String; v : Double) : Variant; begin "
+                                         "Result := FormatFloat(p, v); end; begin end."));
+        EXPECT_EQ(c.Expected, script.CallFunction("F", {TScriptValue::String(c.Pattern), TScriptValue::Double(c.Value)})
+                                  .AsString())
+            << c.Pattern.substr(0, 24) << " " << c.Value;
+    }
+}
+
+TEST(ScriptLanguage, ADateTimePatternBuildsNoTextLongerThanAScriptMay) {
+    // Each "c" stands for a date and a time: a million of them would make 19 MB.
+    TScript script;
+    ASSERT_TRUE(CompileLines(script, "function F(p : String) : Variant; begin Result := "
+                                     "Length(FormatDateTime(p, EncodeDate(2024, 3, 5) + EncodeTime(7, 8, 9, 0))); "
+                                     "end; begin end."));
+    EXPECT_EQ(19 * 1000, script.CallFunction("F", {TScriptValue::String(std::string(1000, 'c'))}).AsInteger());
+    EXPECT_THROW(script.CallFunction("F", {TScriptValue::String(std::string(1000000, 'c'))}), EScriptLimitError);
+}
+
+TEST(ScriptLanguage, EachReplacementCountsAsWork) {
+    // A million one-character replacements in a text of a million characters: a million units of
+    // work at least, past a limit of half a million.
+    const std::string text = "function F(s : String) : Integer; begin Result := "
+                             "Length(SUBSTITUTE(s, 'a', 'b')); end; begin end.";
+    const std::vector<TScriptValue> input{TScriptValue::String(std::string(1000000, 'a'))};
+    TScript script;
+    ASSERT_TRUE(CompileLines(script, text));
+    EXPECT_EQ(1000000, script.CallFunction("F", input).AsInteger());
+    TScript limited;
+    limited.SetWorkLimit(500000);
+    ASSERT_TRUE(CompileLines(limited, text));
+    EXPECT_THROW(limited.CallFunction("F", input), EScriptLimitError);
+}
+
 TEST(ScriptLanguage, NestedInputIsRefusedOrWalkedWithoutDeepRecursion) {
     // An index path as long as the text allows: each index of a character is again a character.
     std::string path;

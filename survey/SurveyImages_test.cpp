@@ -306,6 +306,28 @@ TEST(SurveyQueriesTest, SortedAnswersComeTopThenLeft) {
     EXPECT_EQ(keys, (std::vector<std::string>{"3", "2", "1"}));
 }
 
+TEST(SurveyQueriesTest, LargeResultsFindTheFirstItemOfARepeatedId) {
+    // Sixty items, id 5 twice: past fifty a lookup must still find the earlier one.
+    TQuestionItem question;
+    question.Rect = {0, 0, 400, 400};
+    TQuestionCollec questions(0, true, true, false);
+    std::vector<std::unique_ptr<TQuestionItem>> computed;
+    TDrawingItem* firstAnswer = nullptr;
+    TDrawingItem* firstQuestion = nullptr;
+    for (int32_t n = 0; n < 60; ++n) {
+        const int32_t id = n == 40 ? 5 : n;
+        auto box = std::make_unique<TTextBoxItem>();
+        box->SetAnswerId(id);
+        firstAnswer = n == 5 ? box.get() : firstAnswer;
+        question.AddChild(box.release());
+        computed.push_back(NewTestQuestion(id, "TComputedNumericQuestionItem"));
+        firstQuestion = n == 5 ? computed.back().get() : firstQuestion;
+        questions.Add(IntToStr(id), computed.back().get());
+    }
+    EXPECT_EQ(firstAnswer, TSurvey::GetSortedAnswerItems(question, false)->FindByKey("5"));
+    EXPECT_EQ(firstQuestion, TSurvey::GetComputedQuestionItems(questions)->FindByKey("5"));
+}
+
 TEST(SurveyQueriesTest, LayoutsArePreparedForEverySurveyLanguageUnlessPagesAreSkipped) {
     // A text block that records the languages it is prepared in.
     class TRecorder : public TTextItem {

@@ -148,7 +148,7 @@ TDrawingItem* TSurvey::FindAnswerItemByID(const TObjectCollection& questions, in
 }
 
 std::unique_ptr<TObjectCollection> TSurvey::GetComputedQuestionItems(const TObjectCollection& questions) {
-    auto computed = std::make_unique<TObjectCollection>(0);
+    std::unique_ptr<TObjectCollection> computed = NewIndexedCollection();
     for (int i = 0; i < questions.Count(); ++i) {
         const auto* item = dynamic_cast<const TDrawingItem*>(questions.ObjectAt(i));
         if (IsItemOfClass(item, "TComputedNumericQuestionItem") || IsItemOfClass(item, "TComputedVariableQuestionItem") ||
@@ -346,7 +346,7 @@ void TSurvey::ApplyReportVisitorLogs(TLogReportVisitorCollection& log) {
 namespace oxbrow {
 
 std::unique_ptr<TObjectCollection> TSurvey::GetSortedAnswerItems(const TDrawingItem& question, bool codesOnly) {
-    auto sorted = std::make_unique<TObjectCollection>(0);
+    std::unique_ptr<TObjectCollection> sorted = NewIndexedCollection();
     const auto* item = dynamic_cast<const TQuestionItem*>(&question);
     if (item == nullptr) {
         return sorted;

@@ -2,6 +2,7 @@
 // shown-only restriction, and the number of respondents a cross tab is computed on.
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,29 +32,48 @@ namespace {
 
 // The question was put to the respondent: an analysis question when one of its sources was, a
 // question that is not rendered always, any other when its id is among the status's AQ.
-bool WasShown(const TDrawingItem* question, const TRespondentStatus& status, int depth = 0) {
-    if (question == nullptr || depth > MaxSourceDepth) {
-        return false;
-    }
-    if (IsItemOfClass(question, "TAnalysisQuestionItem")) {
-        const auto* variable = dynamic_cast<const IAnalysisVariableView*>(question);
-        for (int i = 0; variable != nullptr && i < variable->SourceCount(); ++i) {
-            if (WasShown(variable->GetSource(i), status, depth + 1)) {
-                return true;
-            }
-        }
-        return false;
-    }
-    if (!question->IsRendered()) {
+bool WasShownItself(const TDrawingItem& question, const TRespondentStatus& status) {
+    if (!question.IsRendered()) {
         return true;
     }
-    const auto* item = dynamic_cast<const IConditionQuestionItem*>(question);
+    const auto* item = dynamic_cast<const IConditionQuestionItem*>(&question);
     if (item == nullptr) {
         return false;
     }
     const std::string id = IntToStr(item->GetQuestionID());
     const TStringList& seen = status.AnsweredQuestions;
     return std::find(seen.begin(), seen.end(), id) != seen.end();
+}
+
+// The sources of analysis questions are followed level by level, each item once and no deeper
+// than MaxSourceDepth, so that sources shared by many questions or naming each other in stored
+// data cost one look each.
+bool WasShown(const TDrawingItem* question, const TRespondentStatus& status) {
+    std::vector<const TDrawingItem*> level{question};
+    std::unordered_set<const TDrawingItem*> visited{question};
+    for (int depth = 0; depth <= MaxSourceDepth && !level.empty(); ++depth) {
+        std::vector<const TDrawingItem*> next;
+        for (const TDrawingItem* item : level) {
+            if (item == nullptr) {
+                continue;
+            }
+            if (!IsItemOfClass(item, "TAnalysisQuestionItem")) {
+                if (WasShownItself(*item, status)) {
+                    return true;
+                }
+                continue;
+            }
+            const auto* variable = dynamic_cast<const IAnalysisVariableView*>(item);
+            for (int i = 0; variable != nullptr && i < variable->SourceCount(); ++i) {
+                const TDrawingItem* source = variable->GetSource(i);
+                if (visited.insert(source).second) {
+                    next.push_back(source);
+                }
+            }
+        }
+        level = std::move(next);
+    }
+    return false;
 }
 
 // The question the shown-only restriction checks: the given analysis question, else the survey's

@@ -217,6 +217,38 @@ TEST_F(SurveySelectionTest, UnseenQuestionsLeaveRespondentsOutWhenAFilterAsks) {
         2);
 }
 
+// A rendered question that counts how often the shown-only check looks at it.
+class TCountedQuestion : public TQuestionItem {
+public:
+    bool IsRendered() const override {
+        ++Looks;
+        return true;
+    }
+    mutable int Looks = 0;
+};
+
+TEST_F(SurveySelectionTest, SharedAndCircularSourcesAreLookedAtOnce) {
+    TAnalysisFiltersSequence sequence(&survey.AnalysisFilters());
+    sequence.AddById(1);
+    late->DisplayedOnly = true;
+    TCountedQuestion unseen;
+    unseen.SetQuestionId(70);
+    // Twenty analysis questions, each over the next one twice; the last over the unseen question.
+    std::vector<std::unique_ptr<TAnalysisQuestionItem>> chain;
+    chain.push_back(NewTestVariable(119, "", {&unseen}));
+    for (int32_t id = 118; id >= 100; --id) {
+        TDrawingItem* next = chain.back().get();
+        chain.push_back(NewTestVariable(id, "", {next, next}));
+    }
+    EXPECT_EQ(survey.SelectRespondentArray(sequence, 100, chain.back().get())->GetTotalCount(), 0);
+    ASSERT_EQ(unseen.Looks, 3); // once for each respondent of the filter
+    // An analysis question over itself and a question that was shown.
+    const std::unique_ptr<TQuestionItem> shown = NewTestQuestion(77);
+    TAnalysisQuestionItem& looping = *chain.front();
+    LinkTestSources(looping, {&looping, &looping, shown.get()});
+    EXPECT_EQ(survey.SelectRespondentArray(sequence, 100, chain.back().get())->GetTotalCount(), 2);
+}
+
 TEST_F(SurveySelectionTest, CrossTabPopulations) {
     survey.CurrentAnalysisFilterID = 1;
     EXPECT_EQ(survey.CountCrossTabRespondents(nullptr, nullptr, nullptr, -1, false, -1), 3);
