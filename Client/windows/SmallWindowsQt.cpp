@@ -64,8 +64,10 @@ public:
         percent_->setText(QString::fromStdString(percent));
     }
     void Repaint() override {
+        // Only this window is painted. Running the event loop here would run the other windows'
+        // paints and timers in the middle of a store read or write, some of them under the page
+        // server's lock that the writer already holds.
         window_.repaint();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
 private:

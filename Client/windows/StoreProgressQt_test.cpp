@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,28 @@ TEST(StoreProgressQt, TheWindowShowsWhileAnAccountIsWrittenAndRead) {
         EXPECT_EQ(watch.highest, 3);
         EXPECT_FALSE(watch.Window()->isVisible());
     }
+    fs::remove_all(folder);
+}
+
+// A store write runs no other handler of the program while it shows its progress: the closing save
+// writes under the page server's lock, which a list's paint or a timer would take again.
+TEST(StoreProgressQt, AWriteRunsNoOtherHandlerWhileItShowsItsProgress) {
+    const fs::path folder = fs::temp_directory_path() / ("oxbrow_store_reentry_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string data = folder.string() + "/";
+    const std::shared_ptr<void> installed = InstallQtStoreProgressWindow();
+    std::vector<std::unique_ptr<TRespondent>> people;
+    auto store = OneCampaignStore(data, {"Ames", "Berg", "Cole"}, people);
+    bool ranDuringTheWrite = false;
+    QTimer::singleShot(0, [&ranDuringTheWrite] { ranDuringTheWrite = true; });
+    TProgressWatch watch;
+    store->SaveToFiles("key", true);
+    EXPECT_TRUE(watch.shown);
+    EXPECT_EQ(watch.highest, 9);
+    EXPECT_FALSE(ranDuringTheWrite);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ranDuringTheWrite);
     fs::remove_all(folder);
 }
 
