@@ -21,7 +21,7 @@
 #include "Commun/CodePage.h"
 #include "reporting/ChartGallery.h"
 #include "reporting/FontDialog.h"
-#include "styling/SystemColors.h"
+#include "styling/ColorQt.h"
 
 namespace oxbrow {
 
@@ -29,13 +29,6 @@ namespace {
 
 QString FromAnsi(const std::string& text) {
     return QString::fromStdString(MarkedToUTF8(text));
-}
-
-// A colour word as Qt's colour, a system colour resolved.
-QColor ToQColor(TColor color) {
-    const auto word = static_cast<uint32_t>(ColorToRGB(color));
-    return QColor(static_cast<int>(word & 0xFFu), static_cast<int>((word >> 8) & 0xFFu),
-                  static_cast<int>((word >> 16) & 0xFFu));
 }
 
 TColor FromQColor(const QColor& color) {

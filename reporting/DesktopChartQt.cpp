@@ -37,18 +37,11 @@
 #include "Commun/TextMetrics.h"
 #include "reporting/DesktopChart.h"
 #include "reporting/DesktopChartFilling.h"
-#include "styling/SystemColors.h"
+#include "styling/ColorQt.h"
 
 namespace oxbrow {
 
 namespace {
-
-// A colour word as Qt's colour, a system colour resolved.
-QColor ToQColor(TColor color) {
-    const auto word = static_cast<uint32_t>(ColorToRGB(color));
-    return QColor(static_cast<int>(word & 0xFFu), static_cast<int>((word >> 8) & 0xFFu),
-                  static_cast<int>((word >> 16) & 0xFFu));
-}
 
 // The chart's texts are stored texts: the code page, or UTF-8 behind the marker.
 QString ToQString(const std::string& text) {

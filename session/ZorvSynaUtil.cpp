@@ -18,6 +18,7 @@
 #include "Commun/DiskSync.h"
 #include "Commun/IniFile.h"
 #include "Commun/LogUtil.h"
+#include "Commun/StringFunctions.h"
 #include "respondents/EncryptedFile.h"
 #include "session/SoapTransport.h"
 
@@ -56,22 +57,12 @@ std::string After(std::string_view text, std::string_view separator) {
     return at == std::string_view::npos ? std::string() : std::string(text.substr(at + separator.size()));
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // "%" and two hexadecimal digits become that byte; anything else stays as it is.
 std::string PercentDecoded(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "styling/CairoCanvas.h"
+#include "styling/ColorQt.h"
 #include "styling/FormattedText.h"
 #include "styling/RawAttributes.h"
 #include "styling/SystemColors.h"
@@ -80,12 +81,6 @@ enum : int {
     PropLineSpacing,
     PropLineSpacingRule,
 };
-
-QColor ToQColor(int32_t color) {
-    const uint32_t c = static_cast<uint32_t>(color);
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
 
 QString ToQString(const std::u16string& text) {
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));

@@ -56,11 +56,21 @@ protected:
     }
 };
 
+// A data folder of its own for the time of a test.
+struct TDataFolder {
+    explicit TDataFolder(const std::string& name)
+        : folder(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    ~TDataFolder() { fs::remove_all(folder); }
+    std::string Path() const { return folder.string() + "/"; }
+    fs::path folder;
+};
+
 TEST(StoreProgressQt, TheWindowShowsWhileAnAccountIsWrittenAndRead) {
-    const fs::path folder = fs::temp_directory_path() / ("oxbrow_store_progress_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const std::string data = folder.string() + "/";
+    const TDataFolder folder("oxbrow_store_progress");
+    const std::string data = folder.Path();
     const std::shared_ptr<void> installed = InstallQtStoreProgressWindow();
     std::vector<std::unique_ptr<TRespondent>> people;
     {
@@ -87,16 +97,13 @@ TEST(StoreProgressQt, TheWindowShowsWhileAnAccountIsWrittenAndRead) {
         EXPECT_EQ(watch.highest, 3);
         EXPECT_FALSE(watch.Window()->isVisible());
     }
-    fs::remove_all(folder);
 }
 
 // A store write runs no other handler of the program while it shows its progress: the closing save
 // writes under the page server's lock, which a list's paint or a timer would take again.
 TEST(StoreProgressQt, AWriteRunsNoOtherHandlerWhileItShowsItsProgress) {
-    const fs::path folder = fs::temp_directory_path() / ("oxbrow_store_reentry_" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const std::string data = folder.string() + "/";
+    const TDataFolder folder("oxbrow_store_reentry");
+    const std::string data = folder.Path();
     const std::shared_ptr<void> installed = InstallQtStoreProgressWindow();
     std::vector<std::unique_ptr<TRespondent>> people;
     auto store = OneCampaignStore(data, {"Ames", "Berg", "Cole"}, people);
@@ -109,7 +116,6 @@ TEST(StoreProgressQt, AWriteRunsNoOtherHandlerWhileItShowsItsProgress) {
     EXPECT_FALSE(ranDuringTheWrite);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ranDuringTheWrite);
-    fs::remove_all(folder);
 }
 
 } // namespace

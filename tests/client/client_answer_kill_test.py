@@ -20,30 +20,14 @@ import os
 import signal
 import subprocess
 import sys
-import urllib.request
 import zlib
 
-from client_harness import ClientFolder, SurveyServer, start_client, wait_for_line
+from client_harness import ClientFolder, SurveyServer, start_client, wait_for_line, control, login_steps
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "soak"))
 from sync_soak_test import header_files  # noqa: E402
 
-PASSWORD = "Field-Pw-4471"
 UPLOAD_QUESTION = 4
-
-
-def control(server, command):
-    request = urllib.request.Request("http://127.0.0.1:%d/control" % server.port, data=json.dumps(command).encode(),
-                                     headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(request, timeout=60) as reply:
-        return json.loads(reply.read())
-
-
-def login_steps(login=None):
-    steps = ["wait-widget PasswordDlg"]
-    if login is not None:
-        steps.append("text EdLogin " + login)
-    return steps + ["text EdPassword " + PASSWORD, "click BtnOK"]
 
 
 def upload_bytes(size, seed):

@@ -28,9 +28,8 @@ import sys
 import threading
 import time
 
-from client_harness import ClientFolder, SurveyServer, start_client
-from client_answer_kill_test import (control, held_file, login_steps, page_ten_script, seed_double, upload_bytes,
-                                     upload_script)
+from client_harness import ClientFolder, SurveyServer, control, login_steps, start_client
+from client_answer_kill_test import held_file, page_ten_script, seed_double, upload_bytes, upload_script
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "soak"))
 from fault_proxy import FaultProxy  # noqa: E402

@@ -1,12 +1,16 @@
 """Helpers of the client program tests: the survey-server double, a program folder of the client
 with its configuration file, and runs of the client under xvfb-run with a script of user steps."""
+import json
 import os
 import shutil
 import subprocess
 import tempfile
 import time
+import urllib.request
 
 SIGNING_KEY = "client-test-key"
+# The password of the accounts the tests' seeders give the double.
+PASSWORD = "Field-Pw-4471"
 
 
 class SurveyServer:
@@ -172,3 +176,19 @@ def wait_for_line(process, text, timeout):
         if text in line:
             return "".join(seen)
     raise AssertionError("timed out waiting for %r:\n%s" % (text, "".join(seen)))
+
+
+def control(server, command):
+    """Sends a command to the double's control address and returns its JSON reply."""
+    request = urllib.request.Request("http://127.0.0.1:%d/control" % server.port, data=json.dumps(command).encode(),
+                                     headers={"Content-Type": "application/json"})
+    with urllib.request.urlopen(request, timeout=60) as reply:
+        return json.loads(reply.read())
+
+
+def login_steps(login=None):
+    """The steps that log in through the password dialog, with a login typed when given."""
+    steps = ["wait-widget PasswordDlg"]
+    if login is not None:
+        steps.append("text EdLogin " + login)
+    return steps + ["text EdPassword " + PASSWORD, "click BtnOK"]

@@ -29,26 +29,10 @@ import json
 import os
 import signal
 import subprocess
-import urllib.request
 
-from client_harness import ClientFolder, SurveyServer, start_client, wait_for_line
+from client_harness import ClientFolder, SurveyServer, start_client, wait_for_line, control, login_steps
 
-PASSWORD = "Field-Pw-4471"
 OPEN_TEXT = "Rex & Co"
-
-
-def control(server, command):
-    request = urllib.request.Request("http://127.0.0.1:%d/control" % server.port, data=json.dumps(command).encode(),
-                                     headers={"Content-Type": "application/json"})
-    with urllib.request.urlopen(request, timeout=30) as reply:
-        return json.loads(reply.read())
-
-
-def login_steps(login=None):
-    steps = ["wait-widget PasswordDlg"]
-    if login is not None:
-        steps.append("text EdLogin " + login)
-    return steps + ["text EdPassword " + PASSWORD, "click BtnOK"]
 
 
 def finish(process, timeout):
