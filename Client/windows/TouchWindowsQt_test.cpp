@@ -55,12 +55,18 @@ public:
         SetTouchKeyboardLauncher(nullptr);
     }
     // Starts while the user moves into the field.
+    // A field receives focus only in the active window, and the display makes a window active in
+    // its own time: each step waits for it.
     int Entering(QWidget& window, const char* field) {
         window.activateWindow();
-        Child<QWidget>(window, "BtnCancel").setFocus(Qt::TabFocusReason);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        QWidget& away = Child<QWidget>(window, "BtnCancel");
+        away.setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return away.hasFocus(); }));
         const int before = starts;
-        Child<QWidget>(window, field).setFocus(Qt::TabFocusReason);
+        QWidget& entered = Child<QWidget>(window, field);
+        entered.setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return entered.hasFocus(); }));
         QCoreApplication::processEvents();
         return starts - before;
     }
