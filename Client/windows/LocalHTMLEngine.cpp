@@ -914,6 +914,10 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
             message = StringReplaceAll(message, "#Size#", std::to_string(fState.MaxUploadSize));
             message = StringReplaceAll(message, "#Ext#", "\\n" + fState.ValidationMessage);
         }
+        // A check whose author left its message blank has nothing to tell: the page comes back
+        // without an empty box.
+        if (IsBlank(message))
+            return "";
         std::string body = std::string(CRLF) + CRLF + "function MM_goToURL() {" + CRLF +
                            "  if (typeof RefreshFields == 'function') RefreshFields();" + CRLF +
                            "  for (var i = 0; i < (MM_goToURL.arguments.length - 1); i += 2)" + CRLF +

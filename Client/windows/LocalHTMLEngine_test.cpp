@@ -194,6 +194,11 @@ TEST_F(AnswerStepTest, RunsASurveyFromTheFirstDisplayToTheFinish) {
     EXPECT_NE(invalid.Body.find("alert('Between 0 and 10, please');"), std::string::npos) << invalid.Body;
     EXPECT_NE(invalid.Body.find("value=\"99\""), std::string::npos);
     EXPECT_EQ(GetOpenAnswer(status, 301), "");
+    // Not a number, and the author left that message blank: the page comes back with no empty box.
+    auto notANumber = Post(30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", "abc"}, {"TButtonItemX1.x", "1"}});
+    EXPECT_EQ(status.CurrentPage, 30);
+    EXPECT_NE(notANumber.Body.find("value=\"abc\""), std::string::npos) << notANumber.Body;
+    EXPECT_EQ(notANumber.Body.find("alert("), std::string::npos) << notANumber.Body;
     auto previous = Post(30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", "99"}, {"TButtonItemX0.x", "1"}});
     EXPECT_EQ(status.CurrentPage, 20);
     EXPECT_EQ(previous.Body.find("alert("), std::string::npos);
