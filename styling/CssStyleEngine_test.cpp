@@ -299,6 +299,29 @@ TEST(CssStyleEngineTest, RatingStyleSharedByTwoQuestions) {
     EXPECT_EQ("content:\"\\22 }\\3C /style\\3E \"; color:#000000;", quoted.OffContent);
 }
 
+TEST(CssStyleEngineTest, RatingStyleWritesStoredStarLettersAsUtf8) {
+    // The letters are stored texts: code page, or UTF-8 behind the marker; the sheet is UTF-8.
+    const struct {
+        const char* stored;
+        const char* written;
+    } cases[] = {
+        {"g", "g"},
+        {"\x07\xE2\x98\x85", "\xE2\x98\x85"}, // a marked black star
+        {"\xE9", "\xC3\xA9"},                   // a code-page e acute
+        {"\x07\"", "\\22 "},                    // marked, and still escaped
+    };
+    for (const auto& c : cases) {
+        TStarRatingQuestionAttribute star;
+        star.IB = c.stored;
+        star.IS = c.stored;
+        TCSSRatingStyle style;
+        style.Build(star);
+        const std::string content = std::string("content:\"") + c.written + "\"; color:#000000;";
+        EXPECT_EQ(content, style.OffContent) << c.stored;
+        EXPECT_EQ(content, style.OnContent) << c.stored;
+    }
+}
+
 TEST(CssStyleEngineTest, DigitalStyleWithAnswerAndZeroColours) {
     TCSSStyleEngine engine;
     TDigitalQuestionAttribute digital;
