@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Commun/CodePage.h"
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
@@ -201,7 +202,10 @@ TStarsContainerItem::TStarsContainerItem() {
 
 std::string TStarsContainerItem::GetStarsText() const {
     const auto* star = FindAttr<const TStarRatingQuestionAttribute>(*this, "TStarRatingQuestionAttribute");
-    const std::string letter = star != nullptr ? star->IB : "g";
+    const std::string stored = star != nullptr ? star->IB : "g";
+    // A letter behind the UTF-8 marker is repeated without it, and the row carries one marker.
+    const bool marked = !stored.empty() && stored[0] == UTF8Marker;
+    const std::string letter = marked ? StripUTF8Marker(stored) : stored;
     std::string text;
     const TDrawingItem* question = GetParent();
     for (int i = 0; question != nullptr && i < question->ChildCount(); ++i) {
@@ -209,7 +213,7 @@ std::string TStarsContainerItem::GetStarsText() const {
             text += letter;
         }
     }
-    return text;
+    return marked && !text.empty() ? MarkUTF8(text) : text;
 }
 
 void TStarsContainerItem::FitFont(TCanvas& canvas) const {

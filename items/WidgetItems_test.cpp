@@ -198,6 +198,13 @@ TEST(RatingItemsTest, StarWidgetWithItsSelectAndScript) {
     auto& stars = AddAnswer<TStarsContainerItem>(q, 49, nullptr, {0, 0, 200, 40});
     EXPECT_EQ(5, stars.GetRatingCount());
     EXPECT_EQ("ggggg", stars.GetStarsText());
+    {
+        // A letter stored behind the UTF-8 marker is repeated as one stored text with one marker.
+        auto& star = Attr<TStarRatingQuestionAttribute>(stars, "TStarRatingQuestionAttribute");
+        star.IB = "\x07\xE2\x98\x85";
+        EXPECT_EQ("\x07\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85\xE2\x98\x85", stars.GetStarsText());
+        star.IB = "g";
+    }
     EXPECT_EQ("<div id=\"rating8\" ></div><SELECT style=\"display:none\" ID=\"Id_8_49\" "
               "OnChange=\"RefreshFields(TStarsContainerItemX8_49);\" name=\"TStarsContainerItemX8_49\""
               "<#QuestionDisable IDQuestion=8>>\r\n<option></option>\r\n"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Commun/CodePage.h"
 #include "Commun/Digests.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
@@ -538,8 +539,11 @@ void TCSSRatingStyle::Build(const TStarRatingQuestionAttribute& star) {
     DesktopFont = "font-size:" + IntToStr(star.F) + "px;cursor:default;";
     MobileFont = "font-size:" + IntToStr(star.FM) + "vw;cursor:default;";
     LineHeight = "line-height:1;";
-    OnContent = "content:\"" + CssStringText(star.IS) + "\"; color:" + ColorToHtml(star.CS) + ";";
-    OffContent = "content:\"" + CssStringText(star.IB) + "\"; color:" + ColorToHtml(star.CB) + ";";
+    // The icon letters are stored texts; the sheet is UTF-8.
+    OnContent =
+        "content:\"" + CssStringText(MarkedToUTF8(star.IS)) + "\"; color:" + ColorToHtml(star.CS) + ";";
+    OffContent =
+        "content:\"" + CssStringText(MarkedToUTF8(star.IB)) + "\"; color:" + ColorToHtml(star.CB) + ";";
 }
 
 std::string TCSSRatingStyle::GetDigest() const {

@@ -297,6 +297,24 @@ TEST(CssStyleEngineTest, RatingStyleSharedByTwoQuestions) {
     TCSSRatingStyle quoted;
     quoted.Build(star);
     EXPECT_EQ("content:\"\\22 }\\3C /style\\3E \"; color:#000000;", quoted.OffContent);
+
+    // The icon letters are stored texts: the UTF-8 sheet carries them converted, marked or in the
+    // code page.
+    const struct {
+        std::string Stored;
+        std::string Css;
+    } letters[] = {
+        {"\x07\xE2\x98\x85", "\xE2\x98\x85"}, // a star behind the UTF-8 marker
+        {"\xE9", "\xC3\xA9"},                 // e acute in the code page
+    };
+    for (const auto& letter : letters) {
+        star.IB = letter.Stored;
+        star.IS = letter.Stored;
+        TCSSRatingStyle stored;
+        stored.Build(star);
+        EXPECT_EQ("content:\"" + letter.Css + "\"; color:#000000;", stored.OffContent) << letter.Css;
+        EXPECT_EQ("content:\"" + letter.Css + "\"; color:#FF0000;", stored.OnContent) << letter.Css;
+    }
 }
 
 TEST(CssStyleEngineTest, DigitalStyleWithAnswerAndZeroColours) {
