@@ -187,24 +187,28 @@ void TMultiLingualDocument::LoadFromReader(TAnsiDecodeReader& reader) {
     if (!properties.GetBoolean("D", false)) {
         return;
     }
-    fDocuments->Clear();
-    fLoaded.clear();
     const int32_t count = StrToInt(reader.ReadPlainString());
     // Each language takes at least its code and a property list: refuse a count the data cannot hold.
     reader.Reader().CheckCount(count, 2 * MinStringSize);
+    // Read into a new collection and take it only once every language was read, so that a refused
+    // read leaves the containers that were there.
+    auto documents = std::make_unique<TObjectCollection>(fOwnsContainers ? 1 : 0, false, true, false);
+    std::vector<std::unique_ptr<TDocumentContainer>> loaded;
     for (int32_t i = 0; i < count; ++i) {
         std::string code = reader.ReadPlainString();
         auto document = std::make_unique<TDocumentContainer>();
         document->LoadFromReader(reader);
         TDocumentContainer* stored = document.get();
         if (fOwnsContainers) {
-            fDocuments->Add(std::move(code), stored);
+            documents->Add(std::move(code), stored);
             document.release();
         } else {
-            fLoaded.push_back(std::move(document));
-            fDocuments->Add(std::move(code), stored);
+            loaded.push_back(std::move(document));
+            documents->Add(std::move(code), stored);
         }
     }
+    fDocuments = std::move(documents); // frees the containers it owned
+    fLoaded = std::move(loaded);
 }
 
 } // namespace oxbrow

@@ -229,21 +229,37 @@ TEST(MultiLingualDocument, TagFormRoundTrip) {
     EXPECT_EQ(Strs({"*", "1", "D=-1", "0"}), WrittenEncoded(empty));
 }
 
-TEST(MultiLingualDocument, TruncatedInputAndImpossibleCountsAreRefused) {
+TEST(MultiLingualDocument, RefusedInputLeavesTheContainersItHeld) {
     const TBytes whole =
         Strs({"*", "1", "D=-1", "2", "fr"}) + SmallDocumentTags + Strs({"de"}) + SmallDocumentTags;
+    // A refused read leaves the document with the containers it held, in either ownership mode.
+    TDocumentContainer outside;
+    const auto holdingOne = [&](bool owns) {
+        auto doc = std::make_unique<TMultiLingualDocument>(owns);
+        doc->Documents().Add("xx", owns ? std::make_unique<TDocumentContainer>().release() : &outside);
+        return doc;
+    };
+    const auto heldOnly = [&](const TMultiLingualDocument& doc) {
+        return doc.Documents().Count() == 1 && doc.HasLanguage("xx") &&
+               (doc.OwnsContainers() || doc.GetDocument("xx") == &outside);
+    };
     for (size_t cut = 0; cut < whole.size(); ++cut) {
-        TMultiLingualDocument read(false);
-        EXPECT_THROW(LoadEncoded(TBytes(whole.begin(), whole.begin() + cut), read), EReadError)
-            << "cut at " << cut;
+        for (bool owns : {true, false}) {
+            auto read = holdingOne(owns);
+            EXPECT_THROW(LoadEncoded(TBytes(whole.begin(), whole.begin() + cut), *read), EReadError)
+                << "cut at " << cut;
+            EXPECT_TRUE(heldOnly(*read)) << "cut at " << cut << (owns ? ", owning" : "");
+        }
     }
     for (const char* count : {"2000000000", "-1"}) {
-        TMultiLingualDocument read;
-        EXPECT_THROW(LoadEncoded(Strs({"*", "1", "D=-1", count, "fr"}) + SmallDocumentTags, read), EReadError)
+        auto read = holdingOne(true);
+        EXPECT_THROW(LoadEncoded(Strs({"*", "1", "D=-1", count, "fr"}) + SmallDocumentTags, *read), EReadError)
             << count;
+        EXPECT_TRUE(heldOnly(*read)) << count;
     }
-    TMultiLingualDocument read;
-    EXPECT_THROW(LoadEncoded(Strs({"*", "1", "D=-1", "two"}), read), EConvertError);
+    auto read = holdingOne(true);
+    EXPECT_THROW(LoadEncoded(Strs({"*", "1", "D=-1", "two"}), *read), EConvertError);
+    EXPECT_TRUE(heldOnly(*read));
 }
 
 } // namespace
