@@ -652,13 +652,17 @@ TEST_F(ExpressionTest, LoadingDefaultsAndDecimalCommas) {
     TOneColumnViewExpression column;
     EXPECT_EQ(LoadEncoded(Strs({"*", "0", "*", "1", "F=$x"}), column), 0);
     EXPECT_EQ(column.Value, "x");
-    // A key of its own that does not read leaves the whole expression as it was.
-    for (const auto& own : {Strs({"*", "2", "F=$y", "I=x"}), Strs({"*", "2", "D=x", "F=$y"})}) {
+    // A key of its own, or of the column's body, that does not read leaves the whole expression
+    // as it was.
+    const TBytes kept = WrittenEncoded(column);
+    for (const auto& own : {Strs({"*", "2", "F=$y", "I=x"}), Strs({"*", "2", "D=x", "F=$y"}),
+                            Strs({"*", "2", "D=-1", "F=$y", "*", "2", "I=x", "T=7"})}) {
         TBytes form = Strs({"*", "1", "O=4"});
         form.insert(form.end(), own.begin(), own.end());
         EXPECT_THROW(LoadEncoded(form, column), EConvertError);
         EXPECT_EQ(column.Operator, coEqual);
         EXPECT_EQ(column.Value, "x");
+        EXPECT_EQ(WrittenEncoded(column), kept);
     }
 
     // Children are read only when flagged; "nil" leaves them absent.
