@@ -260,13 +260,19 @@ void TFieldView::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TFieldView::LoadFromReader(TAnsiDecodeReader& reader) {
+    // Every key is read before anything is set: a key that does not read leaves the column whole.
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    Type = static_cast<uint8_t>(properties.GetInteger("T", 0));
-    FieldOrderIndex = properties.GetInteger("I", 0);
-    QuestionID = properties.GetInteger("Q", 0);
-    AnswerID = properties.GetInteger("A", 0);
-    Width = properties.GetInteger("W", 0);
+    const auto type = static_cast<uint8_t>(properties.GetInteger("T", 0));
+    const int32_t fieldOrderIndex = properties.GetInteger("I", 0);
+    const int32_t questionID = properties.GetInteger("Q", 0);
+    const int32_t answerID = properties.GetInteger("A", 0);
+    const int32_t width = properties.GetInteger("W", 0);
+    Type = type;
+    FieldOrderIndex = fieldOrderIndex;
+    QuestionID = questionID;
+    AnswerID = answerID;
+    Width = width;
 }
 
 std::u16string TFieldView::GetHeader(bool withQuestionName, const TObjectCollection* questions,

@@ -703,14 +703,15 @@ void TComplexExpression::SaveToWriter(TAnsiEncodeWriter& writer) const {
 
 void TComplexExpression::LoadFromReader(TAnsiDecodeReader& reader) {
     const TNestingGuard guard;
+    // Both children are read before anything is set: a failed read leaves the node whole. A child
+    // whose flag is not set is absent.
     const TPropertyList properties = ReadProperties(reader);
-    Operator = static_cast<uint8_t>(properties.GetInteger("O", 0));
-    if (properties.GetBoolean("E1", false)) {
-        fE1 = ReadChild(reader);
-    }
-    if (properties.GetBoolean("E2", false)) {
-        fE2 = ReadChild(reader);
-    }
+    const auto op = static_cast<uint8_t>(properties.GetInteger("O", 0));
+    std::unique_ptr<TExpression> e1 = properties.GetBoolean("E1", false) ? ReadChild(reader) : nullptr;
+    std::unique_ptr<TExpression> e2 = properties.GetBoolean("E2", false) ? ReadChild(reader) : nullptr;
+    Operator = op;
+    fE1 = std::move(e1);
+    fE2 = std::move(e2);
 }
 
 // ---------------------------------------------------------------------------------- Free functions

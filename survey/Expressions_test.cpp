@@ -652,13 +652,17 @@ TEST_F(ExpressionTest, LoadingDefaultsAndDecimalCommas) {
     TOneColumnViewExpression column;
     EXPECT_EQ(LoadEncoded(Strs({"*", "0", "*", "1", "F=$x"}), column), 0);
     EXPECT_EQ(column.Value, "x");
-    // A key of its own that does not read leaves the whole expression as it was.
-    for (const auto& own : {Strs({"*", "2", "F=$y", "I=x"}), Strs({"*", "2", "D=x", "F=$y"})}) {
+    // A key of its own, or of the column's body, that does not read leaves the whole expression
+    // as it was.
+    const TBytes kept = WrittenEncoded(column);
+    for (const auto& own : {Strs({"*", "2", "F=$y", "I=x"}), Strs({"*", "2", "D=x", "F=$y"}),
+                            Strs({"*", "2", "D=-1", "F=$y", "*", "2", "I=x", "T=7"})}) {
         TBytes form = Strs({"*", "1", "O=4"});
         form.insert(form.end(), own.begin(), own.end());
         EXPECT_THROW(LoadEncoded(form, column), EConvertError);
         EXPECT_EQ(column.Operator, coEqual);
         EXPECT_EQ(column.Value, "x");
+        EXPECT_EQ(WrittenEncoded(column), kept);
     }
 
     // Children are read only when flagged; "nil" leaves them absent.
@@ -712,11 +716,20 @@ TEST_F(ExpressionTest, TruncatedBodiesAreRefusedAndChangeNothing) {
     held.push_back(std::move(text));
     held.push_back(std::move(number));
     held.push_back(std::move(field));
+    auto node = std::make_unique<TComplexExpression>(1);
+    node->SetE1(held[0]->Clone());
+    node->SetE2(held[3]->Clone());
+    held.push_back(std::move(node));
     for (const auto& expression : held) {
         // Read over an expression of the same class holding other values.
         const auto other = CreateExpressionByClassName(expression->ClassName());
         ASSERT_EQ(LoadEncoded(WrittenEncoded(*expression), *other), 0);
-        dynamic_cast<TSimpleExpression&>(*other).Operator = coEqual;
+        if (auto* simple = dynamic_cast<TSimpleExpression*>(other.get())) {
+            simple->Operator = coEqual;
+        } else if (auto* complex = dynamic_cast<TComplexExpression*>(other.get())) {
+            complex->Operator = 0;
+            complex->SetE1(std::make_unique<TAlwaysTrueExpression>());
+        }
         if (auto* withAnswer = dynamic_cast<TAnswerExpression*>(other.get())) {
             withAnswer->SetQuestionID(99);
         }
@@ -729,6 +742,15 @@ TEST_F(ExpressionTest, TruncatedBodiesAreRefusedAndChangeNothing) {
             EXPECT_EQ(WrittenEncoded(*other), kept) << expression->ClassName() << " " << size;
         }
     }
+
+    // A child whose flag is absent is absent after the load, also when read over a node that had one.
+    TComplexExpression filled(1);
+    filled.SetE1(std::make_unique<TAlwaysTrueExpression>());
+    filled.SetE2(std::make_unique<TAlwaysTrueExpression>());
+    EXPECT_EQ(LoadEncoded(Strs({"*", "2", "E1=-1", "O=0", "$TAlwaysTrueExpression"}), filled), 0);
+    EXPECT_EQ(filled.Operator, 0);
+    EXPECT_NE(filled.E1(), nullptr);
+    EXPECT_EQ(filled.E2(), nullptr);
 }
 
 } // namespace

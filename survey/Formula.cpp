@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Commun/AnsiCoder.h"
@@ -321,23 +322,32 @@ void TFormula::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TFormula::LoadFromReader(TAnsiDecodeReader& reader) {
+    // Everything is read aside first: a part that does not read leaves the formula as it was.
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    F = ParseCommaText(properties.GetString("F", ""));
-    R = static_cast<uint8_t>(properties.GetInteger("R", 0));
-    if (!properties.GetBoolean("FC", false))
-        return;
-    fColumns.Clear();
-    const int32_t count = StrToInt(reader.ReadCodedString());
-    if (count < 0)
-        throw EReadError("Invalid column count in a formula");
-    // The least a column takes: an empty key and a property list of "*" and its count.
-    reader.Reader().CheckCount(count, 6);
-    for (int32_t n = 0; n < count; ++n) {
-        std::unique_ptr<TFormulaColumn> column = CreateFormulaColumn();
-        std::string key = reader.ReadCodedString();
-        column->LoadFromReader(reader);
-        AddColumn(std::move(key), std::move(column));
+    TStringList lines = ParseCommaText(properties.GetString("F", ""));
+    const auto kind = static_cast<uint8_t>(properties.GetInteger("R", 0));
+    const bool hasColumns = properties.GetBoolean("FC", false);
+    std::vector<std::pair<std::string, std::unique_ptr<TFormulaColumn>>> columns;
+    if (hasColumns) {
+        const int32_t count = StrToInt(reader.ReadCodedString());
+        if (count < 0)
+            throw EReadError("Invalid column count in a formula");
+        // The least a column takes: an empty key and a property list of "*" and its count.
+        reader.Reader().CheckCount(count, 6);
+        for (int32_t n = 0; n < count; ++n) {
+            std::unique_ptr<TFormulaColumn> column = CreateFormulaColumn();
+            std::string key = reader.ReadCodedString();
+            column->LoadFromReader(reader);
+            columns.emplace_back(std::move(key), std::move(column));
+        }
+    }
+    F = std::move(lines);
+    R = kind;
+    if (hasColumns) {
+        fColumns.Clear();
+        for (auto& [key, column] : columns)
+            AddColumn(std::move(key), std::move(column));
     }
 }
 

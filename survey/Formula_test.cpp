@@ -237,6 +237,14 @@ TEST_F(FormulaTest, SaveFormAndReadBack) {
     Str(bad, "$x");
     TFormula broken;
     EXPECT_THROW(LoadEncoded(bad, broken), EConvertError);
+    // ... and leaves the formula read into as it was, whichever part of it does not read.
+    for (const TBytes& damaged :
+         {bad, Join({Strs({"*", "3", "F=$2", "FC=-1", "R=3", "$2", "$a"}), Strs({"*", "1", "T=9", "$b"}),
+                     Strs({"*", "2", "I=x", "T=9"})})}) {
+        const TBytes kept = WrittenEncoded(partial);
+        EXPECT_THROW(LoadEncoded(damaged, partial), EConvertError);
+        EXPECT_EQ(kept, WrittenEncoded(partial));
+    }
 }
 
 TEST_F(FormulaTest, ColumnsReadAsFieldViewsKeepTheirStoredBody) {

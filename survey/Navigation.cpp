@@ -160,7 +160,9 @@ void GetProgressPercent(TSurveyLogicBranch& root, const TRespondentStatus& statu
     }
     int total = 0;
     root.CountProgressPages(total);
-    percent = total <= 1 ? 0 : static_cast<int>(std::trunc(static_cast<double>(before) / (total - 1) * 100));
+    // c / (t - 1) * 100 cut to a whole number, in integers: in binary floating point some quotients
+    // fall just below their whole value (29 / 50 * 100 gives 57.99...).
+    percent = total <= 1 ? 0 : static_cast<int>(int64_t{before} * 100 / (total - 1));
 }
 
 TSeenQuestionIndex::TSeenQuestionIndex(const TObjectCollection& pageNodes, const TObjectCollection& questions)

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Commun/DateTime.h"
@@ -280,6 +281,17 @@ TEST_F(NavigationTest, ProgressCountsIndicatorPagesOverTheWholeTree) {
     int percent = 50;
     GetProgressPercent(single, status, 10, percent);
     EXPECT_EQ(percent, 0);
+
+    // The whole percentage of pages passed, also where c / (t - 1) * 100 in binary floating point
+    // falls just below it (29 of 50 pages passed is 58 %, not 57 %).
+    TSurveyLogicBranch longSurvey;
+    for (int32_t id = 100; id < 151; ++id) {
+        Add<TSurveyLogicPage>(longSurvey.ThenList(), id).ProgressFlag = true;
+    }
+    for (const auto& [page, expected] : {std::pair{129, 58}, {125, 50}, {150, 100}, {101, 2}}) {
+        GetProgressPercent(longSurvey, status, page, percent);
+        EXPECT_EQ(percent, expected) << page;
+    }
 }
 
 TEST_F(NavigationTest, SeenQuestionsFollowThePathUpToTheCurrentPage) {

@@ -123,7 +123,9 @@ void TConnectionForm::StepProgress(int steps, const std::string& sizeText) {
         if (barPosition_ >= barMaximum_)
             percent_ = "100";
         else
-            percent_ = std::to_string(int64_t(double(barPosition_) / double(barMaximum_) * 100.0));
+            // In integers: in binary floating point some quotients fall just below their whole
+            // percent (29 of 50 would show 57).
+            percent_ = std::to_string(int64_t{barPosition_} * 100 / barMaximum_);
         sizeText_ = sizeText;
         view_.Repaint(*this);
     } catch (...) {

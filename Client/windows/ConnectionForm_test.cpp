@@ -83,6 +83,10 @@ TEST(ConnectionForm, ProgressShowsWholePercentsAndEndsFull) {
     EXPECT_EQ(form.Message(), "Other");
     form.StepProgress(25, "");
     EXPECT_EQ(form.PercentText(), "100");
+    // The whole percent, also where the quotient in binary floating point falls just below it.
+    form.ResetProgress(50, "");
+    form.StepProgress(29, "");
+    EXPECT_EQ(form.PercentText(), "58");
 }
 
 TEST(ConnectionForm, ExceptionsBecomeMessagesAndLaterActionsEndAtOnce) {
