@@ -378,8 +378,9 @@ std::u16string DiffDataText(TRespondentStatus& s, int kind, const TCampaign* cam
         const TSurvey* survey = campaign->Survey();
         const int64_t account = survey != nullptr ? survey->IDUA : 0;
         const int64_t surveyId = survey != nullptr ? survey->ID : 0;
+        // The base address may be stored behind the UTF-8 marker; what follows it is plain ASCII.
         const std::string& base = campaign->Settings.BaseUrl;
-        return AnsiToWide(kind == 16
+        return FromMarked(kind == 16
                               ? BuildSignedSFLink(account, surveyId, s.CampaignID, s.GetID(), -1, base)
                               : BuildSignedPLink(account, surveyId, s.CampaignID, s.GetID(), base, -1));
     }

@@ -275,6 +275,14 @@ TEST_F(StatusValuesTest, DiffDataTextsByCampaignAndMode) {
     EXPECT_EQ(QText(75), "Survey finished");
     status.CurrentPage = PageNotStarted;
     EXPECT_EQ(QText(75), "");
+    // The respondent's links under a base address stored in the code page or behind the marker.
+    auto& link = items.AddQuestion("TDiffDataQuestionItem", 76, "URL");
+    PutTestAttribute(link, std::make_unique<TDDAttribute>()).DD = 16;
+    for (auto [stored, shown] : {std::pair{"http://caf\xE9.example", "http://caf\xC3\xA9.example/SF?P="},
+                                 std::pair{"\x07http://\xCF\x89.example", "http://\xCF\x89.example/SF?P="}}) {
+        campaign.Settings.BaseUrl = stored;
+        EXPECT_EQ(QText(76, dmAnalysis).rfind(shown, 0), 0u) << QText(76, dmAnalysis);
+    }
     // The e-mail of an anonymous campaign in analysis outputs.
     campaign.Settings.Type = ctAnonymous;
     EXPECT_EQ(QText(80, dmAnalysis), "Anonymous");
