@@ -548,7 +548,7 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
                 const auto* input = dynamic_cast<const TInputTextAttribute*>(
                     answer->Attributes().FindAttribute("TInputTextAttribute"));
                 const TDateTime date = input != nullptr && input->I == TInputTextAttribute::InputDate
-                                           ? CompactToDateTime(value.T)
+                                           ? CompactToDateTime(MarkedToUTF8(value.T))
                                            : 0;
                 AppendLine(text, date != 0 ? ShortDateText(date) : MarkedToWide(value.T));
             } else if (IsItemOfClass(answer, "TComboBoxItem") ||

@@ -182,6 +182,13 @@ TEST_F(FieldViewTest, CellOfEachKind) {
     for (const TCase& c : cases)
         EXPECT_EQ(Cell(c.Type, c.Index, c.Question, c.Answer), c.Expected)
             << int(c.Type) << " " << c.Question;
+    // A stored date reads the same in the code page and behind the UTF-8 marker, in every column.
+    for (const char* stored : {"202403050000", "\x07" "202403050000"}) {
+        ClearQuestion(status, 90);
+        SetOpenAnswer(status, 90, 901, stored);
+        for (uint8_t type : {fvtQuestion, fvtAnswerText})
+            EXPECT_EQ(Cell(type, 0, 90, 901), "1:05/03/2024") << int(type) << " " << stored + 1;
+    }
 }
 
 // A status-field column shows what the derived-data question of the same kind shows, dates as

@@ -1077,7 +1077,8 @@ std::u16string FormatDateAnswerText(const std::u16string& text, const TAnswerVal
     const auto* input = FindAttribute<TInputTextAttribute>(answer, "TInputTextAttribute");
     if (input == nullptr || input->I != TInputTextAttribute::InputDate)
         return text;
-    const TDateTime date = CompactToDateTime(value.T);
+    // The stored date may stand behind the UTF-8 marker.
+    const TDateTime date = CompactToDateTime(MarkedToUTF8(value.T));
     if (date == 0)
         return text;
     return ShortDateText(date);

@@ -241,8 +241,12 @@ TEST_F(StatusValuesTest, PresenceOfAnswers) {
 
     // A date input holding a stored date is present and shows as a short date.
     EXPECT_TRUE(has(90, 901));
-    const auto value = GetAnswerValue(status, 901);
-    EXPECT_EQ(U8(FormatDateAnswerText(u"x", *value, A(901))), "05/03/2024");
+    for (const char* stored : {"202403050000", "\x07" "202403050000"}) {
+        ClearQuestion(status, 90);
+        SetOpenAnswer(status, 90, 901, stored);
+        const auto value = GetAnswerValue(status, 901);
+        EXPECT_EQ(U8(FormatDateAnswerText(u"x", *value, A(901))), "05/03/2024") << stored + 1;
+    }
 
     // A numeric class [10, 20) of an analysis question over the open numeric question 30.
     auto& analysis =
