@@ -312,7 +312,7 @@ std::u16string TFieldView::GetHeader(bool withQuestionName, const TObjectCollect
             return {};
         if (withQuestionName)
             return name(question) + u" > " + name(answer);
-        return answer->GetName().empty() ? name(question) : name(answer);
+        return name(answer).empty() ? name(question) : name(answer);
     case fvtNumericValue:
     case fvtDateValue: {
         if (question == nullptr)

@@ -110,6 +110,9 @@ TEST_F(FieldViewTest, HeaderOfEachKind) {
         {fvtAnswerLabels, 0, 10, 0, false, false, false, "Colours"},
         {fvtAnswer, 0, 10, 101, true, false, false, "Colours > Red"},
         {fvtAnswerText, 0, 10, 101, false, false, false, "Red"},
+        // The text box of question 30 has an empty name stored behind the UTF-8 marker.
+        {fvtAnswerText, 0, 30, 301, false, false, false, "Age"},
+        {fvtAnswer, 0, 30, 301, true, false, false, "Age > "},
         {fvtNumericValue, 0, 30, 0, true, false, true, "Age > Numeric value"},
         {fvtNumericValue, 0, 30, 0, true, false, false, "Age"},
         {fvtNumericValue, 0, 30, 0, false, false, false, "Numeric value"},
@@ -121,6 +124,7 @@ TEST_F(FieldViewTest, HeaderOfEachKind) {
         {fvtEmpty, 0, 0, 0, false, false, false, ""},
         {fvtTitle, 0, 0, 4, false, false, false, ""},
     };
+    dynamic_cast<TDrawingItem&>(*items.Answers.FindByKey("301")).SetName("\x07");
     for (const TCase& c : cases) {
         TFieldView column(c.Type, c.Index, c.Question, c.Answer);
         EXPECT_EQ(U8(column.GetHeader(c.WithName, &items.Questions, &items.Answers, nullptr, c.PlainDiffData,
