@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Commun/CodePage.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/PropertyList.h"
 #include "Commun/ResourceTexts.h"
@@ -283,7 +284,8 @@ void TQuestionItem::RebuildMultipleImages(bool byPosition) {
     std::vector<TAnswerItem*> answers;
     for (int i = 0; i < ChildCount(); ++i) {
         auto* answer = dynamic_cast<TAnswerItem*>(GetChild(i));
-        if (answer == nullptr || (combo && answer->GetName().empty()) ||
+        // A name may be empty behind the UTF-8 marker.
+        if (answer == nullptr || (combo && MarkedToWide(answer->GetName()).empty()) ||
             IsItemOfClass(answer, "TRatingContainerItem")) {
             continue;
         }

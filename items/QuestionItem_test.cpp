@@ -13,6 +13,7 @@
 #include "items/ImageContainers.h"
 #include "items/InputAnswerItems.h"
 #include "items/PageItem.h"
+#include "items/QuestionFamilies.h"
 #include "items/QuestionItem.h"
 #include "items/TextItem.h"
 #include "styling/IdListAttributes.h"
@@ -416,6 +417,20 @@ TEST(QuestionItemTest, ConditionPicturesAreRebuiltOnePerAnswer) {
     EXPECT_EQ("Blue", container.GetChild(1)->Name);
     EXPECT_EQ("6:9", ConditionOf(*container.GetChild(2)));
     EXPECT_EQ("No answer", container.GetChild(3)->Name);
+}
+
+// A combo question's options without a name, in the code page or behind the UTF-8 marker, get no
+// picture.
+TEST(QuestionItemTest, ComboOptionsWithoutANameGetNoPicture) {
+    TSingleChoiceComboQuestionItem question;
+    question.SetQuestionId(6);
+    AddAnswer<TNonVisibleComboOptionItem>(question, 7).Name = "Red";
+    AddAnswer<TNonVisibleComboOptionItem>(question, 8).Name = "";
+    AddAnswer<TNonVisibleComboOptionItem>(question, 9).Name = "\x07";
+    auto& container = AddItemTo(question, std::make_unique<TMultipleImageContainerItem>());
+    question.RebuildMultipleImages(false);
+    ASSERT_EQ(2, container.ChildCount());
+    EXPECT_EQ("Red", container.GetChild(0)->Name);
 }
 
 // The no-answer picture is named in the interface language (a fresh process that chooses French).

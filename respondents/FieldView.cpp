@@ -318,7 +318,7 @@ std::u16string TFieldView::GetHeader(bool withQuestionName, const TObjectCollect
             return {};
         if (withQuestionName)
             return name(question) + u" > " + name(answer);
-        return answer->GetName().empty() ? name(question) : name(answer);
+        return name(answer).empty() ? name(question) : name(answer);
     case fvtNumericValue:
     case fvtDateValue: {
         if (question == nullptr)
@@ -554,7 +554,7 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
                 const auto* input = dynamic_cast<const TInputTextAttribute*>(
                     answer->Attributes().FindAttribute("TInputTextAttribute"));
                 const TDateTime date = input != nullptr && input->I == TInputTextAttribute::InputDate
-                                           ? CompactToDateTime(value.T)
+                                           ? CompactToDateTime(MarkedToUTF8(value.T))
                                            : 0;
                 AppendLine(text, date != 0 ? ShortDateText(date) : MarkedToWide(value.T));
             } else if (IsItemOfClass(answer, "TComboBoxItem") ||

@@ -110,6 +110,9 @@ TEST_F(FieldViewTest, HeaderOfEachKind) {
         {fvtAnswerLabels, 0, 10, 0, false, false, false, "Colours"},
         {fvtAnswer, 0, 10, 101, true, false, false, "Colours > Red"},
         {fvtAnswerText, 0, 10, 101, false, false, false, "Red"},
+        // The text box of question 30 has an empty name stored behind the UTF-8 marker.
+        {fvtAnswerText, 0, 30, 301, false, false, false, "Age"},
+        {fvtAnswer, 0, 30, 301, true, false, false, "Age > "},
         {fvtNumericValue, 0, 30, 0, true, false, true, "Age > Numeric value"},
         {fvtNumericValue, 0, 30, 0, true, false, false, "Age"},
         {fvtNumericValue, 0, 30, 0, false, false, false, "Numeric value"},
@@ -121,6 +124,7 @@ TEST_F(FieldViewTest, HeaderOfEachKind) {
         {fvtEmpty, 0, 0, 0, false, false, false, ""},
         {fvtTitle, 0, 0, 4, false, false, false, ""},
     };
+    dynamic_cast<TDrawingItem&>(*items.Answers.FindByKey("301")).SetName("\x07");
     for (const TCase& c : cases) {
         TFieldView column(c.Type, c.Index, c.Question, c.Answer);
         EXPECT_EQ(U8(column.GetHeader(c.WithName, &items.Questions, &items.Answers, nullptr, c.PlainDiffData,
@@ -182,6 +186,13 @@ TEST_F(FieldViewTest, CellOfEachKind) {
     for (const TCase& c : cases)
         EXPECT_EQ(Cell(c.Type, c.Index, c.Question, c.Answer), c.Expected)
             << int(c.Type) << " " << c.Question;
+    // A stored date reads the same in the code page and behind the UTF-8 marker, in every column.
+    for (const char* stored : {"202403050000", "\x07" "202403050000"}) {
+        ClearQuestion(status, 90);
+        SetOpenAnswer(status, 90, 901, stored);
+        for (uint8_t type : {fvtQuestion, fvtAnswerText})
+            EXPECT_EQ(Cell(type, 0, 90, 901), "1:05/03/2024") << int(type) << " " << stored + 1;
+    }
 }
 
 // A status-field column shows what the derived-data question of the same kind shows, dates as

@@ -1,5 +1,6 @@
 #include "respondents/StatusOrdering.h"
 
+#include "Commun/CodePage.h"
 #include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/RunTimeText.h"
@@ -61,7 +62,8 @@ std::string GetAnswerSortText(const TRespondentStatus& status, int32_t answerID)
     const std::unique_ptr<TAnswerValue> value = GetAnswerValue(status, answerID);
     if (value == nullptr)
         return {};
-    return value->T.empty() ? "1" : value->T;
+    // A text may be stored in the code page or behind the UTF-8 marker: both sort by what they read.
+    return value->T.empty() ? "1" : MarkedToUTF8(value->T);
 }
 
 int CompareRespondentStatus(const TRespondentStatus* a, const TRespondentStatus* b,

@@ -18,7 +18,8 @@ class TRespondentStatus;
 // other index.
 std::string GetStatusSortText(const TRespondentStatus* status, int index);
 
-// The answer's open text when it has one, else "1" when it is chosen, else empty.
+// The answer's open text (as UTF-8, whichever form it is stored in) when it has one, else "1" when
+// it is chosen, else empty.
 std::string GetAnswerSortText(const TRespondentStatus& status, int32_t answerID);
 
 // Compares two statuses (either may be absent) by class name:

@@ -57,6 +57,11 @@ TEST_F(StatusOrderingTest, SortsByRespondentStatusAndAnswerFieldsBothWays) {
     SetOpenAnswer(S(1), 4, 40, "beta");
     SetAnswer(S(2), 4, 40);
     SetOpenAnswer(S(3), 4, 40, "Alpha");
+    // Answer 41 of question 4 in both stored forms: 1 "b" and omega behind the UTF-8 marker, 2 "a"
+    // and 3 "C" in the code page; they sort by what they read, not by the marker byte.
+    SetOpenAnswer(S(1), 4, 41, "\x07" "b\xCF\x89");
+    SetOpenAnswer(S(2), 4, 41, "a");
+    SetOpenAnswer(S(3), 4, 41, "C");
 
     struct TCase {
         const char* ClassName;
@@ -72,6 +77,8 @@ TEST_F(StatusOrderingTest, SortsByRespondentStatusAndAnswerFieldsBothWays) {
         {"TRespondentStatus", 4, -1, "31524"},
         {"TAnswerValue", 40, 1, "45231"}, // "", "", "1", "Alpha", "beta"
         {"TAnswerValue", 40, -1, "13245"},
+        {"TAnswerValue", 41, 1, "45213"},
+        {"TAnswerValue", 41, -1, "31245"},
     };
     for (const TCase& c : cases) {
         // Start each case from the id order so that ties are visible.

@@ -378,8 +378,9 @@ std::u16string DiffDataText(TRespondentStatus& s, int kind, const TCampaign* cam
         const TSurvey* survey = campaign->Survey();
         const int64_t account = survey != nullptr ? survey->IDUA : 0;
         const int64_t surveyId = survey != nullptr ? survey->ID : 0;
+        // The base address may be stored behind the UTF-8 marker; what follows it is plain ASCII.
         const std::string& base = campaign->Settings.BaseUrl;
-        return AnsiToWide(kind == 16
+        return FromMarked(kind == 16
                               ? BuildSignedSFLink(account, surveyId, s.CampaignID, s.GetID(), -1, base)
                               : BuildSignedPLink(account, surveyId, s.CampaignID, s.GetID(), base, -1));
     }
@@ -1076,7 +1077,8 @@ std::u16string FormatDateAnswerText(const std::u16string& text, const TAnswerVal
     const auto* input = FindAttribute<TInputTextAttribute>(answer, "TInputTextAttribute");
     if (input == nullptr || input->I != TInputTextAttribute::InputDate)
         return text;
-    const TDateTime date = CompactToDateTime(value.T);
+    // The stored date may stand behind the UTF-8 marker.
+    const TDateTime date = CompactToDateTime(MarkedToUTF8(value.T));
     if (date == 0)
         return text;
     return ShortDateText(date);

@@ -241,8 +241,12 @@ TEST_F(StatusValuesTest, PresenceOfAnswers) {
 
     // A date input holding a stored date is present and shows as a short date.
     EXPECT_TRUE(has(90, 901));
-    const auto value = GetAnswerValue(status, 901);
-    EXPECT_EQ(U8(FormatDateAnswerText(u"x", *value, A(901))), "05/03/2024");
+    for (const char* stored : {"202403050000", "\x07" "202403050000"}) {
+        ClearQuestion(status, 90);
+        SetOpenAnswer(status, 90, 901, stored);
+        const auto value = GetAnswerValue(status, 901);
+        EXPECT_EQ(U8(FormatDateAnswerText(u"x", *value, A(901))), "05/03/2024") << stored + 1;
+    }
 
     // A numeric class [10, 20) of an analysis question over the open numeric question 30.
     auto& analysis =
@@ -275,6 +279,14 @@ TEST_F(StatusValuesTest, DiffDataTextsByCampaignAndMode) {
     EXPECT_EQ(QText(75), "Survey finished");
     status.CurrentPage = PageNotStarted;
     EXPECT_EQ(QText(75), "");
+    // The respondent's links under a base address stored in the code page or behind the marker.
+    auto& link = items.AddQuestion("TDiffDataQuestionItem", 76, "URL");
+    PutTestAttribute(link, std::make_unique<TDDAttribute>()).DD = 16;
+    for (auto [stored, shown] : {std::pair{"http://caf\xE9.example", "http://caf\xC3\xA9.example/SF?P="},
+                                 std::pair{"\x07http://\xCF\x89.example", "http://\xCF\x89.example/SF?P="}}) {
+        campaign.Settings.BaseUrl = stored;
+        EXPECT_EQ(QText(76, dmAnalysis).rfind(shown, 0), 0u) << QText(76, dmAnalysis);
+    }
     // The e-mail of an anonymous campaign in analysis outputs.
     campaign.Settings.Type = ctAnonymous;
     EXPECT_EQ(QText(80, dmAnalysis), "Anonymous");
