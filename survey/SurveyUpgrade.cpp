@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Commun/CodePage.h"
 #include "Commun/Exception.h"
 #include "Commun/GlobalConst.h"
 #include "Commun/LinguisticOptions.h"
@@ -535,7 +536,9 @@ void TSurvey::FlagCustomElementLabels(int32_t version) {
                 if (variable == nullptr || variable->SourceCount() == 0 || variable->GetSource(0) == nullptr) {
                     continue;
                 }
-                element->KeepName = Trim(element->QuestionItem()->GetName()) != Trim(variable->GetSource(0)->GetName());
+                // The names are compared as texts, whichever of them is stored marked.
+                element->KeepName = Trim(MarkedToUTF8(element->QuestionItem()->GetName())) !=
+                                    Trim(MarkedToUTF8(variable->GetSource(0)->GetName()));
             }
         }
     }
