@@ -485,11 +485,22 @@ void TSurvey::ConvertStatusFieldViews(int32_t version, const TLinguisticOptions*
             view.BuildDataViewToDisplay(this, nullptr, nullptr, false);
         }
     }
-    const std::unique_ptr<TObjectCollection> nodes = CollectAnalysisTreeNodes(false, true, true, true);
-    for (int i = 0; i < nodes->Count(); ++i) {
-        if (auto* node = dynamic_cast<TAnalysisTreeCrossTab*>(nodes->ObjectAt(i))) {
-            if (node->CrossTab().Decimals == 1) {
-                node->CrossTab().Decimals = -1;
+    // Every cross-tab node of the tree, plain ones included; data-view nodes are not entered.
+    std::vector<TAnalysisTree*> pending{fAnalysisTree.get()};
+    while (!pending.empty()) {
+        TAnalysisTree* node = pending.back();
+        pending.pop_back();
+        if (dynamic_cast<TAnalysisTreeDataView*>(node) != nullptr) {
+            continue;
+        }
+        if (auto* crossTab = dynamic_cast<TAnalysisTreeCrossTab*>(node)) {
+            if (crossTab->CrossTab().Decimals == 1) {
+                crossTab->CrossTab().Decimals = -1;
+            }
+        }
+        for (int i = node->ChildCount() - 1; i >= 0; --i) {
+            if (TAnalysisTree* child = node->NodeAt(i)) {
+                pending.push_back(child);
             }
         }
     }

@@ -187,6 +187,11 @@ TEST_F(SurveyUpgradeTest, LanguagesAndReportsWithoutOptionsGetThemBelow610) {
     TAnalysisTreeFrequencyTable& tableHeld = *table;
     std::unique_ptr<TAnalysisTree> node = std::move(table);
     survey.AnalysisTree().PlaceNode(node, -1);
+    // A plain cross-tab node, as older trees may hold one, is a cross-tab node too.
+    auto plain = std::make_unique<TAnalysisTreeCrossTab>();
+    plain->CrossTab().Decimals = 1;
+    TAnalysisTreeCrossTab& plainHeld = *plain;
+    survey.AnalysisTree().AddChild(std::move(plain));
 
     survey.ConvertStatusFieldViews(610, nullptr);
     const TSurveyLanguage& language = survey.Languages().LanguageAt(0);
@@ -197,6 +202,7 @@ TEST_F(SurveyUpgradeTest, LanguagesAndReportsWithoutOptionsGetThemBelow610) {
     ASSERT_NE(held.Options(), nullptr);
     EXPECT_EQ(held.Options()->LanguagePreset(), 1);
     EXPECT_EQ(tableHeld.CrossTab().Decimals, -1);
+    EXPECT_EQ(plainHeld.CrossTab().Decimals, -1);
 
     survey.Version = 610;
     tableHeld.CrossTab().Decimals = 1;
