@@ -896,7 +896,7 @@ bool TSurvey::MigrateDateQuestions(TDrawingItem* question) {
             });
         };
         const std::string onlyLanguage =
-            fLanguages->Languages().Count() == 1 ? fLanguages->LanguageAt(0).ISOCode : std::string();
+            fLanguages->Languages().Count() == 1 ? fLanguages->LanguageAt(0).GetISOCode() : std::string();
         const bool matches = (all("jj/mm/aaaa") && onlyLanguage == "fr") || (all("mm/dd/yyyy") && onlyLanguage == "en");
         if (!matches && !(ConfirmDateMigration && ConfirmDateMigration(DateMigrationQuestion))) {
             return false;
