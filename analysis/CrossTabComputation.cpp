@@ -238,7 +238,8 @@ private:
             if (element.SortKind == 2 && (element.SortDirection == 1 || element.SortDirection == 2)) {
                 const bool ascending = element.SortDirection == 1;
                 std::stable_sort(answers.begin(), answers.end(), [ascending](TDrawingItem* a, TDrawingItem* b) {
-                    const int c = CompareText(a->GetName(), b->GetName());
+                    // The names compare as texts, whichever of them is stored marked.
+                    const int c = CompareText(MarkedToUTF8(a->GetName()), MarkedToUTF8(b->GetName()));
                     return ascending ? c < 0 : c > 0;
                 });
             }

@@ -68,5 +68,38 @@ TEST(CrossTabOpenAnswers, AnAddressBookVariableListsItsShownComputedResultAnswer
     EXPECT_EQ(crossTab.Results().ValueTable, (TTCDResultTable{{2, 0, 2}, {1, 1, 0}, {0, 0, 0}}));
 }
 
+// Rows sorted by name: the names compare as texts, so a name stored as marked UTF-8 takes its
+// place among names stored in the code page.
+TEST(CrossTabOpenAnswers, AnswersSortedByNameCompareTheirTexts) {
+    TThreadLanguageSwitch english("en");
+    std::unique_ptr<TQuestionItem> all = NewTestQuestion(30, "TSingleChoiceQuestionItem");
+    AddTestAnswer(*all, "TOptionButtonItem", 301, "All");
+    std::unique_ptr<TQuestionItem> fruit = NewTestQuestion(10, "TSingleChoiceQuestionItem");
+    AddTestAnswer(*fruit, "TOptionButtonItem", 101, "\x07" "Zebra");
+    AddTestAnswer(*fruit, "TOptionButtonItem", 102, "Apple");
+    AddTestAnswer(*fruit, "TOptionButtonItem", 103, "\x07" "Mango");
+
+    TSurvey survey;
+    int32_t id = 0;
+    for (const int32_t answer : {101, 101, 101, 102, 103, 103}) {
+        TRespondentStatus& status = AddTestStatus(survey, 1, ++id);
+        SetAnswer(status, 30, 301);
+        SetAnswer(status, 10, answer);
+    }
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&survey);
+    crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(all->Clone(), false));
+    auto rows = std::make_unique<TDynCrossElement>(fruit->Clone(), false);
+    rows->SortKind = 2;
+    rows->SortDirection = 1;
+    crossTab.YAxis().AddChild(std::move(rows));
+    crossTab.SelectRespondents(TCrossTabSelection{});
+    std::string log;
+    crossTab.Compute(log, -1, nullptr, nullptr, false);
+    ASSERT_EQ(crossTab.State, 3) << log;
+    // Apple, Mango, Zebra, then no answer.
+    EXPECT_EQ(crossTab.Results().ValueTable, (TTCDResultTable{{1, 0}, {2, 0}, {3, 0}, {0, 0}}));
+}
+
 } // namespace
 } // namespace oxbrow

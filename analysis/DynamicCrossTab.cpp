@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Commun/AnsiCoder.h"
+#include "Commun/CodePage.h"
 #include "Commun/Exception.h"
 #include "Commun/IntegerContainers.h"
 #include "Commun/ObjectCollection.h"
@@ -636,11 +637,13 @@ void TDynCrossTab::GroupMergedAnswers(TDrawingItem& merged, const TDrawingItem* 
             continue;
         }
         const std::string name = first->GetName();
+        // Labels are compared as texts, whichever of them is stored marked.
+        const std::string text = MarkedToUTF8(name);
         TObjectCollection group(0);
         group.Add(answers->KeyAt(i), first);
         for (int j = i + 1; j < answers->Count(); ++j) {
             TDrawingItem* other = AnswerAt(*answers, j);
-            if (!taken[j] && other != nullptr && other->GetName() == name) {
+            if (!taken[j] && other != nullptr && MarkedToUTF8(other->GetName()) == text) {
                 group.Add(answers->KeyAt(j), other);
                 taken[j] = true;
             }

@@ -737,6 +737,34 @@ TEST_F(DynamicCrossTabTransposeTest, TransposingThreeQuestionsGroupsEachSharedLa
     EXPECT_TRUE(crossTab.HasTransposedElement());
 }
 
+// Labels group as texts: one stored in the code page and the same label stored as marked UTF-8
+// make one group.
+TEST_F(DynamicCrossTabTransposeTest, TransposingGroupsEqualLabelsWhateverTheirStoredForm) {
+    int32_t answerId = 1;
+    const std::vector<std::vector<const char*>> labels = {{"Yes", "Caf\xE9"}, {"\x07" "Yes", "\x07" "Caf\xC3\xA9"}};
+    for (size_t q = 0; q < labels.size(); ++q) {
+        TDynCrossElement* element = AddElement(crossTab.XAxis(), crossTab.NextElementId(),
+                                               10 + static_cast<int32_t>(q), "Q" + IntToStr(static_cast<int64_t>(q)));
+        for (const char* label : labels[q]) {
+            AddTestAnalysisAnswer(QuestionOf(*element), answerId++, label);
+        }
+    }
+    TDynCrossElement* column = AddElement(crossTab.YAxis(), crossTab.NextElementId(), 20, "Column");
+
+    crossTab.BuildTransposedQuestion(nullptr);
+
+    ASSERT_EQ(column->ChildCount(), 1);
+    const TAnalysisQuestionItem& merged = QuestionOf(*AsElement(column->ChildAt(0)));
+    std::vector<std::string> groups;
+    for (int i = 0; i < merged.ChildCount(); ++i) {
+        const TAnalysisAnswerItem& answer = AnswerOf(merged, i);
+        if (answer.HasSourceAnswers()) {
+            groups.push_back(answer.GetName() + ":" + IntToStr(static_cast<int64_t>(GroupedIds(answer).size())));
+        }
+    }
+    EXPECT_EQ(groups, (std::vector<std::string>{"Yes:2", "Caf\xE9:2"}));
+}
+
 TEST_F(DynamicCrossTabTransposeTest, TransposingGroupsLikeTheRowsOfAnAnswerItem) {
     // Answers standing for the source answers 501 and 502.
     TDynCrossElement* a = AddElement(crossTab.YAxis(), 1, 10, "A");

@@ -660,17 +660,29 @@ bool MapRespondentAnswers(TRespondentStatus& status, TQuestionUfTree& question, 
         question.Unanswered->Add(campaignId, status.GetID(), true, &status);
     }
     if (answerText != nullptr) {
+        // The labels are stored texts: each is compared and joined as text, and the whole is
+        // marked when any of them is.
         answerText->clear();
         std::vector<std::string> seen;
+        std::vector<const std::string*> stored;
+        bool marked = false;
         for (const TMappedAI* entry : labelled) {
-            if (std::find(seen.begin(), seen.end(), entry->AnswerLabel) != seen.end()) {
+            std::string text = MarkedToUTF8(entry->AnswerLabel);
+            if (std::find(seen.begin(), seen.end(), text) != seen.end()) {
                 continue;
             }
-            if (!seen.empty()) {
+            seen.push_back(std::move(text));
+            stored.push_back(&entry->AnswerLabel);
+            marked = marked || (!entry->AnswerLabel.empty() && entry->AnswerLabel.front() == UTF8Marker);
+        }
+        if (marked) {
+            *answerText += UTF8Marker;
+        }
+        for (size_t i = 0; i < seen.size(); ++i) {
+            if (i > 0) {
                 *answerText += "\n";
             }
-            *answerText += entry->AnswerLabel;
-            seen.push_back(entry->AnswerLabel);
+            *answerText += marked ? seen[i] : *stored[i];
         }
     }
     return reachedAny;

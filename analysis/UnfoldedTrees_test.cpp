@@ -311,6 +311,31 @@ protected:
     TObjectCollection table{0};
 };
 
+// The labels of the answers reached are joined as texts: one stored in the code page and one
+// stored as marked UTF-8 make one marked text, each keeping its characters.
+TEST_F(PerSourceQuestionCounting, AnswerTextJoinsLabelsOfEitherStoredForm) {
+    TRespondentStatus one(1);
+    one.Answers().Add(1, 11);
+    one.Answers().Add(2, 22);
+    const struct {
+        const char* Yes;
+        const char* No;
+        const char* Text;
+    } cases[] = {
+        {"Caf\xE9", "\x07" "Th\xC3\xA9", "\x07" "Caf\xC3\xA9\nTh\xC3\xA9"},
+        {"\x07" "Caf\xC3\xA9", "Th\xE9", "\x07" "Caf\xC3\xA9\nTh\xC3\xA9"},
+        {"Caf\xE9", "Th\xE9", "Caf\xE9\nTh\xE9"},
+    };
+    for (const auto& row : cases) {
+        sources[0]->GetChild(0)->SetName(row.Yes);
+        sources[1]->GetChild(1)->SetName(row.No);
+        TMappedNode transposed(*variable, answers, table, true);
+        std::string text;
+        EXPECT_TRUE(MapRespondentAnswers(one, transposed.Question, false, nullptr, nullptr, &text));
+        EXPECT_EQ(text, row.Text);
+    }
+}
+
 TEST_F(PerSourceQuestionCounting, EachSourceQuestionCountsAndAnsweredNowhereGoesToUnanswered) {
     // Status 1 answers yes to the first source and no to the second, not the third; status 2
     // answers yes twice.

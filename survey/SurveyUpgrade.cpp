@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Commun/CodePage.h"
 #include "Commun/Exception.h"
 #include "Commun/GlobalConst.h"
 #include "Commun/LinguisticOptions.h"
@@ -484,11 +485,22 @@ void TSurvey::ConvertStatusFieldViews(int32_t version, const TLinguisticOptions*
             view.BuildDataViewToDisplay(this, nullptr, nullptr, false);
         }
     }
-    const std::unique_ptr<TObjectCollection> nodes = CollectAnalysisTreeNodes(false, true, true, true);
-    for (int i = 0; i < nodes->Count(); ++i) {
-        if (auto* node = dynamic_cast<TAnalysisTreeCrossTab*>(nodes->ObjectAt(i))) {
-            if (node->CrossTab().Decimals == 1) {
-                node->CrossTab().Decimals = -1;
+    // Every cross-tab node of the tree, plain ones included; data-view nodes are not entered.
+    std::vector<TAnalysisTree*> pending{fAnalysisTree.get()};
+    while (!pending.empty()) {
+        TAnalysisTree* node = pending.back();
+        pending.pop_back();
+        if (dynamic_cast<TAnalysisTreeDataView*>(node) != nullptr) {
+            continue;
+        }
+        if (auto* crossTab = dynamic_cast<TAnalysisTreeCrossTab*>(node)) {
+            if (crossTab->CrossTab().Decimals == 1) {
+                crossTab->CrossTab().Decimals = -1;
+            }
+        }
+        for (int i = node->ChildCount() - 1; i >= 0; --i) {
+            if (TAnalysisTree* child = node->NodeAt(i)) {
+                pending.push_back(child);
             }
         }
     }
@@ -535,7 +547,9 @@ void TSurvey::FlagCustomElementLabels(int32_t version) {
                 if (variable == nullptr || variable->SourceCount() == 0 || variable->GetSource(0) == nullptr) {
                     continue;
                 }
-                element->KeepName = Trim(element->QuestionItem()->GetName()) != Trim(variable->GetSource(0)->GetName());
+                // The names are compared as texts, whichever of them is stored marked.
+                element->KeepName = Trim(MarkedToUTF8(element->QuestionItem()->GetName())) !=
+                                    Trim(MarkedToUTF8(variable->GetSource(0)->GetName()));
             }
         }
     }
@@ -882,7 +896,7 @@ bool TSurvey::MigrateDateQuestions(TDrawingItem* question) {
             });
         };
         const std::string onlyLanguage =
-            fLanguages->Languages().Count() == 1 ? fLanguages->LanguageAt(0).ISOCode : std::string();
+            fLanguages->Languages().Count() == 1 ? fLanguages->LanguageAt(0).GetISOCode() : std::string();
         const bool matches = (all("jj/mm/aaaa") && onlyLanguage == "fr") || (all("mm/dd/yyyy") && onlyLanguage == "en");
         if (!matches && !(ConfirmDateMigration && ConfirmDateMigration(DateMigrationQuestion))) {
             return false;

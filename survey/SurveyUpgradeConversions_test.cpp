@@ -122,6 +122,8 @@ TEST(SurveyUpgradeConversionsTest, DateQuestionsMigrateWhenTheirFormatMatchesThe
         {"en", "jj/mm/aaaa", 1, true},
         {"en", "jj/mm/aaaa", 0, false},
         {"fr", "dd.mm.yyyy", 0, false},
+        // No ISO code of its own: the language's options tell it (English, from the interface).
+        {"", "mm/dd/yyyy", -1, true},
     };
     for (const TCase& c : cases) {
         TOldSurvey old(1403, c.Language);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Commun/GlobalConst.h"
 #include "Commun/LinguisticOptions.h"
@@ -186,6 +187,11 @@ TEST_F(SurveyUpgradeTest, LanguagesAndReportsWithoutOptionsGetThemBelow610) {
     TAnalysisTreeFrequencyTable& tableHeld = *table;
     std::unique_ptr<TAnalysisTree> node = std::move(table);
     survey.AnalysisTree().PlaceNode(node, -1);
+    // A plain cross-tab node, as older trees may hold one, is a cross-tab node too.
+    auto plain = std::make_unique<TAnalysisTreeCrossTab>();
+    plain->CrossTab().Decimals = 1;
+    TAnalysisTreeCrossTab& plainHeld = *plain;
+    survey.AnalysisTree().AddChild(std::move(plain));
 
     survey.ConvertStatusFieldViews(610, nullptr);
     const TSurveyLanguage& language = survey.Languages().LanguageAt(0);
@@ -196,6 +202,7 @@ TEST_F(SurveyUpgradeTest, LanguagesAndReportsWithoutOptionsGetThemBelow610) {
     ASSERT_NE(held.Options(), nullptr);
     EXPECT_EQ(held.Options()->LanguagePreset(), 1);
     EXPECT_EQ(tableHeld.CrossTab().Decimals, -1);
+    EXPECT_EQ(plainHeld.CrossTab().Decimals, -1);
 
     survey.Version = 610;
     tableHeld.CrossTab().Decimals = 1;
@@ -204,23 +211,40 @@ TEST_F(SurveyUpgradeTest, LanguagesAndReportsWithoutOptionsGetThemBelow610) {
 }
 
 TEST_F(SurveyUpgradeTest, InteractiveTableElementsKeepNamesTheirSourceDoesNotHave) {
+    // The names compare as texts: a name stored in the code page and the same name stored as
+    // marked UTF-8 are the same name.
+    const struct {
+        const char* Source;
+        const char* Element;
+        bool KeepName;
+    } cases[] = {
+        {"Age", " Age ", false},
+        {"Age", "Age group", true},
+        {"Caf\xE9", "\x07" "Caf\xC3\xA9 ", false},
+        {"\x07" "Caf\xC3\xA9", "Caf\xE9", false},
+        {"\x07" " Age", "Age", false},
+        {"Caf\xE9", "\x07" "Cafe", true},
+    };
     TSurvey survey;
     survey.Version = 620;
-    const std::unique_ptr<TQuestionItem> source = NewTestQuestion(4);
-    source->SetName("Age");
+    std::vector<std::unique_ptr<TQuestionItem>> sources;
     auto table = std::make_unique<TAnalysisTreeInteractiveTable>();
     TDynCrossTab& crossTab = table->CrossTab();
-    for (const char* name : {" Age ", "Age group"}) {
-        std::unique_ptr<TAnalysisQuestionItem> question = NewTestVariable(9, name, {source.get()});
+    for (const auto& row : cases) {
+        sources.push_back(NewTestQuestion(4));
+        sources.back()->SetName(row.Source);
+        std::unique_ptr<TAnalysisQuestionItem> question = NewTestVariable(9, row.Element, {sources.back().get()});
         crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(std::move(question)));
     }
     std::unique_ptr<TAnalysisTree> node = std::move(table);
     survey.AnalysisTree().PlaceNode(node, -1);
     survey.FlagCustomElementLabels(621);
     const auto leaves = crossTab.XAxis().Leaves();
-    ASSERT_EQ(leaves.size(), 2u);
-    EXPECT_FALSE(dynamic_cast<TDynCrossElement&>(*leaves[0]).KeepName);
-    EXPECT_TRUE(dynamic_cast<TDynCrossElement&>(*leaves[1]).KeepName);
+    ASSERT_EQ(leaves.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(dynamic_cast<TDynCrossElement&>(*leaves[i]).KeepName, cases[i].KeepName)
+            << cases[i].Source << " / " << cases[i].Element;
+    }
 }
 
 TEST_F(SurveyUpgradeTest, FrequencyTablesWithAQuestionBuildTheirDataViewsBelow640) {
