@@ -101,7 +101,8 @@ bool TNumericClassJudge::IsNumericClass(const TAnalysisAnswerItem* answer) {
         bool holds = false;
         if (member != nullptr && NumClassOf(*member) != nullptr) {
             holds = true;
-        } else if (const TAnalysisAnswerGroupAttribute* group = member != nullptr ? GroupOf(*member) : nullptr;
+        } else if (const TAnalysisAnswerGroupAttribute* group =
+                       member != nullptr ? GroupOf(*member) : nullptr;
                    group != nullptr && !group->AAI.empty() && open.count(member) == 0) {
             if (const auto found = fJudged.find(member); found != fJudged.end()) {
                 holds = found->second;
