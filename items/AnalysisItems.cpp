@@ -1,6 +1,9 @@
 #include "items/AnalysisItems.h"
 
-#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
@@ -47,50 +50,78 @@ TAnalysisAnswerGroupAttribute& AddGroup(TDrawingItem& item) {
     return AddNewAttribute<TAnalysisAnswerGroupAttribute>(item);
 }
 
-// The answer child of the question whose answer id text is the id; nullptr when none.
-const TAnalysisAnswerItem* FindAnalysisAnswer(const TDrawingItem* question, const std::string& id) {
+} // namespace
+
+// ---- TNumericClassJudge ----
+
+TNumericClassJudge::TNumericClassJudge(const TDrawingItem* question) {
     for (int i = 0; question != nullptr && i < question->ChildCount(); ++i) {
-        const auto* answer = dynamic_cast<const TAnswerItem*>(question->GetChild(i));
-        if (answer != nullptr && answer->GetAnswerIdText() == id) {
-            return dynamic_cast<const TAnalysisAnswerItem*>(answer);
+        if (const auto* child = dynamic_cast<const TAnswerItem*>(question->GetChild(i))) {
+            fAnswers.emplace(child->GetAnswerIdText(), child);
         }
     }
-    return nullptr;
 }
 
-// A group that (through its groups) comes back to itself counts as no numeric class.
-bool IsNumericClassOf(const TAnalysisAnswerItem* answer, std::set<const TAnalysisAnswerItem*>& visiting) {
+bool TNumericClassJudge::IsNumericClass(const TAnalysisAnswerItem* answer) {
     if (answer == nullptr) {
         return false;
     }
     if (NumClassOf(*answer) != nullptr) {
         return true;
     }
-    const TAnalysisAnswerGroupAttribute* group = GroupOf(*answer);
-    if (group == nullptr || group->AAI.empty()) {
+    const TAnalysisAnswerGroupAttribute* rootGroup = GroupOf(*answer);
+    if (rootGroup == nullptr || rootGroup->AAI.empty()) {
         return false;
     }
-    if (!visiting.insert(answer).second) {
-        return false;
+    if (const auto found = fJudged.find(answer); found != fJudged.end()) {
+        return found->second;
     }
-    bool result = true;
-    for (const std::string& id : group->AAI) {
-        const TDrawingItem* question = answer->GetParent();
-        bool named = false;
-        for (int i = 0; question != nullptr && i < question->ChildCount() && !named; ++i) {
-            const auto* child = dynamic_cast<const TAnswerItem*>(question->GetChild(i));
-            named = child != nullptr && child->GetAnswerIdText() == id;
+    struct TFrame {
+        const TAnalysisAnswerItem* Answer;
+        const TStringList* Ids;
+        size_t Next;
+    };
+    // The groups being judged; one met again comes back to itself.
+    std::unordered_set<const TAnalysisAnswerItem*> open{answer};
+    std::vector<TFrame> stack{{answer, &rootGroup->AAI, 0}};
+    while (!stack.empty()) {
+        TFrame& frame = stack.back();
+        if (frame.Next == frame.Ids->size()) {
+            fJudged[frame.Answer] = true;
+            open.erase(frame.Answer);
+            stack.pop_back();
+            continue;
         }
-        if (named && !IsNumericClassOf(FindAnalysisAnswer(question, id), visiting)) {
-            result = false;
-            break;
+        const auto named = fAnswers.find((*frame.Ids)[frame.Next]);
+        if (named == fAnswers.end()) {
+            ++frame.Next;
+            continue;
+        }
+        const auto* member = dynamic_cast<const TAnalysisAnswerItem*>(named->second);
+        bool holds = false;
+        if (member != nullptr && NumClassOf(*member) != nullptr) {
+            holds = true;
+        } else if (const TAnalysisAnswerGroupAttribute* group =
+                       member != nullptr ? GroupOf(*member) : nullptr;
+                   group != nullptr && !group->AAI.empty() && open.count(member) == 0) {
+            if (const auto found = fJudged.find(member); found != fJudged.end()) {
+                holds = found->second;
+            } else {
+                open.insert(member);
+                stack.push_back({member, &group->AAI, 0});
+                continue;
+            }
+        }
+        if (holds) {
+            ++frame.Next;
+        } else {
+            fJudged[frame.Answer] = false;
+            open.erase(frame.Answer);
+            stack.pop_back();
         }
     }
-    visiting.erase(answer);
-    return result;
+    return fJudged[answer];
 }
-
-} // namespace
 
 // ---- TAnalysisAnswerItem ----
 
@@ -175,8 +206,7 @@ bool TAnalysisAnswerItem::HasSourceAnswers() const {
 }
 
 bool TAnalysisAnswerItem::IsNumericClass() const {
-    std::set<const TAnalysisAnswerItem*> visiting;
-    return IsNumericClassOf(this, visiting);
+    return TNumericClassJudge(GetParent()).IsNumericClass(this);
 }
 
 double TAnalysisAnswerItem::LowerBound() const {

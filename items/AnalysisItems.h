@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "Commun/StringList.h"
 #include "analysis/CrossTabViews.h"
@@ -65,6 +66,21 @@ protected:
         copy->NumericClass = NumericClass;
         return CloneAs(std::move(copy));
     }
+};
+
+// Judges which answers of one question are numeric classes, each answer once: a group whose
+// answers all are numeric classes is one, and so is a group none of whose ids names an answer of
+// the question; a group that (through its groups) comes back to itself is none. The groups are
+// followed with a stack of its own, so that a long chain of groups in a stored survey neither
+// exhausts the call stack nor takes quadratic time.
+class TNumericClassJudge {
+public:
+    explicit TNumericClassJudge(const TDrawingItem* question);
+    bool IsNumericClass(const TAnalysisAnswerItem* answer);
+
+private:
+    std::unordered_map<std::string, const TAnswerItem*> fAnswers; // the first answer of each id
+    std::unordered_map<const TAnalysisAnswerItem*, bool> fJudged;
 };
 
 class TAnalysisAnswerResultItem : public TAnalysisAnswerItem {

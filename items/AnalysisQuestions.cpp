@@ -364,10 +364,11 @@ std::unique_ptr<TObjectCollection> TAnalysisQuestionItem::GetAnswersInStates(boo
 }
 
 int TAnalysisQuestionItem::CountNumericClasses() const {
+    TNumericClassJudge judge(this);
     int count = 0;
     for (int i = 0; i < ChildCount(); ++i) {
         const auto* answer = dynamic_cast<const TAnalysisAnswerItem*>(GetChild(i));
-        if (answer != nullptr && answer->IsNumericClass()) {
+        if (answer != nullptr && judge.IsNumericClass(answer)) {
             ++count;
         }
     }
@@ -453,12 +454,13 @@ void TAnalysisQuestionItem::UnmergeFirstGroupAnswer() {
 
 void TAnalysisQuestionItem::ShowNumericClasses(bool on) {
     // Every answer, result answers included: a computed answer is no numeric class.
+    TNumericClassJudge judge(this);
     for (int i = 0; i < ChildCount(); ++i) {
         auto* answer = dynamic_cast<TAnalysisAnswerItem*>(GetChild(i));
         if (answer == nullptr) {
             continue;
         }
-        const bool numericClass = answer->IsNumericClass();
+        const bool numericClass = judge.IsNumericClass(answer);
         if (numericClass == on && answer->State == aasHiddenByNumClasses) {
             answer->State = aasShown;
         } else if (numericClass != on && answer->State == aasShown) {

@@ -5,6 +5,7 @@
 #include "Commun/AnsiCoder.h"
 #include "Commun/CodePage.h"
 #include "respondents/FieldView.h"
+#include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "Commun/ValueStream.h"
 #include "items/AnalysisItems.h"
@@ -361,6 +362,36 @@ TEST(AnalysisQuestionsTest, NumericClassesAndTheirSwitch) {
     AddAnswerTo(loop, TAnalysisAnswerItem::CreateMerged({"31"}, {}), 30);
     AddAnswerTo(loop, TAnalysisAnswerItem::CreateMerged({"30"}, {}), 31);
     EXPECT_FALSE(dynamic_cast<TAnalysisAnswerItem&>(*loop.GetChild(0)).IsNumericClass());
+}
+
+// A stored question may chain its groups deep: each group names the next one. The chain is judged
+// without one call per link (the call stack ran out at some ten thousand links) and each answer
+// once (counting and switching stay linear).
+TEST(AnalysisQuestionsTest, ALongChainOfGroupsIsJudgedWhole) {
+    constexpr int links = 20000;
+    const struct {
+        const char* end;
+        int numericClasses;
+    } cases[] = {{"numeric class", links + 1}, {"plain answer", 0}, {"back to the first group", 0}};
+    for (const auto& c : cases) {
+        TAnalysisQuestionItem question;
+        for (int i = 1; i <= links; ++i) {
+            AddAnswerTo(question, TAnalysisAnswerItem::CreateMerged({IntToStr(i + 1)}, {}), i);
+        }
+        const std::string end = c.end;
+        if (end == "numeric class") {
+            AddAnswerTo(question, TAnalysisAnswerItem::CreateNumericClass(1, "s", "0-10", 0, 10), links + 1);
+        } else if (end == "plain answer") {
+            AddAnalysisAnswer(question, links + 1, "5");
+        } else {
+            AddAnswerTo(question, TAnalysisAnswerItem::CreateMerged({"1"}, {}), links + 1);
+        }
+        const auto& first = dynamic_cast<const TAnalysisAnswerItem&>(*question.GetChild(0));
+        EXPECT_EQ(c.numericClasses > 0, first.IsNumericClass()) << c.end;
+        EXPECT_EQ(c.numericClasses, question.CountNumericClasses()) << c.end;
+        question.ShowNumericClasses(false);
+        EXPECT_EQ(c.numericClasses > 0 ? aasHiddenByNumClasses : aasShown, first.State) << c.end;
+    }
 }
 
 // ---- Classification and upload questions ----
