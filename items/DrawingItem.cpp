@@ -18,11 +18,14 @@
 #include "Commun/StringFunctions.h"
 #include "Commun/ValueStream.h"
 #include "items/ItemFactory.h"
+#include "items/ItemStreamDepth.h"
 #include "styling/AttributeList.h"
 #include "styling/AttributeViews.h"
 #include "styling/Canvas.h"
 
 namespace oxbrow {
+
+thread_local int tItemStreamDepth = 0;
 
 namespace {
 
@@ -105,27 +108,6 @@ bool RectContainsRect(const TRect& outer, const TRect& inner) {
     return PointInRect(outer, inner.Left, inner.Top) && inner.Right <= outer.Right &&
            inner.Bottom <= outer.Bottom;
 }
-
-// Item trees are read and written by nested calls, one level per generation; stored pages are a
-// handful of levels deep. A tree nested deeper than MaxItemTreeDepth is refused (EReadError when
-// reading, EStreamError when writing) before the nesting can exhaust the stack, and every other
-// walk of a tree that was read stays as shallow.
-constexpr int MaxItemTreeDepth = 256;
-
-thread_local int tItemStreamDepth = 0;
-
-template <class Error> class TItemDepthGuard {
-public:
-    TItemDepthGuard() {
-        if (tItemStreamDepth >= MaxItemTreeDepth) {
-            throw Error("Item tree nested deeper than " + std::to_string(MaxItemTreeDepth) + " levels");
-        }
-        ++tItemStreamDepth;
-    }
-    ~TItemDepthGuard() { --tItemStreamDepth; }
-    TItemDepthGuard(const TItemDepthGuard&) = delete;
-    TItemDepthGuard& operator=(const TItemDepthGuard&) = delete;
-};
 
 // A child read from a stream. Where a child's bytes end is known only once it has read them all:
 // a child whose read fails (whatever the error) leaves the stream somewhere inside its bytes, so

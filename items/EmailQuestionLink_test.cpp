@@ -2,6 +2,9 @@
 // each linking to the survey with the answer given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "Commun/Exception.h"
 #include "items/AnswerImage.h"
 #include "items/AnswerItems.h"
 #include "items/EmailQuestionLink.h"
@@ -11,6 +14,7 @@
 #include "styling/ImageAttributes.h"
 #include "styling/LayoutAttributes.h"
 #include "tests/support/FakeItemPage.h"
+#include "tests/support/StreamBytes.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
@@ -105,6 +109,39 @@ TEST(EmailQuestionLinkTest, RatingQuestionsLinkThroughTheirContainer) {
     ASSERT_NE(nullptr, copy.GetQuestion());
     EXPECT_NE(link.GetQuestion(), copy.GetQuestion());
     EXPECT_EQ(0, copy.AnswerImages().Count());
+}
+
+TEST(EmailQuestionLinkTest, LinksHeldAsQuestionsAreReadWithinTheTreeDepthLimit) {
+    // The bytes of a link holding a link are cut around those of the inner one, so that any
+    // nesting can be put together: the outer parts N times around the innermost link.
+    using namespace streambytes;
+    const auto nested = [](const TBytes& inner, const TBytes& twice, int depth) {
+        const auto at = std::search(twice.begin(), twice.end(), inner.begin(), inner.end());
+        const TBytes before(twice.begin(), at),
+            after(at + static_cast<std::ptrdiff_t>(inner.size()), twice.end());
+        TBytes bytes;
+        for (int i = 0; i < depth; ++i) {
+            bytes.insert(bytes.end(), before.begin(), before.end());
+        }
+        bytes.insert(bytes.end(), inner.begin(), inner.end());
+        for (int i = 0; i < depth; ++i) {
+            bytes.insert(bytes.end(), after.begin(), after.end());
+        }
+        return bytes;
+    };
+    const TEmailQuestionLink innermost;
+    const TEmailQuestionLink outer(std::make_unique<TEmailQuestionLink>());
+    const TBytes tags = nested(WrittenEncoded(innermost), WrittenEncoded(outer), 300);
+    const TBytes binary = nested(WrittenBinary(innermost), WrittenBinary(outer), 300);
+    TEmailQuestionLink read;
+    EXPECT_THROW(LoadEncoded(tags, read), EReadError);
+    EXPECT_THROW(LoadBinary(binary, read), EReadError);
+    EXPECT_EQ(nullptr, read.GetQuestion());
+
+    // A few levels read as they were written.
+    EXPECT_EQ(0, LoadEncoded(nested(WrittenEncoded(innermost), WrittenEncoded(outer), 3), read));
+    ASSERT_NE(nullptr, read.GetQuestion());
+    EXPECT_EQ("TEmailQuestionLink", read.GetQuestion()->ClassName());
 }
 
 } // namespace

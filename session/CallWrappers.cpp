@@ -8,10 +8,11 @@
 #include <thread>
 #include <typeinfo>
 
+#include "Commun/CodePage.h"
+#include "Commun/Documents.h"
 #include "Commun/LogUtil.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/ObjectForms.h"
-#include "Commun/Documents.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringCoding.h"
 #include "Commun/StringList.h"
@@ -472,7 +473,8 @@ void TSOAPSecureManager::ReleaseUserAccount() {
     CallOperation(*this, "ReleaseUserAccount", {});
     if (SSOWebService && !SSOWebService->OUTPG.empty()) {
         try {
-            HTTPGetWithCookie(SSOWebService->OUTPG, SSOCookieName, SSOCookieValue, -1);
+            // The address is a stored text: it is called as its UTF-8 form.
+            HTTPGetWithCookie(MarkedToUTF8(SSOWebService->OUTPG), SSOCookieName, SSOCookieValue, -1);
         } catch (const std::exception&) {
             // The logout page is a courtesy to the identity provider; the session has ended.
         }

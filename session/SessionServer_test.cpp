@@ -140,6 +140,28 @@ TEST_F(SessionServerTest, LoginWithSingleSignOnKeepsTheServiceAndSendsItsCookie)
     m->ReleaseUserAccount();
     EXPECT_EQ(server_->Calls(), "GetUserAccount:ok GetMaxConnexions:ok ReleaseUserAccount:ok "
                                 "GET /logout:SSOSESSION=c00kie-value");
+
+    // The logout page's address is a stored text: in the code page or marked UTF-8, it is called
+    // as its UTF-8 address.
+    const struct {
+        std::string Prefix, Path, Sent;
+    } addresses[] = {
+        {"\x07", "/logout", "/logout"},
+        {"", "/r\xF4le", "/r%c3%b4le"},
+        {"\x07", "/r\xC3\xB4le", "/r%c3%b4le"},
+    };
+    for (const auto& address : addresses) {
+        SCOPED_TRACE(address.Sent);
+        server_->Reset();
+        service.OUTPG = address.Prefix + server_->BaseURL() + address.Path;
+        auto session = Make();
+        ASSERT_TRUE(session->LoginWithSSO("alice", AlicePassword, outcome, {}, false, &service, ""));
+        session->SSOCookieName = "SSOSESSION";
+        session->SSOCookieValue = "c00kie-value";
+        session->ReleaseUserAccount();
+        EXPECT_EQ(server_->Calls(),
+                  "GetUserAccount:ok ReleaseUserAccount:ok GET " + address.Sent + ":SSOSESSION=c00kie-value");
+    }
 }
 
 TEST_F(SessionServerTest, LockedAccountLogsInAgainWithItsBackedUpTransactionNumber) {

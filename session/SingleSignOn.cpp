@@ -1,10 +1,14 @@
 #include "session/SingleSignOn.h"
 
+#include <utility>
+#include <vector>
+
 #include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
 #include "Commun/ObjectForms.h"
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
+#include "respondents/ServerRecordLists.h"
 
 namespace oxbrow {
 
@@ -99,14 +103,20 @@ void TSSOWebServiceCollec::LoadFromReader(TAnsiDecodeReader& reader) {
     properties.LoadFromReader(reader);
     if (!properties.GetBoolean("C", false))
         return;
-    Clear();
-    const int32_t count = StrToInt(reader.ReadCodedString());
+    // Read whole before the list changes: a reply cut short leaves the list as it was.
+    // A key and a property list each.
+    const int32_t count = ReadRecordCount(reader, 2 * MinRecordSize);
+    std::vector<std::pair<std::string, std::unique_ptr<TSSOWebService>>> read;
+    read.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         std::string key = reader.ReadCodedString();
         auto service = std::make_unique<TSSOWebService>();
         service->LoadFromReader(reader);
-        Add(std::move(key), service.release());
+        read.emplace_back(std::move(key), std::move(service));
     }
+    Clear();
+    for (auto& [key, service] : read)
+        Add(std::move(key), service.release());
 }
 
 TSSOManager& SSOManager() {

@@ -104,9 +104,14 @@ TEST(SingleSignOn, CollectionSaveFormAndReading) {
     EncodedObjectFromText("*,0", read, 1024);
     EXPECT_EQ(read.Count(), 1);
 
-    // A body cut short raises the reader's error.
-    TSSOWebServiceCollec broken;
-    EXPECT_THROW(EncodedObjectFromText("*,1,C=-1,$2,$a,*,1,WSN=$a", broken, 1024), Exception);
+    // A body cut short, or whose count the data left cannot hold, raises the reader's error and
+    // leaves the list as it was.
+    for (const char* body : {"*,1,C=-1,$2,$a,*,1,WSN=$a", "*,1,C=-1,$2000000000", "*,1,C=-1,$-1", "*,1,C=-1,$x"}) {
+        SCOPED_TRACE(body);
+        EXPECT_THROW(EncodedObjectFromText(body, read, 1024), Exception);
+        ASSERT_EQ(read.Count(), 1);
+        EXPECT_EQ(read.KeyAt(0), "kept");
+    }
 }
 
 TEST(SingleSignOn, ManagerHoldsTheCurrentList) {

@@ -115,7 +115,7 @@ void TPasswordDlg::SelectService(int index) {
     if (browser_) {
         view_.ResizeAndCentre(LoginBrowserWidth, LoginBrowserHeight);
         view_.EndBrowserSession();
-        view_.OpenInBrowser(service->LOGPG);
+        view_.OpenInBrowser(MarkedToUTF8(service->LOGPG));
         view_.Refresh(*this);
         if (!IsHTTPS()) {
             // The interface text and the stored service name are each converted, then joined.

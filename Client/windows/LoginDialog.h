@@ -56,6 +56,7 @@ public:
     virtual void ResizeAndCentre(int /*width*/, int /*height*/) {}
     // Drops the browser's session cookies.
     virtual void EndBrowserSession() {}
+    // The address in UTF-8.
     virtual void OpenInBrowser(const std::string& /*url*/) {}
     virtual void StartTimer(int /*ms*/) {}
     virtual void StopTimer() {}

@@ -139,6 +139,19 @@ TEST(LoginDialog, BrowserServiceOverHttpWarnsAndStaysOpen) {
     EXPECT_EQ(f.dialog.Login(), "");
 }
 
+TEST(LoginDialog, TheBrowserOpensTheLoginPageAsItsUTF8Address) {
+    // The login page is a stored text: in the code page or marked UTF-8.
+    for (const char* stored :
+         {"https://idp.example/connexion?r\xF4le=1", "\x07https://idp.example/connexion?r\xC3\xB4le=1"}) {
+        SCOPED_TRACE(stored);
+        TLoginFixture f;
+        f.services->ServiceAt(0).LOGPG = stored;
+        f.dialog.SetServices(f.services.get());
+        f.dialog.Execute("https://s", false);
+        EXPECT_EQ(f.view.pages, std::vector<std::string>{"https://idp.example/connexion?r\xC3\xB4le=1"});
+    }
+}
+
 TEST(LoginDialog, FieldsKeepTheirLimitInCharacters) {
     TLoginFixture f;
     std::string accents;
