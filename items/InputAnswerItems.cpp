@@ -61,6 +61,27 @@ std::string ExclusiveUncheckScript(const TAnswerItem& answer, const TDrawingItem
     return script;
 }
 
+// The value a browser posts for an option without a value attribute: its text with the blanks at
+// its ends dropped and each run of blanks inside one space (tab, line feed, form feed, carriage
+// return and space; a no-break space is no blank here).
+std::string PostedOptionValue(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+    std::string value;
+    bool pending = false;
+    for (char c : text) {
+        if (blank(c)) {
+            pending = !value.empty();
+            continue;
+        }
+        if (pending) {
+            value += ' ';
+            pending = false;
+        }
+        value += c;
+    }
+    return value;
+}
+
 } // namespace
 
 // ---- TTextBoxItem ----
@@ -240,7 +261,9 @@ void TComboBoxItem::GetHtml(bool isStatic, std::string_view title, bool responsi
             const std::string text = TextToHtmlEntities(MarkedToUTF8(entry));
             select += "<option";
             if (!isStatic) {
-                select += "<#listValue ID=" + a + " Value=" + MD5HexOfText(text) + ">";
+                // The serving code marks the option whose digest is that of the answer's text, which is
+                // what the browser posted for the option chosen.
+                select += "<#listValue ID=" + a + " Value=" + MD5HexOfText(PostedOptionValue(text)) + ">";
             }
             select += ">" + text + "</option>\r\n";
         }
