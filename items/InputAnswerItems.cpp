@@ -61,27 +61,6 @@ std::string ExclusiveUncheckScript(const TAnswerItem& answer, const TDrawingItem
     return script;
 }
 
-// The value a browser posts for an option without a value attribute: its text with the blanks at
-// its ends dropped and each run of blanks inside one space (tab, line feed, form feed, carriage
-// return and space; a no-break space is no blank here).
-std::string PostedOptionValue(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
-    std::string value;
-    bool pending = false;
-    for (char c : text) {
-        if (blank(c)) {
-            pending = !value.empty();
-            continue;
-        }
-        if (pending) {
-            value += ' ';
-            pending = false;
-        }
-        value += c;
-    }
-    return value;
-}
-
 } // namespace
 
 // ---- TTextBoxItem ----

@@ -200,7 +200,8 @@ TEST_F(WidgetTagTest, DateAnswersShowInTheBoxOrLanguageFormat) {
 
 // A combo box with its own list posts the text of the chosen option as a browser gives an option
 // without a value: blanks at its ends dropped, every run of blanks (tabs, line ends) one space.
-// Served again, the page marks the option whose text that was.
+// Served again, the page marks the option whose text that was, as it marks the option for an
+// answer that holds the option's text as it is written.
 TEST_F(WidgetTagTest, AComboBoxOptionIsSelectedAgainByTheTextItsBrowserPosted) {
     auto& q9 = Add(*page->TopContainer(), 9, "TCustomQuestionItem");
     auto& combo = AddItemTo(q9, std::make_unique<TComboBoxItem>(), {10, 10, 210, 32});
@@ -223,6 +224,9 @@ TEST_F(WidgetTagTest, AComboBoxOptionIsSelectedAgainByTheTextItsBrowserPosted) {
         ASSERT_NE(at, std::string::npos) << c.option;
         const std::string tag = html.substr(at, html.find('>', at) - at + 1);
         SetOpenAnswer(status, 9, 91, MarkUTF8(c.posted));
+        EXPECT_EQ(Tag(tag), " selected") << c.option;
+        // An answer that holds the option's text as it is written still marks it.
+        SetOpenAnswer(status, 9, 91, MarkUTF8(c.option));
         EXPECT_EQ(Tag(tag), " selected") << c.option;
         SetOpenAnswer(status, 9, 91, MarkUTF8("Other"));
         EXPECT_EQ(Tag(tag), "") << c.option;
