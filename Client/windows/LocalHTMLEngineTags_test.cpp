@@ -212,6 +212,7 @@ TEST_F(WidgetTagTest, AComboBoxOptionIsSelectedAgainByTheTextItsBrowserPosted) {
     } cases[] = {
         {"Plain", "Plain"},
         {"No & <maybe>", "No & <maybe>"},
+        {"Print&copy service", "Print&copy service"}, // shown as written, not as a character reference
         {"Yes ", "Yes"},
         {"  Light  blue", "Light blue"},
         {"One\tof\r\nthree", "One of three"},

@@ -110,7 +110,8 @@ def main(args):
         # the runs inside made one space.
         posted_values = browser.script(
             "return Array.from(document.getElementById('Id_8_20').options).slice(1).map(o => o.value);")
-        browser.expect_equal(posted_values, ["Red", "Green & <blue>", "Light blue"], "values of the combo box")
+        browser.expect_equal(posted_values, ["Red", "Green & <blue>", "Light blue", "Print&copy service"],
+                             "values of the combo box (an \"&\" is not read as a character reference)")
         digests = re.findall(r"<option<#listValue ID=20 Value=([0-9A-Fa-f]+)>", body)
         entities = lambda text: text.replace('"', "&quot;").replace("<", "&lt;").replace(">", "&gt;")
         browser.expect_equal([d.lower() for d in digests],
