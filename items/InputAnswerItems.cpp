@@ -242,8 +242,8 @@ void TComboBoxItem::GetHtml(bool isStatic, std::string_view title, bool responsi
             if (!isStatic) {
                 // The serving code marks the option whose digest is that of the answer's text, which is
                 // what the browser posted for the option chosen.
-                select += "<#listValue ID=" + a + " Value=" + MD5HexOfText(PostedOptionValue(TextToHtmlEntities(utf8))) +
-                          ">";
+                const std::string posted = PostedOptionValue(TextToHtmlEntities(utf8));
+                select += "<#listValue ID=" + a + " Value=" + MD5HexOfText(posted) + ">";
             }
             // An "&" is shown as written, not read as the start of a character reference.
             select += ">" + TextToHtmlEntities(StringReplaceAll(utf8, "&", "&amp;")) + "</option>\r\n";
