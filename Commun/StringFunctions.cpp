@@ -371,6 +371,25 @@ std::string HtmlEntitiesToText(std::string_view text) {
     return DecodeHtmlEntities(text);
 }
 
+std::string PostedOptionValue(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+    std::string value;
+    value.reserve(text.size());
+    bool pending = false;
+    for (char c : text) {
+        if (blank(c)) {
+            pending = !value.empty();
+            continue;
+        }
+        if (pending) {
+            value += ' ';
+            pending = false;
+        }
+        value += c;
+    }
+    return value;
+}
+
 std::string ReplaceNbsp(std::string_view text, std::string_view replacement) {
     return StringReplaceAll(StringReplaceAll(text, Nbsp, replacement), "&#160;", replacement);
 }

@@ -60,6 +60,10 @@ std::string TextToHtmlEntities(std::string_view text);
 // "&quot;", "&lt;" and "&gt;" back to their characters.
 std::string DecodeHtmlEntities(std::string_view text);
 std::string HtmlEntitiesToText(std::string_view text);
+// The value a browser posts for an option element without a value attribute: its text with the
+// blanks at its ends dropped and each run of blanks inside made one space (tab, line feed, form
+// feed, carriage return and space; a no-break space is no blank here).
+std::string PostedOptionValue(std::string_view text);
 // "&nbsp;", then "&#160;", replaced by `replacement`.
 std::string ReplaceNbsp(std::string_view text, std::string_view replacement);
 // "&nbsp;&nbsp;" becomes " &nbsp;", a lone "&nbsp;" a blank.

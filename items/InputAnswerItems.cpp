@@ -237,12 +237,16 @@ void TComboBoxItem::GetHtml(bool isStatic, std::string_view title, bool responsi
         }
     } else {
         for (const std::string& entry : entries) {
-            const std::string text = TextToHtmlEntities(MarkedToUTF8(entry));
+            const std::string utf8 = MarkedToUTF8(entry);
             select += "<option";
             if (!isStatic) {
-                select += "<#listValue ID=" + a + " Value=" + MD5HexOfText(text) + ">";
+                // The serving code marks the option whose digest is that of the answer's text, which is
+                // what the browser posted for the option chosen.
+                const std::string posted = PostedOptionValue(TextToHtmlEntities(utf8));
+                select += "<#listValue ID=" + a + " Value=" + MD5HexOfText(posted) + ">";
             }
-            select += ">" + text + "</option>\r\n";
+            // An "&" is shown as written, not read as the start of a character reference.
+            select += ">" + TextToHtmlEntities(StringReplaceAll(utf8, "&", "&amp;")) + "</option>\r\n";
         }
     }
     select += "</SELECT>";

@@ -91,7 +91,7 @@ TEST(InputAnswerItemsTest, AComboBoxListsItsOptionsWithTheirDigests) {
                   "name=\"TComboBoxItemX8_2\" ID=\"Id_8_2\"<#QuestionDisable IDQuestion=8>>\r\n<option></option>\r\n"
                   "<option<#listValue ID=2 Value=" +
                   yes + ">>Yes</option>\r\n<option<#listValue ID=2 Value=" + no +
-                  ">>No & &lt;maybe&gt;</option>\r\n</SELECT></div></div>\r\n"),
+                  ">>No &amp; &lt;maybe&gt;</option>\r\n</SELECT></div></div>\r\n"),
               combo.GetHtml(false, false, 0));
     EXPECT_NE(std::string::npos,
               combo.GetHtml(false, false, 1).find("name=\"TComboBoxItemX8_2\" ID=\"Id_8_2\" disabled >"));

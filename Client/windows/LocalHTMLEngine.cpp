@@ -748,9 +748,11 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         return text;
     }
     if (name == "listValue") {
+        // The page's digest is that of the option's text as its browser posts it; an answer that
+        // came otherwise is taken the same way.
         std::string text = StringReplaceAll(TextToHtmlEntities(MarkedToUTF8(GetOpenAnswer(status, tag.IntParam("ID")))),
                                             "&#160;", "&nbsp;");
-        return MD5HexOfText(text) == tag.Param("Value") ? " selected" : "";
+        return MD5HexOfText(PostedOptionValue(text)) == tag.Param("Value") ? " selected" : "";
     }
     if (name == "QuestionDisable" || name == "QuestionReadOnly" || name == "TextColor" || name == "CondClass" ||
         name == "BackgroundHidden") {

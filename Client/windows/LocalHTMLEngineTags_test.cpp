@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "Client/windows/LocalHTMLEngine.h"
+#include "Commun/CodePage.h"
 #include "Commun/LinguisticOptions.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/StringFunctions.h"
@@ -195,6 +196,42 @@ TEST_F(WidgetTagTest, DateAnswersShowInTheBoxOrLanguageFormat) {
     // A text that is no date stays as it is.
     SetOpenAnswer(status, 4, 43, "soon");
     EXPECT_EQ(Tag("<#text ID=43>"), "soon");
+}
+
+// A combo box with its own list posts the text of the chosen option as a browser gives an option
+// without a value: blanks at its ends dropped, every run of blanks (tabs, line ends) one space.
+// Served again, the page marks the option whose text that was, as it marks the option for an
+// answer that holds the option's text as it is written.
+TEST_F(WidgetTagTest, AComboBoxOptionIsSelectedAgainByTheTextItsBrowserPosted) {
+    auto& q9 = Add(*page->TopContainer(), 9, "TCustomQuestionItem");
+    auto& combo = AddItemTo(q9, std::make_unique<TComboBoxItem>(), {10, 10, 210, 32});
+    combo.SetAnswerId(91);
+    struct {
+        const char* option;
+        const char* posted;
+    } cases[] = {
+        {"Plain", "Plain"},
+        {"No & <maybe>", "No & <maybe>"},
+        {"Print&copy service", "Print&copy service"}, // shown as written, not as a character reference
+        {"Yes ", "Yes"},
+        {"  Light  blue", "Light blue"},
+        {"One\tof\r\nthree", "One of three"},
+        {"Caf\xC3\xA9\xC2\xA0 au lait", "Caf\xC3\xA9\xC2\xA0 au lait"}, // a no-break space is kept
+    };
+    for (const auto& c : cases) {
+        Attr<TAnswerListAttribute>(combo, "TAnswerListAttribute").A = {MarkUTF8(c.option)};
+        const std::string html = combo.GetHtml(false, false, 0);
+        const size_t at = html.find("<#listValue ");
+        ASSERT_NE(at, std::string::npos) << c.option;
+        const std::string tag = html.substr(at, html.find('>', at) - at + 1);
+        SetOpenAnswer(status, 9, 91, MarkUTF8(c.posted));
+        EXPECT_EQ(Tag(tag), " selected") << c.option;
+        // An answer that holds the option's text as it is written still marks it.
+        SetOpenAnswer(status, 9, 91, MarkUTF8(c.option));
+        EXPECT_EQ(Tag(tag), " selected") << c.option;
+        SetOpenAnswer(status, 9, 91, MarkUTF8("Other"));
+        EXPECT_EQ(Tag(tag), "") << c.option;
+    }
 }
 
 TEST_F(WidgetTagTest, SortedOptionInTheRespondentsLanguage) {

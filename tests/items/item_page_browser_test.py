@@ -5,6 +5,7 @@ console stays free of errors.
 
 Run by CTest through the browser harness (tests/browser)."""
 
+import hashlib
 import os
 import re
 import sys
@@ -104,6 +105,18 @@ def main(args):
         browser.driver.find_element(By.ID, "Id_6_16").send_keys("one line\n")
         browser.expect(browser.script("return location.pathname.endsWith('page.html');"),
                        "Enter in a one-line box does not post the page")
+        # The serving code marks the option whose digest is that of the answer's text, which is
+        # what the browser posts for the option: its text with the blanks at its ends dropped and
+        # the runs inside made one space.
+        posted_values = browser.script(
+            "return Array.from(document.getElementById('Id_8_20').options).slice(1).map(o => o.value);")
+        browser.expect_equal(posted_values, ["Red", "Green & <blue>", "Light blue", "Print&copy service"],
+                             "values of the combo box (an \"&\" is not read as a character reference)")
+        digests = re.findall(r"<option<#listValue ID=20 Value=([0-9A-Fa-f]+)>", body)
+        entities = lambda text: text.replace('"', "&quot;").replace("<", "&lt;").replace(">", "&gt;")
+        browser.expect_equal([d.lower() for d in digests],
+                             [hashlib.md5(entities(v).encode("utf-8")).hexdigest() for v in posted_values],
+                             "each option's digest is that of the text the browser posts for it")
         browser.script("document.getElementById('Id_8_20').selectedIndex = 2;")
         browser.expect(browser.script("return calls.indexOf('CheckAnswer') >= 0 && "
                                       "calls.indexOf('CheckAnswerLite') >= 0;"),

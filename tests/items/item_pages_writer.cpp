@@ -100,7 +100,7 @@ void BuildPage(TPageItem& page) {
 
     auto& combo = AddQuestion(page, 8, "TCustomQuestionItem", {10, 450, 410, 510}, 800);
     auto& box = AddAnswer<TComboBoxItem>(combo, 20, {10, 30, 210, 52});
-    Attr<TAnswerListAttribute>(box, "TAnswerListAttribute").A = {"Red", "Green & <blue>"};
+    Attr<TAnswerListAttribute>(box, "TAnswerListAttribute").A = {"Red", "Green & <blue>", " Light  blue ", "Print&copy service"};
     AddAnswer<TNonVisibleTextItem>(combo, 21, {});
 
     auto& choose = AddQuestion(page, 10, "TSingleChoiceComboQuestionItem", {10, 520, 410, 580}, 1000);
