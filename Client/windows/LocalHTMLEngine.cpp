@@ -792,8 +792,9 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         const TStringList& lines =
             fState.Repository->GetText(tag.IntParam("IDML"), languageCode, true, defaultCode);
         std::string text = Trim(JoinList(MarkedListToUTF8List(lines), name == "MLText" ? CRLF : ""));
+        // The date picker's names stand inside its script's quoted strings.
         if (name == "CalendarMLText")
-            return text;
+            return EscapeJavaScript(text);
         if (tag.Param("ReplaceSpaceChar") == "Yes")
             text = NormalizeNbsp(text);
         if (tag.Param("StripHTMLTags") == "Yes")
