@@ -913,7 +913,8 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
             if (options() != nullptr)
                 message = StringReplaceAll(message, "#DateFormat#", options()->InputDateFormat());
             message = StringReplaceAll(message, "#Size#", std::to_string(fState.MaxUploadSize));
-            message = StringReplaceAll(message, "#Ext#", "\\n" + fState.ValidationMessage);
+            // A line break, which the escaping below writes as the script's "\n".
+            message = StringReplaceAll(message, "#Ext#", "\n" + fState.ValidationMessage);
         }
         // A check whose author left its message blank has nothing to tell: the page comes back
         // without an empty box.

@@ -246,6 +246,25 @@ TEST_F(WidgetTagTest, CalendarNamesStayInsideTheDatePickersStrings) {
     EXPECT_NE(script.find("Aujourd\\'hui \\\"<b>\\\"</button>"), std::string::npos) << script;
 }
 
+// The error box of a page served again: the question's message in the respondent's language, with
+// its place-holders filled; "#Ext#" starts a new line of the alert before the check's own message.
+TEST_F(WidgetTagTest, TheErrorBoxBreaksTheLineBeforeTheChecksOwnMessage) {
+    auto& repository = *(engine.RunState().Repository = std::make_unique<TMultilingualRepository>());
+    TMultiLingualText text;
+    text.mSetString("en", MarkUTF8("Up to #Size# KB, typed as #DateFormat#, of the types:#Ext#"));
+    repository.AddText(500, text, true);
+    auto& state = engine.RunState();
+    state.ShowError = true;
+    state.ValidationMessageID = 500;
+    state.ValidationMessage = "pdf, 'doc'";
+    state.MaxUploadSize = 2;
+    EXPECT_EQ(Tag("<#DisplayErrorV5>"),
+              "\r\n\r\nfunction MM_goToURL() {\r\n  if (typeof RefreshFields == 'function') RefreshFields();\r\n"
+              "  for (var i = 0; i < (MM_goToURL.arguments.length - 1); i += 2)\r\n"
+              "    eval(MM_goToURL.arguments[i] + \".location='\" + MM_goToURL.arguments[i + 1] + \"'\");\r\n}\r\n"
+              "alert('Up to 2 KB, typed as mm\\/dd\\/yyyy, of the types:\\npdf, \\'doc\\'');\r\n\r\n");
+}
+
 TEST_F(WidgetTagTest, SortedOptionInTheRespondentsLanguage) {
     auto& sort = AttrOrNew<TSortListByLangAttribute>(
         *dynamic_cast<TDrawingItem*>(engine.RunState().Questions->FindByKey("3")),
