@@ -279,6 +279,10 @@ bool CheckAndLaunchLiveUpdate(int mode, int32_t kind, const std::string& semapho
             }
         }
         return true;
+    } catch (const TCFCancelled&) {
+        // The user closed the connection window before its download started: no check was made,
+        // and the caller's next check asks again.
+        throw;
     } catch (const std::exception& e) {
         ShowMessageDialog(InterfaceText(LiveUpdateErrorMessage) + "\n\r" + e.what(), mtError, mbOKSet);
         CloseMainWindow(context);

@@ -167,6 +167,22 @@ TEST_F(LiveUpdateClientTest, NoProgramIsAskedForWithoutHttpsAndAFailedDownloadCl
     EXPECT_FALSE(CheckAndLaunchLiveUpdate(0, LiveUpdateProgramKind, "Sem", failing, context_));
     EXPECT_EQ(messages_.Texts(), std::vector<std::string>{"Error while performing Live Update :\n\rTCFDisconnected"});
     EXPECT_EQ(closes_, 1);
+
+    // The connection window closed by the user before its download started: no check was made,
+    // the client stays and says nothing; the command's next check asks again.
+    messages_.shownMessages.clear();
+    struct : IConnectionView {
+        void ShowModal(TConnectionForm&) override {} // Escape: closed with its action not run
+    } view;
+    test::TFakeOperations operations;
+    TConnectionForm form(view);
+    form.SetManager(&operations, false);
+    EXPECT_THROW(CheckAndLaunchLiveUpdate(0, LiveUpdateProgramKind, "Sem", ConnectionDownload(form), context_),
+                 TCFCancelled);
+    EXPECT_TRUE(messages_.Texts().empty());
+    EXPECT_EQ(closes_, 1);
+    EXPECT_EQ(operations.calls, 0);
+    EXPECT_TRUE(started_.empty());
 }
 
 TEST_F(LiveUpdateClientTest, HelpOpensTheGuideHereOrFetchedAndSaysWhyNot) {

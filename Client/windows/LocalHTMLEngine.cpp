@@ -794,8 +794,9 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         const TStringList& lines =
             fState.Repository->GetText(tag.IntParam("IDML"), languageCode, true, defaultCode);
         std::string text = Trim(JoinList(MarkedListToUTF8List(lines), name == "MLText" ? CRLF : ""));
+        // The date picker's names stand inside its script's quoted strings.
         if (name == "CalendarMLText")
-            return text;
+            return EscapeJavaScript(text);
         if (tag.Param("ReplaceSpaceChar") == "Yes")
             text = NormalizeNbsp(text);
         if (tag.Param("StripHTMLTags") == "Yes")
@@ -914,7 +915,8 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
             if (options() != nullptr)
                 message = StringReplaceAll(message, "#DateFormat#", options()->InputDateFormat());
             message = StringReplaceAll(message, "#Size#", std::to_string(fState.MaxUploadSize));
-            message = StringReplaceAll(message, "#Ext#", "\\n" + fState.ValidationMessage);
+            // A line break, which the escaping below writes as the script's "\n".
+            message = StringReplaceAll(message, "#Ext#", "\n" + fState.ValidationMessage);
         }
         // A check whose author left its message blank has nothing to tell: the page comes back
         // without an empty box.

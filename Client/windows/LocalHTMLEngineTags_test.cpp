@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Commun/CodePage.h"
@@ -29,6 +30,7 @@
 #include "styling/LayoutAttributes.h"
 #include "styling/LogicAttributes.h"
 #include "styling/PageSettingAttributes.h"
+#include "styling/HtmlScriptsUtil.h"
 #include "styling/ValidationAttributes.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
@@ -36,9 +38,13 @@
 #include "survey/SurveyCollections.h"
 #include "survey/SurveyLanguages.h"
 #include "survey/SurveyLogic.h"
+#include "survey/MultilingualRepository.h"
+#include "Commun/Multilangues.h"
+#include "Commun/CodePage.h"
 #include "tests/support/FakeItemPage.h"
 #include "tests/support/ItemAttributes.h"
 #include "tests/support/TestPages.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TestQuestions.h"
 
 namespace oxbrow {
@@ -232,6 +238,68 @@ TEST_F(WidgetTagTest, AComboBoxOptionIsSelectedAgainByTheTextItsBrowserPosted) {
         SetOpenAnswer(status, 9, 91, MarkUTF8("Other"));
         EXPECT_EQ(Tag(tag), "") << c.option;
     }
+}
+
+// The date picker's day, month and button names stand inside the script's string literals, single
+// and double quoted: names holding either quote, a slash or a line break keep the script whole
+// and reach the picker as written.
+TEST_F(WidgetTagTest, CalendarNamesStayInsideTheDatePickersStrings) {
+    auto& repository = *(engine.RunState().Repository = std::make_unique<TMultilingualRepository>());
+    TDatePickerQuestion question;
+    question.CalendarId = "7";
+    const char* const names[] = {"Lun'", "Ma\\r", "Me\"", "J</script>", "Ve", "Sa", "Di"};
+    auto addText = [&](int32_t id, const std::string& name) {
+        TMultiLingualText text;
+        text.mSetString("en", MarkUTF8(name));
+        repository.AddText(id, text, true);
+    };
+    for (int i = 0; i < 7; ++i) {
+        question.WeekdayTextIds[i] = 100 + i;
+        addText(100 + i, names[i]);
+    }
+    for (int i = 0; i < 12; ++i) {
+        question.MonthTextIds[i] = 200 + i;
+        addText(200 + i, i == 3 ? "d'avril" : "M" + std::to_string(i + 1));
+    }
+    question.TodayTextId = 300;
+    addText(300, "Aujourd'hui \"<b>\"");
+    question.CloseTextId = 301;
+    addText(301, "Fermer\r\n/");
+    std::string script = Tag(BuildDatePickerScript(question));
+    script = script.substr(script.find('>') + 1);
+    script = script.substr(0, script.rfind("</script>"));
+    // The page's names as the picker shows them, once the script is read.
+    script += "\nconsole.log(JSON.stringify([dayArrayShort7, monthArrayLong7[3]]));\n";
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("oxbrow-calendar-" + std::to_string(::getpid()) + ".js");
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "var document = {};\n" << script;
+    }
+    const test::TProgramRun run = test::RunProgram("/usr/bin/node", {file.string()});
+    std::filesystem::remove(file);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "[[\"Di\",\"Lun'\",\"Ma\\\\r\",\"Me\\\"\",\"J</script>\",\"Ve\",\"Sa\"],\"d'avril\"]\n");
+    EXPECT_NE(script.find("Aujourd\\'hui \\\"<b>\\\"</button>"), std::string::npos) << script;
+}
+
+// The error box of a page served again: the question's message in the respondent's language, with
+// its place-holders filled; "#Ext#" starts a new line of the alert before the check's own message.
+TEST_F(WidgetTagTest, TheErrorBoxBreaksTheLineBeforeTheChecksOwnMessage) {
+    auto& repository = *(engine.RunState().Repository = std::make_unique<TMultilingualRepository>());
+    TMultiLingualText text;
+    text.mSetString("en", MarkUTF8("Up to #Size# KB, typed as #DateFormat#, of the types:#Ext#"));
+    repository.AddText(500, text, true);
+    auto& state = engine.RunState();
+    state.ShowError = true;
+    state.ValidationMessageID = 500;
+    state.ValidationMessage = "pdf, 'doc'";
+    state.MaxUploadSize = 2;
+    EXPECT_EQ(Tag("<#DisplayErrorV5>"),
+              "\r\n\r\nfunction MM_goToURL() {\r\n  if (typeof RefreshFields == 'function') RefreshFields();\r\n"
+              "  for (var i = 0; i < (MM_goToURL.arguments.length - 1); i += 2)\r\n"
+              "    eval(MM_goToURL.arguments[i] + \".location='\" + MM_goToURL.arguments[i + 1] + \"'\");\r\n}\r\n"
+              "alert('Up to 2 KB, typed as mm\\/dd\\/yyyy, of the types:\\npdf, \\'doc\\'');\r\n\r\n");
 }
 
 TEST_F(WidgetTagTest, SortedOptionInTheRespondentsLanguage) {
