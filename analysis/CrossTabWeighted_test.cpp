@@ -1,7 +1,8 @@
-// Weighted cross tabs against unweighted ones, the frequency statistics of a coded question, and
-// the leaf estimate of a table that lists open answers.
+// Weighted cross tabs against unweighted ones, the frequency statistics of a coded question, the
+// leaf estimate of a table that lists open answers, and a nested element with its own filter.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/StringList.h"
 #include "Commun/ThreadTexts.h"
+#include "analysis/AnalysisFilter.h"
 #include "analysis/CrossTabCells.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/DynamicCrossTab.h"
@@ -389,5 +391,47 @@ TEST_F(CrossTabWeighted, AComputationStoppedAsTooLargeGivesNoLog) {
     EXPECT_EQ(log, "");
 }
 
+// A nested element places the respondents of each answer of its parent that it selected itself:
+// its filter keeping fewer respondents than an answer holds brings in none from another answer,
+// and one keeping more leaves out those it does not keep.
+TEST_F(CrossTabWeighted, ANestedElementCountsTheRespondentsOfItsParentAnswerThatItSelects) {
+    // A1 is chosen by 1, 2, 6, 8 and A2 by 3, 4, 5, 7; B1 by 1, 3, 6, 7 and B2 by 2, 4, 5, 8.
+    auto filter = std::make_unique<TAnalysisFilter>();
+    filter->Id = 3;
+    filter->Scope = 1; // those who completed
+    filter->SetSurvey(&survey);
+    TAnalysisFilter& kept = *filter;
+    survey.AnalysisFilters().Add("3", filter.release());
+    const struct {
+        int32_t completed; // respondents 1 to this one completed
+        double a1b1, a1b2, a2b1, a2b2;
+    } cases[] = {
+        {3, 1, 1, 1, 0}, // fewer than either answer holds
+        {5, 1, 1, 1, 2}, // more than either answer holds
+        {8, 2, 2, 2, 2}, // everyone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.completed);
+        for (TRespondentStatus* status : survey.GetAllRespondentStatuses()) {
+            status->HasAnswered = status->GetID() <= c.completed;
+        }
+        kept.NeedsSelection = true;
+        TDynCrossTab crossTab;
+        TDynCrossElement& rows = Add(crossTab.XAxis(), Variable(10));
+        Add(rows, Variable(20)).FilterId = 3;
+        Compute(crossTab);
+        std::map<std::string, double> values;
+        const auto& grid = crossTab.Results().Grid.at(0);
+        for (size_t j = 0; j < grid.size(); ++j) {
+            values[grid[j]->LineName] = crossTab.Results().ValueTable.at(0).at(j);
+        }
+        EXPECT_EQ(values["A1 / B1"], c.a1b1);
+        EXPECT_EQ(values["A1 / B2"], c.a1b2);
+        EXPECT_EQ(values["A2 / B1"], c.a2b1);
+        EXPECT_EQ(values["A2 / B2"], c.a2b2);
+    }
+}
+
 } // namespace
 } // namespace oxbrow
+
