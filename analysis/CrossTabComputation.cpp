@@ -238,10 +238,19 @@ private:
             }
             if (element.SortKind == 2 && (element.SortDirection == 1 || element.SortDirection == 2)) {
                 const bool ascending = element.SortDirection == 1;
-                std::stable_sort(answers.begin(), answers.end(), [ascending](TDrawingItem* a, TDrawingItem* b) {
-                    const int c = CompareText(a->GetName(), b->GetName());
+                // By the names' letters: each stored name read in UTF-8 first.
+                std::vector<std::pair<std::string, TDrawingItem*>> named;
+                named.reserve(answers.size());
+                for (TDrawingItem* answer : answers) {
+                    named.emplace_back(MarkedToUTF8(answer->GetName()), answer);
+                }
+                std::stable_sort(named.begin(), named.end(), [ascending](const auto& a, const auto& b) {
+                    const int c = CompareText(a.first, b.first);
                     return ascending ? c < 0 : c > 0;
                 });
+                for (size_t k = 0; k < named.size(); ++k) {
+                    answers[k] = named[k].second;
+                }
             }
             for (TDrawingItem* answer : answers) {
                 AddAnswerNode(q, answer);

@@ -1,5 +1,6 @@
 // Weighted cross tabs against unweighted ones, the frequency statistics of a coded question, the
-// leaf estimate of a table that lists open answers, and a nested element with its own filter.
+// leaf estimate of a table that lists open answers, a nested element with its own filter, and
+// answers sorted by name or count.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -429,6 +430,54 @@ TEST_F(CrossTabWeighted, ANestedElementCountsTheRespondentsOfItsParentAnswerThat
         EXPECT_EQ(values["A1 / B2"], c.a1b2);
         EXPECT_EQ(values["A2 / B1"], c.a2b1);
         EXPECT_EQ(values["A2 / B2"], c.a2b2);
+    }
+}
+
+// Answers sorted by their names compare the names' letters, whichever form stores them (the code
+// page, or UTF-8 behind the marker), without regard to case; sorted by their counts, equal counts
+// keep their order.
+TEST_F(CrossTabWeighted, AnswersSortByTheLettersOfTheirNamesOrByTheirCounts) {
+    const std::string zurich = "Zurich";
+    const std::string lodz = "\x07\xC5\x81\xC3\xB3" "d\xC5\xBA"; // marked UTF-8
+    const std::string berlin = "berlin";
+    const std::string evian = "\xC9vian"; // the code page
+    auto& city = dynamic_cast<TQuestionItem&>(AddSurveyPageItem(survey, "TSingleChoiceQuestionItem"));
+    city.ClearChildren();
+    city.SetQuestionId(60);
+    city.SetName("City");
+    const std::string names[] = {zurich, lodz, berlin, evian};
+    for (int a = 0; a < 4; ++a) {
+        Answers.Add(IntToStr(601 + a), &AddTestAnswer(city, "TOptionButtonItem", 601 + a, names[a]));
+    }
+    QuestionTable.Add("60", &city);
+    // Zurich 1, Lodz 3, berlin 3, Evian 1.
+    const int chosen[] = {601, 602, 602, 602, 603, 603, 603, 604};
+    const std::vector<TRespondentStatus*> statuses = survey.GetAllRespondentStatuses();
+    for (size_t k = 0; k < statuses.size(); ++k) {
+        SetAnswer(*statuses[k], 60, chosen[k]);
+    }
+    const struct {
+        uint8_t kind, direction;
+        TStringList order;
+    } cases[] = {
+        {2, 1, {berlin, zurich, evian, lodz}},
+        {2, 2, {lodz, evian, zurich, berlin}},
+        {1, 1, {zurich, evian, lodz, berlin}},
+        {1, 2, {lodz, berlin, zurich, evian}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.direction));
+        TDynCrossTab crossTab;
+        auto variable = NewTestVariable(1060, "City", {&city});
+        for (int a = 0; a < 4; ++a) {
+            AddTestAnalysisAnswer(*variable, 1601 + a, names[a], {IntToStr(601 + a)});
+        }
+        TDynCrossElement& rows = Add(crossTab.XAxis(), std::move(variable));
+        rows.SortKind = c.kind;
+        rows.SortDirection = c.direction;
+        rows.ExcludeNoAnswer = true;
+        Compute(crossTab);
+        EXPECT_EQ(Names(crossTab.Results().XHeads), c.order);
     }
 }
 
