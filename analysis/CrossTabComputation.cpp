@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Commun/CodePage.h"
 #include "Commun/LogUtil.h"
@@ -237,11 +238,19 @@ private:
             }
             if (element.SortKind == 2 && (element.SortDirection == 1 || element.SortDirection == 2)) {
                 const bool ascending = element.SortDirection == 1;
-                std::stable_sort(answers.begin(), answers.end(), [ascending](TDrawingItem* a, TDrawingItem* b) {
-                    // The names compare as texts, whichever of them is stored marked.
-                    const int c = CompareText(MarkedToUTF8(a->GetName()), MarkedToUTF8(b->GetName()));
+                // By the names' letters: each stored name read in UTF-8 first.
+                std::vector<std::pair<std::string, TDrawingItem*>> named;
+                named.reserve(answers.size());
+                for (TDrawingItem* answer : answers) {
+                    named.emplace_back(MarkedToUTF8(answer->GetName()), answer);
+                }
+                std::stable_sort(named.begin(), named.end(), [ascending](const auto& a, const auto& b) {
+                    const int c = CompareText(a.first, b.first);
                     return ascending ? c < 0 : c > 0;
                 });
+                for (size_t k = 0; k < named.size(); ++k) {
+                    answers[k] = named[k].second;
+                }
             }
             for (TDrawingItem* answer : answers) {
                 AddAnswerNode(q, answer);
@@ -309,18 +318,57 @@ private:
         ++fAxisLeaves;
     }
 
+    // The keys (campaign id, status id) of an element's respondents, made once per element.
+    const std::unordered_set<uint64_t>& SelectedKeys(const TDynCrossElement& element) {
+        auto [it, made] = fSelectedKeys.try_emplace(&element);
+        if (made && element.Respondents() != nullptr) {
+            const TCampaignRSArray& selected = *element.Respondents();
+            for (int n = 0;; ++n) {
+                const auto* status = static_cast<const TRespondentStatus*>(selected.GetByFlatIndex(n));
+                if (status == nullptr) {
+                    break;
+                }
+                it->second.insert(StatusKey(status->CampaignID, status->GetID()));
+            }
+        }
+        return it->second;
+    }
+
+    static uint64_t StatusKey(int32_t campaignId, int32_t statusId) {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(campaignId)) << 32) | static_cast<uint32_t>(statusId);
+    }
+
+    // The entries of the parent answer's set whose respondent the nested element selected, in the
+    // parent's order.
+    std::unique_ptr<TCampaignRSArray> SelectedWithin(const TCampaignRSArray& parentSet, bool entries,
+                                                     const TDynCrossElement& element) {
+        const std::unordered_set<uint64_t>& keys = SelectedKeys(element);
+        auto within = std::make_unique<TCampaignRSArray>(10, false, false);
+        for (int n = 0;; ++n) {
+            TModelObject* entry = parentSet.GetByFlatIndex(n);
+            if (entry == nullptr) {
+                break;
+            }
+            const TRespondentStatus* status = entries ? StatusOfEntry(entry) : static_cast<TRespondentStatus*>(entry);
+            if (keys.count(StatusKey(status->CampaignID, status->GetID())) != 0) {
+                within->Add(status->CampaignID, status->GetID(), false, entry);
+            }
+        }
+        return within;
+    }
+
     void PlaceRespondents(TQuestionUfTree& q) {
-        // A nested question takes the parent answer's respondents when its element holds at least
-        // as many.
+        // A nested question places the respondents of its parent answer that its own element
+        // selected: none from another answer, none its filters leave out.
         TUnFolderTree* parent = q.ParentNode();
         const TCampaignRSArray* set = q.Element->Respondents();
-        const int count = set != nullptr ? set->GetTotalCount() : 0;
+        std::unique_ptr<TCampaignRSArray> within;
         // The sets of transposed nodes hold respondent-and-question entries.
         bool entries = false;
-        if (q.Depth() > 1 && parent != nullptr && parent->Respondents != nullptr &&
-            count >= parent->Respondents->GetTotalCount()) {
-            set = parent->Respondents.get();
+        if (q.Depth() > 1 && parent != nullptr && parent->Respondents != nullptr) {
             entries = parent->Transposed;
+            within = SelectedWithin(*parent->Respondents, entries, *q.Element);
+            set = within.get();
         }
         const ICrossTabSurveyView* survey = fCrossTab.Survey();
         int32_t campaignId = 0;
@@ -474,6 +522,7 @@ private:
     const TObjectCollection& fAnswers;
     TDynCrossTab& fCrossTab;
     TObjectArray fEmptyIndex{0, 1, false, false};
+    std::unordered_map<const TDynCrossElement*, std::unordered_set<uint64_t>> fSelectedKeys;
     int fAxisLeaves = 0;
     int fOverallLeaves = 0;
     bool fPrune = false;

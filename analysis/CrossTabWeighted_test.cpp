@@ -1,7 +1,9 @@
-// Weighted cross tabs against unweighted ones, the frequency statistics of a coded question, and
-// the leaf estimate of a table that lists open answers.
+// Weighted cross tabs against unweighted ones, the frequency statistics of a coded question, the
+// leaf estimate of a table that lists open answers, a nested element with its own filter, and
+// answers sorted by name or count.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -11,6 +13,7 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/StringList.h"
 #include "Commun/ThreadTexts.h"
+#include "analysis/AnalysisFilter.h"
 #include "analysis/CrossTabCells.h"
 #include "analysis/CrossTabTrees.h"
 #include "analysis/DynamicCrossTab.h"
@@ -389,5 +392,95 @@ TEST_F(CrossTabWeighted, AComputationStoppedAsTooLargeGivesNoLog) {
     EXPECT_EQ(log, "");
 }
 
+// A nested element places the respondents of each answer of its parent that it selected itself:
+// its filter keeping fewer respondents than an answer holds brings in none from another answer,
+// and one keeping more leaves out those it does not keep.
+TEST_F(CrossTabWeighted, ANestedElementCountsTheRespondentsOfItsParentAnswerThatItSelects) {
+    // A1 is chosen by 1, 2, 6, 8 and A2 by 3, 4, 5, 7; B1 by 1, 3, 6, 7 and B2 by 2, 4, 5, 8.
+    auto filter = std::make_unique<TAnalysisFilter>();
+    filter->Id = 3;
+    filter->Scope = 1; // those who completed
+    filter->SetSurvey(&survey);
+    TAnalysisFilter& kept = *filter;
+    survey.AnalysisFilters().Add("3", filter.release());
+    const struct {
+        int32_t completed; // respondents 1 to this one completed
+        double a1b1, a1b2, a2b1, a2b2;
+    } cases[] = {
+        {3, 1, 1, 1, 0}, // fewer than either answer holds
+        {5, 1, 1, 1, 2}, // more than either answer holds
+        {8, 2, 2, 2, 2}, // everyone
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.completed);
+        for (TRespondentStatus* status : survey.GetAllRespondentStatuses()) {
+            status->HasAnswered = status->GetID() <= c.completed;
+        }
+        kept.NeedsSelection = true;
+        TDynCrossTab crossTab;
+        TDynCrossElement& rows = Add(crossTab.XAxis(), Variable(10));
+        Add(rows, Variable(20)).FilterId = 3;
+        Compute(crossTab);
+        std::map<std::string, double> values;
+        const auto& grid = crossTab.Results().Grid.at(0);
+        for (size_t j = 0; j < grid.size(); ++j) {
+            values[grid[j]->LineName] = crossTab.Results().ValueTable.at(0).at(j);
+        }
+        EXPECT_EQ(values["A1 / B1"], c.a1b1);
+        EXPECT_EQ(values["A1 / B2"], c.a1b2);
+        EXPECT_EQ(values["A2 / B1"], c.a2b1);
+        EXPECT_EQ(values["A2 / B2"], c.a2b2);
+    }
+}
+
+// Answers sorted by their names compare the names' letters, whichever form stores them (the code
+// page, or UTF-8 behind the marker), without regard to case; sorted by their counts, equal counts
+// keep their order.
+TEST_F(CrossTabWeighted, AnswersSortByTheLettersOfTheirNamesOrByTheirCounts) {
+    const std::string zurich = "Zurich";
+    const std::string lodz = "\x07\xC5\x81\xC3\xB3" "d\xC5\xBA"; // marked UTF-8
+    const std::string berlin = "berlin";
+    const std::string evian = "\xC9vian"; // the code page
+    auto& city = dynamic_cast<TQuestionItem&>(AddSurveyPageItem(survey, "TSingleChoiceQuestionItem"));
+    city.ClearChildren();
+    city.SetQuestionId(60);
+    city.SetName("City");
+    const std::string names[] = {zurich, lodz, berlin, evian};
+    for (int a = 0; a < 4; ++a) {
+        Answers.Add(IntToStr(601 + a), &AddTestAnswer(city, "TOptionButtonItem", 601 + a, names[a]));
+    }
+    QuestionTable.Add("60", &city);
+    // Zurich 1, Lodz 3, berlin 3, Evian 1.
+    const int chosen[] = {601, 602, 602, 602, 603, 603, 603, 604};
+    const std::vector<TRespondentStatus*> statuses = survey.GetAllRespondentStatuses();
+    for (size_t k = 0; k < statuses.size(); ++k) {
+        SetAnswer(*statuses[k], 60, chosen[k]);
+    }
+    const struct {
+        uint8_t kind, direction;
+        TStringList order;
+    } cases[] = {
+        {2, 1, {berlin, zurich, evian, lodz}},
+        {2, 2, {lodz, evian, zurich, berlin}},
+        {1, 1, {zurich, evian, lodz, berlin}},
+        {1, 2, {lodz, berlin, zurich, evian}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.direction));
+        TDynCrossTab crossTab;
+        auto variable = NewTestVariable(1060, "City", {&city});
+        for (int a = 0; a < 4; ++a) {
+            AddTestAnalysisAnswer(*variable, 1601 + a, names[a], {IntToStr(601 + a)});
+        }
+        TDynCrossElement& rows = Add(crossTab.XAxis(), std::move(variable));
+        rows.SortKind = c.kind;
+        rows.SortDirection = c.direction;
+        rows.ExcludeNoAnswer = true;
+        Compute(crossTab);
+        EXPECT_EQ(Names(crossTab.Results().XHeads), c.order);
+    }
+}
+
 } // namespace
 } // namespace oxbrow
+
