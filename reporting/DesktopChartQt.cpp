@@ -912,6 +912,7 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         QColor Fill;
     };
     std::vector<TBar> drawn;
+    bool setPerSeries = false; // a set per chart series, in series order
     if (mode == TMultiBar::SelfStack) {
         // A set per point position, coloured by point, holding that point of each series; each
         // series' points stack from 0 upwards (positive values) and downwards (negative ones).
@@ -965,6 +966,7 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
             }
         }
     } else {
+        setPerSeries = true;
         qSeries = NewBarSeries(horizontal, mode);
         // Stacks grow upwards from 0 with the positive values and downwards with the negative ones.
         const auto count = static_cast<size_t>(categories.size());
@@ -1018,6 +1020,22 @@ void AddBars(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         }
         for (TBar& bar : drawn) {
             bar.Category = static_cast<size_t>(count) - 1 - bar.Category;
+        }
+        // Side by side, Qt lays a group's bars out from the bottom up: the sets go in from the last
+        // series, so that the first series' bar is the top one of each group as the first category
+        // is the top group; the legend still lists the series in their order.
+        if (setPerSeries && (mode == TMultiBar::Side || mode == TMultiBar::None) && qSeries->count() > 1) {
+            const QList<QBarSet*> sets = qSeries->barSets();
+            for (QBarSet* set : sets) {
+                qSeries->take(set);
+            }
+            for (auto set = sets.crbegin(); set != sets.crend(); ++set) {
+                qSeries->append(*set);
+            }
+            for (TBar& bar : drawn) {
+                bar.Slot = bar.Slots - 1 - bar.Slot;
+            }
+            qChart.legend()->setReverseMarkers(true);
         }
     }
     // Marks are laid out over the plot (TMarksLayer), not by Qt.

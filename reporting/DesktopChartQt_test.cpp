@@ -645,10 +645,14 @@ TEST_F(DesktopChartQt, BarsOfEachKindShowOneSetPerRowInThePaletteColours) {
         ASSERT_NE(bars, nullptr);
         EXPECT_EQ(bars->type(), c.Kind);
         ASSERT_EQ(bars->count(), 3);
-        EXPECT_EQ(bars->barSets()[1]->label(), "Lyon");
-        EXPECT_DOUBLE_EQ(bars->barSets()[1]->at(1), 15.3); // rounded to one decimal
+        // Side-by-side horizontal bars hold their sets from the last series (the top bar of a group
+        // is the first series').
+        const bool fromLast = c.Type == 6;
+        auto setOf = [&](int series) { return bars->barSets()[fromLast ? 2 - series : series]; };
+        EXPECT_EQ(setOf(1)->label(), "Lyon");
+        EXPECT_DOUBLE_EQ(setOf(1)->at(1), 15.3); // rounded to one decimal
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(bars->barSets()[i]->color(), Expected(palette, static_cast<size_t>(i)));
+            EXPECT_EQ(setOf(i)->color(), Expected(palette, static_cast<size_t>(i)));
         }
         CheckDrawn(chart, QStringList{"Yes", "No", "Maybe"});
         EXPECT_TRUE(DrawnMarks(chart).contains("12.5 %"));
@@ -1325,6 +1329,89 @@ TEST_F(DesktopChartQt, HorizontalBarsListTheFirstCategoryAtTheTop) {
         EXPECT_EQ(names[2].second, "Third");
         CheckDrawn(chart, QStringList{"First", "Second", "Third"});
         Save(chart, "horizontal-order-" + std::to_string(type));
+    }
+}
+
+// The top of each bar of one colour in a picture, from the top down: the first pixel row of each
+// band that holds a run of that colour longer than a legend's swatch.
+static std::vector<int> BarTopsTopDown(const QImage& image, const QColor& color) {
+    auto near = [&](const QColor& c) {
+        return std::abs(c.red() - color.red()) + std::abs(c.green() - color.green()) +
+                   std::abs(c.blue() - color.blue()) <
+               30;
+    };
+    std::vector<int> tops;
+    bool inBar = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run += near(image.pixelColor(x, y)) ? 1 : 0;
+        }
+        if (run > 40 && !inBar) {
+            tops.push_back(y);
+        }
+        inBar = run > 40;
+    }
+    return tops;
+}
+
+// Side-by-side horizontal bars read from the top down as their categories do: in each group the
+// first series' bar is the top one, its mark beside it, and the legend names the series in order.
+TEST_F(DesktopChartQt, SideBySideHorizontalBarsListTheFirstSeriesAtTheTop) {
+    SetTable({"Paris", "Lyon"}, {"First", "Second"}, {{90, 80}, {30, 20}});
+    for (const int type : {6, 8}) {
+        SCOPED_TRACE(type);
+        TDesktopChart& chart = Fill(type);
+        ASSERT_TRUE(chart.LeftAxis.Inverted);
+        ASSERT_EQ(chart.Series.size(), 2u);
+        ASSERT_EQ(chart.Series[0]->MultiBar, TMultiBar::Side);
+        Save(chart, "horizontal-series-order-" + std::to_string(type));
+        const QImage image = RenderChartImage(chart);
+        const std::vector<int> paris = BarTopsTopDown(image, ToQColorOf(chart.Series[0]->Color));
+        const std::vector<int> lyon = BarTopsTopDown(image, ToQColorOf(chart.Series[1]->Color));
+        ASSERT_EQ(paris.size(), 2u);
+        ASSERT_EQ(lyon.size(), 2u);
+        for (size_t group = 0; group < 2; ++group) {
+            EXPECT_LT(paris[group], lyon[group]) << "group " << group;
+        }
+        EXPECT_LT(lyon[0], paris[1]); // the first category's group above the second's
+
+        chart.Legend.Visible = true; // the theme hides it
+        QChartView view(MakeQtChart(chart).release());
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        (void)view.grab();
+        double mark90 = -1, mark30 = -1;
+        std::vector<std::pair<QPointF, QString>> legend;
+        for (QGraphicsItem* item : view.scene()->items()) {
+            if (!item->isVisible()) {
+                continue;
+            }
+            if (auto* mark = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+                mark != nullptr && mark->data(0).toString() == MarkItemTag) {
+                const double y = mark->sceneBoundingRect().center().y();
+                if (mark->text().startsWith("90")) {
+                    mark90 = y;
+                } else if (mark->text().startsWith("30")) {
+                    mark30 = y;
+                }
+            } else if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) {
+                const QString plain = Drawn(text->toPlainText());
+                if (plain == "Paris" || plain == "Lyon") {
+                    legend.emplace_back(text->sceneBoundingRect().center(), plain);
+                }
+            }
+        }
+        ASSERT_GE(mark90, 0);
+        ASSERT_GE(mark30, 0);
+        EXPECT_LT(mark90, mark30) << "the first series' mark beside its bar";
+        EXPECT_GT(mark90, paris[0] - 20);
+        ASSERT_EQ(legend.size(), 2u);
+        std::sort(legend.begin(), legend.end(), [](const auto& a, const auto& b) {
+            return a.first.y() != b.first.y() ? a.first.y() < b.first.y() : a.first.x() < b.first.x();
+        });
+        EXPECT_EQ(legend[0].second, "Paris");
     }
 }
 

@@ -67,6 +67,34 @@ std::string CellHtml(std::string_view text) {
     return out;
 }
 
+// Whether the text ends in colour marks from its first "#" on: "#" and an integer, followed by
+// further marks after a blank when several tests marked the cell ("12 #16771276 #10346495").
+bool ColourMarksAt(std::string_view text, size_t& at) {
+    at = text.find('#');
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    std::string_view rest = text.substr(at);
+    for (;;) {
+        rest.remove_prefix(1);
+        const size_t end = rest.find(" #");
+        int32_t color = 0;
+        if (!TryStrToInt(rest.substr(0, end), color)) {
+            return false;
+        }
+        if (end == std::string_view::npos) {
+            return true;
+        }
+        rest.remove_prefix(end + 1);
+    }
+}
+
+// The colour of the first mark, which starts at `at`.
+std::string_view MarkColour(std::string_view text, size_t at) {
+    const std::string_view mark = text.substr(at + 1);
+    return mark.substr(0, mark.find(" #"));
+}
+
 TStringList SplitAtBlanks(std::string_view text) {
     TStringList words;
     size_t start = 0;
@@ -243,16 +271,17 @@ std::string WriteHTMLTable(int width, const TObjectCollection& rowsAndNotes, boo
                 continue;
             }
             std::string text = row.Cells[k - 1];
+            const bool valueCell = labelColumnCount >= 0 && k > static_cast<size_t>(labelColumnCount) &&
+                                   headerRowCount >= 0 && j > static_cast<size_t>(headerRowCount);
+            // Only value cells carry colour marks: a name such as "Room #12" is written as named.
+            const bool marksPossible = valueCell || labelColumnCount < 0 || headerRowCount < 0;
             std::string style;
-            const size_t hash = text.find('#');
-            int32_t color = 0;
-            if (hash != std::string::npos && TryStrToInt(std::string_view(text).substr(hash + 1), color)) {
-                style = "background-color:" + ColorToHex(std::string_view(text).substr(hash + 1));
+            if (size_t hash = 0; marksPossible && ColourMarksAt(text, hash)) {
+                style = "background-color:" + ColorToHex(MarkColour(text, hash));
                 text.erase(hash);
             }
             std::string cellClass = j == 1 ? classes.FirstRowCell : classes.Body;
-            if (labelColumnCount >= 0 && k > static_cast<size_t>(labelColumnCount) && headerRowCount >= 0 &&
-                j > static_cast<size_t>(headerRowCount)) {
+            if (valueCell) {
                 cellClass += " numericCell";
             }
             html += "       <td " + Attribute("width", cellWidth) + " " + Attribute("class", cellClass);

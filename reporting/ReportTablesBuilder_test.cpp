@@ -25,7 +25,8 @@ protected:
         cell->Name = name;
         heads.push_back(std::move(cell));
     }
-    std::string Html(bool escape) {
+    std::string Html(bool escape) { return HtmlOf(crossTab, escape); }
+    static std::string HtmlOf(TDynCrossTab& crossTab, bool escape) {
         int headers = 0;
         int labels = 0;
         auto tables = BuildCrossTabTables(nullptr, &crossTab, nullptr, false, headers, labels, escape);
@@ -177,6 +178,91 @@ TEST_F(ReportTablesBuilderTest, ASystemColourOfATestIsWrittenAsItsColour) {
     EXPECT_NE(html.find("style=\"background-color:#3399FF\">&nbsp;20 </td>"), std::string::npos) << html;
     EXPECT_NE(html.find("<b><font color=\"#3399FF\">higher</font></b>"), std::string::npos) << html;
     EXPECT_EQ(html.find("4278190093"), std::string::npos) << html;
+}
+
+// An answer or group named with a number sign and a number ("Room #12") is written as named: only
+// value cells carry colour marks.
+TEST_F(ReportTablesBuilderTest, NamesHoldingANumberSignAreWrittenAsNamed) {
+    struct TCase {
+        std::string Name;
+        std::string Shown;
+    };
+    const TCase cases[] = {
+        {"Room #12", "Room #12"},
+        {"#5", "#5"},
+        {"\x07\xC3\x89tage #3", "\xC3\x89tage #3"},
+        {"Floor # 2", "Floor # 2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Shown);
+        TDynCrossTab table;
+        auto& results = table.Results();
+        table.Crossed = false;
+        table.Decimals = 1;
+        Head(results.XHeads, 0, 0, c.Name);
+        Head(results.XHeads, 1, 0, "B");
+        results.Grid.push_back({});
+        results.SecondTable = {{5, 5}, {50, 50}};
+        table.State = 3;
+        const std::string html = HtmlOf(table, true);
+        EXPECT_NE(html.find(Row + Cell(c.Shown) + Cell("5", true)), std::string::npos) << html;
+        EXPECT_EQ(html.find("background-color"), std::string::npos) << html;
+    }
+    // A group of the second axis, in the header row of a crossed table.
+    auto& results = crossTab.Results();
+    Head(results.XHeads, 0, 0, "Yes");
+    Head(results.YHeads, 0, 0, "Group #1");
+    Head(results.YHeads, 0, 1, "Group #2");
+    results.Cells.push_back(std::make_unique<TCellTab>(TCellKind::Answer));
+    results.Cells.push_back(std::make_unique<TCellTab>(TCellKind::Answer));
+    results.Grid = {{results.Cells[0].get()}, {results.Cells[1].get()}};
+    results.ValueTable = {{1}, {2}};
+    crossTab.State = 3;
+    const std::string html = Html(true);
+    EXPECT_NE(html.find(Row + Cell("") + Cell("Group #1") + Cell("Group #2") + RowEnd), std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("background-color"), std::string::npos) << html;
+}
+
+// A cell that two tests mark (the association of both axes and the spread over the groups) takes the
+// first test's colour; neither mark is left in its text.
+TEST_F(ReportTablesBuilderTest, ACellMarkedByTwoTestsTakesTheFirstColour) {
+    auto& results = crossTab.Results();
+    Head(results.XHeads, 0, 0, "Yes");
+    Head(results.XHeads, 1, 0, "No");
+    Head(results.YHeads, 0, 0, "Men");
+    Head(results.YHeads, 0, 1, "Women");
+    for (int i = 0; i < 4; ++i) {
+        results.Cells.push_back(std::make_unique<TCellTab>(TCellKind::Answer));
+    }
+    results.Grid = {{results.Cells[0].get(), results.Cells[1].get()},
+                    {results.Cells[2].get(), results.Cells[3].get()}};
+    results.ValueTable = {{40, 2}, {2, 40}};
+    auto association = std::make_unique<TBivariateChi2Test>();
+    association->Active = true;
+    association->Observed.Resize(2, 2);
+    association->Observed.Set(1, 1, 40);
+    association->Observed.Set(1, 2, 2);
+    association->Observed.Set(2, 1, 2);
+    association->Observed.Set(2, 2, 40);
+    association->Compute();
+    association->LowerColor = 255; // red
+    auto spread = std::make_unique<TUnivariateChi2Test>();
+    spread->Active = true;
+    spread->Observed.SetCount(2);
+    spread->Observed.Set(1, 40);
+    spread->Observed.Set(2, 4);
+    spread->Compute();
+    ASSERT_TRUE(association->IsSignificant());
+    ASSERT_TRUE(spread->IsSignificant());
+    crossTab.Tests().Add("TBivariateChi2Test", association.release());
+    crossTab.Tests().Add("TUnivariateChi2Test", spread.release());
+    crossTab.State = 3;
+    const std::string html = Html(true);
+    EXPECT_NE(html.find("style=\"background-color:#CCE8FF\">&nbsp;40 </td>"), std::string::npos) << html;
+    EXPECT_NE(html.find("style=\"background-color:#FF0000\">&nbsp;2 </td>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("numericCell\">&nbsp;40"), std::string::npos) << html;
+    EXPECT_EQ(html.find(" #"), std::string::npos) << html;
 }
 
 } // namespace
