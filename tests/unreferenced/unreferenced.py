@@ -10,7 +10,7 @@ check: reads that file, keeps the functions of namespace oxbrow (demangled) and 
 The kept list: one entry a line, "#" starts a comment; an entry is a demangled name with its
 parameters ("oxbrow::TFoo::Bar(int) const"), a name without them (every overload, and the lambdas
 inside them), or a prefix ending in "*" ("oxbrow::TDesignerOnly::*"). Its reason stands on the
-line after "#" or on the "##" header line of its section.
+line after " #" or on the "##" header line of its section.
 """
 import argparse
 import os
@@ -115,7 +115,8 @@ def read_kept(path):
     entries = []
     with open(path) as f:
         for number, line in enumerate(f, 1):
-            entry = line.split("#", 1)[0].strip()
+            # A comment starts the line or follows a blank: lambdas are named "{lambda()#1}".
+            entry = "" if line.lstrip().startswith("#") else re.sub(r"\s#.*$", "", line).strip()
             if entry:
                 entries.append((number, entry))
     return entries
