@@ -81,8 +81,7 @@ def without_return_type(name):
             depth += 1
         elif c in ">)":
             depth -= 1
-        elif c == " " and depth == 0 and not masked.startswith("operator", i + 1) \
-                and not masked[:i].endswith("operator"):
+        elif c == " " and depth == 0 and not re.search(r"operator\S*$", masked[:i]):
             cut = i + 1
     return name[cut:]
 
