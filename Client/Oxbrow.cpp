@@ -277,7 +277,7 @@ TLiveUpdateContext LiveUpdateContext(TClientRun& run, const std::string& userDat
 // The deferred start-up step; false when the program is to end.
 bool DeferredStart(TClientRun& run) {
     if (!std::filesystem::exists(run.Folders.ConfigFile)) {
-        TServerAddressProbe probe([] { std::exit(1); });
+        TServerAddressProbe probe([] { std::exit(1); }, run.Connection.get());
         TPromptServerURL prompt(probe, *run.PromptView);
         if (!prompt.Execute(run.Folders.ConfigFile, ConfigSectionNumBackUp, ClientTemplateMode, false))
             return false;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <string>
 
 #include "Commun/Exception.h"
@@ -15,8 +14,6 @@
 namespace oxbrow {
 
 namespace {
-
-std::atomic<const TCrossTabPartMakers*> installedMakers{nullptr};
 
 constexpr std::array<std::string_view, 5> StatisticalTestClasses = {
     "TConfidenceIntervalTest", "TUnivariateChi2Test", "TANOVATest", "TCorrelationTest", "TBivariateChi2Test",
@@ -55,23 +52,12 @@ std::unique_ptr<TObjectCollection> IUnfoldQuestionView::GetResultItems() const {
     return nullptr;
 }
 
-const TCrossTabPartMakers* SetCrossTabPartMakers(const TCrossTabPartMakers* makers) {
-    return installedMakers.exchange(makers);
-}
-
 std::unique_ptr<TDrawingItem> MakeAnalysisQuestionItem() {
-    const TCrossTabPartMakers* makers = installedMakers.load();
-    if (makers != nullptr && makers->NewAnalysisQuestionItem != nullptr) {
-        return makers->NewAnalysisQuestionItem();
-    }
     return CreateDrawingItem("TAnalysisQuestionItem");
 }
 
 std::unique_ptr<TModelObject> MakeChartModel(std::string_view className) {
-    const TCrossTabPartMakers* makers = installedMakers.load();
-    std::unique_ptr<TModelObject> model = makers != nullptr && makers->NewChartModel != nullptr
-                                              ? makers->NewChartModel(className)
-                                              : MakeRegistered<IChartModelView>(className);
+    std::unique_ptr<TModelObject> model = MakeRegistered<IChartModelView>(className);
     if (model == nullptr || dynamic_cast<IChartModelView*>(model.get()) == nullptr ||
         dynamic_cast<IEncodedSerializable*>(model.get()) == nullptr) {
         throw Exception("Invalid pClassName in ChartStockClasses.FactoryObjectChart : " +
@@ -81,18 +67,12 @@ std::unique_ptr<TModelObject> MakeChartModel(std::string_view className) {
 }
 
 std::unique_ptr<TModelObject> MakeChartProperty() {
-    const TCrossTabPartMakers* makers = installedMakers.load();
-    return RequirePart<IChartPropertyView>(makers != nullptr && makers->NewChartProperty != nullptr
-                                               ? makers->NewChartProperty()
-                                               : MakeRegistered<IChartPropertyView>("TChartProperty"),
+    return RequirePart<IChartPropertyView>(MakeRegistered<IChartPropertyView>("TChartProperty"),
                                            "chart property");
 }
 
 std::unique_ptr<TModelObject> MakeTableProperty() {
-    const TCrossTabPartMakers* makers = installedMakers.load();
-    return RequirePart<ITablePropertyView>(makers != nullptr && makers->NewTableProperty != nullptr
-                                               ? makers->NewTableProperty()
-                                               : MakeRegistered<ITablePropertyView>("TTableProperty"),
+    return RequirePart<ITablePropertyView>(MakeRegistered<ITablePropertyView>("TTableProperty"),
                                            "table property");
 }
 
@@ -101,10 +81,7 @@ std::unique_ptr<TModelObject> MakeStatisticalTest(std::string_view className) {
         StatisticalTestClasses.end()) {
         return nullptr;
     }
-    const TCrossTabPartMakers* makers = installedMakers.load();
-    std::unique_ptr<TModelObject> test = makers != nullptr && makers->NewStatisticalTest != nullptr
-                                             ? makers->NewStatisticalTest(className)
-                                             : MakeRegistered<IStatisticalTestView>(className);
+    std::unique_ptr<TModelObject> test = MakeRegistered<IStatisticalTestView>(className);
     if (test == nullptr || dynamic_cast<IStatisticalTestView*>(test.get()) == nullptr ||
         dynamic_cast<IEncodedSerializable*>(test.get()) == nullptr) {
         return nullptr;

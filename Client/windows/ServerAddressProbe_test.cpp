@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "Client/windows/ConfigFile.h"
+#include "Client/windows/ConnectionForm.h"
 #include "Commun/BytesAndFiles.h"
 #include "Commun/Digests.h"
+#include "tests/support/FakeConnectionOperations.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/SurveyServerDouble.h"
 
@@ -68,6 +70,54 @@ TEST(ServerAddressProbe, FirstStartAsksForTheKeyProbesWithItAndWritesBoth) {
     const TClientConfiguration configuration = ReadConfiguration(configFile, [] { return std::string("{id}"); });
     EXPECT_EQ(configuration.ServerURL, address);
     EXPECT_EQ(SigningKey(), Key);
+    SetSigningKey("");
+    fs::remove_all(folder);
+}
+
+// The connection window as drawn: what it showed each time it opened.
+class TRecordingConnectionView : public THeadlessConnectionView {
+public:
+    void ShowModal(TConnectionForm& form) override {
+        shown.push_back(form.Message());
+        THeadlessConnectionView::ShowModal(form);
+    }
+    std::vector<std::string> shown;
+};
+
+TEST(ServerAddressProbe, TheProbeRunsInTheConnectionWindowAndLeavesItAsItWas) {
+    test::TSurveyServerDouble server(Key);
+    const fs::path folder = fs::temp_directory_path() / ("oxbrow-probe-window-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string configFile = (folder / ConfigFileName).string();
+    test::TScriptedMessages messages;
+    TRecordingConnectionView view;
+    TConnectionForm connection(view);
+    test::TFakeOperations earlier; // the window's earlier manager, which the probe leaves in place
+    connection.SetManager(&earlier, false);
+    TServerAddressProbe probe(nullptr, &connection);
+
+    // A refused key and a wrong address are each told apart through the window, which says nothing
+    // itself; the right ones give the base address.
+    SetSigningKey("not-the-key");
+    const TServerProbeReply refused = probe.ProbeServer(server.ServiceURL(), configFile, ConfigSectionNumBackUp, false);
+    EXPECT_TRUE(refused.SignatureRefused);
+    EXPECT_TRUE(refused.Answer.empty());
+    SetSigningKey(Key);
+    const TServerProbeReply unreachable =
+        probe.ProbeServer("http://127.0.0.1:1/soap/IJaxelServer_5_13", configFile, ConfigSectionNumBackUp, false);
+    EXPECT_TRUE(unreachable.Answer.empty());
+    EXPECT_FALSE(unreachable.Reason.empty());
+    const TServerProbeReply answered = probe.ProbeServer(server.ServiceURL(), configFile, ConfigSectionNumBackUp, false);
+    EXPECT_FALSE(answered.Answer.empty());
+    EXPECT_FALSE(answered.HttpFailure || answered.SignatureRefused);
+
+    EXPECT_EQ(view.shown, (std::vector<std::string>(3, "Connecting...")));
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_EQ(connection.Manager(), &earlier);
+    EXPECT_EQ(earlier.calls, 0);
+    EXPECT_FALSE(connection.ShowHTTPStatusErrors);
+    EXPECT_TRUE(connection.ShowErrors);
+    EXPECT_TRUE(connection.ConnectionOK);
     SetSigningKey("");
     fs::remove_all(folder);
 }
