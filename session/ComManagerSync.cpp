@@ -391,9 +391,16 @@ void TComManager::SendStatusReferencesInBatches(
 
 int32_t TComManager::SynchronizeRespondents(int32_t ua, int32_t lastApplied, TAdressBook& addressBook) {
     const int32_t first = GetFirstIDLogRespondent(ua);
-    if (lastApplied >= first && first != 0)
-        return DownloadRespondentLogs(ua, lastApplied, addressBook);
-    return DownloadAllRespondents(ua, addressBook);
+    try {
+        if (lastApplied >= first && first != 0)
+            return DownloadRespondentLogs(ua, lastApplied, addressBook);
+        return DownloadAllRespondents(ua, addressBook);
+    } catch (...) {
+        // The pages applied so far have freed respondents the groups still refer to: the groups
+        // are bound again to what the book now holds before the failure goes on.
+        addressBook.RefreshGroups();
+        throw;
+    }
 }
 
 int32_t TComManager::DownloadRespondentLogs(int32_t ua, int32_t position, TAdressBook& addressBook) {

@@ -14,9 +14,12 @@
 #include "Commun/IniFile.h"
 #include "Commun/ObjectForms.h"
 #include "Commun/RunTimeText.h"
+#include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/InvitationJobResults.h"
+#include "respondents/LogRespondent.h"
+#include "respondents/Respondent.h"
 #include "respondents/LogRespondentStatus.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/UploadedFile.h"
@@ -454,6 +457,66 @@ TEST_F(ComManagerSyncTest, FullReloadChoiceAndPagesThatDoNotMoveForward) {
                      *survey),
                  Exception);
     EXPECT_EQ(notes, (std::vector<std::string>{"DeleteAll"}));
+}
+
+// A respondent download that fails part way has already freed respondents (the whole download
+// empties the list first, a change replaces its record): the groups then refer only to the
+// respondents the book still holds, since the respondent chooser reads every member.
+TEST_F(ComManagerSyncTest, AFailedRespondentDownloadLeavesNoGroupMemberFreed) {
+    struct TCase {
+        const char* Name;
+        int32_t First; // the server's first respondent log id; last applied 20
+        const char* FailingOp;
+        uint8_t Mode; // of the first page's entry
+    };
+    for (const TCase& c : {TCase{"whole download", 0, "GetRespondent", 0}, TCase{"changes", 10, "GetLogRespondent", 1}}) {
+        SCOPED_TRACE(c.Name);
+        server_->Reset();
+        manager_ = nullptr;
+        SetUp();
+        TObjectCollection respondents(1);
+        auto* held = new TRespondent();
+        held->ID = 101;
+        respondents.Add("101", held);
+        TAdressBook book;
+        book.Respondents = &respondents;
+        book.RefreshGroups();
+
+        TLogRespondentCollection page;
+        page.Complete = false;
+        page.LastLogID = 21;
+        auto* change = new TLogRespondent();
+        change->ID = 21;
+        change->RespondentID = 101;
+        change->Mode = c.Mode;
+        change->Respondent = new TRespondent();
+        change->Respondent->ID = 101;
+        page.Add("101", change);
+        const TBytes pageBytes = BinaryObjectToCompressedBytes(page, 1024);
+        page.ClearEntries(true, true);
+
+        Queue("GetFirstIDLogRespondent", json::array({json{{"result", c.First}}}));
+        Queue("GetLastIDLogRespondent", json::array({json{{"result", 30}}}));
+        Queue("GetCountRespondent", json::array({json{{"result", 5}}}));
+        Queue("GetLogRespondent", json::array({HexReply(pageBytes)}));
+        Queue("GetRespondent", json::array({HexReply(pageBytes)}));
+        // The page after the first one does not come.
+        server_->Inject(json{{"op", c.FailingOp}, {"kind", "fault"}, {"message", "gone"}, {"skip", 1}, {"times", 9}}
+                            .dump());
+        EXPECT_THROW(manager_->SynchronizeRespondents(7, 20, book), std::exception);
+        std::vector<TGroup*> groups{&book.Root()};
+        int members = 0;
+        while (!groups.empty()) {
+            TGroup* group = groups.back();
+            groups.pop_back();
+            for (int i = 0; i < group->Members.Count(); ++i, ++members)
+                EXPECT_EQ(group->Members.ObjectAt(i), respondents.FindByKey(group->Members.KeyAt(i)))
+                    << group->Name << " " << group->Members.KeyAt(i);
+            for (int i = 0; i < group->ChildCount(); ++i)
+                groups.push_back(group->GroupAt(i));
+        }
+        EXPECT_EQ(members, 1); // the record the first page brought
+    }
 }
 
 TEST_F(ComManagerSyncTest, UploadedFilesComeInPiecesAndGroupsWithEveryLengthChecked) {
