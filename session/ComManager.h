@@ -167,6 +167,9 @@ public:
                                          const TStatusInsertDeleteCallback& notify, TSurvey& survey);
     int32_t DownloadAllRespondentStatuses(int32_t ua, int32_t last, const std::string& allowed,
                                           const TStatusInsertDeleteCallback& notify, TSurvey& survey);
+    // The pages of a whole status download, applied to campaigns already emptied.
+    int32_t DownloadStatusPages(int32_t ua, int32_t last, const std::string& allowed,
+                                const TStatusInsertDeleteCallback& notify, TSurvey& survey);
     int32_t DownloadReportVisitorLogs(int32_t ua, int32_t position, TSurvey& survey);
     int32_t DownloadAllReportVisitors(int32_t ua, TSurvey& survey);
     // The wanted files (keys "<campaign>_<status>_<question item>") with their contents.

@@ -519,6 +519,49 @@ TEST_F(ComManagerSyncTest, AFailedRespondentDownloadLeavesNoGroupMemberFreed) {
     }
 }
 
+// A whole status download that fails part way leaves the campaigns as they were, statuses and
+// pending entries alike: the pages already applied are not the server's whole list.
+TEST_F(ComManagerSyncTest, AFailedWholeStatusDownloadLeavesTheCampaignsAsTheyWere) {
+    struct TCase {
+        const char* FailingOp;
+        int Skip; // calls that go through first
+    };
+    for (const TCase& c : {TCase{"GetCountRespondentStatus", 0}, TCase{"GetRespondentStatus", 1}}) {
+        SCOPED_TRACE(c.FailingOp);
+        server_->Reset();
+        manager_ = nullptr;
+        SetUp();
+        auto survey = SurveyWithCampaigns({3});
+        TCampaign& campaign = CampaignOf(*survey, 3);
+        const auto kept = std::make_shared<TRespondentStatus>(1);
+        campaign.RespondentStatuses()->AddStatus("1", kept);
+        AddPendingStatuses(campaign, 2, 1);
+        const std::shared_ptr<TRespondentStatus> pending = campaign.RespondentStatuses()->FindStatus("2");
+
+        TLogRespondentStatusCollection page;
+        page.Complete = false;
+        auto* list = new TObjectCollection(1);
+        list->Add("4", TLogRespondentStatus::CreateEntry(1001, 4, 3, lsmInsert, std::make_shared<TRespondentStatus>(4))
+                           .release());
+        page.Add("3", list);
+        Queue("GetFirstIDLogRespondentStatus", json::array({json{{"result", 0}, {"outs", {{"pHasResult", false}}}}}));
+        Queue("GetLastIDLogRespondentStatus", json::array({json{{"result", 1010}, {"outs", {{"pHasResult", true}}}}}));
+        Queue("GetCountRespondentStatus", json::array({json{{"result", 10}}}));
+        Queue("GetRespondentStatus", json::array({HexReply(page.ToCompressedBytes())}));
+        server_->Inject(
+            json{{"op", c.FailingOp}, {"kind", "fault"}, {"message", "gone"}, {"skip", c.Skip}, {"times", 9}}.dump());
+        EXPECT_THROW(manager_->SynchronizeRespondentStatuses(7, 1000, nullptr, nullptr, *survey), std::exception);
+
+        TCampaignStatuses& statuses = *campaign.RespondentStatuses();
+        ASSERT_EQ(statuses.Count(), 2);
+        EXPECT_EQ(statuses.FindStatus("1"), kept);
+        EXPECT_EQ(statuses.FindStatus("2"), pending);
+        EXPECT_EQ(statuses.FindStatus("4"), nullptr);
+        ASSERT_EQ(campaign.PendingLog().Count(), 1);
+        EXPECT_EQ(dynamic_cast<TLogRespondentStatus&>(*campaign.PendingLog().ObjectAt(0)).Status, pending);
+    }
+}
+
 TEST_F(ComManagerSyncTest, UploadedFilesComeInPiecesAndGroupsWithEveryLengthChecked) {
     TBytes content(650000);
     for (size_t i = 0; i < content.size(); ++i)
