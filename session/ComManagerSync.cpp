@@ -422,8 +422,39 @@ int32_t TComManager::DownloadRespondentLogs(int32_t ua, int32_t position, TAdres
 }
 
 int32_t TComManager::DownloadAllRespondents(int32_t ua, TAdressBook& addressBook) {
-    if (addressBook.Respondents != nullptr)
-        addressBook.Respondents->Clear();
+    // The respondents held are set aside, not freed: a download that fails part way puts them
+    // back, since the pages applied by then are not the server's whole list.
+    std::vector<std::pair<std::string, std::unique_ptr<TModelObject>>> setAside;
+    TObjectCollection* respondents = addressBook.Respondents;
+    if (respondents != nullptr)
+        while (respondents->Count() > 0) {
+            std::string key = respondents->KeyAt(0);
+            setAside.emplace_back(std::move(key), std::unique_ptr<TModelObject>(respondents->ExtractAt(0)));
+        }
+    int32_t result = 0;
+    try {
+        result = DownloadRespondentPages(ua, addressBook);
+    } catch (...) {
+        if (respondents != nullptr) {
+            respondents->Clear();
+            for (auto& [key, respondent] : setAside)
+                respondents->Add(key, respondent.release());
+        }
+        throw;
+    }
+    // The respondents set aside go as the list lets its own go (a list that does not own its
+    // respondents never frees them).
+    if (respondents != nullptr) {
+        const int downloaded = respondents->Count();
+        for (auto& [key, respondent] : setAside)
+            respondents->Add(key, respondent.release());
+        for (int i = respondents->Count() - 1; i >= downloaded; --i)
+            respondents->Delete(i);
+    }
+    return result;
+}
+
+int32_t TComManager::DownloadRespondentPages(int32_t ua, TAdressBook& addressBook) {
     const int32_t result = GetLastIDLogRespondent(ua);
     ResetProgress(GetCountRespondent(ua) + 2, std::string());
     int32_t position = 0;

@@ -459,17 +459,20 @@ TEST_F(ComManagerSyncTest, FullReloadChoiceAndPagesThatDoNotMoveForward) {
     EXPECT_EQ(notes, (std::vector<std::string>{"DeleteAll"}));
 }
 
-// A respondent download that fails part way has already freed respondents (the whole download
-// empties the list first, a change replaces its record): the groups then refer only to the
-// respondents the book still holds, since the respondent chooser reads every member.
+// A respondent download that fails part way: the whole download puts back the respondents it had
+// set aside, the changes applied stay (their position is not kept, so they come again). Either
+// way the groups refer only to the respondents the book holds, since the respondent chooser reads
+// every member.
 TEST_F(ComManagerSyncTest, AFailedRespondentDownloadLeavesNoGroupMemberFreed) {
     struct TCase {
         const char* Name;
         int32_t First; // the server's first respondent log id; last applied 20
         const char* FailingOp;
-        uint8_t Mode; // of the first page's entry
+        uint8_t Mode;  // of the first page's entry
+        bool KeepsOld; // the book holds the record it had
     };
-    for (const TCase& c : {TCase{"whole download", 0, "GetRespondent", 0}, TCase{"changes", 10, "GetLogRespondent", 1}}) {
+    for (const TCase& c : {TCase{"whole download", 0, "GetRespondent", 0, true},
+                           TCase{"changes", 10, "GetLogRespondent", 1, false}}) {
         SCOPED_TRACE(c.Name);
         server_->Reset();
         manager_ = nullptr;
@@ -504,6 +507,8 @@ TEST_F(ComManagerSyncTest, AFailedRespondentDownloadLeavesNoGroupMemberFreed) {
         server_->Inject(json{{"op", c.FailingOp}, {"kind", "fault"}, {"message", "gone"}, {"skip", 1}, {"times", 9}}
                             .dump());
         EXPECT_THROW(manager_->SynchronizeRespondents(7, 20, book), std::exception);
+        ASSERT_EQ(respondents.Count(), 1);
+        EXPECT_EQ(respondents.ObjectAt(0) == held, c.KeepsOld);
         std::vector<TGroup*> groups{&book.Root()};
         int members = 0;
         while (!groups.empty()) {
@@ -515,7 +520,7 @@ TEST_F(ComManagerSyncTest, AFailedRespondentDownloadLeavesNoGroupMemberFreed) {
             for (int i = 0; i < group->ChildCount(); ++i)
                 groups.push_back(group->GroupAt(i));
         }
-        EXPECT_EQ(members, 1); // the record the first page brought
+        EXPECT_EQ(members, 1);
     }
 }
 
