@@ -19,8 +19,8 @@
 #include "respondents/CampaignStatuses.h"
 #include "respondents/InvitationJobResults.h"
 #include "respondents/LogRespondent.h"
-#include "respondents/Respondent.h"
 #include "respondents/LogRespondentStatus.h"
+#include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/UploadedFile.h"
 #include "respondents/UserAccount.h"
@@ -504,8 +504,9 @@ TEST_F(ComManagerSyncTest, AFailedRespondentDownloadLeavesNoGroupMemberFreed) {
         Queue("GetLogRespondent", json::array({HexReply(pageBytes)}));
         Queue("GetRespondent", json::array({HexReply(pageBytes)}));
         // The page after the first one does not come.
-        server_->Inject(json{{"op", c.FailingOp}, {"kind", "fault"}, {"message", "gone"}, {"skip", 1}, {"times", 9}}
-                            .dump());
+        server_->Inject(
+            json{{"op", c.FailingOp}, {"kind", "fault"}, {"message", "gone"}, {"skip", 1}, {"times", 9}}
+                .dump());
         EXPECT_THROW(manager_->SynchronizeRespondents(7, 20, book), std::exception);
         ASSERT_EQ(respondents.Count(), 1);
         EXPECT_EQ(respondents.ObjectAt(0) == held, c.KeepsOld);
@@ -546,16 +547,21 @@ TEST_F(ComManagerSyncTest, AFailedWholeStatusDownloadLeavesTheCampaignsAsTheyWer
         TLogRespondentStatusCollection page;
         page.Complete = false;
         auto* list = new TObjectCollection(1);
-        list->Add("4", TLogRespondentStatus::CreateEntry(1001, 4, 3, lsmInsert, std::make_shared<TRespondentStatus>(4))
+        list->Add("4", TLogRespondentStatus::CreateEntry(1001, 4, 3, lsmInsert,
+                                                         std::make_shared<TRespondentStatus>(4))
                            .release());
         page.Add("3", list);
-        Queue("GetFirstIDLogRespondentStatus", json::array({json{{"result", 0}, {"outs", {{"pHasResult", false}}}}}));
-        Queue("GetLastIDLogRespondentStatus", json::array({json{{"result", 1010}, {"outs", {{"pHasResult", true}}}}}));
+        Queue("GetFirstIDLogRespondentStatus",
+              json::array({json{{"result", 0}, {"outs", {{"pHasResult", false}}}}}));
+        Queue("GetLastIDLogRespondentStatus",
+              json::array({json{{"result", 1010}, {"outs", {{"pHasResult", true}}}}}));
         Queue("GetCountRespondentStatus", json::array({json{{"result", 10}}}));
         Queue("GetRespondentStatus", json::array({HexReply(page.ToCompressedBytes())}));
         server_->Inject(
-            json{{"op", c.FailingOp}, {"kind", "fault"}, {"message", "gone"}, {"skip", c.Skip}, {"times", 9}}.dump());
-        EXPECT_THROW(manager_->SynchronizeRespondentStatuses(7, 1000, nullptr, nullptr, *survey), std::exception);
+            json{{"op", c.FailingOp}, {"kind", "fault"}, {"message", "gone"}, {"skip", c.Skip}, {"times", 9}}
+                .dump());
+        EXPECT_THROW(manager_->SynchronizeRespondentStatuses(7, 1000, nullptr, nullptr, *survey),
+                     std::exception);
 
         TCampaignStatuses& statuses = *campaign.RespondentStatuses();
         ASSERT_EQ(statuses.Count(), 2);

@@ -648,8 +648,8 @@ void TAccountCommands::LoadLinkedAccountsFromStore(TUserAccountBackup& backup) {
         if (!unusable.empty()) {
             // The shared address book is only a copy of the server's: the account works without
             // it and the next synchronisation brings it back.
-            RootLog(TLogLevel::Warn, "The store of the linked account " + key + " (" + file + ") " + unusable +
-                                         "; it is loaded again at the next synchronisation");
+            RootLog(TLogLevel::Warn, "The store of the linked account " + key + " (" + file + ") " +
+                                         unusable + "; it is loaded again at the next synchronisation");
             if (held != nullptr) {
                 auto owner = std::find_if(linked_.begin(), linked_.end(), [&](const auto& entry) {
                     return entry.first == root && entry.second && &entry.second->Account() == held;

@@ -26,9 +26,9 @@
 #include "session/StatusLists.h"
 #include "session/StoreFiles.h"
 #include "session/UserAccountBackup.h"
-#include "tests/support/FakeConnectionOperations.h"
 #include "styling/ImageResources.h"
 #include "styling/Pictures.h"
+#include "tests/support/FakeConnectionOperations.h"
 #include "tests/support/ScriptedMessages.h"
 #include "tests/support/StreamBytes.h"
 
