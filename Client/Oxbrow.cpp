@@ -460,6 +460,10 @@ int RunClient(int argc, char** argv) {
         status = application.exec();
     } catch (const std::exception& e) {
         RootLog(TLogLevel::Fatal, e.what());
+        // The next start uses the built-in language, as the message tells the user.
+        if (!WriteLanguageChoice(run.Folders.DataFolder, BuiltInLanguageChoice))
+            RootLog(TLogLevel::Error,
+                    "The interface language could not be stored in " + run.Folders.DataFolder);
         ShowMessageDialog(InterfaceText(TranslationsOutOfDateMessage), mtError, mbOKSet);
         status = 1;
     }

@@ -163,10 +163,15 @@ public:
     int32_t SynchronizeReportVisitors(int32_t ua, int32_t lastApplied, TSurvey& survey);
     int32_t DownloadRespondentLogs(int32_t ua, int32_t position, TAdressBook& addressBook);
     int32_t DownloadAllRespondents(int32_t ua, TAdressBook& addressBook);
+    // The pages of a whole respondent download, applied to an address book already emptied.
+    int32_t DownloadRespondentPages(int32_t ua, TAdressBook& addressBook);
     int32_t DownloadRespondentStatusLogs(int32_t ua, int32_t lastApplied, int32_t last, const std::string& allowed,
                                          const TStatusInsertDeleteCallback& notify, TSurvey& survey);
     int32_t DownloadAllRespondentStatuses(int32_t ua, int32_t last, const std::string& allowed,
                                           const TStatusInsertDeleteCallback& notify, TSurvey& survey);
+    // The pages of a whole status download, applied to campaigns already emptied.
+    int32_t DownloadStatusPages(int32_t ua, int32_t last, const std::string& allowed,
+                                const TStatusInsertDeleteCallback& notify, TSurvey& survey);
     int32_t DownloadReportVisitorLogs(int32_t ua, int32_t position, TSurvey& survey);
     int32_t DownloadAllReportVisitors(int32_t ua, TSurvey& survey);
     // The wanted files (keys "<campaign>_<status>_<question item>") with their contents.

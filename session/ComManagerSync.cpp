@@ -391,9 +391,16 @@ void TComManager::SendStatusReferencesInBatches(
 
 int32_t TComManager::SynchronizeRespondents(int32_t ua, int32_t lastApplied, TAdressBook& addressBook) {
     const int32_t first = GetFirstIDLogRespondent(ua);
-    if (lastApplied >= first && first != 0)
-        return DownloadRespondentLogs(ua, lastApplied, addressBook);
-    return DownloadAllRespondents(ua, addressBook);
+    try {
+        if (lastApplied >= first && first != 0)
+            return DownloadRespondentLogs(ua, lastApplied, addressBook);
+        return DownloadAllRespondents(ua, addressBook);
+    } catch (...) {
+        // The pages applied so far have freed respondents the groups still refer to: the groups
+        // are bound again to what the book now holds before the failure goes on.
+        addressBook.RefreshGroups();
+        throw;
+    }
 }
 
 int32_t TComManager::DownloadRespondentLogs(int32_t ua, int32_t position, TAdressBook& addressBook) {
@@ -415,8 +422,39 @@ int32_t TComManager::DownloadRespondentLogs(int32_t ua, int32_t position, TAdres
 }
 
 int32_t TComManager::DownloadAllRespondents(int32_t ua, TAdressBook& addressBook) {
-    if (addressBook.Respondents != nullptr)
-        addressBook.Respondents->Clear();
+    // The respondents held are set aside, not freed: a download that fails part way puts them
+    // back, since the pages applied by then are not the server's whole list.
+    std::vector<std::pair<std::string, std::unique_ptr<TModelObject>>> setAside;
+    TObjectCollection* respondents = addressBook.Respondents;
+    if (respondents != nullptr)
+        while (respondents->Count() > 0) {
+            std::string key = respondents->KeyAt(0);
+            setAside.emplace_back(std::move(key), std::unique_ptr<TModelObject>(respondents->ExtractAt(0)));
+        }
+    int32_t result = 0;
+    try {
+        result = DownloadRespondentPages(ua, addressBook);
+    } catch (...) {
+        if (respondents != nullptr) {
+            respondents->Clear();
+            for (auto& [key, respondent] : setAside)
+                respondents->Add(key, respondent.release());
+        }
+        throw;
+    }
+    // The respondents set aside go as the list lets its own go (a list that does not own its
+    // respondents never frees them).
+    if (respondents != nullptr) {
+        const int downloaded = respondents->Count();
+        for (auto& [key, respondent] : setAside)
+            respondents->Add(key, respondent.release());
+        for (int i = respondents->Count() - 1; i >= downloaded; --i)
+            respondents->Delete(i);
+    }
+    return result;
+}
+
+int32_t TComManager::DownloadRespondentPages(int32_t ua, TAdressBook& addressBook) {
     const int32_t result = GetLastIDLogRespondent(ua);
     ResetProgress(GetCountRespondent(ua) + 2, std::string());
     int32_t position = 0;
@@ -521,18 +559,54 @@ int32_t TComManager::DownloadRespondentStatusLogs(int32_t ua, int32_t lastApplie
 
 int32_t TComManager::DownloadAllRespondentStatuses(int32_t ua, int32_t last, const std::string& allowed,
                                                    const TStatusInsertDeleteCallback& notify, TSurvey& survey) {
-    const int32_t surveyID = survey.ID;
+    // What the campaigns held is set aside, not freed: a download that fails part way puts it
+    // back, since the pages applied by then are not the server's whole list.
+    struct TSetAside {
+        TCampaign* Campaign = nullptr;
+        std::vector<std::pair<std::string, std::shared_ptr<TRespondentStatus>>> Statuses;
+        std::vector<std::pair<std::string, std::unique_ptr<TModelObject>>> Pending;
+    };
+    std::vector<TSetAside> setAside;
     for (int i = 0; i < survey.Campaigns().Count(); ++i) {
         TCampaign* c = CampaignAt(survey, i);
         if (c == nullptr)
             continue;
+        TSetAside& held = setAside.emplace_back();
+        held.Campaign = c;
         // A campaign without a status collection gets one, so that the download has a place.
-        if (c->RespondentStatuses() != nullptr)
-            c->RespondentStatuses()->Clear();
-        else
+        if (TCampaignStatuses* statuses = c->RespondentStatuses()) {
+            for (int s = 0; s < statuses->Count(); ++s)
+                held.Statuses.emplace_back(statuses->KeyAt(s), statuses->StatusAt(s));
+            statuses->Clear();
+        } else {
             c->SetRespondentStatuses(new TCampaignStatuses(), true);
-        c->PendingLog().Clear();
+        }
+        TObjectCollection& log = c->PendingLog();
+        while (log.Count() > 0) {
+            std::string key = log.KeyAt(0);
+            held.Pending.emplace_back(std::move(key), std::unique_ptr<TModelObject>(log.ExtractAt(0)));
+        }
     }
+    try {
+        return DownloadStatusPages(ua, last, allowed, notify, survey);
+    } catch (...) {
+        for (TSetAside& held : setAside) {
+            TCampaignStatuses& statuses = *held.Campaign->RespondentStatuses();
+            statuses.Clear();
+            for (auto& [key, status] : held.Statuses)
+                statuses.AddStatus(key, status);
+            TObjectCollection& log = held.Campaign->PendingLog();
+            log.Clear();
+            for (auto& [key, entry] : held.Pending)
+                log.Add(key, entry.release());
+        }
+        throw;
+    }
+}
+
+int32_t TComManager::DownloadStatusPages(int32_t ua, int32_t last, const std::string& allowed,
+                                         const TStatusInsertDeleteCallback& notify, TSurvey& survey) {
+    const int32_t surveyID = survey.ID;
     if (notify)
         notify(nullptr, "DeleteAll", 0, 0, 0);
     const int32_t count = GetCountRespondentStatus(ua, surveyID, allowed);

@@ -14,10 +14,13 @@
 #include "Commun/IniFile.h"
 #include "Commun/ObjectForms.h"
 #include "Commun/RunTimeText.h"
+#include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
 #include "respondents/InvitationJobResults.h"
+#include "respondents/LogRespondent.h"
 #include "respondents/LogRespondentStatus.h"
+#include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/UploadedFile.h"
 #include "respondents/UserAccount.h"
@@ -454,6 +457,120 @@ TEST_F(ComManagerSyncTest, FullReloadChoiceAndPagesThatDoNotMoveForward) {
                      *survey),
                  Exception);
     EXPECT_EQ(notes, (std::vector<std::string>{"DeleteAll"}));
+}
+
+// A respondent download that fails part way: the whole download puts back the respondents it had
+// set aside, the changes applied stay (their position is not kept, so they come again). Either
+// way the groups refer only to the respondents the book holds, since the respondent chooser reads
+// every member.
+TEST_F(ComManagerSyncTest, AFailedRespondentDownloadLeavesNoGroupMemberFreed) {
+    struct TCase {
+        const char* Name;
+        int32_t First; // the server's first respondent log id; last applied 20
+        const char* FailingOp;
+        uint8_t Mode;  // of the first page's entry
+        bool KeepsOld; // the book holds the record it had
+    };
+    for (const TCase& c : {TCase{"whole download", 0, "GetRespondent", 0, true},
+                           TCase{"changes", 10, "GetLogRespondent", 1, false}}) {
+        SCOPED_TRACE(c.Name);
+        server_->Reset();
+        manager_ = nullptr;
+        SetUp();
+        TObjectCollection respondents(1);
+        auto* held = new TRespondent();
+        held->ID = 101;
+        respondents.Add("101", held);
+        TAdressBook book;
+        book.Respondents = &respondents;
+        book.RefreshGroups();
+
+        TLogRespondentCollection page;
+        page.Complete = false;
+        page.LastLogID = 21;
+        auto* change = new TLogRespondent();
+        change->ID = 21;
+        change->RespondentID = 101;
+        change->Mode = c.Mode;
+        change->Respondent = new TRespondent();
+        change->Respondent->ID = 101;
+        page.Add("101", change);
+        const TBytes pageBytes = BinaryObjectToCompressedBytes(page, 1024);
+        page.ClearEntries(true, true);
+
+        Queue("GetFirstIDLogRespondent", json::array({json{{"result", c.First}}}));
+        Queue("GetLastIDLogRespondent", json::array({json{{"result", 30}}}));
+        Queue("GetCountRespondent", json::array({json{{"result", 5}}}));
+        Queue("GetLogRespondent", json::array({HexReply(pageBytes)}));
+        Queue("GetRespondent", json::array({HexReply(pageBytes)}));
+        // The page after the first one does not come.
+        server_->Inject(
+            json{{"op", c.FailingOp}, {"kind", "fault"}, {"message", "gone"}, {"skip", 1}, {"times", 9}}
+                .dump());
+        EXPECT_THROW(manager_->SynchronizeRespondents(7, 20, book), std::exception);
+        ASSERT_EQ(respondents.Count(), 1);
+        EXPECT_EQ(respondents.ObjectAt(0) == held, c.KeepsOld);
+        std::vector<TGroup*> groups{&book.Root()};
+        int members = 0;
+        while (!groups.empty()) {
+            TGroup* group = groups.back();
+            groups.pop_back();
+            for (int i = 0; i < group->Members.Count(); ++i, ++members)
+                EXPECT_EQ(group->Members.ObjectAt(i), respondents.FindByKey(group->Members.KeyAt(i)))
+                    << group->Name << " " << group->Members.KeyAt(i);
+            for (int i = 0; i < group->ChildCount(); ++i)
+                groups.push_back(group->GroupAt(i));
+        }
+        EXPECT_EQ(members, 1);
+    }
+}
+
+// A whole status download that fails part way leaves the campaigns as they were, statuses and
+// pending entries alike: the pages already applied are not the server's whole list.
+TEST_F(ComManagerSyncTest, AFailedWholeStatusDownloadLeavesTheCampaignsAsTheyWere) {
+    struct TCase {
+        const char* FailingOp;
+        int Skip; // calls that go through first
+    };
+    for (const TCase& c : {TCase{"GetCountRespondentStatus", 0}, TCase{"GetRespondentStatus", 1}}) {
+        SCOPED_TRACE(c.FailingOp);
+        server_->Reset();
+        manager_ = nullptr;
+        SetUp();
+        auto survey = SurveyWithCampaigns({3});
+        TCampaign& campaign = CampaignOf(*survey, 3);
+        const auto kept = std::make_shared<TRespondentStatus>(1);
+        campaign.RespondentStatuses()->AddStatus("1", kept);
+        AddPendingStatuses(campaign, 2, 1);
+        const std::shared_ptr<TRespondentStatus> pending = campaign.RespondentStatuses()->FindStatus("2");
+
+        TLogRespondentStatusCollection page;
+        page.Complete = false;
+        auto* list = new TObjectCollection(1);
+        list->Add("4", TLogRespondentStatus::CreateEntry(1001, 4, 3, lsmInsert,
+                                                         std::make_shared<TRespondentStatus>(4))
+                           .release());
+        page.Add("3", list);
+        Queue("GetFirstIDLogRespondentStatus",
+              json::array({json{{"result", 0}, {"outs", {{"pHasResult", false}}}}}));
+        Queue("GetLastIDLogRespondentStatus",
+              json::array({json{{"result", 1010}, {"outs", {{"pHasResult", true}}}}}));
+        Queue("GetCountRespondentStatus", json::array({json{{"result", 10}}}));
+        Queue("GetRespondentStatus", json::array({HexReply(page.ToCompressedBytes())}));
+        server_->Inject(
+            json{{"op", c.FailingOp}, {"kind", "fault"}, {"message", "gone"}, {"skip", c.Skip}, {"times", 9}}
+                .dump());
+        EXPECT_THROW(manager_->SynchronizeRespondentStatuses(7, 1000, nullptr, nullptr, *survey),
+                     std::exception);
+
+        TCampaignStatuses& statuses = *campaign.RespondentStatuses();
+        ASSERT_EQ(statuses.Count(), 2);
+        EXPECT_EQ(statuses.FindStatus("1"), kept);
+        EXPECT_EQ(statuses.FindStatus("2"), pending);
+        EXPECT_EQ(statuses.FindStatus("4"), nullptr);
+        ASSERT_EQ(campaign.PendingLog().Count(), 1);
+        EXPECT_EQ(dynamic_cast<TLogRespondentStatus&>(*campaign.PendingLog().ObjectAt(0)).Status, pending);
+    }
 }
 
 TEST_F(ComManagerSyncTest, UploadedFilesComeInPiecesAndGroupsWithEveryLengthChecked) {

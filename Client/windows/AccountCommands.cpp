@@ -621,29 +621,56 @@ void TAccountCommands::SaveLinkedAccounts(const TUserAccountBackup& owner) {
 void TAccountCommands::LoadLinkedAccountsFromStore(TUserAccountBackup& backup) {
     TUserAccount& active = backup.Account().GetActiveAccount();
     const int32_t root = backup.Account().Settings.R;
-    std::erase_if(linked_, [root](const auto& entry) { return entry.first == root; });
     const std::string placeholder = setup_.TempFolder + "tmpImageFile.tmp";
+    // The list may already hold linked accounts (a synchronisation run while the account was
+    // opened fills it): they are freed only once every entry has its replacement, and one whose
+    // store cannot be read stays as it is.
+    std::vector<std::pair<int32_t, std::unique_ptr<TUserAccountBackup>>> fresh;
+    std::vector<TUserAccount*> replacements;
     for (int i = 0; i < active.SharedAddressBooks.Count(); ++i) {
         const std::string key = active.SharedAddressBooks.KeyAt(i);
         const int32_t id = std::atoi(key.c_str());
         std::unique_ptr<TUserAccountBackup> linked = TUserAccountBackup::CreateForLogin(setup_.DataFolder, id, id);
         const std::string file = setup_.DataFolder + AccountFileName(id);
+        auto* held = dynamic_cast<TUserAccount*>(active.SharedAddressBooks.ObjectAt(i));
+        std::string unusable;
         if (!StoreFileSystem().FileExists(file)) {
+            unusable = "is missing";
+        } else {
+            try {
+                bool resynchronise = false;
+                linked->LoadFromFiles(placeholder, resynchronise, setup_.InstallationKey);
+            } catch (const std::exception& e) {
+                unusable = std::string("cannot be read (") + e.what() + ")";
+                linked = TUserAccountBackup::CreateForLogin(setup_.DataFolder, id, id);
+            }
+        }
+        if (!unusable.empty()) {
             // The shared address book is only a copy of the server's: the account works without
             // it and the next synchronisation brings it back.
-            RootLog(TLogLevel::Warn, "The store of the linked account " + key + " (" + file +
-                                         ") is missing; it is loaded again at the next synchronisation");
-            active.SharedAddressBooks.ReplaceAt(i, &linked->Account());
-            linked_.emplace_back(root, std::move(linked));
-            continue;
-        }
-        bool resynchronise = false;
-        linked->LoadFromFiles(placeholder, resynchronise, setup_.InstallationKey);
-        if (TAdressBook* book = linked->Account().GetActiveAccount().AddressBook())
+            RootLog(TLogLevel::Warn, "The store of the linked account " + key + " (" + file + ") " +
+                                         unusable + "; it is loaded again at the next synchronisation");
+            if (held != nullptr) {
+                auto owner = std::find_if(linked_.begin(), linked_.end(), [&](const auto& entry) {
+                    return entry.first == root && entry.second && &entry.second->Account() == held;
+                });
+                if (owner != linked_.end()) {
+                    replacements.push_back(held);
+                    fresh.emplace_back(root, std::move(owner->second));
+                    continue;
+                }
+            }
+        } else if (TAdressBook* book = linked->Account().GetActiveAccount().AddressBook()) {
             book->RefreshGroups();
-        active.SharedAddressBooks.ReplaceAt(i, &linked->Account());
-        linked_.emplace_back(root, std::move(linked));
+        }
+        replacements.push_back(&linked->Account());
+        fresh.emplace_back(root, std::move(linked));
     }
+    for (size_t i = 0; i < replacements.size(); ++i)
+        active.SharedAddressBooks.ReplaceAt(static_cast<int>(i), replacements[i]);
+    std::erase_if(linked_, [root](const auto& entry) { return entry.first == root; });
+    for (auto& entry : fresh)
+        linked_.push_back(std::move(entry));
 }
 
 void TAccountCommands::AccountChosen(TUAInfo& account) {

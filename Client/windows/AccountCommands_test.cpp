@@ -26,10 +26,11 @@
 #include "session/StatusLists.h"
 #include "session/StoreFiles.h"
 #include "session/UserAccountBackup.h"
-#include "tests/support/FakeConnectionOperations.h"
 #include "styling/ImageResources.h"
 #include "styling/Pictures.h"
+#include "tests/support/FakeConnectionOperations.h"
 #include "tests/support/ScriptedMessages.h"
+#include "tests/support/StreamBytes.h"
 
 namespace oxbrow {
 namespace {
@@ -882,6 +883,59 @@ TEST_F(AccountCommandsTest, LinkedAccountsAreStoredWithTheirOwnerAndAMissingOneI
     auto* linked = dynamic_cast<TUserAccount*>(again.Account().GetActiveAccount().SharedAddressBooks.ObjectAt(0));
     ASSERT_NE(linked, nullptr);
     EXPECT_EQ(linked->Settings.L, "office");
+}
+
+// A linked account whose store cannot be read is a missing copy of the server's book: the account
+// opens, and its list of linked accounts holds only live accounts, also when opening it ran a full
+// synchronisation that had filled the list already (the respondent chooser reads every entry).
+TEST_F(AccountCommandsTest, ALinkedAccountWhoseStoreCannotBeReadLeavesTheAccountOpenWithLiveBooks) {
+    server_.sharesBook = true;
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    CommitNewFiles(data_);
+    const std::string owner = data_ + "UA7.srz";
+    const std::string linkedFile = data_ + "UA9.srz";
+    const std::string wholeOwner = data_ + "whole7.srz";
+    const std::string wholeLinked = data_ + "whole9.srz";
+    fs::copy_file(owner, wholeOwner);
+    fs::copy_file(linkedFile, wholeLinked);
+    const struct {
+        const char* Name;
+        bool Resynchronise; // the owner's file lacks its resynchronisation marker
+        const char* LinkedLogin;
+    } cases[] = {
+        {"opened with a full synchronisation", true, "office"},
+        {"opened from the store", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        fs::remove(owner);
+        fs::remove(linkedFile);
+        fs::copy_file(wholeOwner, owner);
+        fs::copy_file(wholeLinked, linkedFile);
+        fs::resize_file(linkedFile, fs::file_size(wholeLinked) / 2);
+        if (c.Resynchronise) {
+            const TBytes marker = streambytes::Strs({"$SynchronisedRespStatsV520"});
+            fs::resize_file(owner, fs::file_size(wholeOwner) - marker.size());
+            loginView_.typing = {{"alice", "pw"}};
+        }
+        commands_ = std::make_unique<TAccountCommands>(*host_, connection_, login_, passwordView_, setup_);
+        TUAInfo entry(data_, nullptr);
+        entry.I = entry.IR = 7;
+        entry.L = "alice";
+        host_->selected = &entry;
+        messages_.shownMessages.clear();
+        EXPECT_NO_THROW(commands_->AccountChosen(entry));
+        ASSERT_NE(entry.AccountBackup, nullptr);
+        auto& backup = dynamic_cast<TUserAccountBackup&>(*entry.AccountBackup);
+        TObjectCollection& shared = backup.Account().GetActiveAccount().SharedAddressBooks;
+        ASSERT_EQ(shared.Count(), 1);
+        auto* linked = dynamic_cast<TUserAccount*>(shared.ObjectAt(0));
+        ASSERT_NE(linked, nullptr);
+        EXPECT_EQ(linked->Settings.L, c.LinkedLogin);
+        host_->selected = nullptr;
+        commands_.reset();
+    }
 }
 
 // The first login, answers, a synchronisation that fails, then the program killed: the next start

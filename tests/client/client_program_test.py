@@ -69,6 +69,7 @@ def main():
     unwritable_store(args)
     damaged_client_information(args)
     unwritable_data_folder(args)
+    failed_start_resets_language(args)
     print("client program test passed")
 
 
@@ -186,6 +187,26 @@ def unwritable_data_folder(args):
         assert zorvex in run.stdout, run.stdout
         assert "already open" not in run.stdout, run.stdout
         assert "started" not in run.stdout, run.stdout
+
+
+def failed_start_resets_language(args):
+    # A start that fails before the message loop (here the part backup of a save never committed,
+    # with no archive folder to take it): the program says so and ends, and the next start uses the
+    # built-in language, as the message tells the user.
+    with SurveyServer(args.source_dir) as server, ClientFolder(args.build_dir, args.program, server) as client:
+        data = instance_data_folder(client)
+        os.makedirs(os.path.join(data, "bck"))
+        with open(os.path.join(data, "bck", "NEW-UA5.srz"), "wb") as f:
+            f.write(b"never committed")
+        with open(os.path.join(data, "archive"), "w") as f:
+            f.write("not a folder")
+        with open(os.path.join(data, "InterfaceLanguage"), "w") as f:
+            f.write("FRA\n")
+        run = run_client(client, ["print started"], timeout=180)
+        assert run.returncode == 1, (run.returncode, run.stdout, run.stderr[-3000:])
+        assert "message: " in run.stdout, run.stdout
+        assert "started" not in run.stdout, run.stdout
+        assert open(os.path.join(data, "InterfaceLanguage")).read().strip() == "EXE"
 
 
 if __name__ == "__main__":
