@@ -132,6 +132,7 @@ struct TClientRun {
     TConnectionProbe Probe;
     QTimer ProbeTimer;
     QTimer AutoSaveTimer;
+    std::unique_ptr<TRunningReceiveTimeout> ReceiveTimeout; // while the main window lives
 };
 
 // The main window as the account commands see it.
@@ -435,10 +436,12 @@ int RunClient(int argc, char** argv) {
         // window goes on (the page's reply included).
         run.SurveyWindow->SetChangeKeeper([&run](TCampaign& campaign) { run.Main->KeepCampaignChanges(campaign); });
         run.Main->FormCreate();
+        run.ReceiveTimeout = std::make_unique<TRunningReceiveTimeout>();
         run.MainWindow = CreateQtMainWindow(*run.Main, [&run] {
             run.ProbeTimer.stop();
             run.AutoSaveTimer.stop();
             SetProbeAllowed(false);
+            run.ReceiveTimeout.reset();
         });
         run.SurveyView = CreateQtSurveyWindowView(*run.SurveyWindow);
         run.KeyboardView = CreateQtKeyboardSelectView();

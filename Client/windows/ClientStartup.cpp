@@ -9,6 +9,7 @@
 #include "Commun/LogUtil.h"
 #include "Commun/ResourceTexts.h"
 #include "session/LocalStore.h"
+#include "session/SoapTransport.h"
 #include "session/StoreBackup.h"
 #include "session/Workstation.h"
 
@@ -97,5 +98,20 @@ std::string DataFolderNotWritableText(const std::string& folder, const std::stri
 }
 std::string StoreArchivedMessage() { return MainText(35); }
 std::string StoreUnusableMessage() { return MainText(36); }
+
+TRunningReceiveTimeout::TRunningReceiveTimeout() {
+    TInternetTimeouts timeouts = GetInternetTimeouts();
+    savedReceiveTimeout_ = timeouts.Receive > 0 ? timeouts.Receive : -1;
+    if (timeouts.Receive < RunningReceiveTimeoutMs) {
+        timeouts.Receive = RunningReceiveTimeoutMs;
+        SetInternetTimeouts(timeouts);
+    }
+}
+
+TRunningReceiveTimeout::~TRunningReceiveTimeout() {
+    TInternetTimeouts timeouts = GetInternetTimeouts();
+    timeouts.Receive = savedReceiveTimeout_ > 0 ? savedReceiveTimeout_ : 0;
+    SetInternetTimeouts(timeouts);
+}
 
 } // namespace oxbrow

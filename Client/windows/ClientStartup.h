@@ -60,6 +60,20 @@ TStoreCheck CheckLocalStore(const std::string& dataFolder, const std::string& ar
 // The first port the local server tries: ports below 1024 are moved up to 1024, and the log says so.
 int LocalServerFirstPort(int configuredPort);
 
+// While the client runs, a server reply may be silent for 500,000 ms (a large download the server
+// prepares) unless the process allows longer already; the earlier value comes back when it ends.
+inline constexpr int RunningReceiveTimeoutMs = 500000;
+class TRunningReceiveTimeout {
+public:
+    TRunningReceiveTimeout();
+    ~TRunningReceiveTimeout();
+    TRunningReceiveTimeout(const TRunningReceiveTimeout&) = delete;
+    TRunningReceiveTimeout& operator=(const TRunningReceiveTimeout&) = delete;
+
+private:
+    int savedReceiveTimeout_; // -1: none was set
+};
+
 // The messages of the start-up step.
 std::string AlreadyOpenMessage();
 // The data folder cannot be written (the single-instance lock could not be made there): the

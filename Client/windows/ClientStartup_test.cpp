@@ -1,4 +1,5 @@
 #include "Client/windows/ClientStartup.h"
+#include "session/SoapTransport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,27 @@ TEST(ClientStartup, FoldersOfOneProgramFolder) {
     EXPECT_EQ(f.ProxyPassPhraseFile, f.DataFolder + "proxy-pass-phrase");
     // Another program folder has its own data.
     EXPECT_NE(ClientFolders("/opt/other/oxbrow", "/d").DataFolder, ClientFolders("/opt/field/oxbrow", "/d").DataFolder);
+}
+
+// While the client runs, a server may stay silent for 500 s before a call fails; a process that
+// allows longer keeps it, and the earlier value comes back at the end.
+TEST(ClientStartup, ServerRepliesMayTakeLongerWhileTheClientRuns) {
+    const TInternetTimeouts before = GetInternetTimeouts();
+    const struct {
+        int Receive;
+        int Running;
+    } cases[] = {{0, 500000}, {600000, 600000}, {30000, 500000}};
+    for (const auto& c : cases) {
+        SetInternetTimeouts({1000, 2000, c.Receive});
+        {
+            TRunningReceiveTimeout running;
+            EXPECT_EQ(GetInternetTimeouts().Receive, c.Running) << c.Receive;
+            EXPECT_EQ(GetInternetTimeouts().Connect, 1000);
+            EXPECT_EQ(GetInternetTimeouts().Send, 2000);
+        }
+        EXPECT_EQ(GetInternetTimeouts().Receive, c.Receive);
+    }
+    SetInternetTimeouts(before);
 }
 
 TEST(ClientStartup, PrivilegedPortsMoveUpTo1024) {
