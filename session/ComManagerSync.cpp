@@ -390,10 +390,18 @@ void TComManager::SendStatusReferencesInBatches(
 // ---------------------------------------------------------------------------------- downloads
 
 int32_t TComManager::SynchronizeRespondents(int32_t ua, int32_t lastApplied, TAdressBook& addressBook) {
-    const int32_t first = GetFirstIDLogRespondent(ua);
-    if (lastApplied >= first && first != 0)
-        return DownloadRespondentLogs(ua, lastApplied, addressBook);
-    return DownloadAllRespondents(ua, addressBook);
+    try {
+        const int32_t first = GetFirstIDLogRespondent(ua);
+        if (lastApplied >= first && first != 0)
+            return DownloadRespondentLogs(ua, lastApplied, addressBook);
+        return DownloadAllRespondents(ua, addressBook);
+    } catch (...) {
+        // The respondents freed on the way (all of them before a full download, those a change
+        // replaced or deleted) may still be group members: the groups are bound again to what
+        // the book now holds before the failure goes on.
+        addressBook.RefreshGroups();
+        throw;
+    }
 }
 
 int32_t TComManager::DownloadRespondentLogs(int32_t ua, int32_t position, TAdressBook& addressBook) {

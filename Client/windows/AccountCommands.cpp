@@ -621,8 +621,10 @@ void TAccountCommands::SaveLinkedAccounts(const TUserAccountBackup& owner) {
 void TAccountCommands::LoadLinkedAccountsFromStore(TUserAccountBackup& backup) {
     TUserAccount& active = backup.Account().GetActiveAccount();
     const int32_t root = backup.Account().Settings.R;
-    std::erase_if(linked_, [root](const auto& entry) { return entry.first == root; });
     const std::string placeholder = setup_.TempFolder + "tmpImageFile.tmp";
+    // Read aside first: the list may already hold the linked accounts a synchronisation just
+    // brought, and they stay there, alive, until every store has been read.
+    std::vector<std::pair<int32_t, std::unique_ptr<TUserAccountBackup>>> fresh;
     for (int i = 0; i < active.SharedAddressBooks.Count(); ++i) {
         const std::string key = active.SharedAddressBooks.KeyAt(i);
         const int32_t id = std::atoi(key.c_str());
@@ -633,17 +635,20 @@ void TAccountCommands::LoadLinkedAccountsFromStore(TUserAccountBackup& backup) {
             // it and the next synchronisation brings it back.
             RootLog(TLogLevel::Warn, "The store of the linked account " + key + " (" + file +
                                          ") is missing; it is loaded again at the next synchronisation");
-            active.SharedAddressBooks.ReplaceAt(i, &linked->Account());
-            linked_.emplace_back(root, std::move(linked));
+            fresh.emplace_back(root, std::move(linked));
             continue;
         }
         bool resynchronise = false;
         linked->LoadFromFiles(placeholder, resynchronise, setup_.InstallationKey);
         if (TAdressBook* book = linked->Account().GetActiveAccount().AddressBook())
             book->RefreshGroups();
-        active.SharedAddressBooks.ReplaceAt(i, &linked->Account());
-        linked_.emplace_back(root, std::move(linked));
+        fresh.emplace_back(root, std::move(linked));
     }
+    for (size_t i = 0; i < fresh.size(); ++i)
+        active.SharedAddressBooks.ReplaceAt(static_cast<int>(i), &fresh[i].second->Account());
+    std::erase_if(linked_, [root](const auto& entry) { return entry.first == root; });
+    for (auto& entry : fresh)
+        linked_.push_back(std::move(entry));
 }
 
 void TAccountCommands::AccountChosen(TUAInfo& account) {

@@ -884,6 +884,46 @@ TEST_F(AccountCommandsTest, LinkedAccountsAreStoredWithTheirOwnerAndAMissingOneI
     EXPECT_EQ(linked->Settings.L, "office");
 }
 
+// An account whose store asks for a full synchronisation is synchronised as it opens: the shared
+// address book that synchronisation brought stays in the list when the linked account's own store
+// then fails to load (here its new version was never committed over a damaged one).
+TEST_F(AccountCommandsTest, ALinkedStoreFailingAfterTheOpeningSynchronisationLeavesTheSharedBookWhole) {
+    server_.sharesBook = true;
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    CommitNewFiles(data_);
+    fs::resize_file(data_ + "UA9.srz", 9);
+    // Without its last marker the store asks for a full synchronisation.
+    fs::resize_file(data_ + "UA7.srz", fs::file_size(data_ + "UA7.srz") - 1);
+
+    commands_ = nullptr;
+    TAccountCommandsSetup setup;
+    setup.DataFolder = data_;
+    setup.TempFolder = (root_ / "tmp").string() + "/";
+    setup.InstallationKey = Key;
+    setup.Commit = [] { throw Exception("No space left on device"); };
+    commands_ = std::make_unique<TAccountCommands>(*host_, connection_, login_, passwordView_, setup);
+    auto owned = std::make_unique<TUAInfo>(data_, nullptr);
+    owned->I = owned->IR = 7;
+    owned->L = "alice";
+    TUAInfo& entry = *owned;
+    host_->info.Accounts.Clear();
+    host_->info.Accounts.Add("7", owned.release());
+    host_->selected = &entry;
+    loginView_.typing = {{"alice", "pw"}};
+    EXPECT_THROW(commands_->AccountChosen(entry), std::exception);
+    EXPECT_NE(std::find(server_.log.begin(), server_.log.end(), "retrieve book office"), server_.log.end());
+
+    ASSERT_NE(entry.AccountBackup, nullptr);
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*entry.AccountBackup);
+    TObjectCollection& shared = backup.Account().GetActiveAccount().SharedAddressBooks;
+    ASSERT_EQ(shared.Count(), 1);
+    auto* linked = dynamic_cast<TUserAccount*>(shared.ObjectAt(0));
+    ASSERT_NE(linked, nullptr);
+    EXPECT_EQ(linked->Settings.L, "office");
+    ASSERT_NE(linked->GetActiveAccount().AddressBook(), nullptr);
+}
+
 // The first login, answers, a synchronisation that fails, then the program killed: the next start
 // knows the account. And a workstation whose list lost an account (a store written before the
 // list was saved with it) opens the account's files at its next login, answers and all.
