@@ -423,8 +423,29 @@ int32_t TComManager::DownloadRespondentLogs(int32_t ua, int32_t position, TAdres
 }
 
 int32_t TComManager::DownloadAllRespondents(int32_t ua, TAdressBook& addressBook) {
-    if (addressBook.Respondents != nullptr)
-        addressBook.Respondents->Clear();
+    // The pages go into a collection of their own: the respondents the book holds are replaced
+    // only once the last page has come, and a download that fails on the way leaves them whole.
+    TObjectCollection* const held = addressBook.Respondents;
+    TObjectCollection fresh(1);
+    addressBook.Respondents = &fresh;
+    struct TRestore {
+        TAdressBook& Book;
+        TObjectCollection* Held;
+        ~TRestore() { Book.Respondents = Held; }
+    } restore{addressBook, held};
+    const auto takeOver = [&] {
+        if (held == nullptr)
+            return;
+        std::vector<std::pair<std::string, TModelObject*>> entries;
+        entries.reserve(static_cast<size_t>(fresh.Count()));
+        for (int i = 0; i < fresh.Count(); ++i)
+            entries.emplace_back(fresh.KeyAt(i), fresh.ObjectAt(i));
+        for (int i = fresh.Count() - 1; i >= 0; --i)
+            fresh.ExtractAt(i);
+        held->Clear();
+        for (auto& [key, respondent] : entries)
+            held->Add(std::move(key), respondent);
+    };
     const int32_t result = GetLastIDLogRespondent(ua);
     ResetProgress(GetCountRespondent(ua) + 2, std::string());
     int32_t position = 0;
@@ -435,8 +456,10 @@ int32_t TComManager::DownloadAllRespondents(int32_t ua, TAdressBook& addressBook
         const int32_t highest = HighestRespondentID(*page);
         const bool last = page->Complete;
         page->ClearEntries(true, false);
-        if (last)
+        if (last) {
+            takeOver();
             return result;
+        }
         CheckProgress(highest > position, "respondent");
         position = highest;
     }

@@ -349,10 +349,9 @@ TEST(SyncEndToEnd, EveryStepDroppedThenTheNextSynchronisationCompletes) {
     fs::remove_all(dir);
 }
 
-// A download of every respondent that fails on the way has already let go of the respondents the
-// book held: the groups are bound again to what the book now holds, and none of their members
-// refers to a respondent that is gone.
-TEST(SyncEndToEnd, AFailedRespondentDownloadLeavesNoGroupMemberOnAFreedRespondent) {
+// A download of every respondent that fails on the way leaves the book the respondents it held,
+// and none of its group members refers to a respondent that is gone.
+TEST(SyncEndToEnd, AFailedRespondentDownloadKeepsTheBooksRespondentsAndItsGroupsBound) {
     SetSigningKey(Key);
     TSurveyServerDouble server(Key);
     const fs::path dir = fs::temp_directory_path() / ("oxbrow_e2e_book_" + std::to_string(::getpid()));
@@ -374,6 +373,7 @@ TEST(SyncEndToEnd, AFailedRespondentDownloadLeavesNoGroupMemberOnAFreedResponden
         server.Inject(json{{"op", step}, {"kind", "drop"}, {"after", 40}, {"times", 3}}.dump());
         EXPECT_ANY_THROW(manager->SynchronizeRespondents(UA, 0, client.Book));
         server.Control(R"({"clear_faults": true})");
+        EXPECT_EQ(client.Respondents.Count(), 3);
         for (int i = 0; i < contacts.Members.Count(); ++i) {
             const TModelObject* member = contacts.Members.ObjectAt(i);
             bool held = false;
