@@ -349,5 +349,46 @@ TEST(SyncEndToEnd, EveryStepDroppedThenTheNextSynchronisationCompletes) {
     fs::remove_all(dir);
 }
 
+// A download of every respondent that fails on the way leaves the book the respondents it held,
+// and none of its group members refers to a respondent that is gone.
+TEST(SyncEndToEnd, AFailedRespondentDownloadKeepsTheBooksRespondentsAndItsGroupsBound) {
+    SetSigningKey(Key);
+    TSurveyServerDouble server(Key);
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_e2e_book_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "office");
+    fs::create_directories(dir / "client" / "data");
+    SetInternetTimeouts({5000, 5000, 5000});
+    SeedServer(server, dir);
+    TClient client;
+    client.Cache = (dir / "client" / "data").string();
+    std::unique_ptr<TComManager> manager = LoggedIn(server, dir / "client");
+    client.Download(*manager);
+    TGroup& contacts = *client.Book.Root().GroupAt(0);
+
+    for (const char* step : {"GetLastIDLogRespondent", "GetCountRespondent", "GetRespondent"}) {
+        SCOPED_TRACE(step);
+        client.Book.RefreshGroups();
+        ASSERT_EQ(contacts.Members.Count(), 3);
+        server.Inject(json{{"op", step}, {"kind", "drop"}, {"after", 40}, {"times", 3}}.dump());
+        EXPECT_ANY_THROW(manager->SynchronizeRespondents(UA, 0, client.Book));
+        server.Control(R"({"clear_faults": true})");
+        EXPECT_EQ(client.Respondents.Count(), 3);
+        for (int i = 0; i < contacts.Members.Count(); ++i) {
+            const TModelObject* member = contacts.Members.ObjectAt(i);
+            bool held = false;
+            for (int r = 0; r < client.Respondents.Count(); ++r)
+                held = held || client.Respondents.ObjectAt(r) == member;
+            EXPECT_TRUE(held) << "member " << contacts.Members.KeyAt(i);
+        }
+        client.LastRespondentLog = manager->SynchronizeRespondents(UA, 0, client.Book);
+    }
+
+    manager.reset();
+    SetInternetTimeouts({});
+    SetSigningKey("");
+    fs::remove_all(dir);
+}
+
 } // namespace
 } // namespace oxbrow

@@ -124,6 +124,40 @@ int32_t ReadCount(TAnsiDecodeReader& reader, int64_t minItemSize) {
 }
 
 // The string, or empty when nothing more can be read.
+// Blanks the passwords of the accounts an account carries (its linked account and the accounts
+// of its three lists, and theirs in turn) for as long as it lives, then gives them back: the store
+// keeps none of them, while the account in memory stays as the server sent it.
+class TCarriedPasswordsHidden {
+public:
+    explicit TCarriedPasswordsHidden(TUserAccount& account) {
+        std::vector<TUserAccount*> pending{&account};
+        while (!pending.empty()) {
+            TUserAccount& next = *pending.back();
+            pending.pop_back();
+            const auto carry = [&](TUserAccount& carried) {
+                if (!carried.Settings.P.empty())
+                    hidden_.emplace_back(&carried, std::exchange(carried.Settings.P, std::string()));
+                pending.push_back(&carried);
+            };
+            if (TUserAccount* linked = next.LinkedAccount())
+                carry(*linked);
+            for (TUserAccountCollection* list : {&next.ListV, &next.ListC, &next.ListCMA})
+                for (int i = 0; i < list->Count(); ++i)
+                    if (auto* carried = dynamic_cast<TUserAccount*>(list->ObjectAt(i)))
+                        carry(*carried);
+        }
+    }
+    ~TCarriedPasswordsHidden() {
+        for (auto& [account, password] : hidden_)
+            account->Settings.P = std::move(password);
+    }
+    TCarriedPasswordsHidden(const TCarriedPasswordsHidden&) = delete;
+    TCarriedPasswordsHidden& operator=(const TCarriedPasswordsHidden&) = delete;
+
+private:
+    std::vector<std::pair<TUserAccount*, std::string>> hidden_;
+};
+
 std::string ReadOptionalMarker(TAnsiDecodeReader& reader) {
     try {
         return reader.ReadCodedString();
@@ -867,8 +901,9 @@ void TUserAccountBackup::SaveToFiles(const std::string& installationKey, bool wr
     }
     TStoreProgressRun progress(maximum);
     if (writeAll) {
-        // The password never goes into the store.
+        // The password never goes into the store, nor those of the accounts it carries.
         fAccount->Settings.P.clear();
+        const TCarriedPasswordsHidden carriedHidden(*fAccount);
         WriteStoreFile(fDataFolder + NewVersionName(AccountFileName(R)), [&](TAnsiEncodeWriter& writer) {
             fAccount->SaveToWriter(writer);
             writer.WriteCodedString(SeparatedAdressBookMarker);

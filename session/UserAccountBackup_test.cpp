@@ -190,6 +190,38 @@ TEST_F(UserAccountBackupTest, StoreCommittedIsReadBackIdenticalByAFreshProcess) 
     EXPECT_EQ(ReadFile(result), expected);
 }
 
+// The passwords of the accounts the account carries (its linked account, the accounts of its
+// three lists, and theirs in turn) stay out of the account file as its own does.
+TEST_F(UserAccountBackupTest, NoPasswordOfACarriedAccountGoesIntoTheAccountFile) {
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    TUserAccount& account = store->Account();
+    const auto carried = [](int32_t id, const std::string& password) {
+        auto linked = std::make_unique<TUserAccount>();
+        linked->Settings.I = linked->Settings.R = id;
+        linked->Settings.P = password;
+        return linked;
+    };
+    auto inner = carried(11, "Zq-List-Inner-Pw");
+    auto listed = carried(10, "Zq-List-C-Pw");
+    listed->ListV.Add("11", inner.release());
+    account.ListC.Add("10", listed.release());
+    account.ListV.Add("12", carried(12, "Zq-List-V-Pw").release());
+    account.ListCMA.Add("13", carried(13, "Zq-List-CMA-Pw").release());
+    auto linked = carried(14, "Zq-Linked-Pw");
+    linked->SetAddressBook(std::make_unique<TAdressBook>()); // the acting account's, as a read account has it
+    account.SetLinkedAccount(std::move(linked));
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+    const std::string accountFile = ReadFile(dir_ / "UA7.srz");
+    for (const char* password :
+         {"Zq7-Secret-Pw", "Zq-List-Inner-Pw", "Zq-List-C-Pw", "Zq-List-V-Pw", "Zq-List-CMA-Pw", "Zq-Linked-Pw"})
+        EXPECT_EQ(accountFile.find(password), std::string::npos) << password;
+    EXPECT_NE(accountFile.find("$11"), std::string::npos); // the accounts themselves are kept
+    // The accounts in memory keep theirs.
+    EXPECT_EQ(account.ListC.AccountAt(0).ListV.AccountAt(0).Settings.P, "Zq-List-Inner-Pw");
+    EXPECT_EQ(account.LinkedAccount()->Settings.P, "Zq-Linked-Pw");
+}
+
 TEST_F(UserAccountBackupTest, OlderAccountFileAndMissingFiles) {
     // A count where "SeparatedAdressBook" stands, and no markers: no address book from the file,
     // migration and a full synchronisation asked for.
