@@ -21,6 +21,7 @@
 #include "respondents/Campaign.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
+#include "respondents/StatusOrdering.h"
 #include "respondents/StatusValues.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
@@ -242,12 +243,13 @@ bool TDBEFilterVariable::IsDefined() const {
 }
 
 std::unique_ptr<TStringList> TDBEFilterVariable::GetVisitorValues(const TRespondent* visitor) const {
-    if (visitor == nullptr || VisitorField < 0) {
+    // The field is stored as a custom field number.
+    if (visitor == nullptr || VisitorField < 0 || VisitorField >= RespondentCustomFieldCount) {
         return nullptr;
     }
     std::string value;
     try {
-        value = visitor->GetFieldView(VisitorField);
+        value = visitor->GetFieldView(CustomFieldToFieldIndex(VisitorField));
     } catch (const Exception&) {
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabCells.h"
@@ -9,9 +10,12 @@
 #include "items/QuestionItem.h"
 #include "items/LaterQuestions.h"
 #include "items/QuestionFamilies.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
 #include "respondents/DataView.h"
 #include "respondents/FieldView.h"
 #include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
 #include "survey/SurveyCollections.h"
 #include "reporting/DashBoard.h"
 #include "reporting/DashBoardDataView.h"
@@ -150,8 +154,10 @@ TEST_F(DashBoardRenderTest, FilterBarWritesPostedValuesBackEncoded) {
 
 TEST_F(DashBoardRenderTest, VisitorFieldLimitsTheListedAnswers) {
     auto& filter = static_cast<TDBEFilterVariable&>(Node(20));
-    filter.VisitorField = 4; // custom field 1
+    // The field is stored as the number of a custom field, counted from 0.
+    filter.VisitorField = 0;
     TRespondent visitor;
+    visitor.FirstName = "Red";
     visitor.SetCustomField(1, " Blue <b> ;Green; ");
     server.Visitor = &visitor;
     const std::string html = filter.Render(0, server);
@@ -161,6 +167,12 @@ TEST_F(DashBoardRenderTest, VisitorFieldLimitsTheListedAnswers) {
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(*values, (TStringList{"Blue <b>", "Green", ""}));
     visitor.SetCustomField(1, "\x07-9432687105");
+    EXPECT_EQ(filter.GetVisitorValues(&visitor), nullptr);
+    // Custom field 11 is field 16 of the record; a number beyond the custom fields limits nothing.
+    filter.VisitorField = 10;
+    visitor.SetCustomField(11, "Red");
+    EXPECT_EQ(*filter.GetVisitorValues(&visitor), TStringList{"Red"});
+    filter.VisitorField = 100;
     EXPECT_EQ(filter.GetVisitorValues(&visitor), nullptr);
 }
 
@@ -294,6 +306,16 @@ TEST_F(DashBoardRenderTest, DataViewPagesSortsAndLinks) {
     EXPECT_TRUE(Contains(html, "<td class=\"\">a1@x</td>"));
     EXPECT_TRUE(Contains(html, "SortOrder\" value=\"1\""));
 
+    // A posted direction counts by its sign; a stored page length may be the largest number.
+    DataView().PageLength = 2147483647;
+    for (const char* order : {"-2147483648", "-7"}) {
+        posted = {id + "SortOrder=" + order};
+        html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
+        EXPECT_TRUE(Contains(html, "SortOrder', '1');")) << order;
+        EXPECT_TRUE(Contains(html, "SortOrder\" value=\"-1\"")) << order;
+        EXPECT_TRUE(Contains(html, "<td class=\"\">a5@x</td>\r\n</tr><tr class=\"\"><td class=\"\">a4@x")) << order;
+    }
+
     // Preview: no handlers, no hidden values. The link column signs each row's parameters and
     // takes IDP only as a number.
     DataView().PageLength = 50;
@@ -310,6 +332,61 @@ TEST_F(DashBoardRenderTest, DataViewPagesSortsAndLinks) {
     posted = {"IDP=4"};
     html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
     EXPECT_TRUE(Contains(html, "<#DashBoard_URL IDP=4>&amp;IDFI=30&amp;IDC=9&amp;IDRS=5&amp;idH="));
+}
+
+// A header sorts the rows by the field its column shows, and what the table hides (personal data,
+// the identity of an anonymous campaign) stays hidden whatever the filters, in the cells and in
+// the order of the rows.
+TEST_F(DashBoardRenderTest, DataViewSortsByWhatItShowsAndHidesWhatItHides) {
+    const std::string id = "TDBEDataView_TDBCContent_17";
+    fixture.AddCrossTab();
+    auto* campaign = static_cast<TCampaign*>(fixture.Survey->Campaigns().FindByKey("9"));
+    for (int n = 1; n <= 5; ++n) {
+        // The surnames run the other way from the e-mails.
+        campaign->RespondentStatuses()->FindStatus(std::to_string(n))->Respondent().Surname =
+            "S" + std::to_string(6 - n);
+    }
+    const TObjectCollection& questions = *fixture.DashBoard->Questions();
+    static_cast<TQuestionItem*>(questions.FindByKey("101"))->SetDataType(1);
+    TDataView* view = DataView().GetDataView();
+    view->AddDefinition(std::make_unique<TFieldView>(fvtQuestion, 0, 101, 0));
+    view->Displayed.Clear();
+    DataView().PageLength = 50;
+    // The e-mails in the order of the table's rows.
+    auto order = [](const std::string& html) {
+        std::string emails;
+        for (size_t at = html.find(">a"); at != std::string::npos; at = html.find(">a", at + 1)) {
+            emails += html.substr(at + 1, 2);
+        }
+        return emails;
+    };
+    const struct {
+        const char* Name;
+        uint8_t CampaignType;
+        bool ShowPersonalData;
+        int SortColumn;
+        std::string Order;
+        std::vector<std::string> Shown;
+        std::vector<std::string> NotShown;
+    } cases[] = {
+        {"by the e-mail column", ctNominative, false, 0, "a1a2a3a4a5", {">*****<"}, {">Red<"}},
+        {"by a hidden personal column", ctNominative, false, 1, "a1a2a3a4a5", {">*****<"}, {">Red<"}},
+        {"by a shown personal column", ctNominative, true, 1, "a3a4a1a2a5", {">Red<"}, {">*****<"}},
+        {"anonymous campaign", ctAnonymous, false, 1, "", {">Anonymous<"}, {"a1@x"}},
+    };
+    for (const auto& c : cases) {
+        campaign->Settings.Type = c.CampaignType;
+        TStringList posted{id + "SortCol=" + std::to_string(c.SortColumn), id + "SortOrder=1"};
+        const std::string html =
+            DataView().BuildTable(&posted, false, nullptr, nullptr, c.ShowPersonalData, nullptr, "", false);
+        EXPECT_EQ(order(html), c.Order) << c.Name;
+        for (const std::string& part : c.Shown) {
+            EXPECT_TRUE(Contains(html, part)) << c.Name << ": " << part;
+        }
+        for (const std::string& part : c.NotShown) {
+            EXPECT_FALSE(Contains(html, part)) << c.Name << ": " << part;
+        }
+    }
 }
 
 TEST_F(DashBoardRenderTest, CrossTabTableInThePreviewEscapesItsCells) {
