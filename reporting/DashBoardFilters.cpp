@@ -257,15 +257,20 @@ std::unique_ptr<TStringList> TDBEFilterVariable::GetVisitorValues(const TRespond
         return nullptr;
     }
     auto list = std::make_unique<TStringList>();
+    // The separator is a character of the code page: it is converted as the value is.
     const std::string utf8 = Utf8Of(value);
+    std::string separator = Utf8Of(std::string(1, Separator));
+    if (separator.empty()) {
+        separator.assign(1, Separator);
+    }
     size_t start = 0;
     while (true) {
-        const size_t at = utf8.find(Separator, start);
+        const size_t at = utf8.find(separator, start);
         list->push_back(Trim(utf8.substr(start, at == std::string::npos ? std::string::npos : at - start)));
         if (at == std::string::npos) {
             break;
         }
-        start = at + 1;
+        start = at + separator.size();
     }
     return list;
 }

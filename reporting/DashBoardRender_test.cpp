@@ -174,6 +174,11 @@ TEST_F(DashBoardRenderTest, VisitorFieldLimitsTheListedAnswers) {
     EXPECT_EQ(*filter.GetVisitorValues(&visitor), TStringList{"Red"});
     filter.VisitorField = 100;
     EXPECT_EQ(filter.GetVisitorValues(&visitor), nullptr);
+    // A separator of the code page splits the converted value between characters.
+    filter.VisitorField = 0;
+    filter.Separator = '\xA7';
+    visitor.SetCustomField(1, "Blue <b>\xA7" "Caf\xE9");
+    EXPECT_EQ(*filter.GetVisitorValues(&visitor), (TStringList{"Blue <b>", "Caf\xC3\xA9"}));
 }
 
 // A numeric filter with one fixed operator, and a date filter by week.
