@@ -81,7 +81,7 @@ int32_t PostedDirection(const std::string& value, int32_t fallback) {
 } // namespace
 
 // Lines longer than `length` bytes are cut into pieces of at most `length` bytes joined by CR LF,
-// never inside a UTF-8 character.
+// never inside a UTF-8 character, a tag or an entity.
 std::string CutLongLinesUtf8(std::string_view text, size_t length) {
     std::string out;
     size_t start = 0;
@@ -99,6 +99,14 @@ std::string CutLongLinesUtf8(std::string_view text, size_t length) {
             }
             if (cut == 0) {
                 cut = length;
+            }
+            // A cut inside a tag or an entity would break it: it moves before the tag or entity.
+            const size_t open = line.substr(0, cut).find_last_of("<&");
+            if (open != std::string_view::npos && open > 0) {
+                const char close = line[open] == '<' ? '>' : ';';
+                if (line.substr(open, cut - open).find(close) == std::string_view::npos) {
+                    cut = open;
+                }
             }
             out.append(line.substr(0, cut)).append("\r\n");
             line.remove_prefix(cut);

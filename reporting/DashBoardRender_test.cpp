@@ -421,6 +421,11 @@ TEST(DashBoardLongLinesTest, CutsAtCharacterBoundaries) {
     // "é" is two bytes: a cut that would split it moves before it.
     EXPECT_EQ(CutLongLinesUtf8("ab\xC3\xA9" "cd", 3), "ab\r\n\xC3\xA9" "c\r\nd");
     EXPECT_EQ(CutLongLinesUtf8("ab", 3), "ab");
+    // Nor inside a tag or an entity: the cut moves before it.
+    EXPECT_EQ(CutLongLinesUtf8("abcdef</td>x", 8), "abcdef\r\n</td>x");
+    EXPECT_EQ(CutLongLinesUtf8("abcdef&quot;x", 8), "abcdef\r\n&quot;x");
+    EXPECT_EQ(CutLongLinesUtf8("<td>abcdefgh", 8), "<td>abcd\r\nefgh");
+    EXPECT_EQ(CutLongLinesUtf8("a&amp;b&lt;cdef", 8), "a&amp;b\r\n&lt;cdef");
 }
 
 // The personal-data log names the personal-data questions the data view shows, each once.
