@@ -575,7 +575,9 @@ std::string TDBEFilterVariable::Render(int indent, const TDashRenderArgs& args) 
             const bool range =
                 question->IsDate() || (question->IsNumeric() && !Operators.empty() &&
                                        (Operators.front() == coFakeBetweenNumIN || Operators.front() == coFakeBetweenNumEX));
-            if (Period != 255) {
+            // A period divides dates only: a filter on another question read with one (a file
+            // without "dP" gives 0) is a plain field.
+            if (Period != 255 && question->IsDate()) {
                 std::string cells = W8 + W9;
                 if (args.DesignMode) {
                     cells = Replace(cells, "#zInputForfilterz#", W2);

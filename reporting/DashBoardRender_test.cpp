@@ -200,6 +200,14 @@ TEST_F(DashBoardRenderTest, NumericAndWeekFilters) {
     EXPECT_TRUE(Contains(filter.Render(0, server), "<input type=\"hidden\" id=\"15_104_op_comp\" "
                                                    "name=\"15_104_op_comp\" value=\"10\"><span "
                                                    "class=\"filter_op_comp\">&gt;</span>"));
+    // A period only applies to dates: a numeric filter read without one writes the visitor's value back.
+    filter.Period = 0;
+    const TStringList typed{"DF_15_104_open=42"};
+    server.RequestValues = &typed;
+    const std::string typedBack = filter.Render(0, server);
+    EXPECT_FALSE(Contains(typedBack, "pZValue"));
+    EXPECT_TRUE(Contains(typedBack, "value=\"42\" name=\"DF_15_104_open\""));
+    EXPECT_TRUE(Contains(typedBack, "tablecol_filter_label_reduced"));
 
     filter.QuestionId = 103;
     filter.Operators.clear();
