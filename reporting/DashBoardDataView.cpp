@@ -78,6 +78,25 @@ int32_t PostedDirection(const std::string& value, int32_t fallback) {
     return fallback;
 }
 
+// Whether the analysis outputs show some row's cell of the column as a rule text in place of
+// the value that the survey pages would show.
+bool HidesSomeCell(const TDataView& view, const TSurvey& survey, const TObjectCollection& rows, int column,
+                   const TObjectCollection& questions, const TObjectCollection& answers) {
+    for (int r = 0; r < rows.Count(); ++r) {
+        auto* status = dynamic_cast<TRespondentStatus*>(rows.ObjectAt(r));
+        if (status == nullptr) {
+            continue;
+        }
+        const auto* campaign = dynamic_cast<const TCampaign*>(survey.FindCampaign(status->CampaignID));
+        uint8_t valueType = 0;
+        if (view.GetCellValue(campaign, status, column, questions, answers, dmAnalysis, valueType, false, true) !=
+            view.GetCellValue(campaign, status, column, questions, answers, dmSurveyPage, valueType, false, true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // Lines longer than `length` bytes are cut into pieces of at most `length` bytes joined by CR LF,
@@ -383,7 +402,14 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
             // Field columns sort by the field they show, not by their position.
             switch (type) {
             case fvtRespondent:
-                SortHasAnsweredRespStat(*rows, "TRespondent", sorted.FieldOrderIndex, direction);
+                // Where a campaign hides the field ("Anonymous", "Unknown"), the rows go by what the
+                // column shows, so that their order does not tell the hidden values.
+                if (HidesSomeCell(*view, *survey, *rows, column, *questions, *answers)) {
+                    view->SortRows(*rows, *survey, *questions, *answers, column, direction, dmAnalysis, false, false,
+                                   nullptr, personalDataShown);
+                } else {
+                    SortHasAnsweredRespStat(*rows, "TRespondent", sorted.FieldOrderIndex, direction);
+                }
                 break;
             case fvtCampaign:
                 SortHasAnsweredRespStat(*rows, "TCampaign", sorted.FieldOrderIndex, direction);

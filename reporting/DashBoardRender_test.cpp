@@ -365,31 +365,35 @@ TEST_F(DashBoardRenderTest, DataViewSortsByWhatItShowsAndHidesWhatItHides) {
     view->AddDefinition(std::make_unique<TFieldView>(fvtQuestion, 0, 101, 0));
     view->Displayed.Clear();
     DataView().PageLength = 50;
-    // The e-mails in the order of the table's rows.
+    // The first two characters of every cell, row after row.
     auto order = [](const std::string& html) {
-        std::string emails;
-        for (size_t at = html.find(">a"); at != std::string::npos; at = html.find(">a", at + 1)) {
-            emails += html.substr(at + 1, 2);
+        std::string cells;
+        const std::string cell = "<td class=\"\">";
+        for (size_t at = html.find(cell); at != std::string::npos; at = html.find(cell, at + 1)) {
+            cells += html.substr(at + cell.size(), 2);
         }
-        return emails;
+        return cells;
     };
     const struct {
         const char* Name;
         uint8_t CampaignType;
         bool ShowPersonalData;
         int SortColumn;
+        int Direction;
         std::string Order;
         std::vector<std::string> Shown;
         std::vector<std::string> NotShown;
     } cases[] = {
-        {"by the e-mail column", ctNominative, false, 0, "a1a2a3a4a5", {">*****<"}, {">Red<"}},
-        {"by a hidden personal column", ctNominative, false, 1, "a1a2a3a4a5", {">*****<"}, {">Red<"}},
-        {"by a shown personal column", ctNominative, true, 1, "a3a4a1a2a5", {">Red<"}, {">*****<"}},
-        {"anonymous campaign", ctAnonymous, false, 1, "", {">Anonymous<"}, {"a1@x"}},
+        {"by the e-mail column", ctNominative, false, 0, 1, "a1**a2**a3**a4**a5**", {">*****<"}, {">Red<"}},
+        {"by a hidden personal column", ctNominative, false, 1, 1, "a1**a2**a3**a4**a5**", {">*****<"}, {">Red<"}},
+        {"by a shown personal column", ctNominative, true, 1, 1, "a3Bla4Bla1Rea2Rea5Re", {">Red<"}, {">*****<"}},
+        {"anonymous campaign", ctAnonymous, false, 1, 1, "An**An**An**An**An**", {">Anonymous<"}, {"a1@x"}},
+        {"anonymous campaign by e-mail", ctAnonymous, true, 0, -1, "AnReAnReAnBlAnBlAnRe", {">Anonymous<"}, {"a1@x"}},
     };
     for (const auto& c : cases) {
         campaign->Settings.Type = c.CampaignType;
-        TStringList posted{id + "SortCol=" + std::to_string(c.SortColumn), id + "SortOrder=1"};
+        TStringList posted{id + "SortCol=" + std::to_string(c.SortColumn),
+                           id + "SortOrder=" + std::to_string(c.Direction)};
         const std::string html =
             DataView().BuildTable(&posted, false, nullptr, nullptr, c.ShowPersonalData, nullptr, "", false);
         EXPECT_EQ(order(html), c.Order) << c.Name;
