@@ -36,6 +36,7 @@ constexpr int ThreadTextIndividualRecord = 144;
 constexpr int ThreadTextClickHere = 145;
 constexpr int ThreadTextNumberOfAnswers = 156;
 constexpr int LongLineLength = 3800;
+constexpr int MaxOrderedStatusField = 10;
 
 // The posted value as an integer; `fallback` when absent or not a number.
 int32_t PostedInteger(const std::string& value, int32_t fallback) {
@@ -415,7 +416,10 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
                 SortHasAnsweredRespStat(*rows, "TCampaign", sorted.FieldOrderIndex, direction);
                 break;
             case fvtRespondentStatus:
-                SortHasAnsweredRespStat(*rows, "TRespondentStatus", sorted.FieldOrderIndex, direction);
+                // The status ordering knows the first eleven status fields; the others keep the order.
+                if (sorted.FieldOrderIndex >= 0 && sorted.FieldOrderIndex <= MaxOrderedStatusField) {
+                    SortHasAnsweredRespStat(*rows, "TRespondentStatus", sorted.FieldOrderIndex, direction);
+                }
                 break;
             case fvtQuestion:
             case fvtAnswer:

@@ -404,6 +404,13 @@ TEST_F(DashBoardRenderTest, DataViewSortsByWhatItShowsAndHidesWhatItHides) {
             EXPECT_FALSE(Contains(html, part)) << c.Name << ": " << part;
         }
     }
+    // A status field that the status ordering does not know ("Time taken") keeps the order.
+    view->AddDefinition(std::make_unique<TFieldView>(fvtRespondentStatus, 14, 0, 0));
+    campaign->Settings.Type = ctNominative;
+    TStringList posted{id + "SortCol=2", id + "SortOrder=-1"};
+    std::string html;
+    EXPECT_NO_THROW(html = DataView().BuildTable(&posted, false, nullptr, nullptr, true, nullptr, "", false));
+    EXPECT_EQ(order(html).substr(0, 4), "a1Re");
 }
 
 TEST_F(DashBoardRenderTest, CrossTabTableInThePreviewEscapesItsCells) {
