@@ -90,8 +90,9 @@ bool HidesSomeCell(const TDataView& view, const TSurvey& survey, const TObjectCo
         }
         const auto* campaign = dynamic_cast<const TCampaign*>(survey.FindCampaign(status->CampaignID));
         uint8_t valueType = 0;
-        if (view.GetCellValue(campaign, status, column, questions, answers, dmAnalysis, valueType, false, true) !=
-            view.GetCellValue(campaign, status, column, questions, answers, dmSurveyPage, valueType, false, true)) {
+        if (view.GetCellValue(campaign, status, column, questions, answers, dmAnalysis, valueType, false,
+                              true) != view.GetCellValue(campaign, status, column, questions, answers,
+                                                         dmSurveyPage, valueType, false, true)) {
             return true;
         }
     }
@@ -406,8 +407,8 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
                 // Where a campaign hides the field ("Anonymous", "Unknown"), the rows go by what the
                 // column shows, so that their order does not tell the hidden values.
                 if (HidesSomeCell(*view, *survey, *rows, column, *questions, *answers)) {
-                    view->SortRows(*rows, *survey, *questions, *answers, column, direction, dmAnalysis, false, false,
-                                   nullptr, personalDataShown);
+                    view->SortRows(*rows, *survey, *questions, *answers, column, direction, dmAnalysis, false,
+                                   false, nullptr, personalDataShown);
                 } else {
                     SortHasAnsweredRespStat(*rows, "TRespondent", sorted.FieldOrderIndex, direction);
                 }
@@ -430,8 +431,8 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
                                type == fvtNumericValue, false, nullptr, personalDataShown);
                 break;
             case fvtDateValue:
-                view->SortRows(*rows, *survey, *questions, *answers, column, direction, dmAnalysis, false, true,
-                               nullptr, personalDataShown);
+                view->SortRows(*rows, *survey, *questions, *answers, column, direction, dmAnalysis, false,
+                               true, nullptr, personalDataShown);
                 break;
             case fvtQuestionWithOther:
             case fvtQuestionAnswers:
@@ -485,8 +486,8 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
             const auto* campaign = dynamic_cast<const TCampaign*>(survey->FindCampaign(status->CampaignID));
             TWideStringList values;
             // Under displayed-only filters a question the respondent was not shown reads as empty.
-            view->GetRowValues(campaign, status, *questions, *answers, dmAnalysis, values, displayedOnly, options, -1,
-                               PersonalDataShown);
+            view->GetRowValues(campaign, status, *questions, *answers, dmAnalysis, values, displayedOnly,
+                               options, -1, PersonalDataShown);
             html += "<tr class=\"\">";
             for (int c = 0; c < columns; ++c) {
                 const uint8_t type = view->DisplayedAt(c).Type;

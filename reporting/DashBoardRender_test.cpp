@@ -6,26 +6,26 @@
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabCells.h"
 #include "analysis/DynamicCrossTab.h"
-#include "reporting/Authentication.h"
-#include "items/QuestionItem.h"
 #include "items/LaterQuestions.h"
 #include "items/QuestionFamilies.h"
-#include "respondents/Campaign.h"
-#include "respondents/CampaignStatuses.h"
-#include "respondents/DataView.h"
-#include "respondents/FieldView.h"
-#include "respondents/Respondent.h"
-#include "respondents/RespondentStatus.h"
-#include "survey/SurveyCollections.h"
+#include "items/QuestionItem.h"
+#include "reporting/Authentication.h"
 #include "reporting/DashBoard.h"
 #include "reporting/DashBoardDataView.h"
 #include "reporting/DashBoardElements.h"
 #include "reporting/DashBoardFilters.h"
 #include "reporting/DashBoardResults.h"
 #include "reporting/DashBoardUtils.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/DataView.h"
+#include "respondents/FieldView.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
 #include "styling/LogicAttributes.h"
-#include "tests/support/TestItemTables.h"
+#include "survey/SurveyCollections.h"
 #include "tests/support/DashBoardFixture.h"
+#include "tests/support/TestItemTables.h"
 
 namespace oxbrow {
 namespace {
@@ -177,7 +177,8 @@ TEST_F(DashBoardRenderTest, VisitorFieldLimitsTheListedAnswers) {
     // A separator of the code page splits the converted value between characters.
     filter.VisitorField = 0;
     filter.Separator = '\xA7';
-    visitor.SetCustomField(1, "Blue <b>\xA7" "Caf\xE9");
+    visitor.SetCustomField(1, "Blue <b>\xA7"
+                              "Caf\xE9");
     EXPECT_EQ(*filter.GetVisitorValues(&visitor), (TStringList{"Blue <b>", "Caf\xC3\xA9"}));
 }
 
@@ -326,7 +327,8 @@ TEST_F(DashBoardRenderTest, DataViewPagesSortsAndLinks) {
         html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
         EXPECT_TRUE(Contains(html, "SortOrder', '1');")) << order;
         EXPECT_TRUE(Contains(html, "SortOrder\" value=\"-1\"")) << order;
-        EXPECT_TRUE(Contains(html, "<td class=\"\">a5@x</td>\r\n</tr><tr class=\"\"><td class=\"\">a4@x")) << order;
+        EXPECT_TRUE(Contains(html, "<td class=\"\">a5@x</td>\r\n</tr><tr class=\"\"><td class=\"\">a4@x"))
+            << order;
     }
 
     // Preview: no handlers, no hidden values. The link column signs each row's parameters and
@@ -385,10 +387,31 @@ TEST_F(DashBoardRenderTest, DataViewSortsByWhatItShowsAndHidesWhatItHides) {
         std::vector<std::string> NotShown;
     } cases[] = {
         {"by the e-mail column", ctNominative, false, 0, 1, "a1**a2**a3**a4**a5**", {">*****<"}, {">Red<"}},
-        {"by a hidden personal column", ctNominative, false, 1, 1, "a1**a2**a3**a4**a5**", {">*****<"}, {">Red<"}},
-        {"by a shown personal column", ctNominative, true, 1, 1, "a3Bla4Bla1Rea2Rea5Re", {">Red<"}, {">*****<"}},
+        {"by a hidden personal column",
+         ctNominative,
+         false,
+         1,
+         1,
+         "a1**a2**a3**a4**a5**",
+         {">*****<"},
+         {">Red<"}},
+        {"by a shown personal column",
+         ctNominative,
+         true,
+         1,
+         1,
+         "a3Bla4Bla1Rea2Rea5Re",
+         {">Red<"},
+         {">*****<"}},
         {"anonymous campaign", ctAnonymous, false, 1, 1, "An**An**An**An**An**", {">Anonymous<"}, {"a1@x"}},
-        {"anonymous campaign by e-mail", ctAnonymous, true, 0, -1, "AnReAnReAnBlAnBlAnRe", {">Anonymous<"}, {"a1@x"}},
+        {"anonymous campaign by e-mail",
+         ctAnonymous,
+         true,
+         0,
+         -1,
+         "AnReAnReAnBlAnBlAnRe",
+         {">Anonymous<"},
+         {"a1@x"}},
     };
     for (const auto& c : cases) {
         campaign->Settings.Type = c.CampaignType;

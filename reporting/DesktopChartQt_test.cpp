@@ -824,7 +824,8 @@ TEST_F(DesktopChartQt, BubbleMarksAreDrawnAsWritten) {
         const QString format = scatter->pointLabelsFormat();
         // What the library draws: its tags replaced, invisible characters taking no room.
         QString drawn = format;
-        drawn.replace(QStringLiteral("@xPoint"), QStringLiteral("2")).replace(QStringLiteral("@yPoint"), QStringLiteral("180"));
+        drawn.replace(QStringLiteral("@xPoint"), QStringLiteral("2"))
+            .replace(QStringLiteral("@yPoint"), QStringLiteral("180"));
         drawn.remove(QChar(0x200B));
         EXPECT_EQ(drawn, QString::fromUtf8(c.Drawn)) << c.Label;
     }

@@ -501,7 +501,8 @@ void TDataView::SortRows(TObjectCollection& statuses, const TSurvey& survey,
         std::string Text;
         double Value = 0;
     };
-    const bool maskedDates = !showPersonalData && (displayMode == dmAnalysis || displayMode == dmRespondentList) &&
+    const bool maskedDates = !showPersonalData &&
+                             (displayMode == dmAnalysis || displayMode == dmRespondentList) &&
                              question != nullptr && DataType(*question) == 1;
     std::vector<TKey> keys(static_cast<size_t>(statuses.Count()));
     for (int i = 0; i < statuses.Count(); ++i) {
@@ -516,16 +517,17 @@ void TDataView::SortRows(TObjectCollection& statuses, const TSurvey& survey,
             // A date the list hides sorts as none, so that the order does not tell it.
             TDateTime value = 0;
             if (status != nullptr && question != nullptr && !maskedDates &&
-                !(displayMode == dmRespondentList && ListHidesCell(campaign, status, index, questions, answers)))
+                !(displayMode == dmRespondentList &&
+                  ListHidesCell(campaign, status, index, questions, answers)))
                 GetQuestionDateValue(*status, question, DateAnswerOf(*question, answer), false, questions, answers,
                                      campaign, value);
             key.Value = value;
             continue;
         }
         uint8_t valueType = vtText;
-        const std::string text = WideToAnsi(GetCellValue(campaign, status, index, questions, answers,
-                                                         displayMode, valueType, false,
-                                                         kind == Text && showPersonalData));
+        const std::string text =
+            WideToAnsi(GetCellValue(campaign, status, index, questions, answers, displayMode, valueType,
+                                    false, kind == Text && showPersonalData));
         if (kind == Text) {
             key.Text = text;
             for (char& c : key.Text) {
