@@ -24,6 +24,7 @@
 #include "respondents/FieldView.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusValueViews.h"
+#include "respondents/StatusValues.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
 
@@ -35,6 +36,7 @@ constexpr int ThreadTextIndividualRecord = 144;
 constexpr int ThreadTextClickHere = 145;
 constexpr int ThreadTextNumberOfAnswers = 156;
 constexpr int LongLineLength = 3800;
+constexpr int MaxOrderedStatusField = 10;
 
 // The posted value as an integer; `fallback` when absent or not a number.
 int32_t PostedInteger(const std::string& value, int32_t fallback) {
@@ -60,7 +62,8 @@ std::string PostedValueNamed(std::string_view name, const TStringList* values) {
 int32_t PostedDirection(const std::string& value, int32_t fallback) {
     int32_t number = 0;
     if (TryStrToInt(value, number)) {
-        return number == 0 ? fallback : number;
+        // Only the sign counts: the header writes its opposite back.
+        return number == 0 ? fallback : (number > 0 ? 1 : -1);
     }
     size_t digits = 0;
     if (digits < value.size() && (value[digits] == '-' || value[digits] == '+')) {
@@ -76,10 +79,30 @@ int32_t PostedDirection(const std::string& value, int32_t fallback) {
     return fallback;
 }
 
+// Whether the analysis outputs show some row's cell of the column as a rule text in place of
+// the value that the survey pages would show.
+bool HidesSomeCell(const TDataView& view, const TSurvey& survey, const TObjectCollection& rows, int column,
+                   const TObjectCollection& questions, const TObjectCollection& answers) {
+    for (int r = 0; r < rows.Count(); ++r) {
+        auto* status = dynamic_cast<TRespondentStatus*>(rows.ObjectAt(r));
+        if (status == nullptr) {
+            continue;
+        }
+        const auto* campaign = dynamic_cast<const TCampaign*>(survey.FindCampaign(status->CampaignID));
+        uint8_t valueType = 0;
+        if (view.GetCellValue(campaign, status, column, questions, answers, dmAnalysis, valueType, false,
+                              true) != view.GetCellValue(campaign, status, column, questions, answers,
+                                                         dmSurveyPage, valueType, false, true)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 // Lines longer than `length` bytes are cut into pieces of at most `length` bytes joined by CR LF,
-// never inside a UTF-8 character.
+// never inside a UTF-8 character, a tag or an entity.
 std::string CutLongLinesUtf8(std::string_view text, size_t length) {
     std::string out;
     size_t start = 0;
@@ -97,6 +120,14 @@ std::string CutLongLinesUtf8(std::string_view text, size_t length) {
             }
             if (cut == 0) {
                 cut = length;
+            }
+            // A cut inside a tag or an entity would break it: it moves before the tag or entity.
+            const size_t open = line.substr(0, cut).find_last_of("<&");
+            if (open != std::string_view::npos && open > 0) {
+                const char close = line[open] == '<' ? '>' : ';';
+                if (line.substr(open, cut - open).find(close) == std::string_view::npos) {
+                    cut = open;
+                }
             }
             out.append(line.substr(0, cut)).append("\r\n");
             line.remove_prefix(cut);
@@ -351,6 +382,9 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
     const TDBEIndividualAnswersFile* filesElement = GetAnswersFileElement();
     const int32_t pageLength = std::max(PageLength, 1);
     const int count = rows->Count();
+    // The rows are ordered, and their cells written, as the table shows them: an analysis output
+    // that masks personal data and the identity of anonymous respondents unless asked to show it.
+    const bool personalDataShown = keepPersonalDataMode ? PersonalDataShown : showPersonalData;
     std::string html;
     if (columns > 0) {
         // 5.1 Sorting.
@@ -365,28 +399,40 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
             }
             rows = std::move(ordered);
         } else if (column >= 0) {
-            const uint8_t type = view->DisplayedAt(column).Type;
+            const TFieldView& sorted = view->DisplayedAt(column);
+            const uint8_t type = sorted.Type;
+            // Field columns sort by the field they show, not by their position.
             switch (type) {
             case fvtRespondent:
-                SortHasAnsweredRespStat(*rows, "TRespondent", column, direction);
+                // Where a campaign hides the field ("Anonymous", "Unknown"), the rows go by what the
+                // column shows, so that their order does not tell the hidden values.
+                if (HidesSomeCell(*view, *survey, *rows, column, *questions, *answers)) {
+                    view->SortRows(*rows, *survey, *questions, *answers, column, direction, dmAnalysis, false,
+                                   false, nullptr, personalDataShown);
+                } else {
+                    SortHasAnsweredRespStat(*rows, "TRespondent", sorted.FieldOrderIndex, direction);
+                }
                 break;
             case fvtCampaign:
-                SortHasAnsweredRespStat(*rows, "TCampaign", column, direction);
+                SortHasAnsweredRespStat(*rows, "TCampaign", sorted.FieldOrderIndex, direction);
                 break;
             case fvtRespondentStatus:
-                SortHasAnsweredRespStat(*rows, "TRespondentStatus", column, direction);
+                // The status ordering knows the first eleven status fields; the others keep the order.
+                if (sorted.FieldOrderIndex >= 0 && sorted.FieldOrderIndex <= MaxOrderedStatusField) {
+                    SortHasAnsweredRespStat(*rows, "TRespondentStatus", sorted.FieldOrderIndex, direction);
+                }
                 break;
             case fvtQuestion:
             case fvtAnswer:
             case fvtAnswerLabels:
             case fvtNumericValue:
             case fvtAnswerText:
-                view->SortRows(*rows, *survey, *questions, *answers, column, direction, displayedOnly ? 1 : 0,
-                               type == fvtNumericValue, false);
+                view->SortRows(*rows, *survey, *questions, *answers, column, direction, dmAnalysis,
+                               type == fvtNumericValue, false, nullptr, personalDataShown);
                 break;
             case fvtDateValue:
-                view->SortRows(*rows, *survey, *questions, *answers, column, direction, displayedOnly ? 1 : 0, false,
-                               true);
+                view->SortRows(*rows, *survey, *questions, *answers, column, direction, dmAnalysis, false,
+                               true, nullptr, personalDataShown);
                 break;
             case fvtQuestionWithOther:
             case fvtQuestionAnswers:
@@ -420,19 +466,18 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
         html += "</tr>";
 
         // 5.6 A page beyond the rows shows the last page.
-        const int32_t lastPage = count == 0 ? 0 : (count + pageLength - 1) / pageLength - 1;
+        const auto lastPage =
+            static_cast<int32_t>(count == 0 ? 0 : (int64_t{count} + pageLength - 1) / pageLength - 1);
         if (static_cast<int64_t>(page) * pageLength >= count) {
             page = lastPage;
         }
-        if (!keepPersonalDataMode) {
-            PersonalDataShown = showPersonalData;
-        }
+        PersonalDataShown = personalDataShown;
 
         // 5.8-5.10 The rows of the page.
         const std::string requestPage = PostedValueNamed("IDP", requestValues);
         const std::string pageTag = std::to_string(PostedInteger(requestPage, -1));
         const int first = page * pageLength;
-        const int end = std::min(count, first + pageLength);
+        const auto end = static_cast<int>(std::min<int64_t>(count, int64_t{first} + pageLength));
         for (int r = first; r < end; ++r) {
             auto* status = dynamic_cast<TRespondentStatus*>(rows->ObjectAt(r));
             if (status == nullptr) {
@@ -440,8 +485,9 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
             }
             const auto* campaign = dynamic_cast<const TCampaign*>(survey->FindCampaign(status->CampaignID));
             TWideStringList values;
-            view->GetRowValues(campaign, status, *questions, *answers, displayedOnly ? 1 : 0, values, false, options,
-                               -1, PersonalDataShown);
+            // Under displayed-only filters a question the respondent was not shown reads as empty.
+            view->GetRowValues(campaign, status, *questions, *answers, dmAnalysis, values, displayedOnly,
+                               options, -1, PersonalDataShown);
             html += "<tr class=\"\">";
             for (int c = 0; c < columns; ++c) {
                 const uint8_t type = view->DisplayedAt(c).Type;

@@ -35,7 +35,7 @@ bool DataViewShowsPersonalData(const TDashBoardTree& element, const TDataView* v
 std::string ShownPersonalDataQuestionIds(const TDataView& view, const TObjectCollection& questions);
 
 // Lines longer than `length` bytes cut into pieces of at most `length` bytes joined by CR LF, never
-// inside a UTF-8 character.
+// inside a UTF-8 character, a tag or an entity.
 std::string CutLongLinesUtf8(std::string_view text, size_t length);
 
 class TDBEDataView : public TDBEElement {

@@ -21,6 +21,7 @@
 #include "respondents/Campaign.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
+#include "respondents/StatusOrdering.h"
 #include "respondents/StatusValues.h"
 #include "survey/Survey.h"
 #include "survey/SurveyCollections.h"
@@ -242,12 +243,13 @@ bool TDBEFilterVariable::IsDefined() const {
 }
 
 std::unique_ptr<TStringList> TDBEFilterVariable::GetVisitorValues(const TRespondent* visitor) const {
-    if (visitor == nullptr || VisitorField < 0) {
+    // The field is stored as a custom field number.
+    if (visitor == nullptr || VisitorField < 0 || VisitorField >= RespondentCustomFieldCount) {
         return nullptr;
     }
     std::string value;
     try {
-        value = visitor->GetFieldView(VisitorField);
+        value = visitor->GetFieldView(CustomFieldToFieldIndex(VisitorField));
     } catch (const Exception&) {
         return nullptr;
     }
@@ -255,15 +257,20 @@ std::unique_ptr<TStringList> TDBEFilterVariable::GetVisitorValues(const TRespond
         return nullptr;
     }
     auto list = std::make_unique<TStringList>();
+    // The separator is a character of the code page: it is converted as the value is.
     const std::string utf8 = Utf8Of(value);
+    std::string separator = Utf8Of(std::string(1, Separator));
+    if (separator.empty()) {
+        separator.assign(1, Separator);
+    }
     size_t start = 0;
     while (true) {
-        const size_t at = utf8.find(Separator, start);
+        const size_t at = utf8.find(separator, start);
         list->push_back(Trim(utf8.substr(start, at == std::string::npos ? std::string::npos : at - start)));
         if (at == std::string::npos) {
             break;
         }
-        start = at + 1;
+        start = at + separator.size();
     }
     return list;
 }
@@ -568,7 +575,9 @@ std::string TDBEFilterVariable::Render(int indent, const TDashRenderArgs& args) 
             const bool range =
                 question->IsDate() || (question->IsNumeric() && !Operators.empty() &&
                                        (Operators.front() == coFakeBetweenNumIN || Operators.front() == coFakeBetweenNumEX));
-            if (Period != 255) {
+            // A period divides dates only: a filter on another question read with one (a file
+            // without "dP" gives 0) is a plain field.
+            if (Period != 255 && question->IsDate()) {
                 std::string cells = W8 + W9;
                 if (args.DesignMode) {
                     cells = Replace(cells, "#zInputForfilterz#", W2);

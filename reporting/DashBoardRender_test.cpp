@@ -1,27 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabCells.h"
 #include "analysis/DynamicCrossTab.h"
-#include "reporting/Authentication.h"
-#include "items/QuestionItem.h"
 #include "items/LaterQuestions.h"
 #include "items/QuestionFamilies.h"
-#include "respondents/DataView.h"
-#include "respondents/FieldView.h"
-#include "respondents/Respondent.h"
-#include "survey/SurveyCollections.h"
+#include "items/QuestionItem.h"
+#include "reporting/Authentication.h"
 #include "reporting/DashBoard.h"
 #include "reporting/DashBoardDataView.h"
 #include "reporting/DashBoardElements.h"
 #include "reporting/DashBoardFilters.h"
 #include "reporting/DashBoardResults.h"
 #include "reporting/DashBoardUtils.h"
+#include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/DataView.h"
+#include "respondents/FieldView.h"
+#include "respondents/Respondent.h"
+#include "respondents/RespondentStatus.h"
 #include "styling/LogicAttributes.h"
-#include "tests/support/TestItemTables.h"
+#include "survey/SurveyCollections.h"
 #include "tests/support/DashBoardFixture.h"
+#include "tests/support/TestItemTables.h"
 
 namespace oxbrow {
 namespace {
@@ -150,8 +154,10 @@ TEST_F(DashBoardRenderTest, FilterBarWritesPostedValuesBackEncoded) {
 
 TEST_F(DashBoardRenderTest, VisitorFieldLimitsTheListedAnswers) {
     auto& filter = static_cast<TDBEFilterVariable&>(Node(20));
-    filter.VisitorField = 4; // custom field 1
+    // The field is stored as the number of a custom field, counted from 0.
+    filter.VisitorField = 0;
     TRespondent visitor;
+    visitor.FirstName = "Red";
     visitor.SetCustomField(1, " Blue <b> ;Green; ");
     server.Visitor = &visitor;
     const std::string html = filter.Render(0, server);
@@ -162,6 +168,18 @@ TEST_F(DashBoardRenderTest, VisitorFieldLimitsTheListedAnswers) {
     EXPECT_EQ(*values, (TStringList{"Blue <b>", "Green", ""}));
     visitor.SetCustomField(1, "\x07-9432687105");
     EXPECT_EQ(filter.GetVisitorValues(&visitor), nullptr);
+    // Custom field 11 is field 16 of the record; a number beyond the custom fields limits nothing.
+    filter.VisitorField = 10;
+    visitor.SetCustomField(11, "Red");
+    EXPECT_EQ(*filter.GetVisitorValues(&visitor), TStringList{"Red"});
+    filter.VisitorField = 100;
+    EXPECT_EQ(filter.GetVisitorValues(&visitor), nullptr);
+    // A separator of the code page splits the converted value between characters.
+    filter.VisitorField = 0;
+    filter.Separator = '\xA7';
+    visitor.SetCustomField(1, "Blue <b>\xA7"
+                              "Caf\xE9");
+    EXPECT_EQ(*filter.GetVisitorValues(&visitor), (TStringList{"Blue <b>", "Caf\xC3\xA9"}));
 }
 
 // A numeric filter with one fixed operator, and a date filter by week.
@@ -183,6 +201,14 @@ TEST_F(DashBoardRenderTest, NumericAndWeekFilters) {
     EXPECT_TRUE(Contains(filter.Render(0, server), "<input type=\"hidden\" id=\"15_104_op_comp\" "
                                                    "name=\"15_104_op_comp\" value=\"10\"><span "
                                                    "class=\"filter_op_comp\">&gt;</span>"));
+    // A period only applies to dates: a numeric filter read without one writes the visitor's value back.
+    filter.Period = 0;
+    const TStringList typed{"DF_15_104_open=42"};
+    server.RequestValues = &typed;
+    const std::string typedBack = filter.Render(0, server);
+    EXPECT_FALSE(Contains(typedBack, "pZValue"));
+    EXPECT_TRUE(Contains(typedBack, "value=\"42\" name=\"DF_15_104_open\""));
+    EXPECT_TRUE(Contains(typedBack, "tablecol_filter_label_reduced"));
 
     filter.QuestionId = 103;
     filter.Operators.clear();
@@ -294,6 +320,17 @@ TEST_F(DashBoardRenderTest, DataViewPagesSortsAndLinks) {
     EXPECT_TRUE(Contains(html, "<td class=\"\">a1@x</td>"));
     EXPECT_TRUE(Contains(html, "SortOrder\" value=\"1\""));
 
+    // A posted direction counts by its sign; a stored page length may be the largest number.
+    DataView().PageLength = 2147483647;
+    for (const char* order : {"-2147483648", "-7"}) {
+        posted = {id + "SortOrder=" + order};
+        html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
+        EXPECT_TRUE(Contains(html, "SortOrder', '1');")) << order;
+        EXPECT_TRUE(Contains(html, "SortOrder\" value=\"-1\"")) << order;
+        EXPECT_TRUE(Contains(html, "<td class=\"\">a5@x</td>\r\n</tr><tr class=\"\"><td class=\"\">a4@x"))
+            << order;
+    }
+
     // Preview: no handlers, no hidden values. The link column signs each row's parameters and
     // takes IDP only as a number.
     DataView().PageLength = 50;
@@ -310,6 +347,93 @@ TEST_F(DashBoardRenderTest, DataViewPagesSortsAndLinks) {
     posted = {"IDP=4"};
     html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
     EXPECT_TRUE(Contains(html, "<#DashBoard_URL IDP=4>&amp;IDFI=30&amp;IDC=9&amp;IDRS=5&amp;idH="));
+}
+
+// A header sorts the rows by the field its column shows, and what the table hides (personal data,
+// the identity of an anonymous campaign) stays hidden whatever the filters, in the cells and in
+// the order of the rows.
+TEST_F(DashBoardRenderTest, DataViewSortsByWhatItShowsAndHidesWhatItHides) {
+    const std::string id = "TDBEDataView_TDBCContent_17";
+    fixture.AddCrossTab();
+    auto* campaign = static_cast<TCampaign*>(fixture.Survey->Campaigns().FindByKey("9"));
+    for (int n = 1; n <= 5; ++n) {
+        // The surnames run the other way from the e-mails.
+        campaign->RespondentStatuses()->FindStatus(std::to_string(n))->Respondent().Surname =
+            "S" + std::to_string(6 - n);
+    }
+    const TObjectCollection& questions = *fixture.DashBoard->Questions();
+    static_cast<TQuestionItem*>(questions.FindByKey("101"))->SetDataType(1);
+    TDataView* view = DataView().GetDataView();
+    view->AddDefinition(std::make_unique<TFieldView>(fvtQuestion, 0, 101, 0));
+    view->Displayed.Clear();
+    DataView().PageLength = 50;
+    // The first two characters of every cell, row after row.
+    auto order = [](const std::string& html) {
+        std::string cells;
+        const std::string cell = "<td class=\"\">";
+        for (size_t at = html.find(cell); at != std::string::npos; at = html.find(cell, at + 1)) {
+            cells += html.substr(at + cell.size(), 2);
+        }
+        return cells;
+    };
+    const struct {
+        const char* Name;
+        uint8_t CampaignType;
+        bool ShowPersonalData;
+        int SortColumn;
+        int Direction;
+        std::string Order;
+        std::vector<std::string> Shown;
+        std::vector<std::string> NotShown;
+    } cases[] = {
+        {"by the e-mail column", ctNominative, false, 0, 1, "a1**a2**a3**a4**a5**", {">*****<"}, {">Red<"}},
+        {"by a hidden personal column",
+         ctNominative,
+         false,
+         1,
+         1,
+         "a1**a2**a3**a4**a5**",
+         {">*****<"},
+         {">Red<"}},
+        {"by a shown personal column",
+         ctNominative,
+         true,
+         1,
+         1,
+         "a3Bla4Bla1Rea2Rea5Re",
+         {">Red<"},
+         {">*****<"}},
+        {"anonymous campaign", ctAnonymous, false, 1, 1, "An**An**An**An**An**", {">Anonymous<"}, {"a1@x"}},
+        {"anonymous campaign by e-mail",
+         ctAnonymous,
+         true,
+         0,
+         -1,
+         "AnReAnReAnBlAnBlAnRe",
+         {">Anonymous<"},
+         {"a1@x"}},
+    };
+    for (const auto& c : cases) {
+        campaign->Settings.Type = c.CampaignType;
+        TStringList posted{id + "SortCol=" + std::to_string(c.SortColumn),
+                           id + "SortOrder=" + std::to_string(c.Direction)};
+        const std::string html =
+            DataView().BuildTable(&posted, false, nullptr, nullptr, c.ShowPersonalData, nullptr, "", false);
+        EXPECT_EQ(order(html), c.Order) << c.Name;
+        for (const std::string& part : c.Shown) {
+            EXPECT_TRUE(Contains(html, part)) << c.Name << ": " << part;
+        }
+        for (const std::string& part : c.NotShown) {
+            EXPECT_FALSE(Contains(html, part)) << c.Name << ": " << part;
+        }
+    }
+    // A status field that the status ordering does not know ("Time taken") keeps the order.
+    view->AddDefinition(std::make_unique<TFieldView>(fvtRespondentStatus, 14, 0, 0));
+    campaign->Settings.Type = ctNominative;
+    TStringList posted{id + "SortCol=2", id + "SortOrder=-1"};
+    std::string html;
+    EXPECT_NO_THROW(html = DataView().BuildTable(&posted, false, nullptr, nullptr, true, nullptr, "", false));
+    EXPECT_EQ(order(html).substr(0, 4), "a1Re");
 }
 
 TEST_F(DashBoardRenderTest, CrossTabTableInThePreviewEscapesItsCells) {
@@ -339,6 +463,11 @@ TEST(DashBoardLongLinesTest, CutsAtCharacterBoundaries) {
     // "é" is two bytes: a cut that would split it moves before it.
     EXPECT_EQ(CutLongLinesUtf8("ab\xC3\xA9" "cd", 3), "ab\r\n\xC3\xA9" "c\r\nd");
     EXPECT_EQ(CutLongLinesUtf8("ab", 3), "ab");
+    // Nor inside a tag or an entity: the cut moves before it.
+    EXPECT_EQ(CutLongLinesUtf8("abcdef</td>x", 8), "abcdef\r\n</td>x");
+    EXPECT_EQ(CutLongLinesUtf8("abcdef&quot;x", 8), "abcdef\r\n&quot;x");
+    EXPECT_EQ(CutLongLinesUtf8("<td>abcdefgh", 8), "<td>abcd\r\nefgh");
+    EXPECT_EQ(CutLongLinesUtf8("a&amp;b&lt;cdef", 8), "a&amp;b\r\n&lt;cdef");
 }
 
 // The personal-data log names the personal-data questions the data view shows, each once.

@@ -1244,7 +1244,9 @@ void AddBubbles(QChart& qChart, const TDesktopChart& chart, const TChartSeries& 
         bubble->append(point.X, point.Y);
         const std::string value = BubbleValueText(series, point.Radius);
         QString label = ToQString(BubbleGetMarkText(series, static_cast<int>(i), value));
-        bubble->setPointLabelsFormat(label.replace('@', QStringLiteral("@@")));
+        // The library replaces its "@" tags in the format and has no escape for "@": an invisible
+        // zero-width space after each "@" keeps the mark as written.
+        bubble->setPointLabelsFormat(label.replace(QChar(u'@'), QStringLiteral(u"@\u200B")));
         bubble->setPointLabelsVisible(series.Marks.Visible);
         bubble->setPointLabelsClipping(false);
         qChart.addSeries(bubble);

@@ -806,6 +806,35 @@ TEST_F(DesktopChartQt, BubblesRadarsAndPointsWithTheirRegressionLine) {
     }
 }
 
+// A bubble's mark is drawn as written: an "@" stays single and a text that reads like one of the
+// chart library's point tags is not replaced by a coordinate.
+TEST_F(DesktopChartQt, BubbleMarksAreDrawnAsWritten) {
+    const struct {
+        const char* Label;
+        const char* Drawn;
+    } cases[] = {
+        {"a@b.com", "a@b.com"},
+        {"@xPoint and @yPoint", "@xPoint and @yPoint"},
+        {"@@", "@@"},
+    };
+    for (const auto& c : cases) {
+        TDesktopChart& bubbles = Fill(31);
+        TChartSeries& series = *bubbles.Series[1];
+        series.Marks.Style = TMarksStyle::Label;
+        series.Points[1].Label = c.Label;
+        const auto qChart = MakeQtChart(bubbles);
+        auto* scatter = qobject_cast<QScatterSeries*>(qChart->series()[4]);
+        ASSERT_NE(scatter, nullptr);
+        const QString format = scatter->pointLabelsFormat();
+        // What the library draws: its tags replaced, invisible characters taking no room.
+        QString drawn = format;
+        drawn.replace(QStringLiteral("@xPoint"), QStringLiteral("2"))
+            .replace(QStringLiteral("@yPoint"), QStringLiteral("180"));
+        drawn.remove(QChar(0x200B));
+        EXPECT_EQ(drawn, QString::fromUtf8(c.Drawn)) << c.Label;
+    }
+}
+
 TEST_F(DesktopChartQt, CategoryNamesAreCutToTheRoomOfACroppingAxis) {
     const std::string longName(300, 'w');
     for (auto& row : crossTab.Results().Grid) {

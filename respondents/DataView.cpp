@@ -484,7 +484,7 @@ bool TDataView::ListHidesCell(const TCampaign* campaign, TRespondentStatus* stat
 void TDataView::SortRows(TObjectCollection& statuses, const TSurvey& survey,
                          const TObjectCollection& questions, const TObjectCollection& answers, int index,
                          int direction, uint8_t displayMode, bool numeric, bool date,
-                         const TCampaign* rowsCampaign) const {
+                         const TCampaign* rowsCampaign, bool showPersonalData) const {
     const TFieldView& column = DisplayedAt(index);
     const TDrawingItem* question = FindItem(&questions, column.QuestionID);
     const TDrawingItem* answer = FindItem(&answers, column.AnswerID);
@@ -501,6 +501,9 @@ void TDataView::SortRows(TObjectCollection& statuses, const TSurvey& survey,
         std::string Text;
         double Value = 0;
     };
+    const bool maskedDates = !showPersonalData &&
+                             (displayMode == dmAnalysis || displayMode == dmRespondentList) &&
+                             question != nullptr && DataType(*question) == 1;
     std::vector<TKey> keys(static_cast<size_t>(statuses.Count()));
     for (int i = 0; i < statuses.Count(); ++i) {
         auto* status = dynamic_cast<TRespondentStatus*>(statuses.ObjectAt(i));
@@ -513,16 +516,18 @@ void TDataView::SortRows(TObjectCollection& statuses, const TSurvey& survey,
         if (kind == Date) {
             // A date the list hides sorts as none, so that the order does not tell it.
             TDateTime value = 0;
-            if (status != nullptr && question != nullptr &&
-                !(displayMode == dmRespondentList && ListHidesCell(campaign, status, index, questions, answers)))
+            if (status != nullptr && question != nullptr && !maskedDates &&
+                !(displayMode == dmRespondentList &&
+                  ListHidesCell(campaign, status, index, questions, answers)))
                 GetQuestionDateValue(*status, question, DateAnswerOf(*question, answer), false, questions, answers,
                                      campaign, value);
             key.Value = value;
             continue;
         }
         uint8_t valueType = vtText;
-        const std::string text = WideToAnsi(GetCellValue(campaign, status, index, questions, answers,
-                                                         displayMode, valueType, false, kind == Text));
+        const std::string text =
+            WideToAnsi(GetCellValue(campaign, status, index, questions, answers, displayMode, valueType,
+                                    false, kind == Text && showPersonalData));
         if (kind == Text) {
             key.Text = text;
             for (char& c : key.Text) {

@@ -82,10 +82,13 @@ public:
     // descending for direction 1. Each status's campaign is the given one (the list's, whose rules
     // its cells follow), else the survey's campaign of its id; the question and answer tables are
     // the given ones (the survey's every question and answer item). In the respondent list a date
-    // cell that the list hides sorts as no date. The sort is stable.
+    // cell that the list hides sorts as no date. Without showPersonalData, the masked cells of a
+    // personal question (analysis outputs and the list) sort as equal, so that the order does not
+    // tell their values. The sort is stable.
     void SortRows(TObjectCollection& statuses, const TSurvey& survey, const TObjectCollection& questions,
                   const TObjectCollection& answers, int index, int direction, uint8_t displayMode,
-                  bool numeric, bool date, const TCampaign* campaign = nullptr) const;
+                  bool numeric, bool date, const TCampaign* campaign = nullptr,
+                  bool showPersonalData = true) const;
     // Whether the respondent list (display mode 5) shows the cell of column `index` as one of its
     // rule texts ("Unknown", "Anonymous", "Not applicable") in place of the value the survey pages
     // would show.

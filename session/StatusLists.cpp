@@ -326,7 +326,9 @@ void SortDataViewListByColumn(std::vector<TListColumn>& columns, int column, con
         SortHasAnsweredRespStat(statuses, "TCampaign", field.FieldOrderIndex, direction);
         break;
     case fvtRespondentStatus:
-        SortHasAnsweredRespStat(statuses, "TRespondentStatus", field.FieldOrderIndex, direction);
+        // The status ordering knows the first eleven status fields; the others keep the order.
+        if (field.FieldOrderIndex >= 0 && field.FieldOrderIndex <= 10)
+            SortHasAnsweredRespStat(statuses, "TRespondentStatus", field.FieldOrderIndex, direction);
         break;
     case fvtQuestion:
     case fvtAnswer:

@@ -363,6 +363,11 @@ TEST(StatusLists, DataViewListColumnsRowsAndSorting) {
     SortDataViewListByColumn(columns, 0, *campaign, shown, survey, state); // reminders, larger first
     EXPECT_EQ(shown.KeyAt(0), "2");
     EXPECT_EQ(columns[1].ImageIndex, -1);
+    // A status field that the status ordering does not know ("Time taken") keeps the order.
+    view.Displayed.Add("1", new TFieldView(fvtRespondentStatus, 14, 0, 0));
+    EXPECT_NO_THROW(SortDataViewListByColumn(columns, 1, *campaign, shown, survey, state));
+    EXPECT_EQ(shown.KeyAt(0), "2");
+    view.Displayed.Delete(1);
     view.Displayed.Add("1", new TFieldView(fvtQuestionWithOther, 0, 5, 0));
     try {
         SortDataViewListByColumn(columns, 1, *campaign, shown, survey, state);
