@@ -673,5 +673,24 @@ TEST(QuestionValueTest, TagFormWithoutTheFlagKeepsTheAnswers) {
     EXPECT_EQ(WrittenBinary(*read.Clone()), WrittenBinary(two));
 }
 
+TEST(QuestionValueTest, ACutFormKeepsTheAnswersHeld) {
+    TQuestionValue full;
+    full.Values().Add("3", new TAnswerValue(1, "a"));
+    full.Values().Add("4", new TAnswerValue(2, "b"));
+    TQuestionValue held;
+    held.Values().Add("5", new TAnswerValue(7, "kept"));
+    ExpectCutReadsChangeNothing(
+        WrittenEncoded(full), [&](const TBytes& cut) { LoadEncoded(cut, held); },
+        [&] { return WrittenBinary(held); });
+    ExpectCutReadsChangeNothing(
+        WrittenBinary(full), [&](const TBytes& cut) { LoadBinary(cut, held); },
+        [&] { return WrittenBinary(held); });
+    // A value that does not read leaves the answer as it was.
+    TAnswerValue answer(7, "kept");
+    EXPECT_THROW(LoadEncoded(Strs({"*", "2", "B=x", "T=$new"}), answer), EConvertError);
+    EXPECT_EQ(answer.B, 7);
+    EXPECT_EQ(answer.T, "kept");
+}
+
 } // namespace
 } // namespace oxbrow
