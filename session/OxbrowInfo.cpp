@@ -69,8 +69,20 @@ std::string TOxbrowInfo::ClassName() const {
 
 void TOxbrowInfo::LoadFromFile() {
     const std::string path = DataFolder + ClientInfoFileName;
-    if (StoreFileSystem().FileExists(path))
-        LoadEncodedObjectFromFile(path, *this, ClientInfoBufferSize);
+    if (!StoreFileSystem().FileExists(path))
+        return;
+    // Read aside: the file's form is checked to its end only after the body was read.
+    TOxbrowInfo read(DataFolder);
+    LoadEncodedObjectFromFile(path, read, ClientInfoBufferSize);
+    C = read.C;
+    K = read.K;
+    if (!read.fAccountsRead)
+        return;
+    Accounts.Clear();
+    while (read.Accounts.Count() > 0) {
+        std::string key = read.Accounts.KeyAt(0);
+        Accounts.Add(std::move(key), read.Accounts.ExtractAt(0));
+    }
 }
 
 namespace {
@@ -219,6 +231,7 @@ void TOxbrowInfo::LoadFromReader(TAnsiDecodeReader& reader) {
     }
     C = c;
     K = k;
+    fAccountsRead = withAccounts;
     if (!withAccounts)
         return;
     Accounts.Clear();

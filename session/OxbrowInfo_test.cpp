@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Commun/BytesAndFiles.h"
 #include "Commun/Exception.h"
 #include "respondents/Campaign.h"
 #include "respondents/LogRespondentStatus.h"
@@ -90,6 +91,18 @@ TEST(OxbrowInfo, ARefusedFormKeepsTheNumbersAndAccounts) {
     ExpectCutReadsChangeNothing(
         WrittenEncoded(full), [&](const TBytes& bytes) { LoadEncoded(bytes, info); },
         [&] { return WrittenEncoded(info); });
+    // A file whose body reads but whose form is then refused changes nothing either.
+    TBytes file;
+    ListBegin(file);
+    Raw(file, WrittenEncoded(full));
+    Str(file, "not the end");
+    storetest::TStoreFolders folders;
+    TOxbrowInfo stored(folders.Data);
+    stored.C = 3;
+    AddAccount(stored, false, false);
+    SaveBytesToFile(file, folders.Data + ClientInfoFileName);
+    EXPECT_ANY_THROW(stored.LoadFromFile());
+    EXPECT_EQ(WrittenEncoded(stored), kept);
     // A value of an account that does not read leaves it as it was.
     TUAInfo& account = *static_cast<TUAInfo*>(info.Accounts.ObjectAt(0));
     EXPECT_THROW(LoadEncoded(Strs({"*", "2", "I=8", "IR=x"}), account), EConvertError);
