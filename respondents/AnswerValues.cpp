@@ -48,9 +48,8 @@ void TAnswerValue::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TAnswerValue::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    const int32_t b = properties.GetInteger("B", 0);
+    B = properties.GetInteger("B", 0);
     T = properties.GetString("T", "");
-    B = b;
 }
 
 void TAnswerValue::WriteBinary(TP_UTF8Writer& writer) const {

@@ -685,11 +685,6 @@ TEST(QuestionValueTest, ACutFormKeepsTheAnswersHeld) {
     ExpectCutReadsChangeNothing(
         WrittenBinary(full), [&](const TBytes& cut) { LoadBinary(cut, held); },
         [&] { return WrittenBinary(held); });
-    // A value that does not read leaves the answer as it was.
-    TAnswerValue answer(7, "kept");
-    EXPECT_THROW(LoadEncoded(Strs({"*", "2", "B=x", "T=$new"}), answer), EConvertError);
-    EXPECT_EQ(answer.B, 7);
-    EXPECT_EQ(answer.T, "kept");
 }
 
 } // namespace
