@@ -124,17 +124,28 @@ void TLinguisticOptions::LoadFromReader(TAnsiDecodeReader& reader) {
     const auto byteOf = [&](std::string_view tag) {
         return static_cast<uint8_t>(properties.GetInteger(tag, 0) & 0xFF);
     };
-    fPreset = byteOf("DL");
-    fNumberSeparator = byteOf("NS");
-    fDecimalCount = properties.GetInteger("ND", 0);
-    fDateSeparator = byteOf("DS");
-    fDateOrder = byteOf("DF");
+    // Every value is read before the options change: one that does not read leaves them whole.
+    const uint8_t preset = byteOf("DL");
+    const uint8_t numberSeparator = byteOf("NS");
+    const int32_t decimalCount = properties.GetInteger("ND", 0);
+    const uint8_t dateSeparator = byteOf("DS");
+    const uint8_t dateOrder = byteOf("DF");
+    const uint8_t hourSeparator = byteOf("HS");
+    const uint8_t hourFormat = byteOf("HF");
+    const uint8_t hour24 = byteOf("H2F");
+    const uint8_t labelLanguage = byteOf("LL");
+    const bool translatedHeaders = properties.GetBoolean("TH", false);
+    fPreset = preset;
+    fNumberSeparator = numberSeparator;
+    fDecimalCount = decimalCount;
+    fDateSeparator = dateSeparator;
+    fDateOrder = dateOrder;
     fInputDateFormat = properties.GetString("IDF", "");
-    fHourSeparator = byteOf("HS");
-    fHourFormat = byteOf("HF");
-    fHour24 = byteOf("H2F");
-    fLabelLanguage = byteOf("LL");
-    fTranslatedHeaders = properties.GetBoolean("TH", false);
+    fHourSeparator = hourSeparator;
+    fHourFormat = hourFormat;
+    fHour24 = hour24;
+    fLabelLanguage = labelLanguage;
+    fTranslatedHeaders = translatedHeaders;
 }
 
 uint8_t TLinguisticOptions::InterfacePreset(std::string_view languageCode) {

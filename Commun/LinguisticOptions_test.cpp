@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Commun/CodePage.h"
+#include "Commun/Exception.h"
 #include "Commun/GlobalConst.h"
 #include "Commun/ResourceTexts.h"
 #include "Commun/Stream.h"
@@ -193,6 +194,13 @@ TEST(LinguisticOptions, ReadingKeepsTheLowByteAndDefaultsAbsentTags) {
     EXPECT_EQ(options.DecimalCount(), 0);
     EXPECT_EQ(options.InputDateFormat(), "");
     EXPECT_FALSE(options.TranslatedHeaders());
+
+    // A value that does not read, wherever it stands, leaves every option as it was.
+    const TBytes kept = WrittenEncoded(options);
+    for (const char* bad : {"DL=x", "ND=x", "LL=x", "TH=x"}) {
+        EXPECT_THROW(LoadEncoded(Strs({"*", "3", "IDF=$dd", "NS=5", bad}), options), EConvertError) << bad;
+        EXPECT_EQ(WrittenEncoded(options), kept) << bad;
+    }
 }
 
 TEST(LinguisticOptions, CreationAndCopies) {

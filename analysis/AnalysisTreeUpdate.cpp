@@ -66,8 +66,8 @@ std::vector<TAnalysisAnswerItem*> PlainAnswers(const TDrawingItem& question) {
 
 // An analysis answer whose name follows its source: it has no own name (ON), merges no other
 // analysis answers and is no numeric class.
-bool NameFollowsSource(const TAnalysisAnswerItem& answer) {
-    return !answer.NumericClass && !answer.HasSourceAnswers() && !answer.IsNumericClass();
+bool NameFollowsSource(const TAnalysisAnswerItem& answer, TNumericClassJudge& judge) {
+    return !answer.NumericClass && !answer.HasSourceAnswers() && !judge.IsNumericClass(&answer);
 }
 
 // The chart title of the cross tab follows a name unless it was fixed by hand.
@@ -231,9 +231,11 @@ void TAnalysisTreeCrossTab::RefreshTexts(const TObjectCollection& questions, con
         }
     }
     for (TAnalysisQuestionItem* question : own) {
+        TNumericClassJudge judge(question);
         for (TAnalysisAnswerItem* answer : PlainAnswers(*question)) {
             const TAnalysisAnswerGroupAttribute* sources = GroupOf(*answer);
-            if (!NameFollowsSource(*answer) || sources == nullptr || sources->OriginalAnswerCount() == 0) {
+            if (!NameFollowsSource(*answer, judge) || sources == nullptr ||
+                sources->OriginalAnswerCount() == 0) {
                 continue;
             }
             const auto* source = dynamic_cast<const TDrawingItem*>(answers.FindByKey(sources->GetOriginalAnswer(0)));
@@ -432,6 +434,8 @@ bool TAnalysisTreeCrossTab::UpdateFromSurvey(TSurvey& survey, TObjectCollection&
                 // c. The present analysis answers matched with the fresh source answers.
                 std::set<std::string> matched;
                 std::vector<TAnalysisAnswerItem*> lost;
+                // Each answer judged once: nothing in this pass changes the groups or the classes.
+                TNumericClassJudge judge(&question);
                 for (int c = 0; c < question.ChildCount(); ++c) {
                     auto* answer = dynamic_cast<TAnalysisAnswerItem*>(question.GetChild(c));
                     if (answer == nullptr) {
@@ -444,7 +448,7 @@ bool TAnalysisTreeCrossTab::UpdateFromSurvey(TSurvey& survey, TObjectCollection&
                         const int at = fresh.IndexOf(id);
                         if (at >= 0) {
                             const auto* sourceAnswer = dynamic_cast<const TDrawingItem*>(fresh.ObjectAt(at));
-                            if (sourceAnswer != nullptr && NameFollowsSource(*answer)) {
+                            if (sourceAnswer != nullptr && NameFollowsSource(*answer, judge)) {
                                 answer->SetName(sourceAnswer->GetName());
                             }
                             if (const auto* analysisAnswer = dynamic_cast<const TAnalysisAnswerItem*>(sourceAnswer);
@@ -458,7 +462,7 @@ bool TAnalysisTreeCrossTab::UpdateFromSurvey(TSurvey& survey, TObjectCollection&
                             }
                         } else if (matched.count(id) == 0 && !result) {
                             const bool numericClassAllowed =
-                                answer->IsNumericClass() &&
+                                judge.IsNumericClass(answer) &&
                                 (id == "-1" || dynamic_cast<const TAnalysisAnswerItem*>(
                                                    question.GetAnswers(false)->FindByKey(id)) != nullptr);
                             if (!numericClassAllowed) {

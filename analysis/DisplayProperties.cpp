@@ -1,5 +1,7 @@
 #include "analysis/DisplayProperties.h"
 
+#include <utility>
+
 #include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
 #include "Commun/PropertyList.h"
@@ -61,8 +63,9 @@ void TGraphColor::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TGraphColor::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
+    const int32_t c = properties.GetInteger("C", 0);
     Z = properties.GetString("Z", "");
-    C = properties.GetInteger("C", 0);
+    C = c;
 }
 
 void TGraphLabel::SaveToWriter(TAnsiEncodeWriter& writer) const {
@@ -166,6 +169,8 @@ void TGraphProperties::SaveToWriter(TAnsiEncodeWriter& writer) const {
 }
 
 void TGraphProperties::LoadFromReader(TAnsiDecodeReader& reader) {
+    // Read into a copy: a part or value that does not read leaves the properties as they were.
+    TGraphProperties read = *this;
     TPropertyList properties;
     properties.LoadFromReader(reader);
     std::vector<TGraphColor> colors;
@@ -173,34 +178,35 @@ void TGraphProperties::LoadFromReader(TAnsiDecodeReader& reader) {
         colors = LoadList<TGraphColor>(reader);
     }
     if (properties.GetBoolean("CL", false)) {
-        FirstLabels = LoadList<TGraphLabel>(reader);
+        read.FirstLabels = LoadList<TGraphLabel>(reader);
     }
     if (properties.GetBoolean("CT", false)) {
-        SecondLabels = LoadList<TGraphLabel>(reader);
+        read.SecondLabels = LoadList<TGraphLabel>(reader);
     }
-    LoadBase(properties);
-    G = Byte(properties, "G", 0);
-    W = properties.GetInteger("W", -1);
-    H = properties.GetInteger("H", -1);
-    V = properties.GetBoolean("V", false);
-    B = properties.GetBoolean("B", false);
-    GD = Byte(properties, "GD", 0);
-    SC = properties.GetInteger("SC", 0);
-    EC = properties.GetInteger("EC", 0);
-    L = properties.GetBoolean("L", false);
-    LD = Byte(properties, "LD", 0);
-    LB = properties.GetBoolean("LB", false);
-    LBD = Byte(properties, "LBD", 0);
-    ALD = Byte(properties, "ALD", -1);
-    GC = Byte(properties, "GC", 0);
-    CU = properties.GetInteger("CU", -1);
-    GA = Byte(properties, "GA", 0);
-    SN = properties.GetInteger("SN", 0);
-    SX = properties.GetInteger("SX", 100);
-    SU = properties.GetInteger("SU", 1);
+    read.LoadBase(properties);
+    read.G = Byte(properties, "G", 0);
+    read.W = properties.GetInteger("W", -1);
+    read.H = properties.GetInteger("H", -1);
+    read.V = properties.GetBoolean("V", false);
+    read.B = properties.GetBoolean("B", false);
+    read.GD = Byte(properties, "GD", 0);
+    read.SC = properties.GetInteger("SC", 0);
+    read.EC = properties.GetInteger("EC", 0);
+    read.L = properties.GetBoolean("L", false);
+    read.LD = Byte(properties, "LD", 0);
+    read.LB = properties.GetBoolean("LB", false);
+    read.LBD = Byte(properties, "LBD", 0);
+    read.ALD = Byte(properties, "ALD", -1);
+    read.GC = Byte(properties, "GC", 0);
+    read.CU = properties.GetInteger("CU", -1);
+    read.GA = Byte(properties, "GA", 0);
+    read.SN = properties.GetInteger("SN", 0);
+    read.SX = properties.GetInteger("SX", 100);
+    read.SU = properties.GetInteger("SU", 1);
     if (properties.GetBoolean("CG", false)) {
-        Colors = std::move(colors);
+        read.Colors = std::move(colors);
     }
+    *this = std::move(read);
 }
 
 void TDataTabProperties::SaveToWriter(TAnsiEncodeWriter& writer) const {
@@ -216,14 +222,17 @@ void TDataTabProperties::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TDataTabProperties::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
+    // Read into a copy: a part or value that does not read leaves the properties as they were.
+    TDataTabProperties read = *this;
     if (properties.GetBoolean("CL", false)) {
-        FirstLabels = LoadList<TGraphLabel>(reader);
+        read.FirstLabels = LoadList<TGraphLabel>(reader);
     }
     if (properties.GetBoolean("CT", false)) {
-        SecondLabels = LoadList<TGraphLabel>(reader);
+        read.SecondLabels = LoadList<TGraphLabel>(reader);
     }
-    LoadBase(properties);
-    LTG = properties.GetBoolean("LTG", false);
+    read.LoadBase(properties);
+    read.LTG = properties.GetBoolean("LTG", false);
+    *this = std::move(read);
 }
 
 void TDetailProperties::SaveToWriter(TAnsiEncodeWriter& writer) const {
@@ -250,9 +259,11 @@ void TDetailProperties::LoadFromReader(TAnsiDecodeReader& reader) {
             keys.push_back(reader.ReadCodedString());
         }
     }
+    const int32_t o = properties.GetInteger("O", 1);
+    const int32_t f = properties.GetInteger("F", 0);
     N = properties.GetString("N", "");
-    O = properties.GetInteger("O", 1);
-    F = properties.GetInteger("F", 0);
+    O = o;
+    F = f;
     Keys = std::move(keys);
 }
 

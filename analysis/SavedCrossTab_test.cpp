@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
 #include "analysis/DisplayProperties.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
+#include "tests/support/CutReads.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestQuestions.h"
@@ -112,6 +115,65 @@ TEST(DisplayPropertiesTest, GraphPropertiesRoundTripAndReadDefaults) {
     EXPECT_EQ(bare.ALD, 255);
     EXPECT_EQ(TGraphProperties().SC, 0xFFFFFF);
     EXPECT_TRUE(bare.CN); // read default: the current value
+}
+
+TEST(DisplayPropertiesTest, ACutFormOrAValueThatDoesNotReadLeavesThePropertiesAsTheyWere) {
+    TGraphProperties graph;
+    graph.G = 3;
+    graph.Colors.push_back({"Z1", 255});
+    graph.FirstLabels.push_back({"D1", "Label"});
+    graph.SecondLabels.push_back({"D2", "Other"});
+    TGraphProperties heldGraph;
+    heldGraph.W = 40;
+    heldGraph.FirstLabels.push_back({"K", "Kept"});
+    TDataTabProperties table;
+    table.FirstLabels.push_back({"D1", "Label"});
+    table.SecondLabels.push_back({"D2", "Other"});
+    TDataTabProperties heldTable;
+    heldTable.LTG = false;
+    heldTable.SecondLabels.push_back({"K", "Kept"});
+    TDetailProperties detail;
+    detail.Keys = {"a", "b"};
+    TDetailProperties heldDetail;
+    heldDetail.N = "kept";
+    TGraphColor heldColor{"kept", 9};
+    const auto readGraph = [&](const TBytes& b) { LoadEncoded(b, heldGraph); };
+    const auto writtenGraph = [&] { return WrittenEncoded(heldGraph); };
+    const auto readTable = [&](const TBytes& b) { LoadEncoded(b, heldTable); };
+    const auto writtenTable = [&] { return WrittenEncoded(heldTable); };
+    const auto readDetail = [&](const TBytes& b) { LoadEncoded(b, heldDetail); };
+    const auto writtenDetail = [&] { return WrittenEncoded(heldDetail); };
+    // Rows: a whole form, cut at every length, or a form with a value that does not read.
+    struct TRow {
+        const char* Name;
+        bool Cut;
+        TBytes Form;
+        std::function<void(const TBytes&)> Read;
+        std::function<TBytes()> Written;
+    };
+    const TRow rows[] = {
+        {"graph", true, WrittenEncoded(graph), readGraph, writtenGraph},
+        {"graph, bad value", false, Cat({Props({"CL=-1", "W=x"}), Counts(1)}), readGraph, writtenGraph},
+        {"data tab", true, WrittenEncoded(table), readTable, writtenTable},
+        {"data tab, bad value", false, Cat({Props({"CT=-1", "O=x"}), Counts(1)}), readTable, writtenTable},
+        {"detail", true, WrittenEncoded(detail), readDetail, writtenDetail},
+        {"detail, bad value", false, Props({"F=x", "N=$new"}), readDetail, writtenDetail},
+        {"colour, bad value", false, Props({"C=x", "Z=$new"}),
+         [&](const TBytes& b) {
+             ReadTags(b, [&](TAnsiDecodeReader& reader) { heldColor.LoadFromReader(reader); });
+         },
+         [&] { return WrittenTags([&](TAnsiEncodeWriter& writer) { heldColor.SaveToWriter(writer); }); }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        if (row.Cut) {
+            ExpectCutReadsChangeNothing(row.Form, row.Read, row.Written);
+            continue;
+        }
+        const TBytes before = row.Written();
+        EXPECT_THROW(row.Read(row.Form), EConvertError);
+        EXPECT_EQ(row.Written(), before);
+    }
 }
 
 TEST(DisplayPropertiesTest, AComputedResultStartsWithTheGraphTypeOfItsQuestion) {

@@ -16,6 +16,16 @@ namespace {
 // The smallest an entry can take in either form: a key string and at least one value.
 constexpr int64_t MinEntrySize = 2;
 
+using TReadAnswers = std::vector<std::pair<std::string, std::unique_ptr<TAnswerValue>>>;
+
+// Puts the answers read whole in place of those held.
+void ReplaceAnswers(TObjectCollection& values, TReadAnswers& read) {
+    values.Clear();
+    for (auto& [key, answer] : read) {
+        values.Add(std::move(key), answer.release());
+    }
+}
+
 } // namespace
 
 // -------------------------------------------------------------------------------- TAnswerValue
@@ -97,15 +107,18 @@ void TQuestionValue::LoadFromReader(TAnsiDecodeReader& reader) {
     if (!properties.GetBoolean("A", false)) {
         return;
     }
-    fValues.Clear();
+    // Read aside: the answers are replaced only once all of them were read.
     const int32_t count = StrToInt(reader.ReadCodedString());
     reader.Reader().CheckCount(count, MinEntrySize);
+    TReadAnswers read;
+    read.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         const int32_t key = StrToInt(reader.ReadCodedString());
         auto answer = std::make_unique<TAnswerValue>();
         answer->LoadFromReader(reader);
-        fValues.Add(IntToStr(key), answer.release());
+        read.emplace_back(IntToStr(key), std::move(answer));
     }
+    ReplaceAnswers(fValues, read);
 }
 
 void TQuestionValue::WriteBinary(TP_UTF8Writer& writer) const {
@@ -117,15 +130,17 @@ void TQuestionValue::WriteBinary(TP_UTF8Writer& writer) const {
 }
 
 void TQuestionValue::ReadBinary(TP_UTF8Reader& reader) {
-    fValues.Clear();
     const int32_t count = reader.ReadInteger();
     reader.CheckCount(count, MinEntrySize);
+    TReadAnswers read;
+    read.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         std::string key = reader.ReadString();
         auto answer = std::make_unique<TAnswerValue>();
         answer->ReadBinary(reader);
-        fValues.Add(std::move(key), answer.release());
+        read.emplace_back(std::move(key), std::move(answer));
     }
+    ReplaceAnswers(fValues, read);
 }
 
 // ---------------------------------------------------------------------------------- TDoubleVal

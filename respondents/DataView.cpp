@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -323,11 +324,17 @@ void TDataView::LoadFromReader(TAnsiDecodeReader& reader) {
         definitions = ReadList(reader);
     if (hasDisplayed)
         displayed = ReadList(reader);
-    ID = properties.GetInteger("I", 0);
-    Name = properties.GetString("N", "");
-    Direction = properties.GetInteger("S", 0);
-    UseEnclosingFilter = properties.GetBoolean("MF", true);
-    FilterID = properties.GetInteger("IDF", -1);
+    // Every value is read before the view changes: one that does not read leaves it whole.
+    const int32_t id = properties.GetInteger("I", 0);
+    std::string name = properties.GetString("N", "");
+    const int32_t direction = properties.GetInteger("S", 0);
+    const bool useEnclosingFilter = properties.GetBoolean("MF", true);
+    const int32_t filterID = properties.GetInteger("IDF", -1);
+    ID = id;
+    Name = std::move(name);
+    Direction = direction;
+    UseEnclosingFilter = useEnclosingFilter;
+    FilterID = filterID;
     if (hasDefinitions)
         Replace(Definitions, definitions);
     if (hasDisplayed)

@@ -219,6 +219,11 @@ TEST_F(DataViewTest, StreamFormAndClone) {
     EXPECT_ANY_THROW(LoadEncoded(cut, back));
     EXPECT_EQ(back.Name, "List");
     EXPECT_EQ(back.Displayed.Count(), 1);
+    // ... and so does a value that does not read, whichever it is.
+    for (const char* bad : {"S=x", "MF=x", "IDF=x"}) {
+        EXPECT_THROW(LoadEncoded(Strs({"*", "3", "I=9", "N=$Other", bad}), back), EConvertError) << bad;
+        EXPECT_EQ(WrittenEncoded(back), expected) << bad;
+    }
 }
 
 TEST_F(DataViewTest, SortRowsByTextAndNumberAndRowValues) {

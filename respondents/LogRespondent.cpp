@@ -43,12 +43,24 @@ void TLogRespondent::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TLogRespondent::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    ID = properties.GetInteger("I", 0);
-    RespondentID = properties.GetInteger("R", 0);
-    Mode = static_cast<uint8_t>(properties.GetInteger("M", 0));
-    if (Mode != lrmDelete) {
-        auto respondent = std::make_unique<TRespondent>();
+    // Read aside: a failed read leaves the entry as it was.
+    const int32_t id = properties.GetInteger("I", 0);
+    const int32_t respondentID = properties.GetInteger("R", 0);
+    const auto mode = static_cast<uint8_t>(properties.GetInteger("M", 0));
+    std::unique_ptr<TRespondent> respondent;
+    if (mode != lrmDelete) {
+        respondent = std::make_unique<TRespondent>();
         respondent->LoadFromReader(reader);
+    }
+    Take(id, respondentID, mode, std::move(respondent));
+}
+
+void TLogRespondent::Take(int32_t id, int32_t respondentID, uint8_t mode,
+                          std::unique_ptr<TRespondent> respondent) {
+    ID = id;
+    RespondentID = respondentID;
+    Mode = mode;
+    if (respondent != nullptr) {
         Respondent = respondent.release();
     }
 }
@@ -66,14 +78,15 @@ void TLogRespondent::WriteBinary(TP_UTF8Writer& writer) const {
 }
 
 void TLogRespondent::ReadBinary(TP_UTF8Reader& reader) {
-    ID = reader.ReadInteger();
-    RespondentID = reader.ReadInteger();
-    Mode = static_cast<uint8_t>(reader.ReadInteger());
-    if (Mode != lrmDelete) {
-        auto respondent = std::make_unique<TRespondent>();
+    const int32_t id = reader.ReadInteger();
+    const int32_t respondentID = reader.ReadInteger();
+    const auto mode = static_cast<uint8_t>(reader.ReadInteger());
+    std::unique_ptr<TRespondent> respondent;
+    if (mode != lrmDelete) {
+        respondent = std::make_unique<TRespondent>();
         respondent->ReadBinary(reader);
-        Respondent = respondent.release();
     }
+    Take(id, respondentID, mode, std::move(respondent));
 }
 
 // -------------------------------------------------------------------- TLogRespondentCollection

@@ -2,6 +2,7 @@
 // The respondent change log that the server sends: one change per TLogRespondent, a download
 // part per TLogRespondentCollection.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "Commun/ObjectCollection.h"
@@ -40,6 +41,8 @@ public:
 
 private:
     void CheckRespondent() const;
+    // Takes what was read whole; a deletion keeps the record pointer as it was.
+    void Take(int32_t id, int32_t respondentID, uint8_t mode, std::unique_ptr<TRespondent> respondent);
 };
 
 // One part of a respondent change-log download: TLogRespondent entries under text keys. The

@@ -117,6 +117,16 @@ TEST(LogRespondent, AFailedReadLeavesTheCollectionAsItWas) {
     ExpectCutReadsChangeNothing(
         WrittenBinary(log), [&](const TBytes& bytes) { LoadBinary(bytes, target); },
         [&] { return WrittenBinary(target); }, 5);
+
+    // One entry read over another: a cut form leaves its numbers, mode and record as they were.
+    TLogRespondent& entry = target.EntryAt(0);
+    entry.RespondentID = 4;
+    ExpectCutReadsChangeNothing(
+        WrittenEncoded(log.EntryAt(0)), [&](const TBytes& bytes) { LoadEncoded(bytes, entry); },
+        [&] { return WrittenBinary(entry); }, 5);
+    ExpectCutReadsChangeNothing(
+        WrittenBinary(log.EntryAt(0)), [&](const TBytes& bytes) { LoadBinary(bytes, entry); },
+        [&] { return WrittenBinary(entry); }, 5);
 }
 
 TEST(LogRespondent, ClearEntriesLeavesTheRecordsToTheCaller) {

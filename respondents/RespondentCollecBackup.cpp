@@ -29,7 +29,17 @@ void TRespondentCollecBackup::SaveToFile(const std::string& fileName, std::strin
 }
 
 void TRespondentCollecBackup::LoadFromFile(const std::string& fileName, std::string_view passPhrase) {
-    LoadEncryptedOrPlainObject(fileName, *this, passPhrase, FilerBufferSize);
+    // Read aside: the file's form is checked to its end only after the body was read.
+    TRespondentCollecBackup read;
+    LoadEncryptedOrPlainObject(fileName, read, passPhrase, FilerBufferSize);
+    AccountID = read.AccountID;
+    if (!read.fRespondentsRead)
+        return;
+    Respondents.Clear();
+    while (read.Respondents.Count() > 0) {
+        std::string key = read.Respondents.KeyAt(0);
+        Respondents.Add(std::move(key), read.Respondents.ExtractAt(0));
+    }
 }
 
 void TRespondentCollecBackup::SaveToWriter(TAnsiEncodeWriter& writer) const {
@@ -53,6 +63,7 @@ void TRespondentCollecBackup::LoadFromReader(TAnsiDecodeReader& reader) {
     const int32_t accountID = properties.GetInteger("IR", 0);
     if (!properties.GetBoolean("C", false)) {
         AccountID = accountID;
+        fRespondentsRead = false;
         return;
     }
     // Read aside: the respondents are replaced only once all of them were read.
@@ -65,6 +76,7 @@ void TRespondentCollecBackup::LoadFromReader(TAnsiDecodeReader& reader) {
         read.push_back(std::move(respondent));
     }
     AccountID = accountID;
+    fRespondentsRead = true;
     Respondents.Clear();
     for (std::unique_ptr<TRespondent>& respondent : read) {
         std::string key = IntToStr(respondent->ID);

@@ -19,7 +19,7 @@ public:
     // The enciphered file of the encoded form (SaveEncryptedObject).
     void SaveToFile(const std::string& fileName, std::string_view passPhrase) const;
     // The enciphered file; when it does not decipher or read, the same file read plain. Only the
-    // plain reading's error goes to the caller.
+    // plain reading's error goes to the caller, and a refused file leaves the backup as it was.
     void LoadFromFile(const std::string& fileName, std::string_view passPhrase);
 
     // Reading frees the respondents held, then adds each one read under its id in decimal.
@@ -28,6 +28,9 @@ public:
 
     int32_t AccountID = 0;         // IR
     TObjectCollection Respondents; // TRespondent objects, owned, keyed by id in decimal
+
+private:
+    bool fRespondentsRead = false; // the last read form held the respondents (C)
 };
 
 } // namespace oxbrow

@@ -68,6 +68,28 @@ TEST_F(RespondentCollecBackupTest, AFailedReadLeavesTheBackupAsItWas) {
         [&] { return streambytes::WrittenEncoded(target); }, 11);
 }
 
+TEST_F(RespondentCollecBackupTest, RefusedFileLeavesTheBackupAsItWas) {
+    // Files whose body reads but whose form is then refused: the form without respondents (IR
+    // alone) or the full form, each followed by a string where the list end belongs.
+    TRespondentCollecBackup full;
+    Fill(full);
+    full.AccountID = 55;
+    const TBytes bodies[] = {streambytes::Strs({"*", "1", "IR=77"}), streambytes::WrittenEncoded(full)};
+    for (const TBytes& body : bodies) {
+        TBytes file;
+        streambytes::ListBegin(file);
+        streambytes::Raw(file, body);
+        streambytes::Str(file, "not the end");
+        SaveBytesToFile(file, Path("refused.srz"));
+        TRespondentCollecBackup backup;
+        Fill(backup);
+        const TBytes kept = streambytes::WrittenEncoded(backup);
+        EXPECT_ANY_THROW(backup.LoadFromFile(Path("refused.srz"), "any phrase"));
+        EXPECT_EQ(streambytes::WrittenEncoded(backup), kept);
+        EXPECT_EQ(backup.Respondents.KeyAt(0), "k12");
+    }
+}
+
 TEST_F(RespondentCollecBackupTest, EncipheredFileRoundTrip) {
     TRespondentCollecBackup backup;
     Fill(backup);

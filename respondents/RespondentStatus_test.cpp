@@ -673,5 +673,19 @@ TEST(QuestionValueTest, TagFormWithoutTheFlagKeepsTheAnswers) {
     EXPECT_EQ(WrittenBinary(*read.Clone()), WrittenBinary(two));
 }
 
+TEST(QuestionValueTest, ACutFormKeepsTheAnswersHeld) {
+    TQuestionValue full;
+    full.Values().Add("3", new TAnswerValue(1, "a"));
+    full.Values().Add("4", new TAnswerValue(2, "b"));
+    TQuestionValue held;
+    held.Values().Add("5", new TAnswerValue(7, "kept"));
+    ExpectCutReadsChangeNothing(
+        WrittenEncoded(full), [&](const TBytes& cut) { LoadEncoded(cut, held); },
+        [&] { return WrittenBinary(held); });
+    ExpectCutReadsChangeNothing(
+        WrittenBinary(full), [&](const TBytes& cut) { LoadBinary(cut, held); },
+        [&] { return WrittenBinary(held); });
+}
+
 } // namespace
 } // namespace oxbrow

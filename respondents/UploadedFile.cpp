@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -176,14 +178,30 @@ void TUploadedFileCollec::SaveToWriter(TAnsiEncodeWriter& writer) const {
     }
 }
 
+namespace {
+
+using TReadFiles = std::vector<std::pair<std::string, std::unique_ptr<TUploadedFile>>>;
+
+// Adds the files read whole to those held.
+void AddReadFiles(TUploadedFileCollec& files, TReadFiles& read) {
+    for (auto& [key, file] : read) {
+        files.Add(std::move(key), file.release());
+    }
+}
+
+} // namespace
+
 void TUploadedFileCollec::LoadFromReader(TAnsiDecodeReader& reader) {
+    // Read aside: a failed read adds nothing.
     const int32_t count = StrToInt(reader.ReadCodedString());
+    TReadFiles read;
     for (int32_t i = 0; i < count; ++i) {
         std::string key = reader.ReadCodedString();
         auto file = std::make_unique<TUploadedFile>();
         file->LoadFromReader(reader);
-        Add(std::move(key), file.release());
+        read.emplace_back(std::move(key), std::move(file));
     }
+    AddReadFiles(*this, read);
 }
 
 std::unique_ptr<TUploadedFileCollec> CloneUploadedFiles(const TUploadedFileCollec& files) {
@@ -205,12 +223,14 @@ void WriteUploadedFilesBinary(TP_UTF8Writer& writer, const TUploadedFileCollec& 
 
 void ReadUploadedFilesBinary(TP_UTF8Reader& reader, TUploadedFileCollec& files) {
     const int32_t count = StrToInt(reader.ReadString());
+    TReadFiles read;
     for (int32_t i = 0; i < count; ++i) {
         std::string key = reader.ReadString();
         auto file = std::make_unique<TUploadedFile>();
         file->ReadBinary(reader);
-        files.Add(std::move(key), file.release());
+        read.emplace_back(std::move(key), std::move(file));
     }
+    AddReadFiles(files, read);
 }
 
 // ------------------------------------------------------------------------------ Keys and store

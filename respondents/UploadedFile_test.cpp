@@ -115,6 +115,18 @@ TEST(UploadedFile, ReadingAddsToTheFilesHeld) {
     ASSERT_EQ(target.Count(), 2);
     EXPECT_EQ(target.KeyAt(0), "1_1_1");
     EXPECT_EQ(target.KeyAt(1), "5_6_7");
+
+    // A list cut short, in either form, adds none of the files read before the cut.
+    files.Add("5_6_8", MakeFile("y", Repeated(3, 4)).release());
+    ExpectCutReadsChangeNothing(
+        WrittenEncoded(files), [&](const TBytes& bytes) { LoadEncoded(bytes, target); },
+        [&] { return WrittenEncoded(target); });
+    ExpectCutReadsChangeNothing(
+        WrittenValues([&](TP_UTF8Writer& writer) { WriteUploadedFilesBinary(writer, files); }),
+        [&](const TBytes& bytes) {
+            ReadValues(bytes, [&](TP_UTF8Reader& reader) { ReadUploadedFilesBinary(reader, target); });
+        },
+        [&] { return WrittenEncoded(target); });
 }
 
 TEST(UploadedFile, ContentCountBeyondTheDataIsRefused) {

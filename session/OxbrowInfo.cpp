@@ -1,7 +1,10 @@
 #include "session/OxbrowInfo.h"
 
 #include <cstdlib>
+#include <memory>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Commun/AnsiCoder.h"
@@ -48,8 +51,10 @@ void TUAInfo::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TUAInfo::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    I = properties.GetInteger("I", 0);
-    IR = properties.GetInteger("IR", 0);
+    const int32_t i = properties.GetInteger("I", 0);
+    const int32_t ir = properties.GetInteger("IR", 0);
+    I = i;
+    IR = ir;
     L = properties.GetString("L", "");
     LR = properties.GetString("LR", "");
 }
@@ -64,8 +69,20 @@ std::string TOxbrowInfo::ClassName() const {
 
 void TOxbrowInfo::LoadFromFile() {
     const std::string path = DataFolder + ClientInfoFileName;
-    if (StoreFileSystem().FileExists(path))
-        LoadEncodedObjectFromFile(path, *this, ClientInfoBufferSize);
+    if (!StoreFileSystem().FileExists(path))
+        return;
+    // Read aside: the file's form is checked to its end only after the body was read.
+    TOxbrowInfo read(DataFolder);
+    LoadEncodedObjectFromFile(path, read, ClientInfoBufferSize);
+    C = read.C;
+    K = read.K;
+    if (!read.fAccountsRead)
+        return;
+    Accounts.Clear();
+    while (read.Accounts.Count() > 0) {
+        std::string key = read.Accounts.KeyAt(0);
+        Accounts.Add(std::move(key), read.Accounts.ExtractAt(0));
+    }
 }
 
 namespace {
@@ -198,19 +215,28 @@ void TOxbrowInfo::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TOxbrowInfo::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    C = properties.GetInteger("C", 1);
-    K = properties.GetInteger("K", 999);
-    if (!properties.GetBoolean("I", false))
+    // Read aside: the numbers and the accounts change only once the whole form was read.
+    const int32_t c = properties.GetInteger("C", 1);
+    const int32_t k = properties.GetInteger("K", 999);
+    const bool withAccounts = properties.GetBoolean("I", false);
+    std::vector<std::pair<std::string, std::unique_ptr<TUAInfo>>> read;
+    if (withAccounts) {
+        const int32_t count = StrToInt(reader.ReadCodedString());
+        for (int32_t i = 0; i < count; ++i) {
+            std::string key = reader.ReadCodedString();
+            auto account = std::make_unique<TUAInfo>(DataFolder, nullptr);
+            account->LoadFromReader(reader);
+            read.emplace_back(std::move(key), std::move(account));
+        }
+    }
+    C = c;
+    K = k;
+    fAccountsRead = withAccounts;
+    if (!withAccounts)
         return;
     Accounts.Clear();
-    const int32_t count = StrToInt(reader.ReadCodedString());
-    for (int32_t i = 0; i < count; ++i) {
-        std::string key = reader.ReadCodedString();
-        auto account = std::make_unique<TUAInfo>(DataFolder, nullptr);
-        account->LoadFromReader(reader);
-        Accounts.Add(std::move(key), account.get());
-        account.release();
-    }
+    for (auto& [key, account] : read)
+        Accounts.Add(std::move(key), account.release());
 }
 
 bool HasUnsyncedAnswers(const TOxbrowInfo* info) {

@@ -46,7 +46,7 @@ public:
 
     std::string ClassName() const override;
 
-    // Reads "OXI.srz" of the data folder when it exists.
+    // Reads "OXI.srz" of the data folder when it exists; a refused file changes nothing.
     void LoadFromFile();
     // LoadFromFile; a file that cannot be read is kept aside under a name of its own ("OXI.srz"
     // followed by ".damaged", then a number when that name is taken), the theme and the keyboard
@@ -66,6 +66,9 @@ public:
     int32_t C = 1;   // toolbar theme
     int32_t K = 999; // keyboard choice: 999 never asked, -1 on-screen keyboard, 0 physical keyboard
     TObjectCollection Accounts{1}; // TUAInfo, owned, keyed by R in decimal
+
+private:
+    bool fAccountsRead = false; // the last read form held the account list (I)
 };
 
 // info->HasUnsyncedAnswers(); false for no object.

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Commun/BytesAndFiles.h"
+#include "Commun/Exception.h"
 #include "respondents/Campaign.h"
 #include "respondents/LogRespondentStatus.h"
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
 #include "session/UserAccountBackup.h"
 #include "survey/Survey.h"
+#include "tests/support/CutReads.h"
 #include "tests/support/LocalStoreFixture.h"
 #include "tests/support/StreamBytes.h"
 
@@ -73,6 +76,37 @@ TEST(OxbrowInfo, WithoutAccountListTheKnownAccountsStay) {
     EXPECT_EQ(0, info.K);
     EXPECT_EQ(1, info.C);
     EXPECT_EQ(1, info.Accounts.Count());
+}
+
+TEST(OxbrowInfo, ARefusedFormKeepsTheNumbersAndAccounts) {
+    TOxbrowInfo full("bck/");
+    full.C = 2;
+    full.K = 5;
+    AddAccount(full, true, false);
+    AddAccount(full, false, false);
+    TOxbrowInfo info("bck/");
+    info.C = 3;
+    AddAccount(info, false, false);
+    const TBytes kept = WrittenEncoded(info);
+    ExpectCutReadsChangeNothing(
+        WrittenEncoded(full), [&](const TBytes& bytes) { LoadEncoded(bytes, info); },
+        [&] { return WrittenEncoded(info); });
+    // A file whose body reads but whose form is then refused changes nothing either.
+    TBytes file;
+    ListBegin(file);
+    Raw(file, WrittenEncoded(full));
+    Str(file, "not the end");
+    storetest::TStoreFolders folders;
+    TOxbrowInfo stored(folders.Data);
+    stored.C = 3;
+    AddAccount(stored, false, false);
+    SaveBytesToFile(file, folders.Data + ClientInfoFileName);
+    EXPECT_ANY_THROW(stored.LoadFromFile());
+    EXPECT_EQ(WrittenEncoded(stored), kept);
+    // A value of an account that does not read leaves it as it was.
+    TUAInfo& account = *static_cast<TUAInfo*>(info.Accounts.ObjectAt(0));
+    EXPECT_THROW(LoadEncoded(Strs({"*", "2", "I=8", "IR=x"}), account), EConvertError);
+    EXPECT_EQ(kept, WrittenEncoded(info));
 }
 
 TEST(OxbrowInfo, SavedAsNewVersionAndReadAfterCommit) {

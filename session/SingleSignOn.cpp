@@ -43,6 +43,9 @@ void TSSOWebService::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TSSOWebService::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
+    // The values that can fail to read come first: such a value leaves the service as it was.
+    const bool def = properties.GetBoolean("DEF", false);
+    const auto auth = static_cast<uint8_t>(properties.GetInteger("AUTH", 0));
     WSN = properties.GetString("WSN", "");
     URL = properties.GetString("URL", "");
     LOGPWD = properties.GetString("LOGPWD", "");
@@ -54,8 +57,8 @@ void TSSOWebService::LoadFromReader(TAnsiDecodeReader& reader) {
     DU = properties.GetString("DU", "");
     MAU = properties.GetString("MAU", "");
     MAL = properties.GetString("MAL", "");
-    DEF = properties.GetBoolean("DEF", false);
-    AUTH = static_cast<uint8_t>(properties.GetInteger("AUTH", 0));
+    DEF = def;
+    AUTH = auth;
 }
 
 std::unique_ptr<TSSOWebService> TSSOWebService::CopySSOWebService(const TSSOWebService& service) {

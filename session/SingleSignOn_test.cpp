@@ -112,6 +112,14 @@ TEST(SingleSignOn, CollectionSaveFormAndReading) {
         ASSERT_EQ(read.Count(), 1);
         EXPECT_EQ(read.KeyAt(0), "kept");
     }
+    // A service whose flag or kind does not read keeps its values.
+    TSSOWebService& kept = read.ServiceAt(0);
+    kept.WSN = "kept";
+    for (const char* body : {"*,2,DEF=x,WSN=$new", "*,2,AUTH=x,WSN=$new"}) {
+        SCOPED_TRACE(body);
+        EXPECT_THROW(EncodedObjectFromText(body, kept, 1024), Exception);
+        EXPECT_EQ(kept.WSN, "kept");
+    }
 }
 
 TEST(SingleSignOn, ManagerHoldsTheCurrentList) {

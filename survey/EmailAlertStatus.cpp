@@ -31,8 +31,10 @@ void TEmailAlertStatus::SaveToWriter(TAnsiEncodeWriter& writer) const {
 void TEmailAlertStatus::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
-    I = properties.GetInteger("I", 0);
-    S = static_cast<uint8_t>(properties.GetInteger("S", 0));
+    const int32_t i = properties.GetInteger("I", 0);
+    const auto s = static_cast<uint8_t>(properties.GetInteger("S", 0));
+    I = i;
+    S = s;
     D = properties.GetString("D", "");
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Commun/AnsiCoder.h"
+#include "Commun/Exception.h"
 #include "Commun/PropertyList.h"
 #include "Commun/Stream.h"
 #include "tests/support/CutReads.h"
@@ -45,6 +46,12 @@ TEST(EmailAlertStatusTest, ACutBinaryFormChangesNothing) {
     ExpectCutReadsChangeNothing(
         WrittenBinary(status), [&](const TBytes& bytes) { LoadBinary(bytes, target); },
         [&] { return WrittenBinary(target); });
+    ExpectCutReadsChangeNothing(
+        WrittenEncoded(status), [&](const TBytes& bytes) { LoadEncoded(bytes, target); },
+        [&] { return WrittenBinary(target); });
+    // A state that does not read leaves the number as it was.
+    EXPECT_THROW(LoadEncoded(Strs({"*", "2", "I=9", "S=x"}), target), EConvertError);
+    EXPECT_EQ(target.I, 1);
 }
 
 TEST(EmailAlertStatusTest, TagFormDefaultsAndKeepsTheLowByteOfTheState) {
