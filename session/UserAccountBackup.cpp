@@ -340,7 +340,12 @@ bool IsAccountFileName(std::string_view name, int32_t R) {
 
 // ---- survey routines
 
-void RefreshSurveyAnalysis(TSurveyBackup& backup) { backup.Survey().RelinkQuestionReferences(false); }
+void RefreshSurveyAnalysis(TSurveyBackup& backup) {
+    TSurvey& survey = backup.Survey();
+    survey.RelinkQuestionReferences(false);
+    // The analysis items take their result answers from what the respondents gave.
+    survey.ComputeAnalysisItems(true, {}, {}, {});
+}
 
 void ClearCampaignDataViews(TSurveyBackup& backup) {
     const TSurvey& survey = backup.Survey();

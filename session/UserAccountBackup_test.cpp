@@ -36,6 +36,10 @@
 #include "survey/SurveyCollections.h"
 #include "items/DerivedDataItems.h"
 #include "items/DerivedDataQuestions.h"
+#include "items/AnalysisQuestions.h"
+#include "items/AnswerItems.h"
+#include "items/ItemSupport.h"
+#include "respondents/AnswerIntake.h"
 #include "tests/support/LocalStoreFixture.h"
 #include "tests/support/StreamBytes.h"
 #include "tests/support/TestPages.h"
@@ -533,6 +537,37 @@ TEST_F(UserAccountBackupTest, SeenQuestionListsAreRebuiltWhenTheMigrationMarkerI
     const auto* pending = dynamic_cast<const TLogRespondentStatus*>(reloaded.PendingLog().FindByKey("9"));
     ASSERT_NE(pending, nullptr);
     EXPECT_EQ(pending->Status, reloaded.RespondentStatuses()->FindStatus("9"));
+}
+
+TEST_F(UserAccountBackupTest, AnalysisItemsTakeTheirResultsFromTheAnswersWhenTheStoreIsRead) {
+    // Survey 12 asks open question 40 (text box 41) on its page; its analysis item over that
+    // question is stored without results. Status 4 answered "a", status 9 "b".
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    TSurvey& survey = dynamic_cast<TSurveyBackup&>(*store->SurveyBackups.ObjectAt(0)).Survey();
+    auto& open = dynamic_cast<TQuestionItem&>(AddSurveyPageItem(survey, "TOpenQuestionItem"));
+    open.SetQuestionId(40);
+    for (int i = 0; i < open.ChildCount(); ++i)
+        if (auto* box = dynamic_cast<TAnswerItem*>(open.GetChild(i)))
+            box->SetAnswerId(41);
+    std::unique_ptr<TAnalysisQuestionItem> item = TAnalysisQuestionItem::CreateFromQuestion(open);
+    item->SetQuestionId(70);
+    survey.AnalysisItems().Add("70", item.release());
+    TCampaign& campaign = CampaignOf(*store);
+    SetOpenAnswer(*campaign.RespondentStatuses()->FindStatus("4"), 40, 41, "a");
+    SetOpenAnswer(*campaign.RespondentStatuses()->FindStatus("9"), 40, 41, "b");
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+    store.reset();
+
+    std::unique_ptr<TUserAccountBackup> reloaded = Reload();
+    const TSurvey& read = dynamic_cast<TSurveyBackup&>(*reloaded->SurveyBackups.ObjectAt(0)).Survey();
+    const auto* analysis = dynamic_cast<const TAnalysisQuestionItem*>(read.AnalysisItems().FindByKey("70"));
+    ASSERT_NE(analysis, nullptr);
+    std::vector<std::string> results;
+    for (int i = 0; i < analysis->ChildCount(); ++i)
+        if (IsItemOfClass(analysis->GetChild(i), "TAnalysisAnswerResultItem"))
+            results.push_back(analysis->GetChild(i)->GetName());
+    EXPECT_EQ(results, (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(UserAccountBackupTest, RespondentChangeLogIsReadBackWithTheAccount) {
