@@ -1,6 +1,8 @@
 #include "reporting/ChartScript.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -152,14 +154,48 @@ std::string JoinLines(const std::vector<std::string>& lines, std::string_view se
 }
 
 std::string ScriptFloat(double value) {
-    // The script is read by a browser: always "." whatever the process's decimal separator.
-    std::string text = FloatToStr(value);
-    for (char& c : text) {
-        if (c == ',') {
-            c = '.';
-        }
+    if (!std::isfinite(value) || value == 0) {
+        return FloatToStr(value);
     }
-    return text;
+    // The fewest digits that read back as the same value (up to 17, where the number texts of the
+    // process keep 15), laid out as those texts are: plain from 1E-4 to below 1E15, else with an
+    // exponent. The script is read by a browser: always "." whatever the process's separator.
+    char buffer[40];
+    const std::to_chars_result written =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer)); // "d[.ddd]e[+-]xx"
+    const size_t e = text.find('e');
+    std::string digits(1, text[0]);
+    if (e > 1) {
+        digits.append(text.substr(2, e - 2));
+    }
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    const int count = static_cast<int>(digits.size());
+    std::string out = value < 0 ? "-" : "";
+    if (exponent >= 15 || exponent < -4) {
+        out += digits[0];
+        if (count > 1) {
+            out += '.';
+            out.append(digits, 1);
+        }
+        out += 'E' + IntToStr(exponent);
+    } else if (exponent >= 0) {
+        const int whole = exponent + 1;
+        if (count <= whole) {
+            out += digits;
+            out.append(static_cast<size_t>(whole - count), '0');
+        } else {
+            out.append(digits, 0, static_cast<size_t>(whole));
+            out += '.';
+            out.append(digits, static_cast<size_t>(whole));
+        }
+    } else {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out += digits;
+    }
+    return out;
 }
 
 // ---- Palettes ----

@@ -70,6 +70,34 @@ TEST(JsQuote, EscapesWhatCouldLeaveTheStringAndKeepsEverythingElse) {
     EXPECT_EQ(JsQuote("caf\xE9", true), "\"caf\xC3\xA9\""); // code page to UTF-8
 }
 
+TEST(ChartScript, NumbersAreWrittenAsTheShortestTextOfTheirValue) {
+    struct TCase {
+        double Value;
+        std::string Text;
+    };
+    const std::vector<TCase> cases{
+        {0, "0"},
+        {30, "30"},
+        {-100, "-100"},
+        {0.5, "0.5"},
+        {100000, "100000"},
+        {1e15, "1E15"},
+        {0.00001, "1E-5"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {100.0 / 3, "33.333333333333336"},
+        {-1.0 / 3, "-0.3333333333333333"},
+        {123456789012345678.0, "1.2345678901234568E17"},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_EQ(ScriptFloat(c.Value), c.Text) << c.Text;
+        EXPECT_EQ(std::stod(ScriptFloat(c.Value)), c.Value) << c.Text; // the script reads back the same value
+    }
+    TAxeCommon axis;
+    axis.AutoMax = false;
+    axis.Maximum = 0.1 + 0.2;
+    EXPECT_NE(axis.ObjectText(TChartScriptSettings{}, 1).find("max:0.30000000000000004,"), std::string::npos);
+}
+
 TEST(ChartScript, AColumnChartWritesItsFixedOptions) {
     const auto chart = ColumnChart();
     const std::vector<std::string> members = chart->BuildOptions(false, TChartScriptSettings{});

@@ -718,10 +718,12 @@ std::string BubbleValueText(const TChartSeries& series, double value) {
     if (decimals < 0) {
         decimals = 1;
     }
-    std::string text = ScriptFloat(SafeRoundToDecimals(decimals, value));
+    // The number text of the process (15 significant digits), its separator the series' one.
+    const std::string text = FloatToStr(SafeRoundToDecimals(decimals, value));
+    const char processSeparator = FormatSettings().DecimalSeparator;
     std::string result;
     for (const char c : text) {
-        if (c == '.') {
+        if (c == processSeparator) {
             result += series.DecimalSeparator;
         } else {
             result += c;
