@@ -1548,12 +1548,21 @@ void TDynCrossTab::SortResultsByValue() {
         int Index;
         std::string Name;
         double Value;
+        std::string Key;
     };
     const auto valueAt = [&r, byX](int index) -> double {
         if (byX) {
             return !r.ValueTable.empty() && index < static_cast<int>(r.ValueTable[0].size()) ? r.ValueTable[0][index] : 0;
         }
         return index < static_cast<int>(r.ValueTable.size()) && !r.ValueTable[index].empty() ? r.ValueTable[index][0] : 0;
+    };
+    // The grid cell that carries the entry's name: its key names the entry for the charts, so it
+    // moves with the name.
+    const auto gridCellAt = [&r, byX](int index) -> TCellTab* {
+        if (byX) {
+            return !r.Grid.empty() && index < static_cast<int>(r.Grid[0].size()) ? r.Grid[0][index] : nullptr;
+        }
+        return index < static_cast<int>(r.Grid.size()) && !r.Grid[index].empty() ? r.Grid[index][0] : nullptr;
     };
     std::vector<TCellTab*> sortable;
     std::vector<TSortEntry> entries;
@@ -1563,7 +1572,8 @@ void TDynCrossTab::SortResultsByValue() {
         }
         const int index = byX ? head->X : head->Y;
         sortable.push_back(head.get());
-        entries.push_back({index, head->Name, valueAt(index)});
+        const TCellTab* cell = gridCellAt(index);
+        entries.push_back({index, head->Name, valueAt(index), cell != nullptr ? cell->Key : std::string()});
     }
     const int direction = SortByValue == 1 ? 1 : -1;
     std::sort(entries.begin(), entries.end(), [direction](const TSortEntry& a, const TSortEntry& b) {
@@ -1579,16 +1589,19 @@ void TDynCrossTab::SortResultsByValue() {
             if (!r.ValueTable.empty() && target < static_cast<int>(r.ValueTable[0].size())) {
                 r.ValueTable[0][target] = entries[k].Value;
             }
-            if (!r.Grid.empty() && target < static_cast<int>(r.Grid[0].size())) {
-                r.Grid[0][target]->LineName = entries[k].Name;
+            if (TCellTab* cell = gridCellAt(target)) {
+                cell->LineName = entries[k].Name;
             }
         } else {
             if (target < static_cast<int>(r.ValueTable.size()) && !r.ValueTable[target].empty()) {
                 r.ValueTable[target][0] = entries[k].Value;
             }
-            if (target < static_cast<int>(r.Grid.size()) && !r.Grid[target].empty()) {
-                r.Grid[target][0]->ColName = entries[k].Name;
+            if (TCellTab* cell = gridCellAt(target)) {
+                cell->ColName = entries[k].Name;
             }
+        }
+        if (TCellTab* cell = gridCellAt(target); cell != nullptr && gridCellAt(entries[k].Index) != nullptr) {
+            cell->Key = entries[k].Key;
         }
         if (anova != nullptr && entries[k].Index < anova->GroupCount()) {
             groups.push_back(anova->Groups[entries[k].Index]);

@@ -12,6 +12,9 @@
 #include "analysis/DynamicCrossTab.h"
 #include "analysis/StatisticalTests.h"
 #include "analysis/TableProperty.h"
+#include "reporting/ChartModel.h"
+#include "reporting/ChartModelFilling.h"
+#include "reporting/ChartParts.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
@@ -111,6 +114,63 @@ TEST(CrossTabTypedNumbers, TheMeanTestsGroupsFollowTheGridPastSubTotals) {
         const int position = static_cast<int>(x) + 1;
         const double deviation = position <= anova.Deviations.Count() ? anova.Deviations.Get(position) : 0;
         EXPECT_EQ((deviation > 0) - (deviation < 0), signs[x]);
+    }
+}
+
+TEST(CrossTabTypedNumbers, SortedByValueEachChartSeriesKeepsItsCategorysName) {
+    TThreadLanguageSwitch english("en");
+    // The typed number 20 by question 10 (A 101, B 102): one row per category, A's mean 5, B's 10.
+    std::unique_ptr<TQuestionItem> choice = NewTestQuestion(10, "TSingleChoiceQuestionItem");
+    AddTestAnswer(*choice, "TOptionButtonItem", 101, "A");
+    AddTestAnswer(*choice, "TOptionButtonItem", 102, "B");
+    std::unique_ptr<TQuestionItem> number = NewTestQuestion(20, "TOpenNumericQuestionItem");
+    AddTestAnswer(*number, "TTextBoxItem", 201, "");
+    TSurvey survey;
+    int32_t id = 0;
+    for (const auto& [answer, typed] : {std::pair{101, "4"}, {101, "6"}, {102, "10"}}) {
+        TRespondentStatus& status = AddTestStatus(survey, 1, ++id);
+        SetAnswer(status, 10, answer);
+        SetOpenAnswer(status, 20, 201, typed);
+    }
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&survey);
+    crossTab.XAxis().AddChild(
+        std::make_unique<TDynCrossElement>(NewTestVariable(1020, "N", {number.get()}), true));
+    auto& rows = static_cast<TDynCrossElement&>(
+        *crossTab.YAxis().AddChild(std::make_unique<TDynCrossElement>(choice->Clone(), false)));
+    rows.ExcludeNoAnswer = true;
+    crossTab.SelectRespondents(TCrossTabSelection{});
+
+    // The chart was made while the table was in answer order, then the table is sorted.
+    const auto seriesValues = [&](TChartZorvexAncestor& model) {
+        std::vector<std::pair<std::string, std::string>> seen;
+        for (const auto& series : model.Series) {
+            seen.emplace_back(series->Name, series->AddDataLine());
+        }
+        return seen;
+    };
+    TChartZorvexCommon model;
+    std::string log;
+    crossTab.Compute(log, -1, nullptr, nullptr, false);
+    ASSERT_EQ(crossTab.State, 3) << log;
+    FillChartModelSeries(model, &crossTab, 1, nullptr);
+    const auto inAnswerOrder = seriesValues(model);
+    ASSERT_EQ(inAnswerOrder.size(), 2u);
+    EXPECT_EQ(inAnswerOrder[0].first, "A");
+
+    for (const uint8_t order : {uint8_t{2}, uint8_t{1}}) {
+        SCOPED_TRACE(order);
+        crossTab.SortByValue = order;
+        crossTab.Compute(log, -1, nullptr, nullptr, false);
+        ASSERT_EQ(crossTab.State, 3) << log;
+        EXPECT_EQ(crossTab.Results().Grid.at(0).at(0)->ColName, order == 2 ? "B" : "A");
+        UpdateChartModelSeries(model, &crossTab, 1, nullptr);
+        auto updated = seriesValues(model);
+        // Each category's series shows that category's mean, in the table's order.
+        if (order == 2) {
+            std::swap(updated[0], updated[1]);
+        }
+        EXPECT_EQ(updated, inAnswerOrder);
     }
 }
 
