@@ -1579,6 +1579,8 @@ void TDynCrossTab::SortResultsByValue() {
     std::sort(entries.begin(), entries.end(), [direction](const TSortEntry& a, const TSortEntry& b) {
         return direction > 0 ? a.Value < b.Value : a.Value > b.Value;
     });
+    // A frequency table's counts and percentages stand beside each entry's value: they move with it.
+    const TTCDResultTable counts = byX && !Crossed ? r.SecondTable : TTCDResultTable();
     auto* anova = dynamic_cast<TANOVATest*>(FindActiveTest("TANOVATest"));
     std::vector<std::pair<std::string, TStatVector>> groups;
     for (size_t k = 0; k < entries.size() && k < sortable.size(); ++k) {
@@ -1591,6 +1593,12 @@ void TDynCrossTab::SortResultsByValue() {
             }
             if (TCellTab* cell = gridCellAt(target)) {
                 cell->LineName = entries[k].Name;
+            }
+            for (size_t row = 0; row < counts.size(); ++row) {
+                if (target < static_cast<int>(counts[row].size()) &&
+                    entries[k].Index < static_cast<int>(counts[row].size())) {
+                    r.SecondTable[row][target] = counts[row][entries[k].Index];
+                }
             }
         } else {
             if (target < static_cast<int>(r.ValueTable.size()) && !r.ValueTable[target].empty()) {

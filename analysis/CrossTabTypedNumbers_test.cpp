@@ -15,6 +15,7 @@
 #include "reporting/ChartModel.h"
 #include "reporting/ChartModelFilling.h"
 #include "reporting/ChartParts.h"
+#include "reporting/ReportTables.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
@@ -172,6 +173,54 @@ TEST(CrossTabTypedNumbers, SortedByValueEachChartSeriesKeepsItsCategorysName) {
         }
         EXPECT_EQ(updated, inAnswerOrder);
     }
+}
+
+TEST(CrossTabTypedNumbers, SortedByValueAFrequencyTablesReportRowsKeepTheirOwnCounts) {
+    TThreadLanguageSwitch english("en");
+    // Two typed numbers side by side: N1 typed by three respondents (mean 2), N2 by one (50).
+    std::unique_ptr<TQuestionItem> first = NewTestQuestion(20, "TOpenNumericQuestionItem");
+    AddTestAnswer(*first, "TTextBoxItem", 201, "");
+    std::unique_ptr<TQuestionItem> second = NewTestQuestion(30, "TOpenNumericQuestionItem");
+    AddTestAnswer(*second, "TTextBoxItem", 301, "");
+    TSurvey survey;
+    int32_t id = 0;
+    for (const auto& [one, other] : {std::pair{"1", "50"}, {"2", ""}, {"3", ""}}) {
+        TRespondentStatus& status = AddTestStatus(survey, 1, ++id);
+        SetOpenAnswer(status, 20, 201, one);
+        if (*other != '\0') {
+            SetOpenAnswer(status, 30, 301, other);
+        }
+    }
+    // Label and number of answers of each report row below the titles.
+    const auto reportRows = [&](uint8_t order) {
+        TDynCrossTab crossTab;
+        crossTab.SetSurvey(&survey);
+        crossTab.Crossed = false;
+        crossTab.ListOpenAnswers = true;
+        crossTab.XAxis().AddChild(
+            std::make_unique<TDynCrossElement>(NewTestVariable(1020, "N1", {first.get()}), true));
+        crossTab.XAxis().AddChild(
+            std::make_unique<TDynCrossElement>(NewTestVariable(1030, "N2", {second.get()}), true));
+        crossTab.SortByValue = order;
+        crossTab.SelectRespondents(TCrossTabSelection{});
+        std::string log;
+        crossTab.Compute(log, -1, nullptr, nullptr, false);
+        EXPECT_EQ(crossTab.State, 3) << log;
+        int headers = 0;
+        int labels = 0;
+        const auto tables = BuildCrossTabTables(&survey, &crossTab, nullptr, false, headers, labels, false);
+        std::vector<std::pair<std::string, std::string>> rows;
+        for (int i = 1; tables != nullptr && i < tables->Count(); ++i) { // row 0 holds the titles
+            if (const auto* row = dynamic_cast<const TReportTableRow*>(tables->ObjectAt(i))) {
+                rows.emplace_back(row->Cells.at(0), row->Cells.at(1));
+            }
+        }
+        return rows;
+    };
+    using TRows = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(reportRows(0), (TRows{{"N1", "3"}, {"N2", "1"}}));
+    EXPECT_EQ(reportRows(2), (TRows{{"N2", "1"}, {"N1", "3"}}));
+    EXPECT_EQ(reportRows(1), (TRows{{"N1", "3"}, {"N2", "1"}}));
 }
 
 } // namespace
