@@ -1549,6 +1549,7 @@ void TDynCrossTab::SortResultsByValue() {
         std::string Name;
         double Value;
         std::string Key;
+        std::shared_ptr<TCampaignRSArray> Respondents;
     };
     const auto valueAt = [&r, byX](int index) -> double {
         if (byX) {
@@ -1556,8 +1557,8 @@ void TDynCrossTab::SortResultsByValue() {
         }
         return index < static_cast<int>(r.ValueTable.size()) && !r.ValueTable[index].empty() ? r.ValueTable[index][0] : 0;
     };
-    // The grid cell that carries the entry's name: its key names the entry for the charts, so it
-    // moves with the name.
+    // The grid cell that carries the entry's name: its key names the entry for the charts and its
+    // respondents give the entry's points, so both move with the name.
     const auto gridCellAt = [&r, byX](int index) -> TCellTab* {
         if (byX) {
             return !r.Grid.empty() && index < static_cast<int>(r.Grid[0].size()) ? r.Grid[0][index] : nullptr;
@@ -1573,7 +1574,8 @@ void TDynCrossTab::SortResultsByValue() {
         const int index = byX ? head->X : head->Y;
         sortable.push_back(head.get());
         const TCellTab* cell = gridCellAt(index);
-        entries.push_back({index, head->Name, valueAt(index), cell != nullptr ? cell->Key : std::string()});
+        entries.push_back({index, head->Name, valueAt(index), cell != nullptr ? cell->Key : std::string(),
+                           cell != nullptr ? cell->Respondents : nullptr});
     }
     const int direction = SortByValue == 1 ? 1 : -1;
     std::sort(entries.begin(), entries.end(), [direction](const TSortEntry& a, const TSortEntry& b) {
@@ -1610,6 +1612,7 @@ void TDynCrossTab::SortResultsByValue() {
         }
         if (TCellTab* cell = gridCellAt(target); cell != nullptr && gridCellAt(entries[k].Index) != nullptr) {
             cell->Key = entries[k].Key;
+            cell->Respondents = entries[k].Respondents;
         }
         if (anova != nullptr && entries[k].Index < anova->GroupCount()) {
             groups.push_back(anova->Groups[entries[k].Index]);

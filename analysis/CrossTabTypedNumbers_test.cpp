@@ -15,6 +15,9 @@
 #include "reporting/ChartModel.h"
 #include "reporting/ChartModelFilling.h"
 #include "reporting/ChartParts.h"
+#include "reporting/ChartProperty.h"
+#include "reporting/DesktopChart.h"
+#include "reporting/DesktopChartFilling.h"
 #include "reporting/ReportTables.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/RespondentStatus.h"
@@ -118,7 +121,7 @@ TEST(CrossTabTypedNumbers, TheMeanTestsGroupsFollowTheGridPastSubTotals) {
     }
 }
 
-TEST(CrossTabTypedNumbers, SortedByValueEachChartSeriesKeepsItsCategorysName) {
+TEST(CrossTabTypedNumbers, SortedByValueEachChartSeriesShowsItsOwnCategory) {
     TThreadLanguageSwitch english("en");
     // The typed number 20 by question 10 (A 101, B 102): one row per category, A's mean 5, B's 10.
     std::unique_ptr<TQuestionItem> choice = NewTestQuestion(10, "TSingleChoiceQuestionItem");
@@ -158,6 +161,22 @@ TEST(CrossTabTypedNumbers, SortedByValueEachChartSeriesKeepsItsCategorysName) {
     const auto inAnswerOrder = seriesValues(model);
     ASSERT_EQ(inAnswerOrder.size(), 2u);
     EXPECT_EQ(inAnswerOrder[0].first, "A");
+    // A point chart draws each category's respondents' own numbers.
+    crossTab.SetChartProperty(std::make_unique<TChartProperty>());
+    const auto pointsOf = [&] {
+        TDesktopChart chart;
+        RebuildChartSeries(chart, &crossTab, 29, false, 0, false, false, nullptr);
+        std::vector<std::pair<std::string, std::vector<double>>> seen;
+        for (const auto& series : chart.Series) {
+            seen.emplace_back(series->Title, std::vector<double>());
+            for (const TChartPoint& point : series->Points) {
+                seen.back().second.push_back(point.Y);
+            }
+        }
+        return seen;
+    };
+    const auto pointsInAnswerOrder = pointsOf();
+    ASSERT_EQ(pointsInAnswerOrder.size(), 2u);
 
     for (const uint8_t order : {uint8_t{2}, uint8_t{1}}) {
         SCOPED_TRACE(order);
@@ -167,11 +186,16 @@ TEST(CrossTabTypedNumbers, SortedByValueEachChartSeriesKeepsItsCategorysName) {
         EXPECT_EQ(crossTab.Results().Grid.at(0).at(0)->ColName, order == 2 ? "B" : "A");
         UpdateChartModelSeries(model, &crossTab, 1, nullptr);
         auto updated = seriesValues(model);
-        // Each category's series shows that category's mean, in the table's order.
+        auto points = pointsOf();
+        ASSERT_EQ(updated.size(), 2u);
+        ASSERT_EQ(points.size(), 2u);
+        // Each category's series shows that category's mean and its points, in the table's order.
         if (order == 2) {
             std::swap(updated[0], updated[1]);
+            std::swap(points[0], points[1]);
         }
         EXPECT_EQ(updated, inAnswerOrder);
+        EXPECT_EQ(points, pointsInAnswerOrder);
     }
 }
 
