@@ -1548,12 +1548,22 @@ void TDynCrossTab::SortResultsByValue() {
         int Index;
         std::string Name;
         double Value;
+        std::string Key;
+        std::shared_ptr<TCampaignRSArray> Respondents;
     };
     const auto valueAt = [&r, byX](int index) -> double {
         if (byX) {
             return !r.ValueTable.empty() && index < static_cast<int>(r.ValueTable[0].size()) ? r.ValueTable[0][index] : 0;
         }
         return index < static_cast<int>(r.ValueTable.size()) && !r.ValueTable[index].empty() ? r.ValueTable[index][0] : 0;
+    };
+    // The grid cell that carries the entry's name: its key names the entry for the charts and its
+    // respondents give the entry's points, so both move with the name.
+    const auto gridCellAt = [&r, byX](int index) -> TCellTab* {
+        if (byX) {
+            return !r.Grid.empty() && index < static_cast<int>(r.Grid[0].size()) ? r.Grid[0][index] : nullptr;
+        }
+        return index < static_cast<int>(r.Grid.size()) && !r.Grid[index].empty() ? r.Grid[index][0] : nullptr;
     };
     std::vector<TCellTab*> sortable;
     std::vector<TSortEntry> entries;
@@ -1563,12 +1573,16 @@ void TDynCrossTab::SortResultsByValue() {
         }
         const int index = byX ? head->X : head->Y;
         sortable.push_back(head.get());
-        entries.push_back({index, head->Name, valueAt(index)});
+        const TCellTab* cell = gridCellAt(index);
+        entries.push_back({index, head->Name, valueAt(index), cell != nullptr ? cell->Key : std::string(),
+                           cell != nullptr ? cell->Respondents : nullptr});
     }
     const int direction = SortByValue == 1 ? 1 : -1;
     std::sort(entries.begin(), entries.end(), [direction](const TSortEntry& a, const TSortEntry& b) {
         return direction > 0 ? a.Value < b.Value : a.Value > b.Value;
     });
+    // A frequency table's counts and percentages stand beside each entry's value: they move with it.
+    const TTCDResultTable counts = byX && !Crossed ? r.SecondTable : TTCDResultTable();
     auto* anova = dynamic_cast<TANOVATest*>(FindActiveTest("TANOVATest"));
     std::vector<std::pair<std::string, TStatVector>> groups;
     for (size_t k = 0; k < entries.size() && k < sortable.size(); ++k) {
@@ -1579,16 +1593,26 @@ void TDynCrossTab::SortResultsByValue() {
             if (!r.ValueTable.empty() && target < static_cast<int>(r.ValueTable[0].size())) {
                 r.ValueTable[0][target] = entries[k].Value;
             }
-            if (!r.Grid.empty() && target < static_cast<int>(r.Grid[0].size())) {
-                r.Grid[0][target]->LineName = entries[k].Name;
+            if (TCellTab* cell = gridCellAt(target)) {
+                cell->LineName = entries[k].Name;
+            }
+            for (size_t row = 0; row < counts.size(); ++row) {
+                if (target < static_cast<int>(counts[row].size()) &&
+                    entries[k].Index < static_cast<int>(counts[row].size())) {
+                    r.SecondTable[row][target] = counts[row][entries[k].Index];
+                }
             }
         } else {
             if (target < static_cast<int>(r.ValueTable.size()) && !r.ValueTable[target].empty()) {
                 r.ValueTable[target][0] = entries[k].Value;
             }
-            if (target < static_cast<int>(r.Grid.size()) && !r.Grid[target].empty()) {
-                r.Grid[target][0]->ColName = entries[k].Name;
+            if (TCellTab* cell = gridCellAt(target)) {
+                cell->ColName = entries[k].Name;
             }
+        }
+        if (TCellTab* cell = gridCellAt(target); cell != nullptr && gridCellAt(entries[k].Index) != nullptr) {
+            cell->Key = entries[k].Key;
+            cell->Respondents = entries[k].Respondents;
         }
         if (anova != nullptr && entries[k].Index < anova->GroupCount()) {
             groups.push_back(anova->Groups[entries[k].Index]);
