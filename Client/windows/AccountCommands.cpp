@@ -246,9 +246,6 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
 
     // The surveys come again from the server: the status ids given out so far stay given out.
     std::map<std::pair<int32_t, std::string>, int32_t> givenOut;
-    // So do the statuses held in memory: they hold what was sent in this synchronisation, which
-    // the committed status file does not have yet. A status download replaces them.
-    std::map<int32_t, std::unique_ptr<TRespondentStatusCollecBackup>> heldStatuses;
     for (int i = 0; i < backup.SurveyBackups.Count(); ++i)
         if (const auto* held = dynamic_cast<const TSurveyBackup*>(backup.SurveyBackups.ObjectAt(i))) {
             const TSurvey& survey = held->Survey();
@@ -257,55 +254,93 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
                     givenOut[{survey.ID, survey.Campaigns().KeyAt(c)}] = campaign->LastStatusID;
         }
     host_.ReleaseSurveys();
-    for (int i = 0; i < backup.SurveyBackups.Count(); ++i)
-        if (auto* held = dynamic_cast<TSurveyBackup*>(backup.SurveyBackups.ObjectAt(i)))
-            heldStatuses[held->Survey().ID] = held->TakeRespondentStatuses();
-    backup.SurveyBackups.Clear();
-    for (int i = 0; i < active.SurveyHeaders.Count(); ++i) {
-        auto* header = dynamic_cast<TSurveyHeader*>(active.SurveyHeaders.ObjectAt(i));
-        if (header == nullptr)
-            continue;
-        const int32_t surveyID = header->ID;
-        const std::vector<int32_t> campaignIDs = CampaignIDs(active, surveyID);
-        std::unique_ptr<TSurvey> survey = connection_.OpenSurvey(root, surveyID, campaignIDs, backup.DataFolder());
-        if (!survey)
-            continue;
-        const std::string placeholder = WritePlaceholder();
-        survey->LoadImagePictures(placeholder);
-        std::error_code ignored;
-        fs::remove(placeholder, ignored);
-
-        std::unique_ptr<TSurveyBackup> created =
-            TSurveyBackup::CreateForSurvey(backup.DataFolder(), std::move(survey), backup.Account());
-        TSurveyBackup& surveyBackup = *created;
-        backup.SurveyBackups.Add(std::to_string(surveyID), created.release());
-        TSurvey& filed = surveyBackup.Survey();
-        surveyBackup.StatusBackup().SyncCampaigns(filed);
-        for (int c = 0; c < filed.Campaigns().Count(); ++c)
-            if (auto* campaign = dynamic_cast<TCampaign*>(filed.Campaigns().ObjectAt(c)))
-                campaign->SetRespondentStatuses(surveyBackup.StatusBackup().FindCampaign(filed.Campaigns().KeyAt(c)),
-                                                false);
-        // Without the third step group: on the workstation it would build analysis trees and
-        // empty the campaigns' base addresses.
-        bool olderThan423 = false;
-        filed.UpgradeToCurrentModel(InterfaceLanguageCode(), "", olderThan423, false, {}, {}, {}, nullptr, false, "");
-        if (auto held = heldStatuses.find(surveyID); held != heldStatuses.end() && held->second)
-            surveyBackup.AdoptRespondentStatuses(std::move(held->second));
-        else
-            // Files of this survey may be left from earlier (the account deleted, or the survey
-            // no longer listed): what can be read is taken, a damaged file is set aside.
-            surveyBackup.LoadLeftoverFiles(setup_.InstallationKey);
-        for (int c = 0; c < filed.Campaigns().Count(); ++c) {
-            auto* campaign = dynamic_cast<TCampaign*>(filed.Campaigns().ObjectAt(c));
-            const auto before = givenOut.find({surveyID, filed.Campaigns().KeyAt(c)});
-            if (campaign != nullptr && before != givenOut.end())
-                campaign->LastStatusID = std::max(campaign->LastStatusID, before->second);
+    // So do the statuses held in memory: they hold what was sent in this synchronisation, which
+    // the committed status file does not have yet; each survey's copy from the server takes them
+    // over (a status download then replaces them). The surveys held stay until then: when a
+    // download fails on the way, those not yet replaced go back to the list as they were, with
+    // their statuses, and the interviewer still works on them until the next synchronisation.
+    std::map<int32_t, std::unique_ptr<TSurveyBackup>> held;
+    while (backup.SurveyBackups.Count() > 0) {
+        std::unique_ptr<TModelObject> object(backup.SurveyBackups.ExtractAt(0));
+        if (auto* survey = dynamic_cast<TSurveyBackup*>(object.get()); survey != nullptr) {
+            const int32_t id = survey->Survey().ID;
+            object.release();
+            held[id].reset(survey);
         }
-        SynchronizeSurveyStatuses(surveyBackup, root, campaignIDs, book);
-        filed.BuildAnswerCodeTable();
-        ClearCampaignDataViews(surveyBackup);
-        RefreshSurveyAnalysis(surveyBackup);
-        UpdateLastStatusIDs(filed);
+    }
+    try {
+        for (int i = 0; i < active.SurveyHeaders.Count(); ++i) {
+            auto* header = dynamic_cast<TSurveyHeader*>(active.SurveyHeaders.ObjectAt(i));
+            if (header == nullptr)
+                continue;
+            const int32_t surveyID = header->ID;
+            const std::vector<int32_t> campaignIDs = CampaignIDs(active, surveyID);
+            std::unique_ptr<TSurvey> survey =
+                connection_.OpenSurvey(root, surveyID, campaignIDs, backup.DataFolder());
+            if (!survey)
+                continue;
+            const std::string placeholder = WritePlaceholder();
+            survey->LoadImagePictures(placeholder);
+            std::error_code ignored;
+            fs::remove(placeholder, ignored);
+
+            std::unique_ptr<TSurveyBackup> created =
+                TSurveyBackup::CreateForSurvey(backup.DataFolder(), std::move(survey), backup.Account());
+            TSurveyBackup& surveyBackup = *created;
+            backup.SurveyBackups.Add(std::to_string(surveyID), created.release());
+            TSurvey& filed = surveyBackup.Survey();
+            surveyBackup.StatusBackup().SyncCampaigns(filed);
+            for (int c = 0; c < filed.Campaigns().Count(); ++c)
+                if (auto* campaign = dynamic_cast<TCampaign*>(filed.Campaigns().ObjectAt(c)))
+                    campaign->SetRespondentStatuses(
+                        surveyBackup.StatusBackup().FindCampaign(filed.Campaigns().KeyAt(c)), false);
+            // Without the third step group: on the workstation it would build analysis trees and
+            // empty the campaigns' base addresses.
+            bool olderThan423 = false;
+            filed.UpgradeToCurrentModel(InterfaceLanguageCode(), "", olderThan423, false, {}, {}, {}, nullptr,
+                                        false, "");
+            if (auto before = held.find(surveyID); before != held.end()) {
+                std::unique_ptr<TRespondentStatusCollecBackup> statuses =
+                    before->second->TakeRespondentStatuses();
+                held.erase(before);
+                surveyBackup.AdoptRespondentStatuses(std::move(statuses));
+            } else {
+                // Files of this survey may be left from earlier (the account deleted, or the survey
+                // no longer listed): what can be read is taken, a damaged file is set aside.
+                surveyBackup.LoadLeftoverFiles(setup_.InstallationKey);
+            }
+            for (int c = 0; c < filed.Campaigns().Count(); ++c) {
+                auto* campaign = dynamic_cast<TCampaign*>(filed.Campaigns().ObjectAt(c));
+                const auto given = givenOut.find({surveyID, filed.Campaigns().KeyAt(c)});
+                if (campaign != nullptr && given != givenOut.end())
+                    campaign->LastStatusID = std::max(campaign->LastStatusID, given->second);
+            }
+            SynchronizeSurveyStatuses(surveyBackup, root, campaignIDs, book);
+            filed.BuildAnswerCodeTable();
+            ClearCampaignDataViews(surveyBackup);
+            RefreshSurveyAnalysis(surveyBackup);
+            UpdateLastStatusIDs(filed);
+        }
+    } catch (...) {
+        // Each survey whose statuses were not taken over goes back at its place in the account's
+        // order, in place of a copy of it that was not finished.
+        for (int i = 0, position = 0; i < active.SurveyHeaders.Count(); ++i) {
+            const auto* header = dynamic_cast<const TSurveyHeader*>(active.SurveyHeaders.ObjectAt(i));
+            if (header == nullptr)
+                continue;
+            const std::string key = std::to_string(header->ID);
+            const int present = backup.SurveyBackups.IndexOf(key);
+            const auto before = held.find(header->ID);
+            if (before != held.end()) {
+                if (present >= 0)
+                    backup.SurveyBackups.Delete(present);
+                backup.SurveyBackups.Insert(position++, key, before->second.release());
+                held.erase(before);
+            } else if (present >= 0) {
+                position = present + 1;
+            }
+        }
+        throw;
     }
 }
 

@@ -39,8 +39,8 @@ namespace fs = std::filesystem;
 constexpr const char* Key = "{0F4C1E2A-9B7D-4E31-A6C8-5D2B7F903E11}";
 
 // Account 7 with survey 12 and its allowed campaign 3, as the server sends it (without them once
-// the survey is withdrawn).
-std::unique_ptr<TUserAccount> ServerAccount(bool surveyWithdrawn = false) {
+// the survey is withdrawn), and with survey 13 and its campaign 5 when asked.
+std::unique_ptr<TUserAccount> ServerAccount(bool surveyWithdrawn = false, bool secondSurvey = false) {
     auto account = std::make_unique<TUserAccount>();
     account->Settings.I = account->Settings.R = 7;
     account->Settings.L = "alice";
@@ -48,6 +48,10 @@ std::unique_ptr<TUserAccount> ServerAccount(bool surveyWithdrawn = false) {
     if (!surveyWithdrawn) {
         account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, "Customers"));
         account->AllowedCampaigns().AddCampaign(12, 3, "Spring");
+    }
+    if (secondSurvey) {
+        account->SurveyHeaders.Add("13", new TSurveyHeader(13, nullptr, "Staff"));
+        account->AllowedCampaigns().AddCampaign(13, 5, "Autumn");
     }
     account->SetAddressBook(std::make_unique<TAdressBook>());
     return account;
@@ -62,14 +66,14 @@ std::unique_ptr<TUserAccount> LinkedAccount() {
     return account;
 }
 
-std::unique_ptr<TSurvey> ServerSurvey() {
+std::unique_ptr<TSurvey> ServerSurvey(int32_t id = 12, int32_t campaignID = 3) {
     auto survey = std::make_unique<TSurvey>();
-    survey->ID = 12;
+    survey->ID = id;
     survey->Version = 500;
     auto* campaign = new TCampaign();
-    campaign->Settings.ID = 3;
-    campaign->Settings.BaseUrl = "https://forms.example/s12";
-    survey->Campaigns().Add("3", campaign);
+    campaign->Settings.ID = campaignID;
+    campaign->Settings.BaseUrl = "https://forms.example/s" + std::to_string(id);
+    survey->Campaigns().Add(std::to_string(campaignID), campaign);
     return survey;
 }
 
@@ -89,7 +93,7 @@ public:
             return result;
         }
         if (login == "alice" && password == "pw") {
-            result.Account = ServerAccount(surveyWithdrawn);
+            result.Account = ServerAccount(surveyWithdrawn, secondSurvey);
             result.LoginComplete = !locked;
             if (sharesBook)
                 result.Account->SharedAddressBooks.Add("9", nullptr);
@@ -121,7 +125,9 @@ public:
                                                                       const std::string&) override {
         log.push_back("survey " + std::to_string(root) + "/" + std::to_string(survey) + " campaigns " +
                       std::to_string(campaigns.size()));
-        std::unique_ptr<TSurvey> sent = ServerSurvey();
+        if (survey == failingSurvey)
+            throw Exception("Connection reset by peer");
+        std::unique_ptr<TSurvey> sent = survey == 13 ? ServerSurvey(13, 5) : ServerSurvey();
         if (twoCampaigns) {
             auto* second = new TCampaign();
             second->Settings.ID = 4;
@@ -158,6 +164,8 @@ public:
     bool sharesBook = false;
     bool statusesFail = false;
     bool twoCampaigns = false;     // the survey also has campaign 4
+    bool secondSurvey = false;     // the account also lists survey 13 (campaign 5)
+    int32_t failingSurvey = -1;    // the download of this survey fails
     int32_t failingCampaign = -1;  // the pass that sends this campaign's entries fails
     bool servicesFail = false;
     bool servicesCut = false;
@@ -685,6 +693,68 @@ TEST_F(AccountCommandsTest, SentAnswersStayTheLocalCopyWhenTheStatusDownloadFail
     EXPECT_EQ(reloaded.RespondentStatuses()->FindStatus("5")->CurrentPage, 7);
     EXPECT_TRUE(reloaded.RespondentStatuses()->FindStatus("5")->HasAnswered);
     EXPECT_EQ(reloaded.PendingLog().Count(), 0);
+}
+
+// The surveys come again one after the other: when one of them cannot be downloaded, those not yet
+// replaced stay as they were held, with their statuses, so that the lists still show them and the
+// interviewer works on them offline; the store keeps them for the next start too.
+TEST_F(AccountCommandsTest, ASurveyThatCannotComeAgainStaysAsItWasHeld) {
+    server_.secondSurvey = true;
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    auto& known = dynamic_cast<TUAInfo&>(*host_->info.Accounts.ObjectAt(0));
+    host_->selected = &known;
+    auto& backup = dynamic_cast<TUserAccountBackup&>(*known.AccountBackup);
+    ASSERT_EQ(backup.SurveyBackups.Count(), 2);
+    const auto statusOf = [](const TUserAccountBackup& account,
+                             const char* survey) -> std::shared_ptr<TRespondentStatus> {
+        const auto* held = dynamic_cast<const TSurveyBackup*>(account.SurveyBackups.FindByKey(survey));
+        if (held == nullptr)
+            return nullptr;
+        const auto* campaign = dynamic_cast<const TCampaign*>(held->Survey().Campaigns().ObjectAt(0));
+        return campaign->RespondentStatuses() != nullptr ? campaign->RespondentStatuses()->FindStatus("5")
+                                                         : nullptr;
+    };
+    // Status 5 of survey 13, answered here and kept.
+    auto answered = std::make_shared<TRespondentStatus>(5);
+    answered->CurrentPage = 7;
+    dynamic_cast<TCampaign&>(
+        *dynamic_cast<TSurveyBackup&>(*backup.SurveyBackups.FindByKey("13")).Survey().Campaigns().ObjectAt(0))
+        .RespondentStatuses()
+        ->AddStatus("5", answered);
+    backup.SaveToFiles(Key, true);
+    CommitNewFiles(data_);
+
+    for (const int32_t failing : {13, 12}) {
+        SCOPED_TRACE("survey " + std::to_string(failing) + " fails");
+        server_.failingSurvey = failing;
+        loginView_.typing = {{"alice", "pw"}};
+        EXPECT_FALSE(commands_->SynchronizeAccount());
+        ASSERT_EQ(backup.SurveyBackups.Count(), 2);
+        EXPECT_EQ(backup.SurveyBackups.KeyAt(0), "12");
+        EXPECT_EQ(backup.SurveyBackups.KeyAt(1), "13");
+        ASSERT_NE(statusOf(backup, "13"), nullptr);
+        EXPECT_EQ(statusOf(backup, "13")->CurrentPage, 7);
+        int selected = -1;
+        EXPECT_EQ(FillSurveyCampaignCombo(backup, 13, false, 5, selected).size(), 2u);
+        EXPECT_EQ(selected, 1);
+    }
+    // Saved as the auto-save saves, and read at the next start.
+    backup.SaveLogFiles(Key);
+    CommitNewFiles(data_);
+    auto fresh = TUserAccountBackup::CreateForLogin(data_, 7, 7);
+    bool resynchronise = false;
+    fresh->LoadFromFiles("", resynchronise, Key);
+    ASSERT_EQ(fresh->SurveyBackups.Count(), 2);
+    ASSERT_NE(statusOf(*fresh, "13"), nullptr);
+    EXPECT_EQ(statusOf(*fresh, "13")->CurrentPage, 7);
+
+    // Once both come again, the statuses held go with them.
+    server_.failingSurvey = -1;
+    loginView_.typing = {{"alice", "pw"}};
+    EXPECT_TRUE(commands_->SynchronizeAccount());
+    ASSERT_NE(statusOf(backup, "13"), nullptr);
+    EXPECT_EQ(statusOf(backup, "13")->CurrentPage, 7);
 }
 
 TEST_F(AccountCommandsTest, AcceptedCampaignIsNotSentAgainWhenALaterPassFails) {

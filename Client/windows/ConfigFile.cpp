@@ -1,5 +1,6 @@
 #include "Client/windows/ConfigFile.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 
@@ -85,8 +86,12 @@ TClientConfiguration ReadConfiguration(const std::string& configFile, const TGui
         }
     }
 
-    const int32_t minutes = StrToInt(ini.ReadString(ConfigSectionInit, "AutoSaveInterval", "30"));
-    config.AutoSaveIntervalMs = static_cast<int64_t>(minutes) * 60000;
+    int32_t minutes = StrToInt(ini.ReadString(ConfigSectionInit, "AutoSaveInterval", "30"));
+    // The timer holds an interval of at most 2^31 - 1 ms: a longer one is the longest it holds, and
+    // a negative one, which is no interval, counts as a missing key (the auto-save stays on).
+    if (minutes < 0)
+        minutes = DefaultAutoSaveMinutes;
+    config.AutoSaveIntervalMs = static_cast<int64_t>(std::min(minutes, MaxAutoSaveMinutes)) * 60000;
     config.AutoSaveEnabled = config.AutoSaveIntervalMs != 0;
 
     config.InstallationKey = ini.ReadString(ConfigSectionInit, "bckk", "");

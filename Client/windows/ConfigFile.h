@@ -22,6 +22,8 @@ inline constexpr const char* ConfigSectionSecurity = "Security";
 inline constexpr int32_t DefaultLocalHttpPort = 21000;
 inline constexpr int32_t DefaultLiveUpdateBlockSize = 300000;
 inline constexpr int32_t DefaultAutoSaveMinutes = 30;
+// The longest auto-save interval whose milliseconds a timer holds (2^31 - 1 ms).
+inline constexpr int32_t MaxAutoSaveMinutes = INT32_MAX / 60000;
 
 // What the client reads from its configuration file.
 struct TClientConfiguration {
@@ -55,6 +57,8 @@ std::string NewInstallationIdentifier();
 // address swaps, applies the optional settings of the "Security" section, and
 // writes a new identifier to Init/bckk when that key is empty. Local_Http_Port and
 // AutoSaveInterval are converted strictly: a value that is not an integer raises EConvertError.
+// The auto-save interval always fits the timer: a negative one reads as the default, a longer one
+// as MaxAutoSaveMinutes.
 TClientConfiguration ReadConfiguration(const std::string& configFile, const TGuidMaker& makeGuid = {});
 
 // Set by ReadConfiguration when LV_SIZE is 0 (the live update then cannot replace the program).

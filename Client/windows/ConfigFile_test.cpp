@@ -71,6 +71,13 @@ TEST_F(ConfigFileTest, MissingKeysGiveTheDefaults) {
         {"LV_SIZE=3000000\r\n", "", 21000, false, 300000, false, 1800000, true, false},
         {"AutoSaveInterval=0\r\n", "", 21000, false, 300000, false, 0, false, false},
         {"AutoSaveInterval=5\r\n", "", 21000, false, 300000, false, 300000, true, false},
+        // The timer holds at most 2^31 - 1 ms: a longer interval is the longest it holds, and a
+        // negative one (no interval at all) counts as a missing key.
+        {"AutoSaveInterval=35791\r\n", "", 21000, false, 300000, false, 2147460000, true, false},
+        {"AutoSaveInterval=71583\r\n", "", 21000, false, 300000, false, 2147460000, true, false},
+        {"AutoSaveInterval=2147483647\r\n", "", 21000, false, 300000, false, 2147460000, true, false},
+        {"AutoSaveInterval=-1\r\n", "", 21000, false, 300000, false, 1800000, true, false},
+        {"AutoSaveInterval=-2147483648\r\n", "", 21000, false, 300000, false, 1800000, true, false},
         {"ProxyHttp1.1=ok\r\n", "", 21000, false, 300000, false, 1800000, true, false},
         {"ProxyHttp1.1=OK\r\nLocal_Http_Port=98\r\n", "", 98, true, 300000, false, 1800000, true, false},
         {"", "DisableLU=OK\r\n", 21000, false, 300000, false, 1800000, true, true},

@@ -410,6 +410,14 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
     fState.ShowError = !fState.AnswersValid && kind != nkPrevious;
 
     if (kind == nkDocument) {
+        if (fState.AnswersValid) {
+            // The answers posted with a document's download are the status's now: logged and
+            // kept as those of any step, before the document goes.
+            LogStep(status);
+            KeepChanges();
+            if (fPort.RefreshStatusList)
+                fPort.RefreshStatusList();
+        }
         std::string key = GetRespondentLanguageKey(survey.Languages(), &status, tables);
         TDocumentContainer* document =
             fState.Repository != nullptr
@@ -902,31 +910,35 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
     if (name == "DisplayError" || name == "DisplayErrorV5") {
         if (!fState.ShowError)
             return "";
-        std::string message = fState.ValidationMessage;
+        // Each stored text is converted on its own, then they are joined: the question's message
+        // and the check's own one may each be marked or in the code page.
+        std::string message = MarkedToUTF8(fState.ValidationMessage);
         // Id 0 is no text: items without a text of their own carry it.
         if (fState.Repository != nullptr && fState.ValidationMessageID > 0 &&
             fState.Repository->HasText(fState.ValidationMessageID)) {
             const auto& [defaultCode, languageCode] = languageCodes();
             const TStringList& lines =
                 fState.Repository->GetText(fState.ValidationMessageID, languageCode, false, defaultCode);
-            message = lines.empty() ? std::string() : lines.front();
+            message = lines.empty() ? std::string() : MarkedToUTF8(lines.front());
         }
         if (name == "DisplayErrorV5") {
             if (options() != nullptr)
-                message = StringReplaceAll(message, "#DateFormat#", options()->InputDateFormat());
+                message =
+                    StringReplaceAll(message, "#DateFormat#", MarkedToUTF8(options()->InputDateFormat()));
             message = StringReplaceAll(message, "#Size#", std::to_string(fState.MaxUploadSize));
             // A line break, which the escaping below writes as the script's "\n".
-            message = StringReplaceAll(message, "#Ext#", "\n" + fState.ValidationMessage);
+            message = StringReplaceAll(message, "#Ext#", "\n" + MarkedToUTF8(fState.ValidationMessage));
         }
         // A check whose author left its message blank has nothing to tell: the page comes back
         // without an empty box.
         if (IsBlank(message))
             return "";
-        std::string body = std::string(CRLF) + CRLF + "function MM_goToURL() {" + CRLF +
-                           "  if (typeof RefreshFields == 'function') RefreshFields();" + CRLF +
-                           "  for (var i = 0; i < (MM_goToURL.arguments.length - 1); i += 2)" + CRLF +
-                           "    eval(MM_goToURL.arguments[i] + \".location='\" + MM_goToURL.arguments[i + 1] + \"'\");" +
-                           CRLF + "}" + CRLF + "alert('" + EscapeJavaScript(MarkedToUTF8(message)) + "');" + CRLF + CRLF;
+        std::string body =
+            std::string(CRLF) + CRLF + "function MM_goToURL() {" + CRLF +
+            "  if (typeof RefreshFields == 'function') RefreshFields();" + CRLF +
+            "  for (var i = 0; i < (MM_goToURL.arguments.length - 1); i += 2)" + CRLF +
+            "    eval(MM_goToURL.arguments[i] + \".location='\" + MM_goToURL.arguments[i + 1] + \"'\");" +
+            CRLF + "}" + CRLF + "alert('" + EscapeJavaScript(message) + "');" + CRLF + CRLF;
         if (name == "DisplayErrorV5")
             return body;
         return "<script type=\"text/javascript\">" + body + "</script>";

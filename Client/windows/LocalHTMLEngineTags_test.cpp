@@ -302,6 +302,39 @@ TEST_F(WidgetTagTest, TheErrorBoxBreaksTheLineBeforeTheChecksOwnMessage) {
               "alert('Up to 2 KB, typed as mm\\/dd\\/yyyy, of the types:\\npdf, \\'doc\\'');\r\n\r\n");
 }
 
+// The question's message and the check's own message are stored texts each in its own form (the
+// UTF-8 marker or the code page): each is converted on its own before they are joined.
+TEST_F(WidgetTagTest, TheErrorBoxConvertsTheQuestionsAndTheChecksMessageEachOnItsOwn) {
+    struct TCase {
+        const char* what;
+        std::string text;    // the question's message in the repository
+        std::string message; // the check's own message
+        std::string alert;   // between the quotes of the alert
+    } cases[] = {
+        {"marked text, code-page patterns", MarkUTF8("Types accept\xC3\xA9s :#Ext#"), "*.pdf; *.r\xE9sum\xE9",
+         "Types accept\xC3\xA9s :\\n*.pdf; *.r\xC3\xA9sum\xC3\xA9"},
+        {"code-page text, marked patterns", "Types accept\xE9s :#Ext#", MarkUTF8("*.\xC3\xA9t\xC3\xA9"),
+         "Types accept\xC3\xA9s :\\n*.\xC3\xA9t\xC3\xA9"},
+        {"both in the code page", "Fichiers \xE0 envoyer :#Ext#", "*.\xE9t\xE9",
+         "Fichiers \xC3\xA0 envoyer :\\n*.\xC3\xA9t\xC3\xA9"},
+        {"both marked", MarkUTF8("\xC3\x80 envoyer :#Ext#"), MarkUTF8("*.\xC3\xA9"),
+         "\xC3\x80 envoyer :\\n*.\xC3\xA9"},
+    };
+    auto& repository = *(engine.RunState().Repository = std::make_unique<TMultilingualRepository>());
+    auto& state = engine.RunState();
+    state.ShowError = true;
+    int32_t id = 500;
+    for (const auto& c : cases) {
+        TMultiLingualText text;
+        text.mSetString("en", c.text);
+        repository.AddText(++id, text, true);
+        state.ValidationMessageID = id;
+        state.ValidationMessage = c.message;
+        const std::string box = Tag("<#DisplayErrorV5>");
+        EXPECT_NE(box.find("alert('" + c.alert + "');"), std::string::npos) << c.what << ": " << box;
+    }
+}
+
 TEST_F(WidgetTagTest, SortedOptionInTheRespondentsLanguage) {
     auto& sort = AttrOrNew<TSortListByLangAttribute>(
         *dynamic_cast<TDrawingItem*>(engine.RunState().Questions->FindByKey("3")),

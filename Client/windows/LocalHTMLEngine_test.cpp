@@ -292,11 +292,20 @@ TEST_F(AnswerStepTest, EachStepIsKeptBeforeItsReply) {
     EXPECT_EQ(Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "101"}, {"TButtonItemX1.x", "1"}}).Status,
               200);
     EXPECT_EQ(Post(30, {{"TQuestionItem", "3"}, {"TButtonItemX3.x", "1"}}).Status, 200); // print
+    // Valid answers posted with a document's download are the status's: kept as those of any step.
+    // Answers that are not valid change nothing: nothing to keep.
+    for (const char* typed : {"7", "70"})
+        EXPECT_EQ(
+            Post(30,
+                 {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", typed}, {"TDownloadDocumentItemX5", "12"}})
+                .Body,
+            "Document not available");
+    EXPECT_EQ(GetOpenAnswer(status, 301), std::string("\x07") + "7");
     status.CurrentPage = 40;
     EXPECT_EQ(Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}}, {{"TUploadAnswerItemX4_401", "ok.bin", "y"}})
                   .Status,
               200);
-    EXPECT_EQ(kept, (std::vector<std::string>{"30", "30", "0 file finished"}));
+    EXPECT_EQ(kept, (std::vector<std::string>{"30", "30", "30", "0 file finished"}));
 
     full = true;
     status.HasAnswered = false;
