@@ -146,6 +146,10 @@ std::string MainActionCaption(TMainAction action) {
     return action < maActionCount ? Text(ActionRules[action].Caption) : std::string();
 }
 
+std::string MainActionToolbarCaption(TMainAction action) {
+    return action == maSynchronizeAllAccount ? Text(mtSynchronization) : MainActionCaption(action);
+}
+
 std::string ThemePictureSet(int32_t theme) {
     return theme >= 0 && theme <= 7 ? ThemePictureSets[theme] : ThemePictureSets[1];
 }
