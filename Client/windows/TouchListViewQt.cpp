@@ -83,8 +83,13 @@ protected:
         // The finger also acts as the mouse, as the system does with touch input: putting it down
         // presses (a row is picked, a second tap soon after on the same spot double-clicks) and
         // lifting it releases. A drag then clears the pick as it scrolls.
-        if (points.size() == 1 && (type == QEvent::TouchBegin || type == QEvent::TouchEnd))
-            PromoteToMouse(type == QEvent::TouchBegin, touch->points().front());
+        if (type == QEvent::TouchBegin && points.size() == 1) {
+            PromoteToMouse(true, touch->points().front());
+            pressed_ = true;
+        } else if (type == QEvent::TouchEnd && pressed_ && !touch->points().isEmpty()) {
+            PromoteToMouse(false, touch->points().front());
+            pressed_ = false;
+        }
         event->accept();
         return true;
     }
@@ -120,6 +125,7 @@ private:
     TKivoTouchableListView controller_;
     QElapsedTimer lastTap_;
     QPointF lastTapAt_;
+    bool pressed_ = false; // a press was sent and its release not yet
 };
 
 class TFieldEntry final : public QObject {
