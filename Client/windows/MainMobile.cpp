@@ -146,6 +146,10 @@ std::string MainActionCaption(TMainAction action) {
     return action < maActionCount ? Text(ActionRules[action].Caption) : std::string();
 }
 
+std::string MainActionToolbarCaption(TMainAction action) {
+    return action == maSynchronizeAllAccount ? Text(mtSynchronization) : MainActionCaption(action);
+}
+
 std::string ThemePictureSet(int32_t theme) {
     return theme >= 0 && theme <= 7 ? ThemePictureSets[theme] : ThemePictureSets[1];
 }
@@ -349,6 +353,8 @@ void TMainMobile::ReleaseSurveys() {
 void TMainMobile::RefreshLists(TUAInfo* account, int32_t surveyID, int32_t campaignID) {
     TUserAccountBackup* backup = LoadedBackup(account);
     int selected = -1;
+    // A list that showed a campaign keeps its chosen row while the refilled list still has it.
+    const std::vector<int> rows = SelectedCampaign() != nullptr ? selectedRows_ : std::vector<int>();
     if (backup != nullptr) {
         if (surveyID == -1 && SelectedCampaign() != nullptr) {
             surveyID = campaigns_[campaignIndex_].SurveyID;
@@ -359,6 +365,10 @@ void TMainMobile::RefreshLists(TUAInfo* account, int32_t surveyID, int32_t campa
         campaigns_.clear();
     }
     SelectCampaign(selected);
+    if (TCampaign* campaign = SelectedCampaign(); campaign != nullptr && !rows.empty()) {
+        selectedRows_ = rows;
+        RefreshList(campaign, false);
+    }
 }
 
 void TMainMobile::RefreshList(TCampaign* campaign, bool moveToNext) {
@@ -628,8 +638,9 @@ void TMainMobile::DeleteAccount() {
         backup = unopened.get();
     }
     const std::string undeleted = backup->DeleteFiles();
+    // The file names are the system's (UTF-8): the message is shown as UTF-8 as a whole.
     if (undeleted.find_first_not_of(" \r\n\t") != std::string::npos)
-        ShowMessageDialog(Text(mtUndeletableFiles) + undeleted, mtWarning, mbOKSet);
+        ShowMessageDialog(MarkedToUTF8(Text(mtUndeletableFiles)) + undeleted, mtWarning, mbOKSet, true);
     info_->Accounts.Remove(std::to_string(account->IR));
     // The account's files are already gone: the list without it is committed at once, or a stop
     // before the next save would list it again at the next start. The other accounts are saved

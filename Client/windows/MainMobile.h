@@ -84,6 +84,8 @@ struct TMainActionState {
 bool MainActionEnabled(TMainAction action, const TMainActionState& state);
 // The caption of a command (resource text).
 std::string MainActionCaption(TMainAction action);
+// The caption of the command's toolbar button: the synchronisation shows "Synchronization" there.
+std::string MainActionToolbarCaption(TMainAction action);
 
 // Colour themes: the toolbar's picture set of a stored value and the index of its menu entry
 // (0 "Blue" .. 6 "Green"; -1 for the white set, which has none).

@@ -92,6 +92,8 @@ public:
 
         for (int a = 0; a < maActionCount; ++a) {
             actions_[a] = new QAction(FromAnsi(MainActionCaption(static_cast<TMainAction>(a))), this);
+            // A toolbar button shows the action's icon text, the menus its text.
+            actions_[a]->setIconText(FromAnsi(MainActionToolbarCaption(static_cast<TMainAction>(a))));
             actions_[a]->setObjectName(QString::fromLatin1(ActionNames[a]));
             connect(actions_[a], &QAction::triggered, this, [this, a] { Run(static_cast<TMainAction>(a)); });
         }

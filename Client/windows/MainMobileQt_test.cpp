@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,33 @@ TEST(MainWindowQt, HeaderClickSortsTheStatusListAndShowsTheDirection) {
         EXPECT_EQ(names(), "CBA");
         EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
         window->close();
+    }
+    fs::remove_all(dir);
+}
+
+// The toolbar's buttons, in order, with the captions they show (a command may show another
+// caption in the menus).
+TEST(MainWindowQt, TheToolbarShowsItsCommandsUnderTheirToolbarCaptions) {
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_mainqt_bar_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        TMainMobile main(dir.string() + "/", {});
+        main.FormCreate();
+        std::unique_ptr<QMainWindow> window(CreateQtMainWindow(main, nullptr));
+        auto* toolbar = window->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+        ASSERT_NE(toolbar, nullptr);
+        std::vector<std::string> shown;
+        for (QAction* action : toolbar->actions()) {
+            const auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(action));
+            if (button != nullptr)
+                shown.push_back(button->text().toStdString());
+        }
+        EXPECT_EQ(shown, (std::vector<std::string>{"Connection", "Synchronization", "Add", "Modify", "Delete",
+                                                   "Options"}));
+        const auto* synchronize = window->findChild<QAction*>(QStringLiteral("TASynchronizeAllAccount"));
+        ASSERT_NE(synchronize, nullptr);
+        EXPECT_EQ(synchronize->text().toStdString(), "&Surveys and Answers");
     }
     fs::remove_all(dir);
 }

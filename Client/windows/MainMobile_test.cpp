@@ -39,6 +39,7 @@
 #include "tests/clientqt/CampaignListQuestions.h"
 #include "tests/clientqt/OneCampaignStore.h"
 #include "tests/support/LocalStoreFixture.h"
+#include "tests/support/ScriptedMessages.h"
 
 namespace oxbrow {
 namespace {
@@ -217,7 +218,11 @@ TEST_F(MainMobileTest, ListsTheAccountAndItsCampaigns) {
     EXPECT_EQ(bar.Widths, (std::array<int, 4>{185, 185, 185, 45}));
     EXPECT_TRUE(bar.ConnectedIcon);
 
-    // Refilling keeps the chosen pair.
+    // Refilling keeps the chosen pair, and the chosen row while the campaign still has it.
+    main_->SelectCampaign(0);
+    main_->SetSelectedRows({1});
+    main_->RefreshLists(main_->SelectedAccount(), -1, -1);
+    EXPECT_EQ(main_->SelectedRows(), std::vector<int>{1});
     main_->SelectCampaign(1);
     main_->RefreshLists(main_->SelectedAccount(), -1, -1);
     EXPECT_EQ(main_->SelectedCampaign(), webForm_);
@@ -618,6 +623,40 @@ TEST_F(MainMobileTest, AnAccountThatCannotBeOpenedIsDeletedOnlyAfterTheWarningAn
         expected.erase(name);
     EXPECT_EQ(left, expected);
     EXPECT_EQ(left.count("UA80.srz") + left.count("80_12_3_50_1.tuf") + left.count("UA8.txt"), 3u);
+}
+
+// The files that could not be deleted are named as the system names them: a data folder whose
+// name is not plain ASCII reads the same in the message.
+TEST(MainMobileFiles, TheUndeletableFilesOfADeletedAccountAreNamedAsTheyAre) {
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_main_\xC3\xA9t\xC3\xA9_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string folder = dir.string() + "/";
+    std::ofstream(dir / "UA8.srz") << "damaged";
+    storetest::TCrashingFileSystem files;
+    files.FailDeleteOf = "UA8.srz";
+    {
+        test::TScriptedMessages messages;
+        messages.answers = {mrYes, mrOk};
+        SetConnected(true);
+        TMainMobile main(folder, {});
+        main.FormCreate();
+        auto* unopened = new TUAInfo(folder, nullptr);
+        unopened->I = unopened->IR = 8;
+        unopened->L = unopened->LR = "bob";
+        main.ClientInfo().Accounts.Add("8", unopened);
+        main.FillAccountList();
+        main.SelectAccount(0);
+        {
+            storetest::TFileSystemScope scope(files);
+            ASSERT_TRUE(main.Execute(maDeleteAccountInfo));
+        }
+        SetConnected(false);
+        ASSERT_EQ(messages.Texts().size(), 2u);
+        EXPECT_EQ(messages.Texts()[1].rfind("The following files cannot be deleted.", 0), 0u) << messages.Texts()[1];
+        EXPECT_NE(messages.Texts()[1].find("\r\n" + folder + "UA8.srz\r\n"), std::string::npos) << messages.Texts()[1];
+    }
+    fs::remove_all(dir);
 }
 
 TEST_F(MainMobileTest, ClosingWhileDisconnectedNeverAsksAboutUnsentAnswers) {

@@ -3,9 +3,14 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QInputDevice>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTouchEvent>
 
 #include "Client/windows/EventGuard.h"
@@ -75,13 +80,52 @@ protected:
             points.push_back(point);
         }
         controller_.HandleTouch(points);
+        // The finger also acts as the mouse, as the system does with touch input: putting it down
+        // presses (a row is picked, a second tap soon after on the same spot double-clicks) and
+        // lifting it releases. A drag then clears the pick as it scrolls.
+        if (type == QEvent::TouchBegin && points.size() == 1) {
+            PromoteToMouse(true, touch->points().front());
+            pressed_ = true;
+        } else if (type == QEvent::TouchEnd && pressed_ && !touch->points().isEmpty()) {
+            PromoteToMouse(false, touch->points().front());
+            pressed_ = false;
+        }
         event->accept();
         return true;
     }
 
 private:
+    void PromoteToMouse(bool down, const QEventPoint& point) {
+        QWidget* viewport = list_->viewport();
+        const QPointF local = point.position();
+        const QPointF global = point.globalPosition();
+        if (!down) {
+            QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &release);
+            return;
+        }
+        const bool second = lastTap_.isValid() &&
+                            lastTap_.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() &&
+                            (local - lastTapAt_).manhattanLength() <= QGuiApplication::styleHints()->startDragDistance();
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &press);
+        if (second) {
+            lastTap_.invalidate();
+            QMouseEvent twice(QEvent::MouseButtonDblClick, local, global, Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(viewport, &twice);
+            return;
+        }
+        lastTap_.start();
+        lastTapAt_ = local;
+    }
+
     QAbstractItemView* list_;
     TKivoTouchableListView controller_;
+    QElapsedTimer lastTap_;
+    QPointF lastTapAt_;
+    bool pressed_ = false; // a press was sent and its release not yet
 };
 
 class TFieldEntry final : public QObject {

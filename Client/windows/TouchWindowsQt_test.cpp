@@ -161,6 +161,46 @@ TEST(TouchWindowsQt, ADragMovesTheListAsFarAsTheFinger) {
     EXPECT_EQ(list.rowAt(list.viewport()->height() / 2), (list.viewport()->height() / 2 + 40) / 30);
 }
 
+// A finger that touches a row and lifts without moving picks the row, as a click does, and a
+// second tap on it double-clicks; a drag that scrolls picks none.
+TEST(TouchWindowsQt, ATapSelectsTheTouchedRowAndADragSelectsNone) {
+    TouchScreen();
+    QStandardItemModel model(100, 2);
+    for (int row = 0; row < 100; ++row)
+        model.setItem(row, 0, new QStandardItem(QString::number(row)));
+    QTableView list;
+    list.setModel(&model);
+    list.setSelectionBehavior(QAbstractItemView::SelectRows);
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.verticalHeader()->setMinimumSectionSize(30);
+    list.verticalHeader()->setDefaultSectionSize(30);
+    list.resize(300, 400);
+    ASSERT_TRUE(RegisterQtTouchScrolling(&list));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+
+    QWidget* viewport = list.viewport();
+    const QPoint third(20, 2 * 30 + 15);
+    QTest::touchEvent(viewport, TouchScreen()).press(0, third, viewport);
+    QTest::touchEvent(viewport, TouchScreen()).release(0, third, viewport);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(list.selectionModel()->selectedRows().front().row(), 2);
+
+    // A second tap on the same row soon after is a double click (the main window opens the row).
+    int doubleClickedRow = -1;
+    QObject::connect(&list, &QAbstractItemView::doubleClicked,
+                     [&doubleClickedRow](const QModelIndex& index) { doubleClickedRow = index.row(); });
+    QTest::touchEvent(viewport, TouchScreen()).press(0, third, viewport);
+    QTest::touchEvent(viewport, TouchScreen()).release(0, third, viewport);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(doubleClickedRow, 2);
+
+    DragUp(list, 90);
+    EXPECT_GT(TopRow(list), 0);
+    EXPECT_TRUE(list.selectionModel()->selectedRows().isEmpty());
+}
+
 TEST(TouchWindowsQt, TheRespondentListScrollsByTouchAndSearchesTheChosenFieldForAKey) {
     TouchScreen();
     TAdressBook book;
