@@ -442,6 +442,8 @@ int RunClient(int argc, char** argv) {
             run.AutoSaveTimer.stop();
             SetProbeAllowed(false);
             run.ReceiveTimeout.reset();
+            // Closing the main window ends the program, whatever other window is still up.
+            QCoreApplication::quit();
         });
         run.SurveyView = CreateQtSurveyWindowView(*run.SurveyWindow);
         run.KeyboardView = CreateQtKeyboardSelectView();

@@ -344,6 +344,13 @@ private:
                     if (auto* main = qobject_cast<QMainWindow*>(top))
                         main->close();
             });
+            // A program still running long after the close tells which windows kept it.
+            QTimer::singleShot(20000, [] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->isVisible())
+                        std::printf("still shown: %s\n", top->objectName().toStdString().c_str());
+                std::fflush(stdout);
+            });
         } else {
             Fail("unknown step " + verb);
         }

@@ -36,6 +36,9 @@ public:
         window_.setObjectName(QStringLiteral("ProgressBarForm"));
         window_.setWindowTitle(FromAnsi(ProgressWindowCaption));
         window_.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        // Shown while the store works, also during the closing save: it never keeps the program
+        // running once the main window has closed.
+        window_.setAttribute(Qt::WA_QuitOnClose, false);
         auto* layout = new QHBoxLayout(&window_);
         bar_ = new QProgressBar(&window_);
         bar_->setTextVisible(false);

@@ -2,6 +2,7 @@
 // written and read, full at the end, hidden afterwards.
 #include <QApplication>
 #include <QLabel>
+#include <QMainWindow>
 #include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Client/windows/ProgressBarForm.h"
 #include "Client/windows/QtViews.h"
 #include "session/LocalStore.h"
 #include "session/UserAccountBackup.h"
@@ -116,6 +118,23 @@ TEST(StoreProgressQt, AWriteRunsNoOtherHandlerWhileItShowsItsProgress) {
     EXPECT_FALSE(ranDuringTheWrite);
     QCoreApplication::processEvents();
     EXPECT_TRUE(ranDuringTheWrite);
+}
+
+// The closing save shows the progress window too: once the main window has closed, the program
+// ends even if that window is still up.
+TEST(StoreProgressQt, TheProgressWindowNeverKeepsTheProgramRunning) {
+    auto view = CreateQtProgressView();
+    view->ShowWindow();
+    QMainWindow main;
+    main.show();
+    QTimer::singleShot(0, &main, [&main] { main.close(); });
+    // A program kept running ends here with 1 instead.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    view->HideWindow();
 }
 
 } // namespace

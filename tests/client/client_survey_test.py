@@ -36,8 +36,13 @@ OPEN_TEXT = "Rex & Co"
 
 
 def finish(process, timeout):
-    out, err = process.communicate(timeout=timeout)
-    return out, err
+    try:
+        return process.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        # The steps it did show where it stopped.
+        process.kill()
+        out, err = process.communicate()
+        raise AssertionError(("no end after %d s" % timeout, out, err[-3000:]))
 
 
 def main():
