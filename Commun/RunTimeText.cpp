@@ -136,24 +136,10 @@ std::string IntToStr(int64_t value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string FloatToStr(double value) {
-    if (std::isnan(value)) {
-        return "NAN";
-    }
-    if (std::isinf(value)) {
-        return value < 0 ? "-INF" : "INF";
-    }
-    if (value == 0) {
-        return "0";
-    }
-    std::string digits;
-    int exponent = 0;
-    DecimalDigits(std::fabs(value), digits, exponent);
-    const char separator = FormatSettings().DecimalSeparator;
+std::string LayOutGeneralDigits(bool negative, const std::string& digits, int exponent, char separator) {
     const int count = static_cast<int>(digits.size());
-
     std::string out;
-    if (value < 0) {
+    if (negative) {
         out += '-';
     }
     if (exponent >= GeneralPrecision || exponent < -4) {
@@ -181,6 +167,23 @@ std::string FloatToStr(double value) {
         out += digits;
     }
     return out;
+}
+
+std::string FloatToStr(double value) {
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-INF" : "INF";
+    }
+    if (value == 0) {
+        return "0";
+    }
+    std::string digits;
+    int exponent = 0;
+    DecimalDigits(std::fabs(value), digits, exponent);
+    const char separator = FormatSettings().DecimalSeparator;
+    return LayOutGeneralDigits(value < 0, digits, exponent, separator);
 }
 
 bool TryStrToInt(std::string_view text, int32_t& value) {

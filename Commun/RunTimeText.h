@@ -42,6 +42,10 @@ std::string IntToStr(int64_t value);
 // lies in -4..14; otherwise exponent form ("1E20", "1.5E-7", "-1.23456789012346E-5").
 // Zero of either sign gives "0"; infinities "INF" and "-INF"; not-a-number "NAN".
 std::string FloatToStr(double value);
+// The general number layout of those texts for a value's significant digits (no leading zero) and
+// its decimal exponent: plain from 1E-4 to below 1E15, else one digit, the separator, the rest and
+// "E" with the exponent.
+std::string LayOutGeneralDigits(bool negative, const std::string& digits, int exponent, char separator);
 
 // Integers: optional leading blanks, optional sign, decimal digits or a hexadecimal number behind
 // "$" or "0x"; nothing may follow the digits. Out-of-range values are refused.

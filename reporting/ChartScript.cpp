@@ -171,31 +171,7 @@ std::string ScriptFloat(double value) {
     }
     int exponent = 0;
     std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
-    const int count = static_cast<int>(digits.size());
-    std::string out = value < 0 ? "-" : "";
-    if (exponent >= 15 || exponent < -4) {
-        out += digits[0];
-        if (count > 1) {
-            out += '.';
-            out.append(digits, 1);
-        }
-        out += 'E' + IntToStr(exponent);
-    } else if (exponent >= 0) {
-        const int whole = exponent + 1;
-        if (count <= whole) {
-            out += digits;
-            out.append(static_cast<size_t>(whole - count), '0');
-        } else {
-            out.append(digits, 0, static_cast<size_t>(whole));
-            out += '.';
-            out.append(digits, static_cast<size_t>(whole));
-        }
-    } else {
-        out += "0.";
-        out.append(static_cast<size_t>(-exponent - 1), '0');
-        out += digits;
-    }
-    return out;
+    return LayOutGeneralDigits(value < 0, digits, exponent, '.');
 }
 
 // ---- Palettes ----
