@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1233,11 +1234,19 @@ TEST_F(DesktopChartQt, StoredNamesShowInTheirOwnCharacters) {
 }
 
 // Names that look like markup are drawn as written: as categories, series and legend names and in
-// the title, on every kind of chart (the dashboards' pictures are drawn from the same chart).
+// the title, on every kind of chart (the dashboards' pictures are drawn from the same chart),
+// whether stored in the code page, marked or in ASCII.
 TEST_F(DesktopChartQt, NamesThatLookLikeMarkupAreDrawnAsWritten) {
-    const std::vector<std::string> answers = {"x < y > z", "A<B", "Blue <b>", "<b>bold</b> answer"};
-    const std::vector<std::string> rows = {"R&D <i>", "Blue <b>"};
-    SetTable(rows, answers, {{10, 20, 30, 40}, {40, 30, 20, 10}});
+    const std::vector<std::string> answers = {"x < y > z",        "A<B",
+                                              "Blue <b>",         "<b>bold</b> answer",
+                                              "Caf\xE9 <th\xE9>", "\x07\xC3\x89t\xC3\xA9 > <hiver"};
+    const std::vector<std::string> rows = {"R&D <i>", "Blue <b>", "\x07<u>\xC3\xA9t\xC3\xA9</u>"};
+    // The stored names above as they are written, in UTF-8.
+    const std::map<std::string, std::string> written = {
+        {"Caf\xE9 <th\xE9>", "Caf\xC3\xA9 <th\xC3\xA9>"},
+        {"\x07\xC3\x89t\xC3\xA9 > <hiver", "\xC3\x89t\xC3\xA9 > <hiver"},
+        {"\x07<u>\xC3\xA9t\xC3\xA9</u>", "<u>\xC3\xA9t\xC3\xA9</u>"}};
+    SetTable(rows, answers, {{10, 20, 30, 40, 15, 25}, {40, 30, 20, 10, 25, 15}, {5, 10, 15, 20, 25, 30}});
     property->MainChart->Title.Lines = {"Sales <u>x</u> & more"};
     property->MainChart->Title.Visible = true;
     for (const int type : {1, 6, 11, 17, 20, 31, 34}) {
@@ -1261,7 +1270,9 @@ TEST_F(DesktopChartQt, NamesThatLookLikeMarkupAreDrawnAsWritten) {
             }
         }
         // Whole, or cut where the room is short (a radar's names), " ..." after the head.
-        auto expectDrawn = [&](const std::string& name) {
+        auto expectDrawn = [&](const std::string& stored) {
+            const auto it = written.find(stored);
+            const std::string name = it != written.end() ? it->second : stored;
             const QString full = QString::fromStdString(name);
             EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
                                     [&](const QString& text) {

@@ -191,6 +191,7 @@ TEST_F(ReportTablesBuilderTest, NamesHoldingANumberSignAreWrittenAsNamed) {
         {"Room #12", "Room #12"},
         {"#5", "#5"},
         {"\x07\xC3\x89tage #3", "\xC3\x89tage #3"},
+        {"Pi\xE8" "ce #12", "Pi\xC3\xA8" "ce #12"},
         {"Floor # 2", "Floor # 2"},
     };
     for (const TCase& c : cases) {
