@@ -97,7 +97,8 @@ std::string TAxe::CategoriesText() const {
                 if (at != std::string::npos) {
                     image.replace(at, 5, "ImageHTML");
                 }
-                texts.push_back(JsQuote("<img style=\"max-width:100px;max-height:100px\" " + image + " />", true));
+                texts.push_back(JsQuote(
+                    "<img style=\"max-width:100px;max-height:100px\" " + MarkedToUTF8(image) + " />", false));
             } else {
                 texts.push_back(JsQuote(category.Name, true));
             }

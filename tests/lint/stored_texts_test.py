@@ -1,7 +1,8 @@
 """Stored 8-bit texts (the code page, or UTF-8 behind the marker) leave the model only through the
 conversion, each text on its own. This check reads the sources and fails on the forms that skip it:
 
-  joined    a marker conversion given texts joined with "+": the marker of any later text stays a
+  joined    a marker conversion given texts joined with "+" (also the helpers that convert: Qt names,
+            a script string quoted with conversion): the marker of any later text stays a
             character, and a text of the other form is misread; convert each, then join;
   marker    HasUTF8Marker (the marker anywhere) deciding how a text converts: only a leading marker
             makes a text UTF-8; MarkedToUTF8 and MarkedToWide decide;
@@ -20,7 +21,9 @@ import sys
 FOLDERS = ["Commun", "survey", "respondents", "styling", "items", "session", "Client", "analysis", "reporting",
            "updater"]
 CONVERSIONS = re.compile(r"\b(MarkedToUTF8|MarkedToWide|ModelTextToWide|ModelTextToHtml|LinesToUtf8|FromAnsi|"
-                         r"MarkedListToUTF8List|MarkedListToWideList)\(")
+                         r"MarkedListToUTF8List|MarkedListToWideList|FromMarked|ToQString|PlainName|Utf8Of)\(")
+# A script string that converts its text (its last argument true).
+SCRIPT_QUOTE = re.compile(r"\bJsQuote\(")
 BYTE_CUTS = re.compile(r"\b(WrapLinesToLength|CutHtmlTextToLength|CutTextToLength|CutListTextToLength)\(")
 TO_UTF8 = re.compile(r"\b(MarkedToUTF8|AnsiToUtf8|LinesToUtf8|MarkedListToUTF8List)\(")
 ADDRESS = re.compile(r"\b(link|location)\w*->UL?\b")
@@ -107,6 +110,10 @@ def faults(path, text):
         arg = argument(text, m.end())
         if joins(arg):
             add(m.start(), "joined", m.group(0) + arg + ")")
+    for m in SCRIPT_QUOTE.finditer(text):
+        arg = argument(text, m.end())
+        if re.search(r",\s*true\s*$", arg) and joins(arg):
+            add(m.start(), "joined", m.group(0) + arg + ")")
     if not path.startswith("Commun/CodePage."):
         for m in re.finditer(r"\bHasUTF8Marker\(", text):
             add(m.start(), "marker", text[m.start():m.start() + 60])
@@ -142,19 +149,22 @@ def scan(root):
 
 def self_check():
     """The check finds each form it is meant to find, and passes the converted forms."""
-    bad = {
-        "joined": 'x = MarkedToUTF8(survey.Name + " - " + campaign.Name);',
-        "marker": "if (HasUTF8Marker(line)) {}",
-        "byte cut": "w = WrapLinesToLength(TStringList{MarkedToUTF8(line)}, 120);",
-        "address": 'p = BuildHtmlLink(p, "", StringReplaceAll(link->U, "&", "&amp;"), link->T, 0);',
-    }
+    bad = [
+        ("joined", 'x = MarkedToUTF8(survey.Name + " - " + campaign.Name);'),
+        ("joined", 'x = JsQuote(series.Name + " " + point.Label, true);'),
+        ("joined", "q = PlainName(series.Title + category.Name);"),
+        ("marker", "if (HasUTF8Marker(line)) {}"),
+        ("byte cut", "w = WrapLinesToLength(TStringList{MarkedToUTF8(line)}, 120);"),
+        ("address", 'p = BuildHtmlLink(p, "", StringReplaceAll(link->U, "&", "&amp;"), link->T, 0);'),
+    ]
     html = 'tag = "<a href=\\"" + StringReplaceAll(attributes.LinkUrl, "\\"", "&quot;");'
     good = ['x = MarkedToUTF8(survey.Name) + " - " + MarkedToUTF8(campaign.Name);',
             "w = WrapUtf8LinesToLength(TStringList{MarkedToUTF8(line)}, 120);",
             'p = BuildHtmlLink(p, "", LinkAddressHtml(link->U), link->T, 0);',
+            'x = JsQuote("<img " + MarkedToUTF8(image) + " />", false);',
             "defaults.LinkUrl = link->U;", "s = MarkedToWide(text.substr(pos + 1));"]
     failures = []
-    for kind, line in bad.items():
+    for kind, line in bad:
         if not any((": %s: " % kind) in f for f in faults("x.cpp", line)):
             failures.append("not found (%s): %s" % (kind, line))
     if not faults("TextHtml.cpp", html):
