@@ -222,6 +222,44 @@ TEST_F(FieldViewTest, StatusFieldCellsReadLikeTheirDerivedDataQuestions) {
     }
 }
 
+// The status fields an anonymous campaign's list hides (who answered, and when) stay hidden in
+// every column that reads them, the one-answer column of their derived-data question too.
+TEST_F(FieldViewTest, AnAnonymousListHidesWhoAnsweredInEveryColumnOfTheStatusField) {
+    auto& answered = items.AddQuestion("TDiffDataQuestionItem", 72, "Has answered");
+    PutTestAttribute(answered, std::make_unique<TDDAttribute>()).DD = 2;
+    PutTestAttribute(AddTestAnswer(answered, "TDiffDataAnswerItem", 721, "Yes"),
+                     std::make_unique<TDDAnswerAttribute>(3, 0));
+    auto& answerDate = items.AddQuestion("TDiffDataQuestionItem", 73, "Answer date");
+    PutTestAttribute(answerDate, std::make_unique<TDDAttribute>()).DD = 3;
+    items.IndexAnswers();
+    status.HasAnswered = true;
+    status.AnswerDate = "202401161010";
+    struct TCase {
+        uint8_t CampaignType;
+        uint8_t Type;
+        int Question, Answer;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {ctNominative, fvtAnswer, 72, 721, "2:1"},
+        {ctSemiAnonymous, fvtAnswer, 72, 721, "2:1"},
+        {ctAnonymous, fvtAnswer, 72, 721, "1:Not applicable"},
+        {ctAnonymous, fvtQuestion, 72, 0, "1:Not applicable"},
+        {ctAnonymous, fvtAnswer, 73, 0, "1:Not applicable"},
+        {ctAnonymous, fvtDateValue, 73, 0, "1:Not applicable"},
+        // Reminders are not hidden.
+        {ctAnonymous, fvtQuestion, 70, 0, "1:2"},
+    };
+    for (const TCase& c : cases) {
+        campaign.Settings.Type = c.CampaignType;
+        EXPECT_EQ(Cell(c.Type, 0, c.Question, c.Answer, dmRespondentList), c.Expected)
+            << int(c.CampaignType) << " " << int(c.Type) << " " << c.Question;
+    }
+    // Outside the list the fields read as they are.
+    campaign.Settings.Type = ctAnonymous;
+    EXPECT_EQ(Cell(fvtAnswer, 0, 72, 721, dmSurveyPage), "2:1");
+}
+
 TEST_F(FieldViewTest, UnknownAnonymousNotApplicableAndMaskedRules) {
     // A web-form campaign answering like an anonymous one.
     campaign.Settings.Type = ctWebForm;
