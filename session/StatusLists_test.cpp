@@ -397,6 +397,7 @@ TEST(StatusLists, HiddenColumnsSortByWhatTheListShows) {
     view.Displayed.Add("2", new TFieldView(fvtNumericValue, 0, 12, 0));
     view.Displayed.Add("3", new TFieldView(fvtDateValue, 0, answerDate, 0));
     view.Displayed.Add("4", new TFieldView(fvtQuestion, 0, answerDate, 0));
+    view.Displayed.Add("5", new TFieldView(fvtAnswer, 0, answerDate, 0));
     // Zed comes first; every real value puts Amy first on a first click.
     const TRespondent zed = MakeRespondent(1, "Zed", "Young", "zed@example.org");
     const TRespondent amy = MakeRespondent(2, "Amy", "Abel", "amy@example.org");
@@ -412,8 +413,8 @@ TEST(StatusLists, HiddenColumnsSortByWhatTheListShows) {
         bool FieldsShown;
         std::vector<int> HiddenColumns;
     } cases[] = {
-        {ctWebForm, 2, true, {0, 1, 2, 3, 4}}, // identities "Anonymous", answers "Not applicable"
-        {2, 0, true, {1, 2, 3, 4}},             // names shown, answers "Not applicable"
+        {ctWebForm, 2, true, {0, 1, 2, 3, 4, 5}}, // identities "Anonymous", answers "Not applicable"
+        {2, 0, true, {1, 2, 3, 4, 5}},             // names shown, answers "Not applicable"
         {ctWebForm, 0, false, {0}},             // names "Unknown"
     };
     for (const auto& c : cases) {
