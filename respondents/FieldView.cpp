@@ -491,7 +491,11 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
                 GetComputedText(*status, *question, campaign, skipUnanswered, questions, answers, text);
             return code == 0 ? text : ErrorText(*question, code);
         }
+        // Classes and recoded answers tell the answers they come from: an anonymous list shows
+        // them no more than it shows those answers.
         if (question != nullptr && IsItemOfClass(question, "TClassificationQuestionItem")) {
+            if (anonymousList)
+                return Text(txNotApplicable);
             if (masked(question, personal))
                 return maskText;
             std::u16string text;
@@ -504,6 +508,8 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
             return text;
         }
         if (question != nullptr && IsItemOfClass(question, "TRecodedQuestionItem")) {
+            if (anonymousList)
+                return Text(txNotApplicable);
             if (masked(question, personal))
                 return maskText;
             if (status == nullptr)

@@ -9,6 +9,7 @@
 #include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/ThreadTexts.h"
+#include "items/AnalysisQuestions.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/AnswerValues.h"
 #include "respondents/Campaign.h"
@@ -258,6 +259,36 @@ TEST_F(FieldViewTest, AnAnonymousListHidesWhoAnsweredInEveryColumnOfTheStatusFie
     // Outside the list the fields read as they are.
     campaign.Settings.Type = ctAnonymous;
     EXPECT_EQ(Cell(fvtAnswer, 0, 72, 721, dmSurveyPage), "2:1");
+}
+
+// Questions derived from the respondent's answers (recoded answers, classes) read "Not applicable"
+// in the list of a campaign whose answers are anonymous, as the answers they come from do.
+TEST_F(FieldViewTest, AnAnonymousListHidesAnswersBehindTheQuestionsDerivedFromThem) {
+    auto& recoded =
+        dynamic_cast<TRecodedQuestionItem&>(items.AddQuestion("TRecodedQuestionItem", 60, "Recoded"));
+    recoded.Sources.Add("10", &items.Question(10));
+    auto& classes = items.AddQuestion("TClassificationQuestionItem", 40, "Classes");
+    AddTestAnswer(classes, "TCheckBoxItem", 401, "Young");
+    items.IndexAnswers();
+    SetNumericValue(status, 401, 1);
+    struct TCase {
+        uint8_t CampaignType;
+        uint8_t Mode;
+        const char* Recoded;
+        const char* Classes;
+    };
+    const TCase cases[] = {
+        {ctNominative, dmRespondentList, "1:Blue\nRed", "1:Young"},
+        {ctSemiAnonymous, dmRespondentList, "1:Not applicable", "1:Not applicable"},
+        {ctAnonymous, dmRespondentList, "1:Not applicable", "1:Not applicable"},
+        {ctAnonymous, dmAnalysis, "1:Blue\nRed", "1:Young"},
+    };
+    for (const TCase& c : cases) {
+        campaign.Settings.Type = c.CampaignType;
+        SCOPED_TRACE(std::to_string(c.CampaignType) + " " + std::to_string(c.Mode));
+        EXPECT_EQ(Cell(fvtQuestion, 0, 60, 0, c.Mode), c.Recoded);
+        EXPECT_EQ(Cell(fvtQuestion, 0, 40, 0, c.Mode), c.Classes);
+    }
 }
 
 TEST_F(FieldViewTest, UnknownAnonymousNotApplicableAndMaskedRules) {
