@@ -693,6 +693,10 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
             return Decimal(status->GetID());
         return FieldOrderIndex == 2 ? Decimal(status->RespondentID) : std::u16string();
     case fvtDateValue: {
+        // A date answer is an answer: hidden in a semi-anonymous list too, as every other answer column
+        // hides it there.
+        if (anonymousList && question != nullptr && !IsItemOfClass(question, "TDiffDataQuestionItem"))
+            return Text(txNotApplicable);
         if (listMode && effectiveType == 2 && question != nullptr) {
             const bool diffData = IsItemOfClass(question, "TDiffDataQuestionItem");
             if (!diffData || DiffDataKind(*question) != 1)

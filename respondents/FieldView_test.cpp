@@ -291,6 +291,27 @@ TEST_F(FieldViewTest, AnAnonymousListHidesAnswersBehindTheQuestionsDerivedFromTh
     }
 }
 
+// Every column that reads an answer shows "Not applicable" in the list of a campaign whose answers
+// are semi-anonymous or anonymous, whatever the kind of column.
+TEST_F(FieldViewTest, EveryAnswerColumnOfAnAnonymousListReadsNotApplicable) {
+    struct TColumn {
+        uint8_t Type;
+        int Question, Answer;
+    };
+    const TColumn columns[] = {
+        {fvtQuestion, 90, 0},    {fvtAnswer, 10, 101},      {fvtAnswerLabels, 10, 0},
+        {fvtNumericValue, 30, 0}, {fvtAnswerText, 90, 901}, {fvtDateValue, 90, 0},
+    };
+    for (uint8_t type : {ctSemiAnonymous, ctAnonymous}) {
+        campaign.Settings.Type = type;
+        for (const TColumn& c : columns)
+            EXPECT_EQ(Cell(c.Type, 0, c.Question, c.Answer, dmRespondentList), "1:Not applicable")
+                << int(type) << " " << int(c.Type);
+    }
+    campaign.Settings.Type = ctNominative;
+    EXPECT_EQ(Cell(fvtDateValue, 0, 90, 0, dmRespondentList), "3:05/03/2024");
+}
+
 TEST_F(FieldViewTest, UnknownAnonymousNotApplicableAndMaskedRules) {
     // A web-form campaign answering like an anonymous one.
     campaign.Settings.Type = ctWebForm;
