@@ -462,6 +462,13 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
                                     IsItemOfClass(question, "TAnalysisQuestionItem"))) {
             if (listMode && effectiveType == 2 && AnonymousListHidesStatusKind(DiffDataKind(*question)))
                 return Text(txNotApplicable);
+            // An analysis decided by a page question or a computed variable shows the respondent's
+            // answer, which an anonymous list hides.
+            if (anonymousList && IsItemOfClass(question, "TAnalysisQuestionItem")) {
+                const TSurvey::TAnalysisSourceKind source = TSurvey::GetSourceKind(*question);
+                if (source.DerivedDataKind == 255 && source.AddressBookField == 255)
+                    return Text(txNotApplicable);
+            }
             if (masked(question, personal))
                 return maskText;
             if (status == nullptr)

@@ -19,6 +19,8 @@
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
+#include "items/AnalysisQuestions.h"
+#include "survey/SurveyCollections.h"
 #include "tests/clientqt/CampaignListQuestions.h"
 
 namespace oxbrow {
@@ -380,6 +382,41 @@ TEST(StatusLists, DataViewListColumnsRowsAndSorting) {
 // A list that hides a column's values behind "Anonymous", "Unknown" or "Not applicable" orders its
 // rows by what it shows, so that the order tells nothing the cells hide; that holds for statuses
 // added on this machine too, which carry no campaign id of their own.
+// An analysis question over an answer shows that answer; the list of a campaign whose answers are
+// semi-anonymous or anonymous hides it as it hides the answer.
+TEST(StatusLists, AnAnalysisOfAnAnswerIsHiddenWhereTheAnswerIs) {
+    TSurvey survey;
+    survey.ID = 12;
+    AddCampaignListQuestions(survey);
+    const std::unique_ptr<TQuestionCollec> pageQuestions =
+        survey.GetQuestionItems(TSurvey::AllQuestionSources(false));
+    auto& colour = dynamic_cast<TQuestionItem&>(*pageQuestions->FindByKey("10"));
+    std::unique_ptr<TAnalysisQuestionItem> analysis = TAnalysisQuestionItem::CreateFromQuestion(colour);
+    analysis->SetQuestionId(70);
+    survey.AnalysisItems().Add("70", analysis.release());
+    auto* campaign = new TCampaign();
+    campaign->Settings.ID = 3;
+    campaign->SetSurvey(&survey);
+    survey.Campaigns().Add("3", campaign);
+    campaign->DataView().Displayed.Add("0", new TFieldView(fvtRespondent, 106, 0, 0));
+    campaign->DataView().Displayed.Add("1", new TFieldView(fvtQuestion, 0, 70, 0));
+    const TRespondent zed = MakeRespondent(1, "Zed", "Young", "zed@example.org");
+    AddRespondentStatuses({&zed}, *campaign, 1);
+    TRespondentStatus& status = *campaign->RespondentStatuses()->FindStatus("1");
+    AnswerCampaignListQuestions(status, 3, "40");
+    for (auto [type, expected] :
+         {std::pair{0, "Red"}, std::pair{1, "Not applicable"}, std::pair{2, "Not applicable"}}) {
+        campaign->Settings.Type = static_cast<uint8_t>(type);
+        std::vector<TListColumn> columns;
+        std::unique_ptr<TObjectCollection> answers, questions;
+        SetupDataViewListColumns(columns, survey, *campaign, answers, questions);
+        TListRow row;
+        FillDataViewListItem(*campaign, status, row, *answers, *questions);
+        EXPECT_EQ(row.Caption, "Zed Young") << type;
+        EXPECT_EQ(row.SubItems.at(0), expected) << type;
+    }
+}
+
 TEST(StatusLists, HiddenColumnsSortByWhatTheListShows) {
     TSurvey survey;
     survey.ID = 12;
