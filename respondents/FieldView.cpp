@@ -460,15 +460,18 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
         }
         if (question != nullptr && (IsItemOfClass(question, "TDiffDataQuestionItem") ||
                                     IsItemOfClass(question, "TAnalysisQuestionItem"))) {
-            if (listMode && effectiveType == 2 && AnonymousListHidesStatusKind(DiffDataKind(*question)))
-                return Text(txNotApplicable);
-            // An analysis decided by a page question or a computed variable shows the respondent's
-            // answer, which an anonymous list hides.
-            if (anonymousList && IsItemOfClass(question, "TAnalysisQuestionItem")) {
+            // An analysis shows what decides it: a status field is hidden as that field is, and a
+            // page question or a computed variable as the respondent's answers are.
+            int kind = DiffDataKind(*question);
+            if (listMode && IsItemOfClass(question, "TAnalysisQuestionItem")) {
                 const TSurvey::TAnalysisSourceKind source = TSurvey::GetSourceKind(*question);
-                if (source.DerivedDataKind == 255 && source.AddressBookField == 255)
+                if (anonymousList && source.DerivedDataKind == 255 && source.AddressBookField == 255)
                     return Text(txNotApplicable);
+                if (source.DerivedDataKind != 255)
+                    kind = source.DerivedDataKind;
             }
+            if (listMode && effectiveType == 2 && AnonymousListHidesStatusKind(kind))
+                return Text(txNotApplicable);
             if (masked(question, personal))
                 return maskText;
             if (status == nullptr)
