@@ -149,6 +149,13 @@ uint8_t DataType(const TDrawingItem& item) {
     return view != nullptr ? view->GetDataType() : 0;
 }
 
+// The status fields an anonymous campaign's list shows as "Not applicable": who answered, when,
+// and what the respondent opened.
+bool AnonymousListHidesStatusKind(int kind) {
+    static constexpr int kinds[] = {2, 3, 6, 7, 8, 9, 19, 20, 31};
+    return std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds);
+}
+
 int DiffDataKind(const TDrawingItem& item) {
     const auto* attribute =
         dynamic_cast<const TDDAttribute*>(item.Attributes().FindAttribute("TDDAttribute"));
@@ -412,11 +419,9 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
         return campaign != nullptr ? MarkedToWide(campaign->Settings.Name) : std::u16string();
     case fvtRespondentStatus: {
         // A status field reads as the derived-data question of the same kind does.
-        static constexpr int hiddenKinds[] = {2, 3, 6, 7, 8, 9, 19, 20, 31};
         static constexpr int dateKinds[] = {1, 3, 7, 8, 13, 19, 20, 21, 22, 23, 31};
         const int kind = FieldOrderIndex;
-        if (listMode && effectiveType == 2 &&
-            std::find(std::begin(hiddenKinds), std::end(hiddenKinds), kind) != std::end(hiddenKinds))
+        if (listMode && effectiveType == 2 && AnonymousListHidesStatusKind(kind))
             return Text(txNotApplicable);
         if (status == nullptr)
             return {};
@@ -455,10 +460,17 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
         }
         if (question != nullptr && (IsItemOfClass(question, "TDiffDataQuestionItem") ||
                                     IsItemOfClass(question, "TAnalysisQuestionItem"))) {
-            static constexpr int kinds[] = {2, 3, 6, 7, 8, 9, 19, 20, 31};
-            const int kind = DiffDataKind(*question);
-            if (listMode && effectiveType == 2 &&
-                std::find(std::begin(kinds), std::end(kinds), kind) != std::end(kinds))
+            // An analysis shows what decides it: a status field is hidden as that field is, and a
+            // page question or a computed variable as the respondent's answers are.
+            int kind = DiffDataKind(*question);
+            if (listMode && IsItemOfClass(question, "TAnalysisQuestionItem")) {
+                const TSurvey::TAnalysisSourceKind source = TSurvey::GetSourceKind(*question);
+                if (anonymousList && source.DerivedDataKind == 255 && source.AddressBookField == 255)
+                    return Text(txNotApplicable);
+                if (source.DerivedDataKind != 255)
+                    kind = source.DerivedDataKind;
+            }
+            if (listMode && effectiveType == 2 && AnonymousListHidesStatusKind(kind))
                 return Text(txNotApplicable);
             if (masked(question, personal))
                 return maskText;
@@ -489,7 +501,11 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
                 GetComputedText(*status, *question, campaign, skipUnanswered, questions, answers, text);
             return code == 0 ? text : ErrorText(*question, code);
         }
+        // Classes and recoded answers tell the answers they come from: an anonymous list shows
+        // them no more than it shows those answers.
         if (question != nullptr && IsItemOfClass(question, "TClassificationQuestionItem")) {
+            if (anonymousList)
+                return Text(txNotApplicable);
             if (masked(question, personal))
                 return maskText;
             std::u16string text;
@@ -502,6 +518,8 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
             return text;
         }
         if (question != nullptr && IsItemOfClass(question, "TRecodedQuestionItem")) {
+            if (anonymousList)
+                return Text(txNotApplicable);
             if (masked(question, personal))
                 return maskText;
             if (status == nullptr)
@@ -567,6 +585,11 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
     case fvtAnswer: {
         if (listMode && (effectiveType == 1 || effectiveType == 2) && question != nullptr &&
             !IsItemOfClass(question, "TDiffDataQuestionItem"))
+            return Text(txNotApplicable);
+        // One answer of a status field tells no more than the field's own column.
+        if (listMode && effectiveType == 2 && question != nullptr &&
+            IsItemOfClass(question, "TDiffDataQuestionItem") &&
+            AnonymousListHidesStatusKind(DiffDataKind(*question)))
             return Text(txNotApplicable);
         if (masked(question, personal))
             return maskText;
@@ -680,6 +703,10 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
             return Decimal(status->GetID());
         return FieldOrderIndex == 2 ? Decimal(status->RespondentID) : std::u16string();
     case fvtDateValue: {
+        // A date answer is an answer: hidden in a semi-anonymous list too, as every other answer column
+        // hides it there.
+        if (anonymousList && question != nullptr && !IsItemOfClass(question, "TDiffDataQuestionItem"))
+            return Text(txNotApplicable);
         if (listMode && effectiveType == 2 && question != nullptr) {
             const bool diffData = IsItemOfClass(question, "TDiffDataQuestionItem");
             if (!diffData || DiffDataKind(*question) != 1)

@@ -9,6 +9,7 @@
 #include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/ThreadTexts.h"
+#include "items/AnalysisQuestions.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/AnswerValues.h"
 #include "respondents/Campaign.h"
@@ -220,6 +221,95 @@ TEST_F(FieldViewTest, StatusFieldCellsReadLikeTheirDerivedDataQuestions) {
         EXPECT_EQ(Cell(fvtRespondentStatus, c.Index, 0, 0, c.Mode), c.Expected)
             << int(c.CampaignType) << " " << c.Index << " " << int(c.Mode);
     }
+}
+
+// The status fields an anonymous campaign's list hides (who answered, and when) stay hidden in
+// every column that reads them, the one-answer column of their derived-data question too.
+TEST_F(FieldViewTest, AnAnonymousListHidesWhoAnsweredInEveryColumnOfTheStatusField) {
+    auto& answered = items.AddQuestion("TDiffDataQuestionItem", 72, "Has answered");
+    PutTestAttribute(answered, std::make_unique<TDDAttribute>()).DD = 2;
+    PutTestAttribute(AddTestAnswer(answered, "TDiffDataAnswerItem", 721, "Yes"),
+                     std::make_unique<TDDAnswerAttribute>(3, 0));
+    auto& answerDate = items.AddQuestion("TDiffDataQuestionItem", 73, "Answer date");
+    PutTestAttribute(answerDate, std::make_unique<TDDAttribute>()).DD = 3;
+    items.IndexAnswers();
+    status.HasAnswered = true;
+    status.AnswerDate = "202401161010";
+    struct TCase {
+        uint8_t CampaignType;
+        uint8_t Type;
+        int Question, Answer;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {ctNominative, fvtAnswer, 72, 721, "2:1"},
+        {ctSemiAnonymous, fvtAnswer, 72, 721, "2:1"},
+        {ctAnonymous, fvtAnswer, 72, 721, "1:Not applicable"},
+        {ctAnonymous, fvtQuestion, 72, 0, "1:Not applicable"},
+        {ctAnonymous, fvtAnswer, 73, 0, "1:Not applicable"},
+        {ctAnonymous, fvtDateValue, 73, 0, "1:Not applicable"},
+        // Reminders are not hidden.
+        {ctAnonymous, fvtQuestion, 70, 0, "1:2"},
+    };
+    for (const TCase& c : cases) {
+        campaign.Settings.Type = c.CampaignType;
+        EXPECT_EQ(Cell(c.Type, 0, c.Question, c.Answer, dmRespondentList), c.Expected)
+            << int(c.CampaignType) << " " << int(c.Type) << " " << c.Question;
+    }
+    // Outside the list the fields read as they are.
+    campaign.Settings.Type = ctAnonymous;
+    EXPECT_EQ(Cell(fvtAnswer, 0, 72, 721, dmSurveyPage), "2:1");
+}
+
+// Questions derived from the respondent's answers (recoded answers, classes) read "Not applicable"
+// in the list of a campaign whose answers are anonymous, as the answers they come from do.
+TEST_F(FieldViewTest, AnAnonymousListHidesAnswersBehindTheQuestionsDerivedFromThem) {
+    auto& recoded =
+        dynamic_cast<TRecodedQuestionItem&>(items.AddQuestion("TRecodedQuestionItem", 60, "Recoded"));
+    recoded.Sources.Add("10", &items.Question(10));
+    auto& classes = items.AddQuestion("TClassificationQuestionItem", 40, "Classes");
+    AddTestAnswer(classes, "TCheckBoxItem", 401, "Young");
+    items.IndexAnswers();
+    SetNumericValue(status, 401, 1);
+    struct TCase {
+        uint8_t CampaignType;
+        uint8_t Mode;
+        const char* Recoded;
+        const char* Classes;
+    };
+    const TCase cases[] = {
+        {ctNominative, dmRespondentList, "1:Blue\nRed", "1:Young"},
+        {ctSemiAnonymous, dmRespondentList, "1:Not applicable", "1:Not applicable"},
+        {ctAnonymous, dmRespondentList, "1:Not applicable", "1:Not applicable"},
+        {ctAnonymous, dmAnalysis, "1:Blue\nRed", "1:Young"},
+    };
+    for (const TCase& c : cases) {
+        campaign.Settings.Type = c.CampaignType;
+        SCOPED_TRACE(std::to_string(c.CampaignType) + " " + std::to_string(c.Mode));
+        EXPECT_EQ(Cell(fvtQuestion, 0, 60, 0, c.Mode), c.Recoded);
+        EXPECT_EQ(Cell(fvtQuestion, 0, 40, 0, c.Mode), c.Classes);
+    }
+}
+
+// Every column that reads an answer shows "Not applicable" in the list of a campaign whose answers
+// are semi-anonymous or anonymous, whatever the kind of column.
+TEST_F(FieldViewTest, EveryAnswerColumnOfAnAnonymousListReadsNotApplicable) {
+    struct TColumn {
+        uint8_t Type;
+        int Question, Answer;
+    };
+    const TColumn columns[] = {
+        {fvtQuestion, 90, 0},    {fvtAnswer, 10, 101},      {fvtAnswerLabels, 10, 0},
+        {fvtNumericValue, 30, 0}, {fvtAnswerText, 90, 901}, {fvtDateValue, 90, 0},
+    };
+    for (uint8_t type : {ctSemiAnonymous, ctAnonymous}) {
+        campaign.Settings.Type = type;
+        for (const TColumn& c : columns)
+            EXPECT_EQ(Cell(c.Type, 0, c.Question, c.Answer, dmRespondentList), "1:Not applicable")
+                << int(type) << " " << int(c.Type);
+    }
+    campaign.Settings.Type = ctNominative;
+    EXPECT_EQ(Cell(fvtDateValue, 0, 90, 0, dmRespondentList), "3:05/03/2024");
 }
 
 TEST_F(FieldViewTest, UnknownAnonymousNotApplicableAndMaskedRules) {

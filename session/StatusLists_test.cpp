@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "survey/Survey.h"
+#include "items/AnalysisQuestions.h"
+#include "survey/SurveyCollections.h"
 #include "tests/clientqt/CampaignListQuestions.h"
 
 namespace oxbrow {
@@ -380,6 +383,55 @@ TEST(StatusLists, DataViewListColumnsRowsAndSorting) {
 // A list that hides a column's values behind "Anonymous", "Unknown" or "Not applicable" orders its
 // rows by what it shows, so that the order tells nothing the cells hide; that holds for statuses
 // added on this machine too, which carry no campaign id of their own.
+// An analysis question shows what it analyses: the list of a campaign whose answers are
+// semi-anonymous or anonymous hides an analysis of an answer as it hides the answer, and an
+// anonymous campaign's list hides an analysis of who answered as it hides that status field.
+TEST(StatusLists, AnAnalysisIsHiddenWhereWhatItAnalysesIs) {
+    TSurvey survey;
+    survey.ID = 12;
+    AddCampaignListQuestions(survey);
+    survey.AddDiffDataItem(2); // has answered
+    const std::unique_ptr<TQuestionCollec> sources =
+        survey.GetQuestionItems(TSurvey::AllQuestionSources(false));
+    const int32_t answered =
+        dynamic_cast<const TQuestionItem&>(*survey.GetDiffDataQuestion(2)).GetQuestionId();
+    int32_t id = 70;
+    for (int32_t source : {10, answered}) {
+        auto& question = dynamic_cast<TQuestionItem&>(*sources->FindByKey(std::to_string(source)));
+        std::unique_ptr<TAnalysisQuestionItem> analysis = TAnalysisQuestionItem::CreateFromQuestion(question);
+        analysis->SetQuestionId(id);
+        survey.AnalysisItems().Add(std::to_string(id++), analysis.release());
+    }
+    auto* campaign = new TCampaign();
+    campaign->Settings.ID = 3;
+    campaign->SetSurvey(&survey);
+    survey.Campaigns().Add("3", campaign);
+    campaign->DataView().Displayed.Add("0", new TFieldView(fvtRespondent, 106, 0, 0));
+    campaign->DataView().Displayed.Add("1", new TFieldView(fvtQuestion, 0, 70, 0));
+    campaign->DataView().Displayed.Add("2", new TFieldView(fvtQuestion, 0, 71, 0));
+    const TRespondent zed = MakeRespondent(1, "Zed", "Young", "zed@example.org");
+    AddRespondentStatuses({&zed}, *campaign, 1);
+    TRespondentStatus& status = *campaign->RespondentStatuses()->FindStatus("1");
+    AnswerCampaignListQuestions(status, 3, "40");
+    status.HasAnswered = true;
+    const struct {
+        uint8_t Type;
+        const char* Colour;
+        const char* Answered;
+    } cases[] = {{0, "Red", "Yes"}, {1, "Not applicable", "Yes"}, {2, "Not applicable", "Not applicable"}};
+    for (const auto& c : cases) {
+        campaign->Settings.Type = c.Type;
+        std::vector<TListColumn> columns;
+        std::unique_ptr<TObjectCollection> answers, questions;
+        SetupDataViewListColumns(columns, survey, *campaign, answers, questions);
+        TListRow row;
+        FillDataViewListItem(*campaign, status, row, *answers, *questions);
+        EXPECT_EQ(row.Caption, "Zed Young") << int(c.Type);
+        EXPECT_EQ(row.SubItems.at(0), c.Colour) << int(c.Type);
+        EXPECT_EQ(row.SubItems.at(1), c.Answered) << int(c.Type);
+    }
+}
+
 TEST(StatusLists, HiddenColumnsSortByWhatTheListShows) {
     TSurvey survey;
     survey.ID = 12;
@@ -397,6 +449,7 @@ TEST(StatusLists, HiddenColumnsSortByWhatTheListShows) {
     view.Displayed.Add("2", new TFieldView(fvtNumericValue, 0, 12, 0));
     view.Displayed.Add("3", new TFieldView(fvtDateValue, 0, answerDate, 0));
     view.Displayed.Add("4", new TFieldView(fvtQuestion, 0, answerDate, 0));
+    view.Displayed.Add("5", new TFieldView(fvtAnswer, 0, answerDate, 0));
     // Zed comes first; every real value puts Amy first on a first click.
     const TRespondent zed = MakeRespondent(1, "Zed", "Young", "zed@example.org");
     const TRespondent amy = MakeRespondent(2, "Amy", "Abel", "amy@example.org");
@@ -412,8 +465,8 @@ TEST(StatusLists, HiddenColumnsSortByWhatTheListShows) {
         bool FieldsShown;
         std::vector<int> HiddenColumns;
     } cases[] = {
-        {ctWebForm, 2, true, {0, 1, 2, 3, 4}}, // identities "Anonymous", answers "Not applicable"
-        {2, 0, true, {1, 2, 3, 4}},             // names shown, answers "Not applicable"
+        {ctWebForm, 2, true, {0, 1, 2, 3, 4, 5}}, // identities "Anonymous", answers "Not applicable"
+        {2, 0, true, {1, 2, 3, 4, 5}},             // names shown, answers "Not applicable"
         {ctWebForm, 0, false, {0}},             // names "Unknown"
     };
     for (const auto& c : cases) {

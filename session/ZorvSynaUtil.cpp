@@ -241,6 +241,7 @@ TProxyAddress ParseSystemProxy(std::string_view setting, std::string_view scheme
     TURLBuilder builder;
     builder.Parse(chosen);
     TProxyAddress address;
+    address.Scheme = Lowered(TrimText(builder.Protocol));
     address.Host = builder.Host;
     address.Port = builder.Port > 0 ? std::to_string(builder.Port) : std::string();
     address.Username = builder.User;
@@ -460,6 +461,7 @@ bool ReadProxySettings(TProxySettings& settings, std::string_view scheme) {
             if (system.ProxyEnable) {
                 const TProxyAddress address = ParseSystemProxy(system.ProxyServer, scheme);
                 settings.Server = address.Host;
+                settings.Scheme = address.Scheme;
                 if (!address.Port.empty())
                     settings.Port = address.Port;
                 // An address that carries its user signs in with it.
@@ -630,7 +632,10 @@ bool THTTPSend::HTTPMethod(const std::string& method, const std::string& url) {
     if (!ProxyHost.empty()) {
         // An IPv6 host goes in brackets, so that its colons are not read as the port's.
         const bool bracketed = ProxyHost.find(':') != std::string::npos && ProxyHost.front() != '[';
-        const std::string proxy = (bracketed ? "[" + ProxyHost + "]" : ProxyHost) +
+        // A proxy named with its scheme (TLS, SOCKS) is spoken to in that scheme, never in plain
+        // HTTP, which would carry its password in the clear.
+        const std::string proxy = (ProxyScheme.empty() ? "" : ProxyScheme + "://") +
+                                  (bracketed ? "[" + ProxyHost + "]" : ProxyHost) +
                                   (ProxyPort.empty() ? "" : ":" + ProxyPort);
         curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());
         if (!ProxyUser.empty()) {
@@ -667,6 +672,7 @@ std::unique_ptr<THTTPSend> CreateHTTPClient() {
         client->ProxyPort = proxy.Port;
         client->ProxyUser = proxy.Username;
         client->ProxyPass = proxy.Password;
+        client->ProxyScheme = proxy.Scheme;
     }
     return client;
 }

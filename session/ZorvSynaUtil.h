@@ -22,6 +22,7 @@ struct TProxySettings {
     std::string Port;
     std::string Username;
     std::string Password; // plain, in memory only; never logged
+    std::string Scheme;   // how the proxy is spoken to: "" (HTTP) or the scheme its address names
 };
 
 // A request that failed. ErrorCode is the HTTP status, or the socket error number (10060 a time-out).
@@ -91,8 +92,9 @@ TSystemProxySettings EnvironmentProxySettings();
 // The proxy of a system proxy setting for requests of a scheme ("http", "https"): from a
 // per-protocol list the entry of that scheme, else of "http", else the first; from a single
 // address that address. Its host, its port ("" when none is given) and the user and password the
-// address carries ("" when none).
+// address carries ("" when none), and the scheme it names in lower case ("" when none).
 struct TProxyAddress {
+    std::string Scheme;
     std::string Host;
     std::string Port;
     std::string Username;
@@ -139,7 +141,8 @@ public:
     TStringList ReceivedCookies; // "name=value" of each cookie the last reply set
     int TimeoutMs = -1;    // -1: the transport's time-outs
     std::string ProxyHost, ProxyPort, ProxyUser, ProxyPass;
-    std::string ProxyScheme = "https"; // which entry of a per-protocol setting was taken
+    // How the proxy is spoken to: "" or "http" plain HTTP, else that scheme ("https", "socks5", ...).
+    std::string ProxyScheme;
 
     int ResultCode = 0;
     std::string ResultString;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -216,6 +219,68 @@ TEST_F(ProxyFileTest, TheSystemProxysUserSignsInAndIsNeverTheHost) {
     EXPECT_EQ(settings.Server, "2001:db8::7");
     EXPECT_EQ(settings.Port, "3128");
     EXPECT_EQ(settings.Username, "alice");
+}
+
+// The first bytes a request sends to the proxy of the system's setting, caught by a listener on
+// a free port of 127.0.0.1 that answers nothing.
+std::string FirstBytesToTheProxy(const std::string& scheme, TSystemProxySettings& system) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 1) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(listener);
+        return "no listener";
+    }
+    system = {true, scheme + "alice:Pr0xy-Pw@127.0.0.1:" + std::to_string(ntohs(address.sin_port))};
+    std::string received;
+    std::thread proxy([listener, &received] {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        if (connection < 0)
+            return;
+        timeval wait{2, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char buffer[4096];
+        const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+        if (n > 0)
+            received.assign(buffer, static_cast<size_t>(n));
+        ::close(connection);
+    });
+    const std::unique_ptr<THTTPSend> client = CreateHTTPClient();
+    client->TimeoutMs = 3000;
+    client->HTTPMethod("GET", "http://sign-on.example/logout");
+    ::shutdown(listener, SHUT_RDWR);
+    proxy.join();
+    ::close(listener);
+    return received;
+}
+
+// A proxy the system names with its scheme is spoken to in that scheme: one reached over TLS
+// never sees the password in the clear, and a SOCKS proxy gets its own greeting, not an HTTP
+// request.
+TEST_F(ProxyFileTest, TheSystemProxysSchemeIsTheOneSpokenToIt) {
+    WriteIni("[Proxy]\nEnabled=OK\n");
+    struct TCase {
+        const char* Scheme;
+        char FirstByte;
+    };
+    const TCase cases[] = {
+        {"http://", 'G'},
+        {"", 'G'},
+        {"https://", '\x16'}, // a TLS handshake record
+        {"socks5://", '\x05'},
+    };
+    for (const TCase& c : cases) {
+        const std::string received = FirstBytesToTheProxy(c.Scheme, system_);
+        ASSERT_FALSE(received.empty()) << c.Scheme;
+        EXPECT_EQ(received.front(), c.FirstByte) << c.Scheme << " " << received.substr(0, 40);
+        if (c.FirstByte != 'G') {
+            EXPECT_EQ(received.find("Proxy-Authorization"), std::string::npos) << c.Scheme;
+        }
+    }
 }
 
 // The names moved into the folder since the watch began (a file replaced through a rename), from a

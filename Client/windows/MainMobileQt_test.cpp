@@ -149,6 +149,10 @@ TEST(MainWindowQt, AnAnonymousCampaignsListShowsNeitherAnswersNorNames) {
         campaign.Settings.Type = 2; // anonymous, not a web form: the name stays, the answers do not
         EXPECT_EQ(shown(0), "Clark");
         EXPECT_EQ(shown(1), "Not applicable");
+        campaign.Settings.Type = ctSemiAnonymous; // the same for a semi-anonymous campaign
+        EXPECT_EQ(shown(0), "Clark");
+        EXPECT_EQ(shown(1), "Not applicable");
+        EXPECT_EQ(shown(2), "Not applicable");
         campaign.Settings.Type = ctNominative;
         EXPECT_EQ(shown(1), "Red");
         EXPECT_EQ(shown(2), "40");
