@@ -1444,7 +1444,7 @@ TEST_F(DesktopChartQt, SideBySideHorizontalBarsListTheFirstSeriesAtTheTop) {
     }
 }
 
-// Up to eight categories named with up to fourteen characters: each name drawn whole under bars,
+// Up to eight categories named with up to fourteen characters: each name drawn whole under columns,
 // beside horizontal bars and under lines, wrapped or upright where it does not fit across.
 TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
     std::vector<std::string> fourteen;
@@ -1465,7 +1465,7 @@ TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
             stored.push_back("\x07" + answer); // marked UTF-8
         }
         SetTable({"Paris", "Lyon"}, stored, {values, values});
-        for (const int type : {1, 2, 6, 7, 16, 17}) {
+        for (const int type : {1, 2, 3, 4, 6, 7, 8, 9, 16, 17, 18}) {
             SCOPED_TRACE(answers.front() + " " + std::to_string(type));
             TDesktopChart& chart = Fill(type);
             QChartView view(MakeQtChart(chart).release());
