@@ -1473,24 +1473,34 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
         pen.setWidth(std::max(series->Pen.Width, 1));
         line->setPen(pen);
         line->setColor(ToQColor(series->Color));
-        line->setPointsVisible(series->PointsVisible || series->Points.size() == 1);
-        if (series->Points.size() == 1) {
+        // A null point is not drawn: the line joins its neighbours.
+        std::vector<size_t> shown;
+        for (size_t i = 0; i < series->Points.size(); ++i) {
+            if (!series->Points[i].Null) {
+                shown.push_back(i);
+            }
+        }
+        line->setPointsVisible(series->PointsVisible || shown.size() == 1);
+        if (shown.size() == 1) {
             // The spokes of one category lie on each other: each ends in its point.
             line->setMarkerSize(std::max<qreal>(line->markerSize(), 10));
         }
-        for (size_t i = 0; i < series->Points.size(); ++i) {
+        for (const size_t i : shown) {
             line->append(360.0 * static_cast<double>(i) / count, series->Points[i].Y);
             range.Add(series->Points[i].Y);
         }
-        if (series->Points.size() == 1) {
+        if (shown.size() == 1) {
             // One category: its spoke, from the centre (placed once the radial axis is known) out.
             line->insert(0, QPointF(0, 0));
             spokes.push_back(line);
-        } else if (!series->Points.empty()) {
-            line->append(360.0, series->Points.front().Y); // closes the circle
+        } else if (!shown.empty()) {
+            // Closes the circle: back to the first point shown (the first category's at the end of
+            // the circle, any other where it lies: the lines between points are straight).
+            line->append(shown.front() == 0 ? 360.0 : 360.0 * static_cast<double>(shown.front()) / count,
+                         series->Points[shown.front()].Y);
         }
         qChart.addSeries(line);
-        for (size_t i = 0; i < series->Points.size() && series->Marks.Visible; ++i) {
+        for (const size_t i : series->Marks.Visible ? shown : std::vector<size_t>{}) {
             TMark mark = NewMark(*series, line, TMarkPlace::Radar);
             mark.Point = QPointF(360.0 * static_cast<double>(i) / count, series->Points[i].Y);
             mark.Text = MarkText(*series, series->Points[i], series->Points[i].Y);

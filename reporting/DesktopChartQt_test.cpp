@@ -1518,3 +1518,33 @@ TEST_F(DesktopChartQt, PieLabelsHaveRoomToBeWhole) {
         Save(chart, std::string("pie-labels-") + (legend ? "legend" : "names"));
     }
 }
+
+// A null point of a radar (a donut's zero turned into a radar keeps its null points) is not drawn:
+// the line joins the points beside it, with no mark and no part in the radial range.
+TEST_F(DesktopChartQt, RadarsLeaveTheirNullPointsOut) {
+    for (const size_t null : {size_t{0}, size_t{2}}) {
+        std::vector<double> values = {40, 30, 20, 10};
+        values[null] = 500;
+        SetTable({"Paris"}, {"First", "Second", "Third", "Fourth"}, {values});
+        for (const int type : {33, 34, 35}) {
+            SCOPED_TRACE(std::to_string(type) + " null at " + std::to_string(null));
+            TDesktopChart& chart = Fill(type);
+            chart.Series[0]->Points[null].Null = true;
+            chart.Series[0]->Marks.Visible = true;
+            const auto qChart = MakeQtChart(chart);
+            auto* line = qobject_cast<QLineSeries*>(qChart->series().front());
+            ASSERT_NE(line, nullptr);
+            ASSERT_EQ(line->count(), 4); // three points and the one closing the circle
+            for (const QPointF& point : line->points()) {
+                EXPECT_NE(point.y(), 500);
+            }
+            for (QAbstractAxis* axis : qChart->axes()) {
+                if (qobject_cast<QCategoryAxis*>(axis) == nullptr) { // the angular axis is one
+                    EXPECT_LT(qobject_cast<QValueAxis*>(axis)->max(), 100);
+                }
+            }
+            CheckDrawn(chart, {});
+            Save(chart, "radar-null-" + std::to_string(type) + "-" + std::to_string(null));
+        }
+    }
+}
