@@ -43,10 +43,19 @@ TDrawingItem* ItemAt(const TObjectCollection& items, int position) {
     return dynamic_cast<TDrawingItem*>(items.ObjectAt(position));
 }
 
-// The items of the page whose action attribute has the code.
+// The items of the page whose action attribute has the code. A print button prints whatever
+// action it was stored with (new ones carry the next-page action): it is a print button only.
 void CollectActions(const ILogicPageItem* page, TObjectCollection& target, int32_t actionCode) {
-    if (page != nullptr) {
-        page->CollectActionItems(target, actionCode);
+    if (page == nullptr) {
+        return;
+    }
+    TObjectCollection found(0);
+    page->CollectActionItems(found, actionCode);
+    for (int i = 0; i < found.Count(); ++i) {
+        auto* item = dynamic_cast<TDrawingItem*>(found.ObjectAt(i));
+        if (actionCode == lacPrint || item == nullptr || item->ClassName() != "TPrintButtonItem") {
+            target.Add("", found.ObjectAt(i));
+        }
     }
 }
 
