@@ -1454,7 +1454,9 @@ TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
     const std::vector<std::vector<std::string>> sets = {
         {"Big", "One a", "One b", "One c", "One d", "One e", "Two", "Three"},
         {"Pas de r\xC3\xA9ponse", "Oui", "Non", "Peut-\xC3\xAAtre"},
-        fourteen};
+        fourteen,
+        {"Tr\xC3\xA8s satisfait", "Satisfait", "Pas satisfait", "Tr\xC3\xA8s m\xC3\xA9" "content", "Neutre",
+         "Ne sait pas", "Sans avis", "PAS DE R\xC3\x89PONSE"}};
     for (const auto& answers : sets) {
         std::vector<double> values;
         for (size_t i = 0; i < answers.size(); ++i) {
@@ -1484,7 +1486,7 @@ TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
                 EXPECT_TRUE(drawn.contains(QString::fromStdString(answer)))
                     << answer << " not among: " << drawn.join(" | ").toStdString();
             }
-            Save(chart, "whole-names-" + std::to_string(answers.size()) + "-" + std::to_string(type));
+            Save(chart, "whole-names-" + std::to_string(&answers - sets.data()) + "-" + std::to_string(type));
         }
     }
 }
