@@ -23,6 +23,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
+#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QGraphicsLineItem>
 #include <QtWidgets/QGraphicsRectItem>
 #include <QtWidgets/QGraphicsSimpleTextItem>
@@ -1564,6 +1565,58 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
     }
 }
 
+// Qt cuts the entries of a legend above or under the plot to share one row: where they do not fit
+// whole, the legend lays them out in rows of its own, and the plot gives up their height. Which
+// entries show is known once the chart is laid out.
+void WrapLegendRows(QChart& qChart, const TDesktopChart& chart) {
+    if (!chart.Legend.Visible ||
+        (chart.Legend.Alignment != TLegendAlignment::Top && chart.Legend.Alignment != TLegendAlignment::Bottom)) {
+        return;
+    }
+    const bool top = chart.Legend.Alignment == TLegendAlignment::Top;
+    const double width = chart.Width - 20.0;
+    const double chartHeight = chart.Height;
+    if (width <= 0) {
+        return;
+    }
+    QObject::connect(&qChart, &QChart::plotAreaChanged, &qChart, [&qChart, top, width, chartHeight] {
+        QLegend* legend = qChart.legend();
+        if (!legend->isAttachedToChart()) {
+            return;
+        }
+        const QFontMetricsF metrics(legend->font());
+        double row = 0;
+        double total = 0; // the entries in one row
+        int rows = 1;
+        for (QLegendMarker* marker : legend->markers()) {
+            if (!marker->isVisible()) {
+                continue;
+            }
+            // The marker, the gaps around it and the name.
+            const double entry =
+                metrics.horizontalAdvance(QTextDocumentFragment::fromHtml(marker->label()).toPlainText()) +
+                metrics.height() + 16;
+            total += entry;
+            if (row > 0 && row + entry > width) {
+                ++rows;
+                row = 0;
+            }
+            row += entry;
+        }
+        if (total <= width) {
+            return;
+        }
+        const double height = rows * (std::ceil(metrics.height()) + 8) + 8;
+        legend->detachFromChart();
+        legend->setAlignment(Qt::AlignTop); // the rows from the top down, under the plot too
+        legend->setGeometry(QRectF(10, top ? 10 : chartHeight - height - 10, width, height));
+        QMargins margins = qChart.margins();
+        const int room = static_cast<int>(std::ceil(height));
+        top ? margins.setTop(margins.top() + room) : margins.setBottom(margins.bottom() + room);
+        qChart.setMargins(margins);
+    });
+}
+
 } // namespace
 
 std::unique_ptr<QChart> MakeQtChart(const TDesktopChart& chart) {
@@ -1654,6 +1707,7 @@ std::unique_ptr<QChart> MakeQtChart(const TDesktopChart& chart) {
         legend->setBrush(QBrush(ToQColor(chart.Legend.Color)));
         legend->setPen(ToQPen(chart.Legend.Border));
     }
+    WrapLegendRows(*qChart, chart);
     return qChart;
 }
 

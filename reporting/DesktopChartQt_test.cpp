@@ -1550,3 +1550,56 @@ TEST_F(DesktopChartQt, RadarsLeaveTheirNullPointsOut) {
         }
     }
 }
+
+// A legend above or under the plot names each entry whole, eight answers of fourteen characters
+// too: the legend of colours per answer (columns, self-stacked bars, a pie) is where they are named.
+TEST_F(DesktopChartQt, LegendEntriesAreDrawnWhole) {
+    std::vector<std::string> names;
+    std::vector<double> values;
+    for (int i = 1; i <= 8; ++i) {
+        names.push_back("Questionnaire" + std::to_string(i));
+        values.push_back(10 + 3 * i);
+    }
+    SetTable({"Paris"}, names, {values});
+    for (const TLegendAlignment alignment : {TLegendAlignment::Bottom, TLegendAlignment::Top}) {
+        for (const int type : {1, 11, 16, 20}) {
+            SCOPED_TRACE(std::to_string(type) + (alignment == TLegendAlignment::Top ? " top" : " bottom"));
+            TDesktopChart& chart = Fill(type, false);
+            chart.Legend.Visible = true; // the theme hides it
+            chart.Legend.Alignment = alignment;
+            QChartView view(MakeQtChart(chart).release());
+            view.resize(chart.Width, chart.Height);
+            view.chart()->resize(QSizeF(view.size()));
+            QCoreApplication::processEvents();
+            (void)view.grab();
+            const QRectF legend = view.chart()->legend()->sceneBoundingRect();
+            const QRectF plot = view.chart()->plotArea();
+            EXPECT_FALSE(legend.intersects(plot));
+            QStringList drawn;
+            std::vector<QPointF> places; // of the names, in the order drawn
+            for (QGraphicsItem* item : view.scene()->items()) {
+                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                    text != nullptr && item->isVisible() && legend.contains(item->sceneBoundingRect().center())) {
+                    drawn << Drawn(text->toPlainText());
+                    places.push_back(item->sceneBoundingRect().center());
+                    EXPECT_TRUE(QRectF(0, 0, chart.Width, chart.Height).contains(item->sceneBoundingRect()));
+                }
+            }
+            // Read in rows from the top down: the first name before the last.
+            const auto first = drawn.indexOf(QString::fromStdString(names.front()));
+            const auto last = drawn.indexOf(QString::fromStdString(names.back()));
+            if (first >= 0 && last >= 0) {
+                const QPointF a = places[static_cast<size_t>(first)], b = places[static_cast<size_t>(last)];
+                EXPECT_TRUE(a.y() < b.y() - 1 || (std::abs(a.y() - b.y()) <= 1 && a.x() < b.x()));
+            }
+            const bool perAnswer = type != 16; // a line names its series
+            for (const std::string& name : perAnswer ? names : std::vector<std::string>{"Paris"}) {
+                EXPECT_TRUE(drawn.contains(QString::fromStdString(name)))
+                    << name << " not among: " << drawn.join(" | ").toStdString();
+            }
+            CheckDrawn(chart, {}, false);
+            Save(chart, "legend-rows-" + std::to_string(type) +
+                            (alignment == TLegendAlignment::Top ? "-top" : "-bottom"));
+        }
+    }
+}
