@@ -1510,19 +1510,19 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
         made.push_back(line);
     }
     auto* angular = new QCategoryAxis();
-    // The names around the circle are cut to a fifth of the chart's smaller side: longer ones would
-    // leave the circle no room.
+    // The names around the circle are cut where they are wider than a fifth of the chart's smaller
+    // side, or than the room beside a circle of four fifths of it where the chart is wider: longer
+    // ones would leave the circle no room. Two names cut alike keep their ends.
     // Where they lie closer round the circle than a line of text, only every so many is named.
-    const int room = std::min(chart.Width, chart.Height) / 5;
-    const qsizetype step = NameStep(std::numbers::pi * std::min(chart.Width, chart.Height) * 0.5,
-                                    names.size(), QFontMetricsF(angular->labelsFont()).height() * 1.5);
+    const int smaller = std::min(chart.Width, chart.Height);
+    const int room = std::max(smaller / 5, (chart.Width - smaller * 4 / 5) / 2 - 10);
+    const qsizetype step = NameStep(std::numbers::pi * smaller * 0.5, names.size(),
+                                    QFontMetricsF(angular->labelsFont()).height() * 1.5);
     QStringList shown;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        shown << (i % step != 0        ? Unnamed
-                  : names[i].isEmpty() ? QString::number(i + 1)
-                                       : CutToWidth(names[i], room, angular->labelsFont()));
+        shown << (i % step != 0 ? Unnamed : names[i].isEmpty() ? QString::number(i + 1) : names[i]);
     }
-    shown = DistinctNames(shown);
+    shown = DistinctNames(CutNames(shown, room, angular->labelsFont()));
     // Point i lies at i x 360 / n degrees; the first one's label goes at 360, the end of the circle.
     for (qsizetype i = 1; i < shown.size(); ++i) {
         if (!shown[i].startsWith(Unnamed)) {

@@ -1445,7 +1445,8 @@ TEST_F(DesktopChartQt, SideBySideHorizontalBarsListTheFirstSeriesAtTheTop) {
 }
 
 // Up to eight categories named with up to fourteen characters: each name drawn whole under columns,
-// beside horizontal bars and under lines, wrapped or upright where it does not fit across.
+// beside horizontal bars, under lines (wrapped or upright where it does not fit across) and round
+// radars.
 TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
     std::vector<std::string> fourteen;
     for (int i = 1; i <= 8; ++i) {
@@ -1467,7 +1468,7 @@ TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
             stored.push_back("\x07" + answer); // marked UTF-8
         }
         SetTable({"Paris", "Lyon"}, stored, {values, values});
-        for (const int type : {1, 2, 3, 4, 6, 7, 8, 9, 16, 17, 18}) {
+        for (const int type : {1, 2, 3, 4, 6, 7, 8, 9, 16, 17, 18, 33, 34, 35}) {
             SCOPED_TRACE(answers.front() + " " + std::to_string(type));
             TDesktopChart& chart = Fill(type);
             QChartView view(MakeQtChart(chart).release());
