@@ -1569,8 +1569,8 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
 // whole, the legend lays them out in rows of its own, and the plot gives up their height. Which
 // entries show is known once the chart is laid out.
 void WrapLegendRows(QChart& qChart, const TDesktopChart& chart) {
-    if (!chart.Legend.Visible ||
-        (chart.Legend.Alignment != TLegendAlignment::Top && chart.Legend.Alignment != TLegendAlignment::Bottom)) {
+    if (!chart.Legend.Visible || (chart.Legend.Alignment != TLegendAlignment::Top &&
+                                  chart.Legend.Alignment != TLegendAlignment::Bottom)) {
         return;
     }
     const bool top = chart.Legend.Alignment == TLegendAlignment::Top;

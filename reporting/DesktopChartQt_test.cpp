@@ -1456,7 +1456,7 @@ TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
         {"Big", "One a", "One b", "One c", "One d", "One e", "Two", "Three"},
         {"Pas de r\xC3\xA9ponse", "Oui", "Non", "Peut-\xC3\xAAtre"},
         fourteen,
-        {"Tr\xC3\xA8s satisfait", "Satisfait", "Pas satisfait", "Tr\xC3\xA8s m\xC3\xA9" "content", "Neutre",
+        {"Tr\xC3\xA8s satisfait", "Satisfait", "Pas satisfait", "Tr\xC3\xA8s m\xC3\xA9\x63ontent", "Neutre",
          "Ne sait pas", "Sans avis", "PAS DE R\xC3\x89PONSE"}};
     for (const auto& answers : sets) {
         std::vector<double> values;
@@ -1580,7 +1580,8 @@ TEST_F(DesktopChartQt, LegendEntriesAreDrawnWhole) {
             std::vector<QPointF> places; // of the names, in the order drawn
             for (QGraphicsItem* item : view.scene()->items()) {
                 if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-                    text != nullptr && item->isVisible() && legend.contains(item->sceneBoundingRect().center())) {
+                    text != nullptr && item->isVisible() &&
+                    legend.contains(item->sceneBoundingRect().center())) {
                     drawn << Drawn(text->toPlainText());
                     places.push_back(item->sceneBoundingRect().center());
                     EXPECT_TRUE(QRectF(0, 0, chart.Width, chart.Height).contains(item->sceneBoundingRect()));
