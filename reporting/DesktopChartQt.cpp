@@ -1120,6 +1120,11 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
             widest = std::max(widest, metrics.horizontalAdvance(text));
         }
     }
+    // A pulled-out slice reaches beyond the pie by its share of the radius, and the labels with it.
+    double explode = 0;
+    for (const TChartSeries* series : pies) {
+        explode = std::max(explode, series->ExplodeBiggest / 100.0);
+    }
     const QFontMetricsF titleMetrics(ToQFont(chart.Legend.Font));
     const double plotWidth = chart.Width * 0.85;
     const double plotHeight = chart.Height * (chart.Legend.Visible ? 0.6 : 0.75);
@@ -1129,7 +1134,8 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
     double diameter = -1;
     for (int r = 1; r <= static_cast<int>(pies.size()); ++r) {
         const int c = static_cast<int>((pies.size() + static_cast<size_t>(r) - 1) / static_cast<size_t>(r));
-        const double d = std::min(plotWidth / c - 2 * labelRoom, (plotHeight / r - nameRoom) / 1.3);
+        const double d =
+            std::min(plotWidth / c - 2 * labelRoom, (plotHeight / r - nameRoom) / 1.3) / (1 + explode);
         if (d > diameter + 1) {
             diameter = d;
             columns = c;

@@ -1520,6 +1520,40 @@ TEST_F(DesktopChartQt, PieLabelsHaveRoomToBeWhole) {
         CheckDrawn(chart, {});
         Save(chart, std::string("pie-labels-") + (legend ? "legend" : "names"));
     }
+    // One pie of eight answers of fourteen characters, its biggest slice pulled out or not: each
+    // label whole, its answer and its value.
+    std::vector<std::string> names;
+    std::vector<double> values;
+    for (int i = 1; i <= 8; ++i) {
+        names.push_back("Questionnaire" + std::to_string(i));
+        values.push_back(10 + 3 * i);
+    }
+    SetTable({"Paris"}, names, {values});
+    for (const int type : {20, 22, 24, 26}) {
+        SCOPED_TRACE(type);
+        TDesktopChart& chart = Fill(type);
+        chart.Legend.Visible = false; // the labels name the answers
+        QChartView view(MakeQtChart(chart).release());
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        (void)view.grab();
+        QStringList drawn;
+        for (QGraphicsItem* item : view.scene()->items()) {
+            auto* mark = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+            if (mark != nullptr && mark->data(0).toString() == MarkItemTag && mark->isVisible() &&
+                mark->parentItem()->isVisible()) {
+                drawn << mark->text();
+            }
+        }
+        for (size_t i = 0; i < names.size(); ++i) {
+            const QString label = QString::fromStdString(names[i]) + ' ' + QString::number(values[i]) + " %";
+            EXPECT_TRUE(drawn.contains(label))
+                << label.toStdString() << " not among: " << drawn.join(" | ").toStdString();
+        }
+        CheckDrawn(chart, {});
+        Save(chart, "pie-labels-eight-" + std::to_string(type));
+    }
 }
 
 // A null point of a radar (a donut's zero turned into a radar keeps its null points) is not drawn:
