@@ -49,12 +49,22 @@ void CollectActions(const ILogicPageItem* page, TObjectCollection& target, int32
     if (page == nullptr) {
         return;
     }
-    TObjectCollection found(0);
-    page->CollectActionItems(found, actionCode);
-    for (int i = 0; i < found.Count(); ++i) {
-        auto* item = dynamic_cast<TDrawingItem*>(found.ObjectAt(i));
-        if (actionCode == lacPrint || item == nullptr || item->ClassName() != "TPrintButtonItem") {
-            target.Add("", found.ObjectAt(i));
+    const auto isPrintButton = [](TModelObject* object) {
+        const auto* item = dynamic_cast<const TDrawingItem*>(object);
+        return item != nullptr && item->ClassName() == "TPrintButtonItem";
+    };
+    for (const int32_t code : {lacPreviousPage, lacNextPage, lacClose, lacPrint}) {
+        if (code != actionCode && actionCode != lacPrint) {
+            continue;
+        }
+        TObjectCollection found(0);
+        page->CollectActionItems(found, code);
+        for (int i = 0; i < found.Count(); ++i) {
+            // The print action's own items, and print buttons whatever their action; no print
+            // button under another action.
+            if (code == lacPrint || (actionCode == lacPrint) == isPrintButton(found.ObjectAt(i))) {
+                target.Add("", found.ObjectAt(i));
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -483,6 +484,14 @@ TEST(SurveyLogicErrors, APrintButtonStoredWithTheNextPageActionIsNoNextButton) {
         EXPECT_TRUE(survey.Check()); // a missing Next button does not block
         EXPECT_EQ(survey.Codes(), onLastPage ? std::vector<int>{} : std::vector<int>{4});
     }
+    // On a navigation page it is a button all the same.
+    TCheckedSurvey survey;
+    survey.Page(survey.root, 10, "NC");
+    TPageItem& navigation = survey.Navigation(survey.root, 11, "");
+    AddTestItem(TopOf(navigation), "TPrintButtonItem", 0, "");
+    survey.Check();
+    const std::vector<int> codes = survey.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 14), 1);
 }
 
 TEST(SurveyLogicErrors, TextsAreTheResourceTexts) {
