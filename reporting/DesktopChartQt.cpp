@@ -1145,10 +1145,24 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
     const double smaller = std::min(plotWidth, plotHeight);
     double pieSize = std::min(diameter / smaller, 0.7 / std::max(columns, rows));
     if (pieSize < 0.15) {
-        // Labels too wide for any grid: the pies side by side, the labels cut to their columns.
-        columns = static_cast<int>(pies.size());
-        rows = 1;
-        pieSize = 0.7 / columns;
+        // Labels too wide for any grid: the pies small, in the grid whose columns leave their labels
+        // the most room (and whose rows still hold them), the labels cut to their columns.
+        double best = -1;
+        for (int r = 1; r <= static_cast<int>(pies.size()); ++r) {
+            const int c =
+                static_cast<int>((pies.size() + static_cast<size_t>(r) - 1) / static_cast<size_t>(r));
+            const double size = std::min(0.15, 0.7 / std::max(c, r));
+            if (r > 1 && (plotHeight / r - nameRoom) / 1.3 < size * smaller) {
+                break;
+            }
+            const double room = plotWidth / c - size * smaller;
+            if (room > best + 1) {
+                best = room;
+                columns = c;
+                rows = r;
+                pieSize = size;
+            }
+        }
     }
     layer.SetPieGrid(columns, rows);
     for (size_t p = 0; p < pies.size(); ++p) {

@@ -1554,6 +1554,41 @@ TEST_F(DesktopChartQt, PieLabelsHaveRoomToBeWhole) {
         CheckDrawn(chart, {});
         Save(chart, "pie-labels-eight-" + std::to_string(type));
     }
+    // Four pies whose labels cannot all be whole beside them: the pies small, in the grid that
+    // leaves the labels the most room; each label keeps its answer's name, or ten characters of it.
+    const std::vector<std::string> answers = {"Pas de r\xC3\xA9ponse", "Oui", "Non", "Sans avis"};
+    std::vector<std::string> stored;
+    for (const std::string& answer : answers) {
+        stored.push_back("\x07" + answer); // marked UTF-8
+    }
+    SetTable({"Paris", "Lyon", "Nice", "Lille"}, stored,
+             {{30, 25, 20, 25}, {12, 40, 8, 40}, {5, 15, 35, 45}, {50, 10, 15, 25}});
+    TDesktopChart& chart = Fill(20);
+    chart.Legend.Visible = false;
+    QChartView view(MakeQtChart(chart).release());
+    view.resize(chart.Width, chart.Height);
+    view.chart()->resize(QSizeF(view.size()));
+    QCoreApplication::processEvents();
+    (void)view.grab();
+    int labels = 0;
+    for (QGraphicsItem* item : view.scene()->items()) {
+        auto* mark = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+        if (mark == nullptr || mark->data(0).toString() != MarkItemTag || !mark->isVisible() ||
+            !mark->parentItem()->isVisible()) {
+            continue;
+        }
+        const QString head = mark->text().endsWith(QChar(0x2026)) ? mark->text().chopped(1) : QString();
+        const bool named = std::any_of(answers.begin(), answers.end(), [&](const std::string& answer) {
+            const QString name = QString::fromStdString(answer);
+            return mark->text().startsWith(name + ' ') || (head.size() >= 10 && name.startsWith(head));
+        });
+        const bool pieName = QStringList{"Paris", "Lyon", "Nice", "Lille"}.contains(mark->text());
+        EXPECT_TRUE(named || pieName) << mark->text().toStdString();
+        labels += named ? 1 : 0;
+    }
+    EXPECT_EQ(labels, 16);
+    CheckDrawn(chart, {});
+    Save(chart, "pie-labels-four-pies");
 }
 
 // A null point of a radar (a donut's zero turned into a radar keeps its null points) is not drawn:
