@@ -23,6 +23,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
+#include <QtGui/QTextDocumentFragment>
 #include <QtWidgets/QGraphicsLineItem>
 #include <QtWidgets/QGraphicsRectItem>
 #include <QtWidgets/QGraphicsSimpleTextItem>
@@ -1119,6 +1120,11 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
             widest = std::max(widest, metrics.horizontalAdvance(text));
         }
     }
+    // A pulled-out slice reaches beyond the pie by its share of the radius, and the labels with it.
+    double explode = 0;
+    for (const TChartSeries* series : pies) {
+        explode = std::max(explode, series->ExplodeBiggest / 100.0);
+    }
     const QFontMetricsF titleMetrics(ToQFont(chart.Legend.Font));
     const double plotWidth = chart.Width * 0.85;
     const double plotHeight = chart.Height * (chart.Legend.Visible ? 0.6 : 0.75);
@@ -1128,7 +1134,8 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
     double diameter = -1;
     for (int r = 1; r <= static_cast<int>(pies.size()); ++r) {
         const int c = static_cast<int>((pies.size() + static_cast<size_t>(r) - 1) / static_cast<size_t>(r));
-        const double d = std::min(plotWidth / c - 2 * labelRoom, (plotHeight / r - nameRoom) / 1.3);
+        const double d =
+            std::min(plotWidth / c - 2 * labelRoom, (plotHeight / r - nameRoom) / 1.3) / (1 + explode);
         if (d > diameter + 1) {
             diameter = d;
             columns = c;
@@ -1138,10 +1145,24 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
     const double smaller = std::min(plotWidth, plotHeight);
     double pieSize = std::min(diameter / smaller, 0.7 / std::max(columns, rows));
     if (pieSize < 0.15) {
-        // Labels too wide for any grid: the pies side by side, the labels cut to their columns.
-        columns = static_cast<int>(pies.size());
-        rows = 1;
-        pieSize = 0.7 / columns;
+        // Labels too wide for any grid: the pies small, in the grid whose columns leave their labels
+        // the most room (and whose rows still hold them), the labels cut to their columns.
+        double best = -1;
+        for (int r = 1; r <= static_cast<int>(pies.size()); ++r) {
+            const int c =
+                static_cast<int>((pies.size() + static_cast<size_t>(r) - 1) / static_cast<size_t>(r));
+            const double size = std::min(0.15, 0.7 / std::max(c, r));
+            if (r > 1 && (plotHeight / r - nameRoom) / 1.3 < size * smaller) {
+                break;
+            }
+            const double room = plotWidth / c - size * smaller;
+            if (room > best + 1) {
+                best = room;
+                columns = c;
+                rows = r;
+                pieSize = size;
+            }
+        }
     }
     layer.SetPieGrid(columns, rows);
     for (size_t p = 0; p < pies.size(); ++p) {
@@ -1473,24 +1494,34 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
         pen.setWidth(std::max(series->Pen.Width, 1));
         line->setPen(pen);
         line->setColor(ToQColor(series->Color));
-        line->setPointsVisible(series->PointsVisible || series->Points.size() == 1);
-        if (series->Points.size() == 1) {
+        // A null point is not drawn: the line joins its neighbours.
+        std::vector<size_t> shown;
+        for (size_t i = 0; i < series->Points.size(); ++i) {
+            if (!series->Points[i].Null) {
+                shown.push_back(i);
+            }
+        }
+        line->setPointsVisible(series->PointsVisible || shown.size() == 1);
+        if (shown.size() == 1) {
             // The spokes of one category lie on each other: each ends in its point.
             line->setMarkerSize(std::max<qreal>(line->markerSize(), 10));
         }
-        for (size_t i = 0; i < series->Points.size(); ++i) {
+        for (const size_t i : shown) {
             line->append(360.0 * static_cast<double>(i) / count, series->Points[i].Y);
             range.Add(series->Points[i].Y);
         }
-        if (series->Points.size() == 1) {
+        if (shown.size() == 1) {
             // One category: its spoke, from the centre (placed once the radial axis is known) out.
             line->insert(0, QPointF(0, 0));
             spokes.push_back(line);
-        } else if (!series->Points.empty()) {
-            line->append(360.0, series->Points.front().Y); // closes the circle
+        } else if (!shown.empty()) {
+            // Closes the circle: back to the first point shown (the first category's at the end of
+            // the circle, any other where it lies: the lines between points are straight).
+            line->append(shown.front() == 0 ? 360.0 : 360.0 * static_cast<double>(shown.front()) / count,
+                         series->Points[shown.front()].Y);
         }
         qChart.addSeries(line);
-        for (size_t i = 0; i < series->Points.size() && series->Marks.Visible; ++i) {
+        for (const size_t i : series->Marks.Visible ? shown : std::vector<size_t>{}) {
             TMark mark = NewMark(*series, line, TMarkPlace::Radar);
             mark.Point = QPointF(360.0 * static_cast<double>(i) / count, series->Points[i].Y);
             mark.Text = MarkText(*series, series->Points[i], series->Points[i].Y);
@@ -1499,19 +1530,21 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
         made.push_back(line);
     }
     auto* angular = new QCategoryAxis();
-    // The names around the circle are cut to a fifth of the chart's smaller side: longer ones would
-    // leave the circle no room.
+    // The names around the circle are cut where they are wider than a fifth of the chart's smaller
+    // side, or where the chart is wider, than the room beside a circle of four fifths of it (at most
+    // two fifths of that side): longer ones would leave the circle no room. Two names cut alike keep
+    // their ends.
     // Where they lie closer round the circle than a line of text, only every so many is named.
-    const int room = std::min(chart.Width, chart.Height) / 5;
-    const qsizetype step = NameStep(std::numbers::pi * std::min(chart.Width, chart.Height) * 0.5,
-                                    names.size(), QFontMetricsF(angular->labelsFont()).height() * 1.5);
+    const int smaller = std::min(chart.Width, chart.Height);
+    const int room =
+        std::max(smaller / 5, std::min((chart.Width - smaller * 4 / 5) / 2 - 10, smaller * 2 / 5));
+    const qsizetype step = NameStep(std::numbers::pi * smaller * 0.5, names.size(),
+                                    QFontMetricsF(angular->labelsFont()).height() * 1.5);
     QStringList shown;
     for (qsizetype i = 0; i < names.size(); ++i) {
-        shown << (i % step != 0        ? Unnamed
-                  : names[i].isEmpty() ? QString::number(i + 1)
-                                       : CutToWidth(names[i], room, angular->labelsFont()));
+        shown << (i % step != 0 ? Unnamed : names[i].isEmpty() ? QString::number(i + 1) : names[i]);
     }
-    shown = DistinctNames(shown);
+    shown = DistinctNames(CutNames(shown, room, angular->labelsFont()));
     // Point i lies at i x 360 / n degrees; the first one's label goes at 360, the end of the circle.
     for (qsizetype i = 1; i < shown.size(); ++i) {
         if (!shown[i].startsWith(Unnamed)) {
@@ -1552,6 +1585,58 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
         line->attachAxis(angular);
         line->attachAxis(radial);
     }
+}
+
+// Qt cuts the entries of a legend above or under the plot to share one row: where they do not fit
+// whole, the legend lays them out in rows of its own, and the plot gives up their height. Which
+// entries show is known once the chart is laid out.
+void WrapLegendRows(QChart& qChart, const TDesktopChart& chart) {
+    if (!chart.Legend.Visible || (chart.Legend.Alignment != TLegendAlignment::Top &&
+                                  chart.Legend.Alignment != TLegendAlignment::Bottom)) {
+        return;
+    }
+    const bool top = chart.Legend.Alignment == TLegendAlignment::Top;
+    const double width = chart.Width - 20.0;
+    const double chartHeight = chart.Height;
+    if (width <= 0) {
+        return;
+    }
+    QObject::connect(&qChart, &QChart::plotAreaChanged, &qChart, [&qChart, top, width, chartHeight] {
+        QLegend* legend = qChart.legend();
+        if (!legend->isAttachedToChart()) {
+            return;
+        }
+        const QFontMetricsF metrics(legend->font());
+        double row = 0;
+        double total = 0; // the entries in one row
+        int rows = 1;
+        for (QLegendMarker* marker : legend->markers()) {
+            if (!marker->isVisible()) {
+                continue;
+            }
+            // The marker, the gaps around it and the name.
+            const double entry =
+                metrics.horizontalAdvance(QTextDocumentFragment::fromHtml(marker->label()).toPlainText()) +
+                metrics.height() + 16;
+            total += entry;
+            if (row > 0 && row + entry > width) {
+                ++rows;
+                row = 0;
+            }
+            row += entry;
+        }
+        if (total <= width) {
+            return;
+        }
+        const double height = rows * (std::ceil(metrics.height()) + 8) + 8;
+        legend->detachFromChart();
+        legend->setAlignment(Qt::AlignTop); // the rows from the top down, under the plot too
+        legend->setGeometry(QRectF(10, top ? 10 : chartHeight - height - 10, width, height));
+        QMargins margins = qChart.margins();
+        const int room = static_cast<int>(std::ceil(height));
+        top ? margins.setTop(margins.top() + room) : margins.setBottom(margins.bottom() + room);
+        qChart.setMargins(margins);
+    });
 }
 
 } // namespace
@@ -1644,6 +1729,7 @@ std::unique_ptr<QChart> MakeQtChart(const TDesktopChart& chart) {
         legend->setBrush(QBrush(ToQColor(chart.Legend.Color)));
         legend->setPen(ToQPen(chart.Legend.Border));
     }
+    WrapLegendRows(*qChart, chart);
     return qChart;
 }
 

@@ -1455,8 +1455,9 @@ TEST_F(DesktopChartQt, SideBySideHorizontalBarsListTheFirstSeriesAtTheTop) {
     }
 }
 
-// Up to eight categories named with up to fourteen characters: each name drawn whole under bars,
-// beside horizontal bars and under lines, wrapped or upright where it does not fit across.
+// Up to eight categories named with up to fourteen characters: each name drawn whole under columns,
+// beside horizontal bars, under lines (wrapped or upright where it does not fit across) and round
+// radars.
 TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
     std::vector<std::string> fourteen;
     for (int i = 1; i <= 8; ++i) {
@@ -1465,7 +1466,9 @@ TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
     const std::vector<std::vector<std::string>> sets = {
         {"Big", "One a", "One b", "One c", "One d", "One e", "Two", "Three"},
         {"Pas de r\xC3\xA9ponse", "Oui", "Non", "Peut-\xC3\xAAtre"},
-        fourteen};
+        fourteen,
+        {"Tr\xC3\xA8s satisfait", "Satisfait", "Pas satisfait", "Tr\xC3\xA8s m\xC3\xA9\x63ontent", "Neutre",
+         "Ne sait pas", "Sans avis", "PAS DE R\xC3\x89PONSE"}};
     for (const auto& answers : sets) {
         std::vector<double> values;
         for (size_t i = 0; i < answers.size(); ++i) {
@@ -1476,7 +1479,7 @@ TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
             stored.push_back("\x07" + answer); // marked UTF-8
         }
         SetTable({"Paris", "Lyon"}, stored, {values, values});
-        for (const int type : {1, 2, 6, 7, 16, 17}) {
+        for (const int type : {1, 2, 3, 4, 6, 7, 8, 9, 16, 17, 18, 33, 34, 35}) {
             SCOPED_TRACE(answers.front() + " " + std::to_string(type));
             TDesktopChart& chart = Fill(type);
             QChartView view(MakeQtChart(chart).release());
@@ -1495,7 +1498,7 @@ TEST_F(DesktopChartQt, ShortCategoryNamesAreDrawnWhole) {
                 EXPECT_TRUE(drawn.contains(QString::fromStdString(answer)))
                     << answer << " not among: " << drawn.join(" | ").toStdString();
             }
-            Save(chart, "whole-names-" + std::to_string(answers.size()) + "-" + std::to_string(type));
+            Save(chart, "whole-names-" + std::to_string(&answers - sets.data()) + "-" + std::to_string(type));
         }
     }
 }
@@ -1527,5 +1530,158 @@ TEST_F(DesktopChartQt, PieLabelsHaveRoomToBeWhole) {
         EXPECT_EQ(labels, 12);
         CheckDrawn(chart, {});
         Save(chart, std::string("pie-labels-") + (legend ? "legend" : "names"));
+    }
+    // One pie of eight answers of fourteen characters, its biggest slice pulled out or not: each
+    // label whole, its answer and its value.
+    std::vector<std::string> names;
+    std::vector<double> values;
+    for (int i = 1; i <= 8; ++i) {
+        names.push_back("Questionnaire" + std::to_string(i));
+        values.push_back(10 + 3 * i);
+    }
+    SetTable({"Paris"}, names, {values});
+    for (const int type : {20, 22, 24, 26}) {
+        SCOPED_TRACE(type);
+        TDesktopChart& chart = Fill(type);
+        chart.Legend.Visible = false; // the labels name the answers
+        QChartView view(MakeQtChart(chart).release());
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        (void)view.grab();
+        QStringList drawn;
+        for (QGraphicsItem* item : view.scene()->items()) {
+            auto* mark = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+            if (mark != nullptr && mark->data(0).toString() == MarkItemTag && mark->isVisible() &&
+                mark->parentItem()->isVisible()) {
+                drawn << mark->text();
+            }
+        }
+        for (size_t i = 0; i < names.size(); ++i) {
+            const QString label = QString::fromStdString(names[i]) + ' ' + QString::number(values[i]) + " %";
+            EXPECT_TRUE(drawn.contains(label))
+                << label.toStdString() << " not among: " << drawn.join(" | ").toStdString();
+        }
+        CheckDrawn(chart, {});
+        Save(chart, "pie-labels-eight-" + std::to_string(type));
+    }
+    // Four pies whose labels cannot all be whole beside them: the pies small, in the grid that
+    // leaves the labels the most room; each label keeps its answer's name, or ten characters of it.
+    const std::vector<std::string> answers = {"Pas de r\xC3\xA9ponse", "Oui", "Non", "Sans avis"};
+    std::vector<std::string> stored;
+    for (const std::string& answer : answers) {
+        stored.push_back("\x07" + answer); // marked UTF-8
+    }
+    SetTable({"Paris", "Lyon", "Nice", "Lille"}, stored,
+             {{30, 25, 20, 25}, {12, 40, 8, 40}, {5, 15, 35, 45}, {50, 10, 15, 25}});
+    TDesktopChart& chart = Fill(20);
+    chart.Legend.Visible = false;
+    QChartView view(MakeQtChart(chart).release());
+    view.resize(chart.Width, chart.Height);
+    view.chart()->resize(QSizeF(view.size()));
+    QCoreApplication::processEvents();
+    (void)view.grab();
+    int labels = 0;
+    for (QGraphicsItem* item : view.scene()->items()) {
+        auto* mark = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+        if (mark == nullptr || mark->data(0).toString() != MarkItemTag || !mark->isVisible() ||
+            !mark->parentItem()->isVisible()) {
+            continue;
+        }
+        const QString head = mark->text().endsWith(QChar(0x2026)) ? mark->text().chopped(1) : QString();
+        const bool named = std::any_of(answers.begin(), answers.end(), [&](const std::string& answer) {
+            const QString name = QString::fromStdString(answer);
+            return mark->text().startsWith(name + ' ') || (head.size() >= 10 && name.startsWith(head));
+        });
+        const bool pieName = QStringList{"Paris", "Lyon", "Nice", "Lille"}.contains(mark->text());
+        EXPECT_TRUE(named || pieName) << mark->text().toStdString();
+        labels += named ? 1 : 0;
+    }
+    EXPECT_EQ(labels, 16);
+    CheckDrawn(chart, {});
+    Save(chart, "pie-labels-four-pies");
+}
+
+// A null point of a radar (a donut's zero turned into a radar keeps its null points) is not drawn:
+// the line joins the points beside it, with no mark and no part in the radial range.
+TEST_F(DesktopChartQt, RadarsLeaveTheirNullPointsOut) {
+    for (const size_t null : {size_t{0}, size_t{2}}) {
+        std::vector<double> values = {40, 30, 20, 10};
+        values[null] = 500;
+        SetTable({"Paris"}, {"First", "Second", "Third", "Fourth"}, {values});
+        for (const int type : {33, 34, 35}) {
+            SCOPED_TRACE(std::to_string(type) + " null at " + std::to_string(null));
+            TDesktopChart& chart = Fill(type);
+            chart.Series[0]->Points[null].Null = true;
+            chart.Series[0]->Marks.Visible = true;
+            const auto qChart = MakeQtChart(chart);
+            auto* line = qobject_cast<QLineSeries*>(qChart->series().front());
+            ASSERT_NE(line, nullptr);
+            ASSERT_EQ(line->count(), 4); // three points and the one closing the circle
+            for (const QPointF& point : line->points()) {
+                EXPECT_NE(point.y(), 500);
+            }
+            for (QAbstractAxis* axis : qChart->axes()) {
+                if (qobject_cast<QCategoryAxis*>(axis) == nullptr) { // the angular axis is one
+                    EXPECT_LT(qobject_cast<QValueAxis*>(axis)->max(), 100);
+                }
+            }
+            CheckDrawn(chart, {});
+            Save(chart, "radar-null-" + std::to_string(type) + "-" + std::to_string(null));
+        }
+    }
+}
+
+// A legend above or under the plot names each entry whole, eight answers of fourteen characters
+// too: the legend of colours per answer (columns, self-stacked bars, a pie) is where they are named.
+TEST_F(DesktopChartQt, LegendEntriesAreDrawnWhole) {
+    std::vector<std::string> names;
+    std::vector<double> values;
+    for (int i = 1; i <= 8; ++i) {
+        names.push_back("Questionnaire" + std::to_string(i));
+        values.push_back(10 + 3 * i);
+    }
+    SetTable({"Paris"}, names, {values});
+    for (const TLegendAlignment alignment : {TLegendAlignment::Bottom, TLegendAlignment::Top}) {
+        for (const int type : {1, 11, 16, 20}) {
+            SCOPED_TRACE(std::to_string(type) + (alignment == TLegendAlignment::Top ? " top" : " bottom"));
+            TDesktopChart& chart = Fill(type, false);
+            chart.Legend.Visible = true; // the theme hides it
+            chart.Legend.Alignment = alignment;
+            QChartView view(MakeQtChart(chart).release());
+            view.resize(chart.Width, chart.Height);
+            view.chart()->resize(QSizeF(view.size()));
+            QCoreApplication::processEvents();
+            (void)view.grab();
+            const QRectF legend = view.chart()->legend()->sceneBoundingRect();
+            const QRectF plot = view.chart()->plotArea();
+            EXPECT_FALSE(legend.intersects(plot));
+            QStringList drawn;
+            std::vector<QPointF> places; // of the names, in the order drawn
+            for (QGraphicsItem* item : view.scene()->items()) {
+                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                    text != nullptr && item->isVisible() &&
+                    legend.contains(item->sceneBoundingRect().center())) {
+                    drawn << Drawn(text->toPlainText());
+                    places.push_back(item->sceneBoundingRect().center());
+                    EXPECT_TRUE(QRectF(0, 0, chart.Width, chart.Height).contains(item->sceneBoundingRect()));
+                }
+            }
+            // Read in rows from the top down: the first name before the last.
+            const auto first = drawn.indexOf(QString::fromStdString(names.front()));
+            const auto last = drawn.indexOf(QString::fromStdString(names.back()));
+            if (first >= 0 && last >= 0) {
+                const QPointF a = places[static_cast<size_t>(first)], b = places[static_cast<size_t>(last)];
+                EXPECT_TRUE(a.y() < b.y() - 1 || (std::abs(a.y() - b.y()) <= 1 && a.x() < b.x()));
+            }
+            const bool perAnswer = type != 16; // a line names its series
+            for (const std::string& name : perAnswer ? names : std::vector<std::string>{"Paris"}) {
+                EXPECT_TRUE(drawn.contains(QString::fromStdString(name)))
+                    << name << " not among: " << drawn.join(" | ").toStdString();
+            }
+            CheckDrawn(chart, {}, false);
+            Save(chart, "legend-rows-" + std::to_string(type) +
+                            (alignment == TLegendAlignment::Top ? "-top" : "-bottom"));
+        }
     }
 }

@@ -43,10 +43,29 @@ TDrawingItem* ItemAt(const TObjectCollection& items, int position) {
     return dynamic_cast<TDrawingItem*>(items.ObjectAt(position));
 }
 
-// The items of the page whose action attribute has the code.
+// The items of the page whose action attribute has the code. A print button prints whatever
+// action it was stored with (new ones carry the next-page action): it is a print button only.
 void CollectActions(const ILogicPageItem* page, TObjectCollection& target, int32_t actionCode) {
-    if (page != nullptr) {
-        page->CollectActionItems(target, actionCode);
+    if (page == nullptr) {
+        return;
+    }
+    const auto isPrintButton = [](TModelObject* object) {
+        const auto* item = dynamic_cast<const TDrawingItem*>(object);
+        return item != nullptr && item->ClassName() == "TPrintButtonItem";
+    };
+    for (const int32_t code : {lacPreviousPage, lacNextPage, lacClose, lacPrint}) {
+        if (code != actionCode && actionCode != lacPrint) {
+            continue;
+        }
+        TObjectCollection found(0);
+        page->CollectActionItems(found, code);
+        for (int i = 0; i < found.Count(); ++i) {
+            // The print action's own items, and print buttons whatever their action; no print
+            // button under another action.
+            if (code == lacPrint || (actionCode == lacPrint) == isPrintButton(found.ObjectAt(i))) {
+                target.Add("", found.ObjectAt(i));
+            }
+        }
     }
 }
 

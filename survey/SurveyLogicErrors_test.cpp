@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "items/ImageContainers.h"
 #include "items/ItemSupport.h"
 #include "styling/LogicAttributes.h"
+#include "styling/PageSettingAttributes.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
 #include "survey/SurveyLogic.h"
@@ -467,6 +469,29 @@ TEST(SurveyLogicErrors, ABranchWithoutPageKeepsTheListsPage) {
                 withoutPage.push_back(survey.Finding(i).Node);
         EXPECT_EQ(withoutPage, std::vector<const TSurveyLogic*>{branch});
     }
+}
+
+// A print button is stored with the next-page action but prints: on the last page it is no Next
+// button there, and on another page it stands in for none.
+TEST(SurveyLogicErrors, APrintButtonStoredWithTheNextPageActionIsNoNextButton) {
+    for (const bool onLastPage : {true, false}) {
+        SCOPED_TRACE(onLastPage);
+        TCheckedSurvey survey;
+        TPageItem& first = survey.Page(survey.root, 10, onLastPage ? "N" : "");
+        TPageItem& last = survey.Page(survey.root, 11, "PC");
+        TDrawingItem& print = AddTestItem(TopOf(onLastPage ? last : first), "TPrintButtonItem", 0, "");
+        ASSERT_EQ(FindAttr<TActionAttribute>(print, "TActionAttribute")->A, 1);
+        EXPECT_TRUE(survey.Check()); // a missing Next button does not block
+        EXPECT_EQ(survey.Codes(), onLastPage ? std::vector<int>{} : std::vector<int>{4});
+    }
+    // On a navigation page it is a button all the same.
+    TCheckedSurvey survey;
+    survey.Page(survey.root, 10, "NC");
+    TPageItem& navigation = survey.Navigation(survey.root, 11, "");
+    AddTestItem(TopOf(navigation), "TPrintButtonItem", 0, "");
+    survey.Check();
+    const std::vector<int> codes = survey.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 14), 1);
 }
 
 TEST(SurveyLogicErrors, TextsAreTheResourceTexts) {

@@ -124,19 +124,27 @@ def nested_check(df, nested):
 def number_frequency_check(df, tables):
     """Frequency tables of the typed number V shown as its mean (3) or sum (4), its values listed
     by value or not: with every weight 1 both tables equal the unweighted ones; weighted, the
-    second table counts each column's respondents by their weights."""
+    second table counts each column's respondents by their weights and gives their share of the
+    table's respondents; the value table holds the weighted mean or sum."""
     for key, runs in tables.items():
+        display = int(key.split()[0])
         unit, plain, weighted = runs["unit"], runs["unweighted"], runs["weighted"]
         for part in ("values", "second"):
             if unit[part] != plain[part]:
                 failures.append(f"number frequencies {key}: with unit weights the {part} "
                                 f"{unit[part]} differ from the unweighted {plain[part]}")
-        for j, name in enumerate(weighted["x"]):
-            mask = df.v.isna() if name == "No Answers" else df.v.notna()
-            check(f"number frequencies {key} weighted count [{name}]", weighted["second"][0][j],
-                  float(df.w[mask].sum()))
-            check(f"number frequencies {key} unweighted count [{name}]", plain["second"][0][j],
-                  float(mask.sum()))
+        for run, table in (("weighted", weighted), ("unweighted", plain)):
+            w = df.w if run == "weighted" else pd.Series(1.0, index=df.index)
+            masks = [df.v.isna() if name == "No Answers" else df.v.notna() for name in table["x"]]
+            base = float(w[np.logical_or.reduce(masks)].sum())
+            for j, (name, mask) in enumerate(zip(table["x"], masks)):
+                what = f"number frequencies {key} {run}"
+                count = float(w[mask].sum())
+                check(f"{what} count [{name}]", table["second"][0][j], count)
+                check(f"{what} % [{name}]", table["second"][1][j], count / base * 100 if base else 0.0)
+                total = 0.0 if name == "No Answers" else float((w[mask] * df.v[mask]).sum())
+                value = total if display == 4 else (total / count if count and total else 0.0)
+                check(f"{what} value [{name}]", table["values"][0][j], value)
 
 
 def main():
