@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "Commun/CodePage.h"
@@ -16,6 +17,7 @@
 #include "analysis/CrossTabViews.h"
 #include "items/AnalysisItems.h"
 #include "items/AnalysisQuestions.h"
+#include "items/AnalysisSourceDepth.h"
 #include "items/DrawingItem.h"
 #include "items/ItemFactoryViews.h"
 #include "respondents/AnswerArrays.h"
@@ -352,28 +354,11 @@ void TQuestionUfTree::ComputeQuestionBase() {
     }
 }
 
-void MapQuestionItems(const TDrawingItem& question, bool openText, bool ranges, bool numeric, bool repeats,
-                      TQuestionUfTree& node) {
-    if (IsItemOfClass(&question, "TAnalysisQuestionItem")) {
-        if (const auto* variable = dynamic_cast<const IAnalysisVariableView*>(&question);
-            variable != nullptr && variable->SourceCount() > 0) {
-            for (int i = 0; i < variable->SourceCount(); ++i) {
-                if (const TDrawingItem* source = variable->GetSource(i)) {
-                    MapQuestionItems(*source, openText, ranges, numeric, repeats, node);
-                }
-            }
-            return;
-        }
-    }
-    if (const auto* recoded = dynamic_cast<const TRecodedQuestionItem*>(&question)) {
-        // Respondents answer the sources of a recoded question; it is mapped after them.
-        for (int i = 0; i < recoded->Sources.Count(); ++i) {
-            const auto* source = dynamic_cast<const TDrawingItem*>(recoded->Sources.ObjectAt(i));
-            if (source != nullptr && source != &question) {
-                MapQuestionItems(*source, openText, ranges, numeric, repeats, node);
-            }
-        }
-    }
+namespace {
+
+// The question itself, unless the node maps it already.
+void MapOneQuestionItem(const TDrawingItem& question, bool openText, bool ranges, bool numeric, bool repeats,
+                        TQuestionUfTree& node) {
     const int32_t id = QuestionIdOf(&question);
     if (node.FindMapped(id) != nullptr) {
         return;
@@ -404,6 +389,46 @@ void MapQuestionItems(const TDrawingItem& question, bool openText, bool ranges, 
         mapped->Kind = mkAnswerId;
     }
     node.AddMapped(std::move(mapped));
+}
+
+// The sources of analysis variables and recoded questions are followed each once and no deeper
+// than MaxSourceDepth, so that sources naming each other in stored data end.
+void MapQuestionItemsOnce(const TDrawingItem& question, bool openText, bool ranges, bool numeric, bool repeats,
+                          TQuestionUfTree& node, std::unordered_set<const TDrawingItem*>& entered, int depth) {
+    const bool followsSources = IsItemOfClass(&question, "TAnalysisQuestionItem") ||
+                                dynamic_cast<const TRecodedQuestionItem*>(&question) != nullptr;
+    if (followsSources && (depth > MaxSourceDepth || !entered.insert(&question).second)) {
+        return;
+    }
+    if (IsItemOfClass(&question, "TAnalysisQuestionItem")) {
+        if (const auto* variable = dynamic_cast<const IAnalysisVariableView*>(&question);
+            variable != nullptr && variable->SourceCount() > 0) {
+            for (int i = 0; i < variable->SourceCount(); ++i) {
+                if (const TDrawingItem* source = variable->GetSource(i)) {
+                    MapQuestionItemsOnce(*source, openText, ranges, numeric, repeats, node, entered, depth + 1);
+                }
+            }
+            return;
+        }
+    }
+    if (const auto* recoded = dynamic_cast<const TRecodedQuestionItem*>(&question)) {
+        // Respondents answer the sources of a recoded question; it is mapped after them.
+        for (int i = 0; i < recoded->Sources.Count(); ++i) {
+            const auto* source = dynamic_cast<const TDrawingItem*>(recoded->Sources.ObjectAt(i));
+            if (source != nullptr && source != &question) {
+                MapQuestionItemsOnce(*source, openText, ranges, numeric, repeats, node, entered, depth + 1);
+            }
+        }
+    }
+    MapOneQuestionItem(question, openText, ranges, numeric, repeats, node);
+}
+
+} // namespace
+
+void MapQuestionItems(const TDrawingItem& question, bool openText, bool ranges, bool numeric, bool repeats,
+                      TQuestionUfTree& node) {
+    std::unordered_set<const TDrawingItem*> entered;
+    MapQuestionItemsOnce(question, openText, ranges, numeric, repeats, node, entered, 0);
 }
 
 namespace {

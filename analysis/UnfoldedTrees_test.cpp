@@ -478,6 +478,34 @@ TEST(UnfoldedTrees, RecodedQuestionsCountTheirSourceAnswers) {
     }
 }
 
+// Sources that name each other in stored data (analysis variables or recoded questions in a
+// cycle) map each question they reach once and end.
+TEST(UnfoldedTrees, SourcesInACycleMapEachQuestionOnce) {
+    TTestItemTables items;
+    TQuestionItem& source = items.AddQuestion("TSingleChoiceQuestionItem", 1, "Source");
+    AddTestAnswer(source, "TOptionButtonItem", 101, "First");
+    auto variable = Variable(10, "Loop", {});
+    auto other = Variable(11, "Back", {variable.get(), &source});
+    LinkSources(*variable, {other.get()});
+    auto recodedFirst = std::make_unique<TRecodedQuestionItem>();
+    auto recodedSecond = std::make_unique<TRecodedQuestionItem>();
+    recodedFirst->SetQuestionId(20);
+    recodedSecond->SetQuestionId(21);
+    recodedFirst->Sources.Add("21", recodedSecond.get());
+    recodedSecond->Sources.Add("20", recodedFirst.get());
+    recodedSecond->Sources.Add("1", &source);
+    const std::pair<const TDrawingItem*, std::vector<int32_t>> cases[] = {
+        {variable.get(), {1}}, {recodedFirst.get(), {1, 21, 20}}};
+    for (const auto& [question, expected] : cases) {
+        TQuestionUfTree node;
+        MapQuestionItems(*question, false, false, false, false, node);
+        std::vector<int32_t> mapped;
+        for (const auto& item : node.Mapped())
+            mapped.push_back(item->QuestionId);
+        EXPECT_EQ(mapped, expected) << QuestionIdOf(question);
+    }
+}
+
 TEST(UnfoldedTrees, ResultAnswersOfAnOpenVariableAndTheirGroups) {
     // The variable over an open question lists Paris and a group of Lyon and Nice among its
     // result answers.
