@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "Commun/CodePage.h"
@@ -15,6 +16,7 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/ThreadTexts.h"
 #include "analysis/CrossTabViews.h"
+#include "items/AnalysisSourceDepth.h"
 #include "items/DrawingItem.h"
 #include "items/ItemFactoryViews.h"
 #include "respondents/AnswerIntake.h"
@@ -160,6 +162,52 @@ int DiffDataKind(const TDrawingItem& item) {
     const auto* attribute =
         dynamic_cast<const TDDAttribute*>(item.Attributes().FindAttribute("TDDAttribute"));
     return attribute != nullptr ? static_cast<int8_t>(attribute->DD) : -1;
+}
+
+// Every status field a campaign's list shows as "Not applicable", its own column's rule and its
+// text's together: in an anonymous campaign those above and what the respondent used (time taken,
+// current page, links, user agent); in a semi-anonymous one the respondent's links.
+bool ListHidesStatusKind(int kind, int effectiveType) {
+    if (effectiveType == 2)
+        return AnonymousListHidesStatusKind(kind) || (kind >= 14 && kind <= 18);
+    return effectiveType == 1 && (kind == 16 || kind == 17);
+}
+
+// An analysis question shows what its sources hold: an anonymous or semi-anonymous campaign's list
+// hides it when any source it reads (through the analyses it analyses) is a question the respondent
+// answered, a computed variable or a status field the list hides, and when no source can be told
+// (none linked, a cycle, a chain too deep). Address-book sources show as the analysis maps them.
+bool ListHidesAnalysis(const TDrawingItem& analysis, int effectiveType) {
+    std::vector<const TDrawingItem*> level{&analysis};
+    std::unordered_set<const TDrawingItem*> visited{&analysis};
+    bool read = false;
+    for (int depth = 0; !level.empty(); ++depth) {
+        if (depth > MaxSourceDepth)
+            return true;
+        std::vector<const TDrawingItem*> next;
+        for (const TDrawingItem* item : level) {
+            const auto* variable = dynamic_cast<const IAnalysisVariableView*>(item);
+            for (int i = 0; variable != nullptr && i < variable->SourceCount(); ++i) {
+                const TDrawingItem* source = variable->GetSource(i);
+                if (source == nullptr)
+                    continue;
+                if (IsItemOfClass(source, "TAnalysisQuestionItem")) {
+                    if (visited.insert(source).second)
+                        next.push_back(source);
+                    continue;
+                }
+                read = true;
+                if (IsItemOfClass(source, "TDiffDataQuestionItem")) {
+                    if (ListHidesStatusKind(DiffDataKind(*source), effectiveType))
+                        return true;
+                } else if (!IsItemOfClass(source, "TABQuestionItem")) {
+                    return true;
+                }
+            }
+        }
+        level = std::move(next);
+    }
+    return !read;
 }
 
 int ABField(const TDrawingItem& item) {
@@ -460,17 +508,10 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
         }
         if (question != nullptr && (IsItemOfClass(question, "TDiffDataQuestionItem") ||
                                     IsItemOfClass(question, "TAnalysisQuestionItem"))) {
-            // An analysis shows what decides it: a status field is hidden as that field is, and a
-            // page question or a computed variable as the respondent's answers are.
-            int kind = DiffDataKind(*question);
-            if (listMode && IsItemOfClass(question, "TAnalysisQuestionItem")) {
-                const TSurvey::TAnalysisSourceKind source = TSurvey::GetSourceKind(*question);
-                if (anonymousList && source.DerivedDataKind == 255 && source.AddressBookField == 255)
-                    return Text(txNotApplicable);
-                if (source.DerivedDataKind != 255)
-                    kind = source.DerivedDataKind;
-            }
-            if (listMode && effectiveType == 2 && AnonymousListHidesStatusKind(kind))
+            if (listMode && effectiveType == 2 && AnonymousListHidesStatusKind(DiffDataKind(*question)))
+                return Text(txNotApplicable);
+            if (anonymousList && IsItemOfClass(question, "TAnalysisQuestionItem") &&
+                ListHidesAnalysis(*question, effectiveType))
                 return Text(txNotApplicable);
             if (masked(question, personal))
                 return maskText;

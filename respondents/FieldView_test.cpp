@@ -10,6 +10,7 @@
 #include "Commun/ObjectCollection.h"
 #include "Commun/ThreadTexts.h"
 #include "items/AnalysisQuestions.h"
+#include "items/AnalysisSourceDepth.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/AnswerValues.h"
 #include "respondents/Campaign.h"
@@ -259,6 +260,49 @@ TEST_F(FieldViewTest, AnAnonymousListHidesWhoAnsweredInEveryColumnOfTheStatusFie
     // Outside the list the fields read as they are.
     campaign.Settings.Type = ctAnonymous;
     EXPECT_EQ(Cell(fvtAnswer, 0, 72, 721, dmSurveyPage), "2:1");
+}
+
+// An analysis whose sources cannot all be read (none, one no longer linked, a cycle, a chain of
+// analyses too deep to follow) is hidden in an anonymous or semi-anonymous campaign's list, since
+// what it shows cannot be told; one that reaches only a status field the list shows is shown
+// through any number of analyses and cycles. A named campaign's list hides none of them.
+TEST_F(FieldViewTest, AnAnonymousListHidesAnAnalysisWhoseSourcesCannotBeTold) {
+    auto analysis = [&](int32_t id) -> TAnalysisQuestionItem& {
+        return dynamic_cast<TAnalysisQuestionItem&>(items.AddQuestion("TAnalysisQuestionItem", id, "Analysis"));
+    };
+    TDrawingItem& reminders = items.Question(70);
+    analysis(40);                                           // no source
+    analysis(41).Sources.Add("999", nullptr);               // a source no longer linked
+    auto& inner = analysis(42);                             // reminders, through an analysis
+    inner.Sources.Add("70", &reminders);
+    analysis(43).Sources.Add("42", &inner);
+    auto& loop = analysis(44);                              // a cycle that reaches reminders
+    auto& back = analysis(45);
+    loop.Sources.Add("45", &back);
+    back.Sources.Add("44", &loop);
+    back.Sources.Add("70", &reminders);
+    analysis(46).Sources.Add("46", &items.Question(46));    // a cycle alone
+    int32_t deepest = 70;                                   // a chain too deep to follow
+    for (int32_t id = 500; id < 500 + MaxSourceDepth + 2; ++id) {
+        analysis(id).Sources.Add(std::to_string(deepest), &items.Question(deepest));
+        deepest = id;
+    }
+    items.IndexAnswers();
+    const std::string na = "1:Not applicable";
+    const struct {
+        int32_t Question;
+        bool Hidden;
+    } cases[] = {{40, true}, {41, true}, {43, false}, {44, false}, {46, true}, {deepest, true}};
+    for (const auto& c : cases) {
+        for (uint8_t type : {ctNominative, ctSemiAnonymous, ctAnonymous}) {
+            campaign.Settings.Type = type;
+            const std::string cell = Cell(fvtQuestion, 0, c.Question, 0, dmRespondentList);
+            if (c.Hidden && type != ctNominative)
+                EXPECT_EQ(cell, na) << c.Question << " " << int(type);
+            else
+                EXPECT_NE(cell, na) << c.Question << " " << int(type);
+        }
+    }
 }
 
 // Questions derived from the respondent's answers (recoded answers, classes) read "Not applicable"

@@ -17,8 +17,10 @@
 #include "respondents/DataView.h"
 #include "respondents/FieldView.h"
 #include "respondents/LogRespondentStatus.h"
+#include "Commun/CodePage.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
+#include "respondents/StatusValues.h"
 #include "survey/Survey.h"
 #include "items/AnalysisQuestions.h"
 #include "survey/SurveyCollections.h"
@@ -380,45 +382,60 @@ TEST(StatusLists, DataViewListColumnsRowsAndSorting) {
     }
 }
 
-// A list that hides a column's values behind "Anonymous", "Unknown" or "Not applicable" orders its
-// rows by what it shows, so that the order tells nothing the cells hide; that holds for statuses
-// added on this machine too, which carry no campaign id of their own.
 // An analysis question shows what it analyses: the list of a campaign whose answers are
-// semi-anonymous or anonymous hides an analysis of an answer as it hides the answer, and an
-// anonymous campaign's list hides an analysis of who answered as it hides that status field.
+// semi-anonymous or anonymous hides an analysis of an answer as it hides the answer, an analysis of
+// a status field as it hides that field, and an analysis of several sources when it hides any of
+// them, whichever comes last.
 TEST(StatusLists, AnAnalysisIsHiddenWhereWhatItAnalysesIs) {
     TSurvey survey;
     survey.ID = 12;
     AddCampaignListQuestions(survey);
-    survey.AddDiffDataItem(2); // has answered
+    survey.AddDiffDataItem(0);  // is invited
+    survey.AddDiffDataItem(2);  // has answered
+    survey.AddDiffDataItem(16); // respondent's URL
+    survey.AddDiffDataItem(18); // user agent
     const std::unique_ptr<TQuestionCollec> sources =
         survey.GetQuestionItems(TSurvey::AllQuestionSources(false));
-    const int32_t answered =
-        dynamic_cast<const TQuestionItem&>(*survey.GetDiffDataQuestion(2)).GetQuestionId();
-    int32_t id = 70;
-    for (int32_t source : {10, answered}) {
-        auto& question = dynamic_cast<TQuestionItem&>(*sources->FindByKey(std::to_string(source)));
-        std::unique_ptr<TAnalysisQuestionItem> analysis = TAnalysisQuestionItem::CreateFromQuestion(question);
-        analysis->SetQuestionId(id);
-        survey.AnalysisItems().Add(std::to_string(id++), analysis.release());
-    }
+    auto statusField = [&](int8_t kind) {
+        return dynamic_cast<TQuestionItem*>(survey.GetDiffDataQuestion(kind));
+    };
+    auto* colour = dynamic_cast<TQuestionItem*>(sources->FindByKey("10"));
+    const std::vector<std::vector<TDrawingItem*>> analysed = {
+        {colour}, {statusField(2)}, {colour, statusField(0)}, {statusField(18)}, {statusField(16)}};
     auto* campaign = new TCampaign();
     campaign->Settings.ID = 3;
+    campaign->Settings.BaseUrl = "https://survey.example/";
     campaign->SetSurvey(&survey);
     survey.Campaigns().Add("3", campaign);
     campaign->DataView().Displayed.Add("0", new TFieldView(fvtRespondent, 106, 0, 0));
-    campaign->DataView().Displayed.Add("1", new TFieldView(fvtQuestion, 0, 70, 0));
-    campaign->DataView().Displayed.Add("2", new TFieldView(fvtQuestion, 0, 71, 0));
+    int32_t id = 70;
+    for (const std::vector<TDrawingItem*>& from : analysed) {
+        std::unique_ptr<TAnalysisQuestionItem> analysis = TAnalysisQuestionItem::CreateFromQuestions(from);
+        analysis->SetQuestionId(id);
+        survey.AnalysisItems().Add(std::to_string(id), analysis.release());
+        campaign->DataView().Displayed.Add(std::to_string(id), new TFieldView(fvtQuestion, 0, id, 0));
+        ++id;
+    }
     const TRespondent zed = MakeRespondent(1, "Zed", "Young", "zed@example.org");
     AddRespondentStatuses({&zed}, *campaign, 1);
     TRespondentStatus& status = *campaign->RespondentStatuses()->FindStatus("1");
     AnswerCampaignListQuestions(status, 3, "40");
     status.HasAnswered = true;
+    status.UserAgent = "Agent/1.0";
+    // The result answers of the open analyses (one per value the respondents gave).
+    for (int i = 0; i < survey.AnalysisItems().Count(); ++i)
+        survey.ComputeAnalysisItem(dynamic_cast<TDrawingItem&>(*survey.AnalysisItems().ObjectAt(i)), nullptr,
+                                   nullptr);
+    const std::string shownURL = WideToUtf8(
+        GetStatusFieldText(status, 16, campaign, dmAnalysis)); // how a named campaign's list reads it
+    ASSERT_FALSE(shownURL.empty());
+    const std::string na = "Not applicable";
     const struct {
         uint8_t Type;
-        const char* Colour;
-        const char* Answered;
-    } cases[] = {{0, "Red", "Yes"}, {1, "Not applicable", "Yes"}, {2, "Not applicable", "Not applicable"}};
+        std::vector<std::string> Cells; // colour, answered, colour and invited, agent, URL
+    } cases[] = {{0, {"Red", "Yes", "Red\nNo", "Agent/1.0", shownURL}},
+                 {1, {na, "Yes", na, "Agent/1.0", na}},
+                 {2, {na, na, na, na, na}}};
     for (const auto& c : cases) {
         campaign->Settings.Type = c.Type;
         std::vector<TListColumn> columns;
@@ -427,11 +444,15 @@ TEST(StatusLists, AnAnalysisIsHiddenWhereWhatItAnalysesIs) {
         TListRow row;
         FillDataViewListItem(*campaign, status, row, *answers, *questions);
         EXPECT_EQ(row.Caption, "Zed Young") << int(c.Type);
-        EXPECT_EQ(row.SubItems.at(0), c.Colour) << int(c.Type);
-        EXPECT_EQ(row.SubItems.at(1), c.Answered) << int(c.Type);
+        ASSERT_EQ(row.SubItems.size(), c.Cells.size() + 1) << int(c.Type);
+        for (size_t i = 0; i < c.Cells.size(); ++i)
+            EXPECT_EQ(row.SubItems[i], c.Cells[i]) << int(c.Type) << " column " << i + 1;
     }
 }
 
+// A list that hides a column's values behind "Anonymous", "Unknown" or "Not applicable" orders its
+// rows by what it shows, so that the order tells nothing the cells hide; that holds for statuses
+// added on this machine too, which carry no campaign id of their own.
 TEST(StatusLists, HiddenColumnsSortByWhatTheListShows) {
     TSurvey survey;
     survey.ID = 12;
