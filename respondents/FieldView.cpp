@@ -173,17 +173,17 @@ bool ListHidesStatusKind(int kind, int effectiveType) {
     return effectiveType == 1 && (kind == 16 || kind == 17);
 }
 
-// An analysis question shows what its sources hold: an anonymous or semi-anonymous campaign's list
-// hides it when any source it reads (through the analyses it analyses) is a question the respondent
-// answered, a computed variable or a status field the list hides, and when no source can be told
-// (none linked, a cycle, a chain too deep). Address-book sources show as the analysis maps them.
-bool ListHidesAnalysis(const TDrawingItem& analysis, int effectiveType) {
+// Calls visit with each question an analysis question reads, found through the analyses it
+// analyses, each analysis looked into once; false when they cannot all be told (none linked, a
+// chain deeper than MaxSourceDepth), for then what the analysis shows cannot be told either.
+template <class TVisit>
+bool VisitAnalysisSources(const TDrawingItem& analysis, TVisit visit) {
     std::vector<const TDrawingItem*> level{&analysis};
     std::unordered_set<const TDrawingItem*> visited{&analysis};
     bool read = false;
     for (int depth = 0; !level.empty(); ++depth) {
         if (depth > MaxSourceDepth)
-            return true;
+            return false;
         std::vector<const TDrawingItem*> next;
         for (const TDrawingItem* item : level) {
             const auto* variable = dynamic_cast<const IAnalysisVariableView*>(item);
@@ -197,17 +197,12 @@ bool ListHidesAnalysis(const TDrawingItem& analysis, int effectiveType) {
                     continue;
                 }
                 read = true;
-                if (IsItemOfClass(source, "TDiffDataQuestionItem")) {
-                    if (ListHidesStatusKind(DiffDataKind(*source), effectiveType))
-                        return true;
-                } else if (!IsItemOfClass(source, "TABQuestionItem")) {
-                    return true;
-                }
+                visit(*source);
             }
         }
         level = std::move(next);
     }
-    return !read;
+    return read;
 }
 
 int ABField(const TDrawingItem& item) {
@@ -510,9 +505,25 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
                                     IsItemOfClass(question, "TAnalysisQuestionItem"))) {
             if (listMode && effectiveType == 2 && AnonymousListHidesStatusKind(DiffDataKind(*question)))
                 return Text(txNotApplicable);
-            if (anonymousList && IsItemOfClass(question, "TAnalysisQuestionItem") &&
-                ListHidesAnalysis(*question, effectiveType))
-                return Text(txNotApplicable);
+            // An analysis shows what its sources hold: an anonymous or semi-anonymous list hides it
+            // when any source is a question the respondent answered, a computed variable or a status
+            // field the list hides, or when its sources cannot be told; one that reads the
+            // respondent's fields is unknown where they are.
+            if (listMode && IsItemOfClass(question, "TAnalysisQuestionItem")) {
+                bool hidden = false, respondentFields = false;
+                const bool told = VisitAnalysisSources(*question, [&](const TDrawingItem& source) {
+                    if (IsItemOfClass(&source, "TDiffDataQuestionItem"))
+                        hidden = hidden || ListHidesStatusKind(DiffDataKind(source), effectiveType);
+                    else if (IsItemOfClass(&source, "TABQuestionItem"))
+                        respondentFields = true;
+                    else
+                        hidden = true;
+                });
+                if (anonymousList && (hidden || !told))
+                    return Text(txNotApplicable);
+                if (respondentFields && unknown())
+                    return Text(txUnknown);
+            }
             if (masked(question, personal))
                 return maskText;
             if (status == nullptr)

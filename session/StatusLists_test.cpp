@@ -450,6 +450,41 @@ TEST(StatusLists, AnAnalysisIsHiddenWhereWhatItAnalysesIs) {
     }
 }
 
+// A web-form campaign's list shows "Unknown" for the fields of a respondent who has not shown them,
+// and so an analysis of such a field too.
+TEST(StatusLists, AnAnalysisOfARespondentFieldIsUnknownWhereTheFieldIs) {
+    TSurvey survey;
+    survey.ID = 12;
+    AddCampaignListQuestions(survey);
+    survey.AddAddressBookItem(3); // e-mail
+    auto* email = dynamic_cast<TDrawingItem*>(survey.AddressBookItems().FindByKey("3"));
+    std::unique_ptr<TAnalysisQuestionItem> analysis = TAnalysisQuestionItem::CreateFromQuestions({email});
+    analysis->SetQuestionId(70);
+    survey.AnalysisItems().Add("70", analysis.release());
+    auto* campaign = new TCampaign();
+    campaign->Settings.ID = 3;
+    campaign->Settings.Type = ctWebForm;
+    campaign->SetSurvey(&survey);
+    survey.Campaigns().Add("3", campaign);
+    campaign->DataView().Displayed.Add("0", new TFieldView(fvtRespondent, 3, 0, 0));
+    campaign->DataView().Displayed.Add("1", new TFieldView(fvtQuestion, 0, 70, 0));
+    const TRespondent zed = MakeRespondent(1, "Zed", "Young", "zed@example.org");
+    AddRespondentStatuses({&zed}, *campaign, 1);
+    TRespondentStatus& status = *campaign->RespondentStatuses()->FindStatus("1");
+    survey.ComputeAnalysisItem(dynamic_cast<TDrawingItem&>(*survey.AnalysisItems().ObjectAt(0)), nullptr, nullptr);
+    for (const bool shown : {true, false}) {
+        status.FieldsShown = shown;
+        const std::string expected = shown ? "zed@example.org" : "Unknown";
+        std::vector<TListColumn> columns;
+        std::unique_ptr<TObjectCollection> answers, questions;
+        SetupDataViewListColumns(columns, survey, *campaign, answers, questions);
+        TListRow row;
+        FillDataViewListItem(*campaign, status, row, *answers, *questions);
+        EXPECT_EQ(row.Caption, expected);
+        EXPECT_EQ(row.SubItems.at(0), expected);
+    }
+}
+
 // A list that hides a column's values behind "Anonymous", "Unknown" or "Not applicable" orders its
 // rows by what it shows, so that the order tells nothing the cells hide; that holds for statuses
 // added on this machine too, which carry no campaign id of their own.
