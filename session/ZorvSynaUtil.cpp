@@ -630,8 +630,10 @@ bool THTTPSend::HTTPMethod(const std::string& method, const std::string& url) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &WatchProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     if (!ProxyHost.empty()) {
-        // An IPv6 host goes in brackets, so that its colons are not read as the port's.
-        const bool bracketed = ProxyHost.find(':') != std::string::npos && ProxyHost.front() != '[';
+        // An IPv6 host goes in brackets, so that its colons are not read as the port's. A server of
+        // the configuration file written with its port or its scheme is taken as written.
+        const bool bracketed = std::count(ProxyHost.begin(), ProxyHost.end(), ':') > 1 &&
+                               ProxyHost.front() != '[' && ProxyHost.find("://") == std::string::npos;
         // A proxy named with its scheme (TLS, SOCKS) is spoken to in that scheme, never in plain
         // HTTP, which would carry its password in the clear.
         const std::string proxy = (ProxyScheme.empty() ? "" : ProxyScheme + "://") +

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -221,9 +222,9 @@ TEST_F(ProxyFileTest, TheSystemProxysUserSignsInAndIsNeverTheHost) {
     EXPECT_EQ(settings.Username, "alice");
 }
 
-// The first bytes a request sends to the proxy of the system's setting, caught by a listener on
-// a free port of 127.0.0.1 that answers nothing.
-std::string FirstBytesToTheProxy(const std::string& scheme, TSystemProxySettings& system) {
+// The first bytes a request sends to the proxy that configure sets up for the port of a listener
+// on 127.0.0.1 that answers nothing.
+std::string FirstBytesToTheProxy(const std::function<void(const std::string& port)>& configure) {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -235,7 +236,7 @@ std::string FirstBytesToTheProxy(const std::string& scheme, TSystemProxySettings
         ::close(listener);
         return "no listener";
     }
-    system = {true, scheme + "alice:Pr0xy-Pw@127.0.0.1:" + std::to_string(ntohs(address.sin_port))};
+    configure(std::to_string(ntohs(address.sin_port)));
     std::string received;
     std::thread proxy([listener, &received] {
         const int connection = ::accept(listener, nullptr, nullptr);
@@ -274,12 +275,31 @@ TEST_F(ProxyFileTest, TheSystemProxysSchemeIsTheOneSpokenToIt) {
         {"socks5://", '\x05'},
     };
     for (const TCase& c : cases) {
-        const std::string received = FirstBytesToTheProxy(c.Scheme, system_);
+        const std::string received = FirstBytesToTheProxy([&](const std::string& port) {
+            system_ = {true, c.Scheme + std::string("alice:Pr0xy-Pw@127.0.0.1:") + port};
+        });
         ASSERT_FALSE(received.empty()) << c.Scheme;
         EXPECT_EQ(received.front(), c.FirstByte) << c.Scheme << " " << received.substr(0, 40);
         if (c.FirstByte != 'G') {
             EXPECT_EQ(received.find("Proxy-Authorization"), std::string::npos) << c.Scheme;
         }
+    }
+}
+
+// A proxy of the configuration file is spoken to in plain HTTP with its user, also when its server
+// is written with the port or the scheme, as the file's users have long written it.
+TEST_F(ProxyFileTest, TheFilesProxyIsReachedHoweverItsServerIsWritten) {
+    const struct {
+        const char* Server;
+        bool PortInServer;
+    } cases[] = {{"127.0.0.1", false}, {"http://127.0.0.1", false}, {"127.0.0.1:", true}};
+    for (const auto& c : cases) {
+        const std::string received = FirstBytesToTheProxy([&](const std::string& port) {
+            WriteIni(std::string("[Proxy]\nServer=") + c.Server + (c.PortInServer ? port : "\nPort=" + port) +
+                     "\nUsername=alice\nPassword=Pr0xy-Pw\n");
+        });
+        EXPECT_EQ(received.substr(0, 4), "GET ") << c.Server;
+        EXPECT_NE(received.find("Proxy-Authorization: Basic"), std::string::npos) << c.Server;
     }
 }
 
