@@ -842,6 +842,15 @@ struct TRange {
     }
 };
 
+// Qt shows no legend entry until the legend is first laid out: an entry left out is marked as such
+// too, for what is measured before.
+const char* const LeftOutOfLegend = "leftOutOfLegend";
+
+void SetInLegend(QLegendMarker& marker, bool shown) {
+    marker.setVisible(shown);
+    marker.setProperty(LeftOutOfLegend, !shown);
+}
+
 // Side by side, or stacked (a series stacking its own points is a stack too).
 QAbstractBarSeries* NewBarSeries(bool horizontal, TMultiBar mode) {
     if (mode == TMultiBar::Stacked || mode == TMultiBar::SelfStack) {
@@ -1230,7 +1239,7 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         }
         if (pies.size() > 1) {
             for (qsizetype m = 0; m < markers.size(); ++m) {
-                markers[m]->setVisible(pointColours ? p == 0 : m == 0);
+                SetInLegend(*markers[m], pointColours ? p == 0 : m == 0);
                 if (!pointColours) {
                     markers[m]->setLabel(qSeries->name());
                 }
@@ -1273,7 +1282,7 @@ void AddBubbles(QChart& qChart, const TDesktopChart& chart, const TChartSeries& 
         qChart.addSeries(bubble);
         // One legend entry per chart series.
         for (QLegendMarker* marker : qChart.legend()->markers(bubble)) {
-            marker->setVisible(first && series.ShowInLegend);
+            SetInLegend(*marker, first && series.ShowInLegend);
         }
         first = false;
         made.push_back(bubble);
@@ -1353,7 +1362,7 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         }
         if (!series->ShowInLegend) {
             for (QLegendMarker* marker : qChart.legend()->markers(qSeries)) {
-                marker->setVisible(false);
+                SetInLegend(*marker, false);
             }
         }
         made.push_back(qSeries);
@@ -1588,8 +1597,9 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
 }
 
 // Qt cuts the entries of a legend above or under the plot to share one row: where they do not fit
-// whole, the legend lays them out in rows of its own, and the plot gives up their height. Which
-// entries show is known once the chart is laid out.
+// whole, the legend lays them out in rows of its own, and the plot gives up their height before the
+// chart is first laid out. Rows that would take more than a third of the chart's height are not
+// laid out: the entries share one row, as Qt lays them, and the plot keeps its room.
 void WrapLegendRows(QChart& qChart, const TDesktopChart& chart) {
     if (!chart.Legend.Visible || (chart.Legend.Alignment != TLegendAlignment::Top &&
                                   chart.Legend.Alignment != TLegendAlignment::Bottom)) {
@@ -1597,46 +1607,40 @@ void WrapLegendRows(QChart& qChart, const TDesktopChart& chart) {
     }
     const bool top = chart.Legend.Alignment == TLegendAlignment::Top;
     const double width = chart.Width - 20.0;
-    const double chartHeight = chart.Height;
     if (width <= 0) {
         return;
     }
-    QObject::connect(&qChart, &QChart::plotAreaChanged, &qChart, [&qChart, top, width, chartHeight] {
-        QLegend* legend = qChart.legend();
-        if (!legend->isAttachedToChart()) {
-            return;
+    QLegend* legend = qChart.legend();
+    const QFontMetricsF metrics(legend->font());
+    double row = 0;
+    double total = 0; // the entries in one row
+    int rows = 1;
+    for (QLegendMarker* marker : legend->markers()) {
+        if (marker->property(LeftOutOfLegend).toBool()) {
+            continue;
         }
-        const QFontMetricsF metrics(legend->font());
-        double row = 0;
-        double total = 0; // the entries in one row
-        int rows = 1;
-        for (QLegendMarker* marker : legend->markers()) {
-            if (!marker->isVisible()) {
-                continue;
-            }
-            // The marker, the gaps around it and the name.
-            const double entry =
-                metrics.horizontalAdvance(QTextDocumentFragment::fromHtml(marker->label()).toPlainText()) +
-                metrics.height() + 16;
-            total += entry;
-            if (row > 0 && row + entry > width) {
-                ++rows;
-                row = 0;
-            }
-            row += entry;
+        // The marker, the gaps around it and the name.
+        const double entry =
+            metrics.horizontalAdvance(QTextDocumentFragment::fromHtml(marker->label()).toPlainText()) +
+            metrics.height() + 16;
+        total += entry;
+        if (row > 0 && row + entry > width) {
+            ++rows;
+            row = 0;
         }
-        if (total <= width) {
-            return;
-        }
-        const double height = rows * (std::ceil(metrics.height()) + 8) + 8;
-        legend->detachFromChart();
-        legend->setAlignment(Qt::AlignTop); // the rows from the top down, under the plot too
-        legend->setGeometry(QRectF(10, top ? 10 : chartHeight - height - 10, width, height));
-        QMargins margins = qChart.margins();
-        const int room = static_cast<int>(std::ceil(height));
-        top ? margins.setTop(margins.top() + room) : margins.setBottom(margins.bottom() + room);
-        qChart.setMargins(margins);
-    });
+        row += entry;
+    }
+    const double height = rows * (std::ceil(metrics.height()) + 8) + 8;
+    if (total <= width || height > chart.Height / 3.0) {
+        return;
+    }
+    legend->detachFromChart();
+    legend->setAlignment(Qt::AlignTop); // the rows from the top down, under the plot too
+    legend->setGeometry(QRectF(10, top ? 10 : chart.Height - height - 10, width, height));
+    QMargins margins = qChart.margins();
+    const int room = static_cast<int>(std::ceil(height));
+    top ? margins.setTop(margins.top() + room) : margins.setBottom(margins.bottom() + room);
+    qChart.setMargins(margins);
 }
 
 } // namespace

@@ -1633,55 +1633,73 @@ TEST_F(DesktopChartQt, RadarsLeaveTheirNullPointsOut) {
 }
 
 // A legend above or under the plot names each entry whole, eight answers of fourteen characters
-// too: the legend of colours per answer (columns, self-stacked bars, a pie) is where they are named.
+// too, and eight of three words in rows of their own, above or under a plot (a pie's too) that
+// gives them room: the legend of colours per answer (columns, self-stacked bars, a pie) is where
+// they are named. Entries too many for rows in the chart's room share one row, inside the chart.
 TEST_F(DesktopChartQt, LegendEntriesAreDrawnWhole) {
-    std::vector<std::string> names;
-    std::vector<double> values;
+    struct Case {
+        std::string Name;
+        std::vector<std::string> Names;
+        bool Whole;
+    };
+    std::vector<Case> cases = {{"fourteen", {}, true}, {"words", {}, true}, {"hundred", {}, false}};
     for (int i = 1; i <= 8; ++i) {
-        names.push_back("Questionnaire" + std::to_string(i));
-        values.push_back(10 + 3 * i);
+        cases[0].Names.push_back("Questionnaire" + std::to_string(i));
+        cases[1].Names.push_back("Tres satisfait de l'ete " + std::to_string(i));
     }
-    SetTable({"Paris"}, names, {values});
-    for (const TLegendAlignment alignment : {TLegendAlignment::Bottom, TLegendAlignment::Top}) {
-        for (const int type : {1, 11, 16, 20}) {
-            SCOPED_TRACE(std::to_string(type) + (alignment == TLegendAlignment::Top ? " top" : " bottom"));
-            TDesktopChart& chart = Fill(type, false);
-            chart.Legend.Visible = true; // the theme hides it
-            chart.Legend.Alignment = alignment;
-            QChartView view(MakeQtChart(chart).release());
-            view.resize(chart.Width, chart.Height);
-            view.chart()->resize(QSizeF(view.size()));
-            QCoreApplication::processEvents();
-            (void)view.grab();
-            const QRectF legend = view.chart()->legend()->sceneBoundingRect();
-            const QRectF plot = view.chart()->plotArea();
-            EXPECT_FALSE(legend.intersects(plot));
-            QStringList drawn;
-            std::vector<QPointF> places; // of the names, in the order drawn
-            for (QGraphicsItem* item : view.scene()->items()) {
-                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-                    text != nullptr && item->isVisible() &&
-                    legend.contains(item->sceneBoundingRect().center())) {
-                    drawn << Drawn(text->toPlainText());
-                    places.push_back(item->sceneBoundingRect().center());
-                    EXPECT_TRUE(QRectF(0, 0, chart.Width, chart.Height).contains(item->sceneBoundingRect()));
+    for (int i = 1; i <= 100; ++i) {
+        cases[2].Names.push_back(std::string(200, 'W') + std::to_string(i));
+    }
+    for (const Case& c : cases) {
+        std::vector<double> values;
+        for (size_t i = 0; i < c.Names.size(); ++i) {
+            values.push_back(static_cast<double>(10 + 3 * i));
+        }
+        SetTable({"Paris"}, c.Names, {values});
+        for (const TLegendAlignment alignment : {TLegendAlignment::Bottom, TLegendAlignment::Top}) {
+            for (const int type : {1, 11, 16, 20}) {
+                const std::string place = alignment == TLegendAlignment::Top ? "top" : "bottom";
+                SCOPED_TRACE(c.Name + " " + std::to_string(type) + " " + place);
+                TDesktopChart& chart = Fill(type, false);
+                chart.Legend.Visible = true; // the theme hides it
+                chart.Legend.Alignment = alignment;
+                QChartView view(MakeQtChart(chart).release());
+                view.resize(chart.Width, chart.Height);
+                view.chart()->resize(QSizeF(view.size()));
+                QCoreApplication::processEvents();
+                (void)view.grab();
+                const QRectF legend = view.chart()->legend()->sceneBoundingRect();
+                const QRectF plot = view.chart()->plotArea();
+                EXPECT_FALSE(legend.intersects(plot));
+                EXPECT_TRUE(QRectF(0, 0, chart.Width, chart.Height).contains(legend));
+                QStringList drawn;
+                std::vector<QPointF> places; // of the names, in the order drawn
+                for (QGraphicsItem* item : view.scene()->items()) {
+                    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                        text != nullptr && item->isVisible() &&
+                        legend.contains(item->sceneBoundingRect().center())) {
+                        drawn << Drawn(text->toPlainText());
+                        places.push_back(item->sceneBoundingRect().center());
+                        EXPECT_TRUE(
+                            QRectF(0, 0, chart.Width, chart.Height).contains(item->sceneBoundingRect()));
+                    }
                 }
+                // Read in rows from the top down: the first name before the last.
+                const auto first = drawn.indexOf(QString::fromStdString(c.Names.front()));
+                const auto last = drawn.indexOf(QString::fromStdString(c.Names.back()));
+                if (first >= 0 && last >= 0) {
+                    const QPointF a = places[static_cast<size_t>(first)],
+                                  b = places[static_cast<size_t>(last)];
+                    EXPECT_TRUE(a.y() < b.y() - 1 || (std::abs(a.y() - b.y()) <= 1 && a.x() < b.x()));
+                }
+                const bool perAnswer = type != 16; // a line names its series
+                for (const std::string& name : perAnswer ? c.Names : std::vector<std::string>{"Paris"}) {
+                    EXPECT_TRUE(!c.Whole || drawn.contains(QString::fromStdString(name)))
+                        << name << " not among: " << drawn.join(" | ").toStdString();
+                }
+                CheckDrawn(chart, {}, false);
+                Save(chart, "legend-rows-" + c.Name + "-" + std::to_string(type) + "-" + place);
             }
-            // Read in rows from the top down: the first name before the last.
-            const auto first = drawn.indexOf(QString::fromStdString(names.front()));
-            const auto last = drawn.indexOf(QString::fromStdString(names.back()));
-            if (first >= 0 && last >= 0) {
-                const QPointF a = places[static_cast<size_t>(first)], b = places[static_cast<size_t>(last)];
-                EXPECT_TRUE(a.y() < b.y() - 1 || (std::abs(a.y() - b.y()) <= 1 && a.x() < b.x()));
-            }
-            const bool perAnswer = type != 16; // a line names its series
-            for (const std::string& name : perAnswer ? names : std::vector<std::string>{"Paris"}) {
-                EXPECT_TRUE(drawn.contains(QString::fromStdString(name)))
-                    << name << " not among: " << drawn.join(" | ").toStdString();
-            }
-            CheckDrawn(chart, {}, false);
-            Save(chart, "legend-rows-" + std::to_string(type) +
-                            (alignment == TLegendAlignment::Top ? "-top" : "-bottom"));
         }
     }
 }
