@@ -1495,7 +1495,7 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
     const QStringList names = Categories(radars);
     const double count = std::max<double>(static_cast<double>(names.size()), 1);
     TRange range;
-    std::vector<QLineSeries*> made, spokes;
+    std::vector<QLineSeries*> made, spokes, open;
     for (const TChartSeries* series : radars) {
         auto* line = new QLineSeries();
         line->setName(PlainName(series->Title));
@@ -1523,11 +1523,11 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
             // One category: its spoke, from the centre (placed once the radial axis is known) out.
             line->insert(0, QPointF(0, 0));
             spokes.push_back(line);
+        } else if (shown.front() == 0) {
+            line->append(360.0, series->Points.front().Y); // closes the circle
         } else if (!shown.empty()) {
-            // Closes the circle: back to the first point shown (the first category's at the end of
-            // the circle, any other where it lies: the lines between points are straight).
-            line->append(shown.front() == 0 ? 360.0 : 360.0 * static_cast<double>(shown.front()) / count,
-                         series->Points[shown.front()].Y);
+            // The first category is null: the circle is closed once the radial axis is known.
+            open.push_back(line);
         }
         qChart.addSeries(line);
         for (const size_t i : series->Marks.Visible ? shown : std::vector<size_t>{}) {
@@ -1586,6 +1586,33 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
     for (QLineSeries* spoke : spokes) {
         spoke->replace(0, QPointF(0, radial->min()));
         spoke->setPointConfiguration(0, QXYSeries::PointConfiguration::Visibility, false);
+    }
+    // A line whose first category is null closes its circle straight from its last point to its
+    // first one. Qt draws a line backwards round the circle through the centre: where the straight
+    // line crosses the first category's spoke, the line starts and ends there, with no point shown.
+    for (QLineSeries* line : open) {
+        const QPointF first = line->at(0);
+        const QPointF last = line->at(line->count() - 1);
+        // In the plane: the centre at the radial minimum, the angles clockwise from the top.
+        auto plane = [&](const QPointF& point) {
+            const double angle = point.x() * std::numbers::pi / 180;
+            const double radius = point.y() - radial->min();
+            return QPointF(radius * std::sin(angle), radius * std::cos(angle));
+        };
+        const QPointF from = plane(last);
+        const QPointF to = plane(first);
+        const double height =
+            from.x() < 0 && to.x() > 0 ? from.y() + from.x() / (from.x() - to.x()) * (to.y() - from.y()) : -1;
+        if (height <= 1e-9) {
+            line->append(first); // the straight line passes the centre's other side, or through it
+            continue;
+        }
+        const double crossing = radial->min() + height;
+        line->insert(0, QPointF(0, crossing));
+        line->append(360.0, crossing);
+        for (const int index : {0, static_cast<int>(line->count()) - 1}) {
+            line->setPointConfiguration(index, QXYSeries::PointConfiguration::Visibility, false);
+        }
     }
     layer.KeepRadialLabels(radial->labelsFont(), QString::number(radial->max(), 'f', 1));
     qChart.addAxis(angular, QPolarChart::PolarOrientationAngular);

@@ -16,6 +16,7 @@
 #include <QtCharts/QXYSeries>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsSimpleTextItem>
@@ -1629,6 +1630,44 @@ TEST_F(DesktopChartQt, RadarsLeaveTheirNullPointsOut) {
             CheckDrawn(chart, {});
             Save(chart, "radar-null-" + std::to_string(type) + "-" + std::to_string(null));
         }
+    }
+    // Six categories, the first null: the line from the last point to the second runs straight, past
+    // the centre, not through it.
+    SetTable({"Paris"}, {"First", "Second", "Third", "Fourth", "Fifth", "Sixth"},
+             {{500, 17, 24, 31, 38, 45}});
+    for (const int type : {33, 34, 35}) {
+        SCOPED_TRACE(std::to_string(type) + " null first of six");
+        TDesktopChart& chart = Fill(type);
+        chart.Series[0]->Points[0].Null = true;
+        const QColor colour = ToQColorOf(chart.Series[0]->Color);
+        QChartView view(MakeQtChart(chart).release());
+        view.setRenderHint(QPainter::Antialiasing);
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        const QImage image = view.grab().toImage();
+        auto* line = qobject_cast<QLineSeries*>(view.chart()->series().front());
+        ASSERT_NE(line, nullptr);
+        QValueAxis* radial = nullptr;
+        for (QAbstractAxis* axis : line->attachedAxes()) {
+            radial = qobject_cast<QCategoryAxis*>(axis) == nullptr ? qobject_cast<QValueAxis*>(axis) : radial;
+        }
+        ASSERT_NE(radial, nullptr);
+        const QPoint centre = view.chart()->mapToPosition(QPointF(0, radial->min()), line).toPoint();
+        int near = 0;
+        for (int y = centre.y() - 4; y <= centre.y() + 4; ++y) {
+            for (int x = centre.x() - 4; x <= centre.x() + 4; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                near += std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                                    std::abs(pixel.blue() - colour.blue()) <
+                                60
+                            ? 1
+                            : 0;
+            }
+        }
+        EXPECT_EQ(near, 0) << "the line runs through the centre";
+        CheckDrawn(chart, {});
+        Save(chart, "radar-null-first-of-six-" + std::to_string(type));
     }
 }
 
