@@ -191,8 +191,26 @@ QString Wrapped(const QString& name, double width, const QFontMetricsF& metrics)
     return lines.size() <= 3 ? lines.join(QLatin1Char('\n')) : QString();
 }
 
+// Where a cut name reads as another name does: the first place where the two names differ (the
+// nearest of the names it is alike), or -1 where it reads as no other.
+qsizetype FirstDifference(const QStringList& names, const QStringList& shown, qsizetype i) {
+    qsizetype first = -1;
+    for (qsizetype j = 0; j < shown.size(); ++j) {
+        if (i == j || shown[i] != shown[j] || names[i] == names[j] || shown[i] == names[i]) {
+            continue;
+        }
+        qsizetype at = 0;
+        while (at < names[i].size() && at < names[j].size() && names[i][at] == names[j][at]) {
+            ++at;
+        }
+        first = first < 0 ? at : std::min(first, at);
+    }
+    return first;
+}
+
 // Names cut to width pixels where they do not fit, " ..." after the head; two different names cut
-// to the same text keep their ends instead.
+// to the same text keep their ends instead, and where their ends are alike too, show where they
+// differ.
 QStringList CutNames(const QStringList& names, int width, const QFont& font) {
     QStringList cut;
     for (const QString& name : names) {
@@ -201,14 +219,19 @@ QStringList CutNames(const QStringList& names, int width, const QFont& font) {
     const QFontMetricsF metrics(font);
     QStringList kept = cut;
     for (qsizetype i = 0; i < cut.size(); ++i) {
-        for (qsizetype j = 0; j < cut.size(); ++j) {
-            if (i != j && cut[i] == cut[j] && names[i] != names[j] && cut[i] != names[i]) {
-                kept[i] = metrics.elidedText(names[i], Qt::ElideMiddle, width);
-                break;
-            }
+        if (FirstDifference(names, cut, i) >= 0) {
+            kept[i] = metrics.elidedText(names[i], Qt::ElideMiddle, width);
         }
     }
-    return kept;
+    QStringList shown = kept;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (const qsizetype differs = FirstDifference(names, kept, i); differs >= 0) {
+            const qsizetype from = std::max<qsizetype>(0, differs - 8);
+            const QString part = (from > 0 ? QString(QChar(0x2026)) : QString()) + names[i].mid(from);
+            shown[i] = metrics.elidedText(part, Qt::ElideRight, width);
+        }
+    }
+    return shown;
 }
 
 // The category names of an axis. On the left axis each is cut to a quarter of the chart's width

@@ -168,6 +168,9 @@ protected:
         if (shown.endsWith(QStringLiteral(" ..."))) {
             return full.startsWith(shown.chopped(4));
         }
+        if (shown.size() > 2 && shown.startsWith(QChar(0x2026)) && shown.endsWith(QChar(0x2026))) {
+            return full.contains(shown.mid(1).chopped(1)); // where it differs from a name alike
+        }
         if (const qsizetype ellipsis = shown.indexOf(QChar(0x2026)); ellipsis >= 0) {
             return full.startsWith(shown.left(ellipsis)) && full.endsWith(shown.mid(ellipsis + 1));
         }
@@ -1018,19 +1021,31 @@ TEST_F(DesktopChartQt, SelfStackedBarsStackEachSeriesOwnPoints) {
 }
 
 TEST_F(DesktopChartQt, RadarsWithLongNamesKeepTheirCircle) {
-    std::vector<std::string> names;
+    // Names that differ at their ends, and names that differ only in their middles: cut, each reads
+    // differently.
+    std::vector<std::string> ends, middles;
+    const char* cities[] = {"Paris", "Lyon", "Nice", "Lille", "Brest", "Dijon", "Reims", "Tours"};
     for (int i = 1; i <= 8; ++i) {
-        names.push_back("A rather long answer text that goes on and on, number " + std::to_string(i));
+        ends.push_back("A rather long answer text that goes on and on, number " + std::to_string(i));
+        middles.push_back("Satisfaction with the service received in " + std::string(cities[i - 1]) +
+                          " during the first wave of the survey");
     }
-    SetTable({"Paris", "Lyon"}, names, {{10, 20, 30, 40, 50, 60, 70, 80}, {80, 10, 60, 20, 40, 30, 50, 5}});
-    for (const int type : {33, 34, 35}) {
-        SCOPED_TRACE(type);
-        TDesktopChart& chart = Fill(type);
-        for (const auto& series : chart.Series) {
-            series->Marks.Visible = true;
+    for (const auto* names : {&ends, &middles}) {
+        SetTable({"Paris", "Lyon"}, *names,
+                 {{10, 20, 30, 40, 50, 60, 70, 80}, {80, 10, 60, 20, 40, 30, 50, 5}});
+        for (const int type : {33, 34, 35}) {
+            SCOPED_TRACE(std::to_string(type) + (names == &ends ? " ends" : " middles"));
+            TDesktopChart& chart = Fill(type);
+            for (const auto& series : chart.Series) {
+                series->Marks.Visible = true;
+            }
+            CheckDrawn(chart, {});
+            const auto qChart = MakeQtChart(chart);
+            QStringList drawn = AxisNames(*qChart);
+            drawn.removeDuplicates();
+            EXPECT_EQ(drawn.size(), 8) << drawn.join(" | ").toStdString();
+            Save(chart, "radar-long-names-" + std::to_string(type) + (names == &ends ? "" : "-middles"));
         }
-        CheckDrawn(chart, {});
-        Save(chart, "radar-long-names-" + std::to_string(type));
     }
 }
 
