@@ -1563,13 +1563,17 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
     }
     auto* angular = new QCategoryAxis();
     // The names around the circle are cut where they are wider than a fifth of the chart's smaller
-    // side, or where the chart is wider, than the room beside a circle of four fifths of it (at most
-    // two fifths of that side): longer ones would leave the circle no room. Two names cut alike keep
-    // their ends.
-    // Where they lie closer round the circle than a line of text, only every so many is named.
+    // side, or where the chart is wider and has no legend beside, than the room beside a circle of
+    // four fifths of it (at most two fifths of that side): longer ones would leave the circle no room. Two
+    // names cut alike keep their ends. Where they lie closer round the circle than a line of text, only every
+    // so many is named. A legend beside the circle takes the room of the chart's width.
+    const bool legendBeside = chart.Legend.Visible && (chart.Legend.Alignment == TLegendAlignment::Left ||
+                                                       chart.Legend.Alignment == TLegendAlignment::Right);
     const int smaller = std::min(chart.Width, chart.Height);
     const int room =
-        std::max(smaller / 5, std::min((chart.Width - smaller * 4 / 5) / 2 - 10, smaller * 2 / 5));
+        legendBeside
+            ? smaller / 5
+            : std::max(smaller / 5, std::min((chart.Width - smaller * 4 / 5) / 2 - 10, smaller * 2 / 5));
     const qsizetype step = NameStep(std::numbers::pi * smaller * 0.5, names.size(),
                                     QFontMetricsF(angular->labelsFont()).height() * 1.5);
     QStringList shown;

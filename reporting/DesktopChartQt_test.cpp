@@ -1047,6 +1047,22 @@ TEST_F(DesktopChartQt, RadarsWithLongNamesKeepTheirCircle) {
             Save(chart, "radar-long-names-" + std::to_string(type) + (names == &ends ? "" : "-middles"));
         }
     }
+    // A wide chart, its legend beside the circle naming two long rows: the names round the circle
+    // leave the circle its room.
+    SetTable({middles[0], middles[1]}, ends,
+             {{10, 20, 30, 40, 50, 60, 70, 80}, {80, 10, 60, 20, 40, 30, 50, 5}});
+    for (const TLegendAlignment alignment : {TLegendAlignment::Left, TLegendAlignment::Right}) {
+        SCOPED_TRACE(alignment == TLegendAlignment::Left ? "legend left" : "legend right");
+        TDesktopChart& chart = Fill(33);
+        chart.Width = 900;
+        chart.Legend.Visible = true;
+        chart.Legend.Alignment = alignment;
+        CheckDrawn(chart, {}, false);
+        const std::filesystem::path path =
+            ArtefactFolder() / (std::string("radar-legend-beside-") +
+                                (alignment == TLegendAlignment::Left ? "left" : "right") + ".png");
+        ASSERT_TRUE(SaveChartPng(chart, path.string()));
+    }
 }
 
 // A radar of one category draws each series as its spoke from the centre out to its value, a
