@@ -191,8 +191,26 @@ QString Wrapped(const QString& name, double width, const QFontMetricsF& metrics)
     return lines.size() <= 3 ? lines.join(QLatin1Char('\n')) : QString();
 }
 
+// Where a cut name reads as another name does: the first place where the two names differ (the
+// nearest of the names it is alike), or -1 where it reads as no other.
+qsizetype FirstDifference(const QStringList& names, const QStringList& shown, qsizetype i) {
+    qsizetype first = -1;
+    for (qsizetype j = 0; j < shown.size(); ++j) {
+        if (i == j || shown[i] != shown[j] || names[i] == names[j] || shown[i] == names[i]) {
+            continue;
+        }
+        qsizetype at = 0;
+        while (at < names[i].size() && at < names[j].size() && names[i][at] == names[j][at]) {
+            ++at;
+        }
+        first = first < 0 ? at : std::min(first, at);
+    }
+    return first;
+}
+
 // Names cut to width pixels where they do not fit, " ..." after the head; two different names cut
-// to the same text keep their ends instead.
+// to the same text keep their ends instead, and where their ends are alike too, show where they
+// differ.
 QStringList CutNames(const QStringList& names, int width, const QFont& font) {
     QStringList cut;
     for (const QString& name : names) {
@@ -201,14 +219,19 @@ QStringList CutNames(const QStringList& names, int width, const QFont& font) {
     const QFontMetricsF metrics(font);
     QStringList kept = cut;
     for (qsizetype i = 0; i < cut.size(); ++i) {
-        for (qsizetype j = 0; j < cut.size(); ++j) {
-            if (i != j && cut[i] == cut[j] && names[i] != names[j] && cut[i] != names[i]) {
-                kept[i] = metrics.elidedText(names[i], Qt::ElideMiddle, width);
-                break;
-            }
+        if (FirstDifference(names, cut, i) >= 0) {
+            kept[i] = metrics.elidedText(names[i], Qt::ElideMiddle, width);
         }
     }
-    return kept;
+    QStringList shown = kept;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (const qsizetype differs = FirstDifference(names, kept, i); differs >= 0) {
+            const qsizetype from = std::max<qsizetype>(0, differs - 8);
+            const QString part = (from > 0 ? QString(QChar(0x2026)) : QString()) + names[i].mid(from);
+            shown[i] = metrics.elidedText(part, Qt::ElideRight, width);
+        }
+    }
+    return shown;
 }
 
 // The category names of an axis. On the left axis each is cut to a quarter of the chart's width
@@ -842,6 +865,15 @@ struct TRange {
     }
 };
 
+// Qt shows no legend entry until the legend is first laid out: an entry left out is marked as such
+// too, for what is measured before.
+const char* const LeftOutOfLegend = "leftOutOfLegend";
+
+void SetInLegend(QLegendMarker& marker, bool shown) {
+    marker.setVisible(shown);
+    marker.setProperty(LeftOutOfLegend, !shown);
+}
+
 // Side by side, or stacked (a series stacking its own points is a stack too).
 QAbstractBarSeries* NewBarSeries(bool horizontal, TMultiBar mode) {
     if (mode == TMultiBar::Stacked || mode == TMultiBar::SelfStack) {
@@ -1230,7 +1262,7 @@ void AddPies(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         }
         if (pies.size() > 1) {
             for (qsizetype m = 0; m < markers.size(); ++m) {
-                markers[m]->setVisible(pointColours ? p == 0 : m == 0);
+                SetInLegend(*markers[m], pointColours ? p == 0 : m == 0);
                 if (!pointColours) {
                     markers[m]->setLabel(qSeries->name());
                 }
@@ -1273,7 +1305,7 @@ void AddBubbles(QChart& qChart, const TDesktopChart& chart, const TChartSeries& 
         qChart.addSeries(bubble);
         // One legend entry per chart series.
         for (QLegendMarker* marker : qChart.legend()->markers(bubble)) {
-            marker->setVisible(first && series.ShowInLegend);
+            SetInLegend(*marker, first && series.ShowInLegend);
         }
         first = false;
         made.push_back(bubble);
@@ -1353,7 +1385,7 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         }
         if (!series->ShowInLegend) {
             for (QLegendMarker* marker : qChart.legend()->markers(qSeries)) {
-                marker->setVisible(false);
+                SetInLegend(*marker, false);
             }
         }
         made.push_back(qSeries);
@@ -1486,7 +1518,7 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
     const QStringList names = Categories(radars);
     const double count = std::max<double>(static_cast<double>(names.size()), 1);
     TRange range;
-    std::vector<QLineSeries*> made, spokes;
+    std::vector<QLineSeries*> made, spokes, open;
     for (const TChartSeries* series : radars) {
         auto* line = new QLineSeries();
         line->setName(PlainName(series->Title));
@@ -1514,11 +1546,11 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
             // One category: its spoke, from the centre (placed once the radial axis is known) out.
             line->insert(0, QPointF(0, 0));
             spokes.push_back(line);
+        } else if (shown.front() == 0) {
+            line->append(360.0, series->Points.front().Y); // closes the circle
         } else if (!shown.empty()) {
-            // Closes the circle: back to the first point shown (the first category's at the end of
-            // the circle, any other where it lies: the lines between points are straight).
-            line->append(shown.front() == 0 ? 360.0 : 360.0 * static_cast<double>(shown.front()) / count,
-                         series->Points[shown.front()].Y);
+            // The first category is null: the circle is closed once the radial axis is known.
+            open.push_back(line);
         }
         qChart.addSeries(line);
         for (const size_t i : series->Marks.Visible ? shown : std::vector<size_t>{}) {
@@ -1531,13 +1563,17 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
     }
     auto* angular = new QCategoryAxis();
     // The names around the circle are cut where they are wider than a fifth of the chart's smaller
-    // side, or where the chart is wider, than the room beside a circle of four fifths of it (at most
-    // two fifths of that side): longer ones would leave the circle no room. Two names cut alike keep
-    // their ends.
-    // Where they lie closer round the circle than a line of text, only every so many is named.
+    // side, or where the chart is wider and has no legend beside, than the room beside a circle of
+    // four fifths of it (at most two fifths of that side): longer ones would leave the circle no room. Two
+    // names cut alike keep their ends. Where they lie closer round the circle than a line of text, only every
+    // so many is named. A legend beside the circle takes the room of the chart's width.
+    const bool legendBeside = chart.Legend.Visible && (chart.Legend.Alignment == TLegendAlignment::Left ||
+                                                       chart.Legend.Alignment == TLegendAlignment::Right);
     const int smaller = std::min(chart.Width, chart.Height);
     const int room =
-        std::max(smaller / 5, std::min((chart.Width - smaller * 4 / 5) / 2 - 10, smaller * 2 / 5));
+        legendBeside
+            ? smaller / 5
+            : std::max(smaller / 5, std::min((chart.Width - smaller * 4 / 5) / 2 - 10, smaller * 2 / 5));
     const qsizetype step = NameStep(std::numbers::pi * smaller * 0.5, names.size(),
                                     QFontMetricsF(angular->labelsFont()).height() * 1.5);
     QStringList shown;
@@ -1578,6 +1614,33 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
         spoke->replace(0, QPointF(0, radial->min()));
         spoke->setPointConfiguration(0, QXYSeries::PointConfiguration::Visibility, false);
     }
+    // A line whose first category is null closes its circle straight from its last point to its
+    // first one. Qt draws a line backwards round the circle through the centre: where the straight
+    // line crosses the first category's spoke, the line starts and ends there, with no point shown.
+    for (QLineSeries* line : open) {
+        const QPointF first = line->at(0);
+        const QPointF last = line->at(line->count() - 1);
+        // In the plane: the centre at the radial minimum, the angles clockwise from the top.
+        auto plane = [&](const QPointF& point) {
+            const double angle = point.x() * std::numbers::pi / 180;
+            const double radius = point.y() - radial->min();
+            return QPointF(radius * std::sin(angle), radius * std::cos(angle));
+        };
+        const QPointF from = plane(last);
+        const QPointF to = plane(first);
+        const double height =
+            from.x() < 0 && to.x() > 0 ? from.y() + from.x() / (from.x() - to.x()) * (to.y() - from.y()) : -1;
+        if (height <= 1e-9) {
+            line->append(first); // the straight line passes the centre's other side, or through it
+            continue;
+        }
+        const double crossing = radial->min() + height;
+        line->insert(0, QPointF(0, crossing));
+        line->append(360.0, crossing);
+        for (const int index : {0, static_cast<int>(line->count()) - 1}) {
+            line->setPointConfiguration(index, QXYSeries::PointConfiguration::Visibility, false);
+        }
+    }
     layer.KeepRadialLabels(radial->labelsFont(), QString::number(radial->max(), 'f', 1));
     qChart.addAxis(angular, QPolarChart::PolarOrientationAngular);
     qChart.addAxis(radial, QPolarChart::PolarOrientationRadial);
@@ -1588,8 +1651,9 @@ void AddRadars(QPolarChart& qChart, TMarksLayer& layer, const TDesktopChart& cha
 }
 
 // Qt cuts the entries of a legend above or under the plot to share one row: where they do not fit
-// whole, the legend lays them out in rows of its own, and the plot gives up their height. Which
-// entries show is known once the chart is laid out.
+// whole, the legend lays them out in rows of its own, and the plot gives up their height before the
+// chart is first laid out. Rows that would take more than a third of the chart's height are not
+// laid out: the entries share one row, as Qt lays them, and the plot keeps its room.
 void WrapLegendRows(QChart& qChart, const TDesktopChart& chart) {
     if (!chart.Legend.Visible || (chart.Legend.Alignment != TLegendAlignment::Top &&
                                   chart.Legend.Alignment != TLegendAlignment::Bottom)) {
@@ -1597,46 +1661,40 @@ void WrapLegendRows(QChart& qChart, const TDesktopChart& chart) {
     }
     const bool top = chart.Legend.Alignment == TLegendAlignment::Top;
     const double width = chart.Width - 20.0;
-    const double chartHeight = chart.Height;
     if (width <= 0) {
         return;
     }
-    QObject::connect(&qChart, &QChart::plotAreaChanged, &qChart, [&qChart, top, width, chartHeight] {
-        QLegend* legend = qChart.legend();
-        if (!legend->isAttachedToChart()) {
-            return;
+    QLegend* legend = qChart.legend();
+    const QFontMetricsF metrics(legend->font());
+    double row = 0;
+    double total = 0; // the entries in one row
+    int rows = 1;
+    for (QLegendMarker* marker : legend->markers()) {
+        if (marker->property(LeftOutOfLegend).toBool()) {
+            continue;
         }
-        const QFontMetricsF metrics(legend->font());
-        double row = 0;
-        double total = 0; // the entries in one row
-        int rows = 1;
-        for (QLegendMarker* marker : legend->markers()) {
-            if (!marker->isVisible()) {
-                continue;
-            }
-            // The marker, the gaps around it and the name.
-            const double entry =
-                metrics.horizontalAdvance(QTextDocumentFragment::fromHtml(marker->label()).toPlainText()) +
-                metrics.height() + 16;
-            total += entry;
-            if (row > 0 && row + entry > width) {
-                ++rows;
-                row = 0;
-            }
-            row += entry;
+        // The marker, the gaps around it and the name.
+        const double entry =
+            metrics.horizontalAdvance(QTextDocumentFragment::fromHtml(marker->label()).toPlainText()) +
+            metrics.height() + 16;
+        total += entry;
+        if (row > 0 && row + entry > width) {
+            ++rows;
+            row = 0;
         }
-        if (total <= width) {
-            return;
-        }
-        const double height = rows * (std::ceil(metrics.height()) + 8) + 8;
-        legend->detachFromChart();
-        legend->setAlignment(Qt::AlignTop); // the rows from the top down, under the plot too
-        legend->setGeometry(QRectF(10, top ? 10 : chartHeight - height - 10, width, height));
-        QMargins margins = qChart.margins();
-        const int room = static_cast<int>(std::ceil(height));
-        top ? margins.setTop(margins.top() + room) : margins.setBottom(margins.bottom() + room);
-        qChart.setMargins(margins);
-    });
+        row += entry;
+    }
+    const double height = rows * (std::ceil(metrics.height()) + 8) + 8;
+    if (total <= width || height > chart.Height / 3.0) {
+        return;
+    }
+    legend->detachFromChart();
+    legend->setAlignment(Qt::AlignTop); // the rows from the top down, under the plot too
+    legend->setGeometry(QRectF(10, top ? 10 : chart.Height - height - 10, width, height));
+    QMargins margins = qChart.margins();
+    const int room = static_cast<int>(std::ceil(height));
+    top ? margins.setTop(margins.top() + room) : margins.setBottom(margins.bottom() + room);
+    qChart.setMargins(margins);
 }
 
 } // namespace

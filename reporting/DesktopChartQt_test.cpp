@@ -16,6 +16,7 @@
 #include <QtCharts/QXYSeries>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QGraphicsScene>
 #include <QtWidgets/QGraphicsSimpleTextItem>
@@ -166,6 +167,9 @@ protected:
         }
         if (shown.endsWith(QStringLiteral(" ..."))) {
             return full.startsWith(shown.chopped(4));
+        }
+        if (shown.size() > 2 && shown.startsWith(QChar(0x2026)) && shown.endsWith(QChar(0x2026))) {
+            return full.contains(shown.mid(1).chopped(1)); // where it differs from a name alike
         }
         if (const qsizetype ellipsis = shown.indexOf(QChar(0x2026)); ellipsis >= 0) {
             return full.startsWith(shown.left(ellipsis)) && full.endsWith(shown.mid(ellipsis + 1));
@@ -1017,19 +1021,47 @@ TEST_F(DesktopChartQt, SelfStackedBarsStackEachSeriesOwnPoints) {
 }
 
 TEST_F(DesktopChartQt, RadarsWithLongNamesKeepTheirCircle) {
-    std::vector<std::string> names;
+    // Names that differ at their ends, and names that differ only in their middles: cut, each reads
+    // differently.
+    std::vector<std::string> ends, middles;
+    const char* cities[] = {"Paris", "Lyon", "Nice", "Lille", "Brest", "Dijon", "Reims", "Tours"};
     for (int i = 1; i <= 8; ++i) {
-        names.push_back("A rather long answer text that goes on and on, number " + std::to_string(i));
+        ends.push_back("A rather long answer text that goes on and on, number " + std::to_string(i));
+        middles.push_back("Satisfaction with the service received in " + std::string(cities[i - 1]) +
+                          " during the first wave of the survey");
     }
-    SetTable({"Paris", "Lyon"}, names, {{10, 20, 30, 40, 50, 60, 70, 80}, {80, 10, 60, 20, 40, 30, 50, 5}});
-    for (const int type : {33, 34, 35}) {
-        SCOPED_TRACE(type);
-        TDesktopChart& chart = Fill(type);
-        for (const auto& series : chart.Series) {
-            series->Marks.Visible = true;
+    for (const auto* names : {&ends, &middles}) {
+        SetTable({"Paris", "Lyon"}, *names,
+                 {{10, 20, 30, 40, 50, 60, 70, 80}, {80, 10, 60, 20, 40, 30, 50, 5}});
+        for (const int type : {33, 34, 35}) {
+            SCOPED_TRACE(std::to_string(type) + (names == &ends ? " ends" : " middles"));
+            TDesktopChart& chart = Fill(type);
+            for (const auto& series : chart.Series) {
+                series->Marks.Visible = true;
+            }
+            CheckDrawn(chart, {});
+            const auto qChart = MakeQtChart(chart);
+            QStringList drawn = AxisNames(*qChart);
+            drawn.removeDuplicates();
+            EXPECT_EQ(drawn.size(), 8) << drawn.join(" | ").toStdString();
+            Save(chart, "radar-long-names-" + std::to_string(type) + (names == &ends ? "" : "-middles"));
         }
-        CheckDrawn(chart, {});
-        Save(chart, "radar-long-names-" + std::to_string(type));
+    }
+    // A wide chart, its legend beside the circle naming two long rows: the names round the circle
+    // leave the circle its room.
+    SetTable({middles[0], middles[1]}, ends,
+             {{10, 20, 30, 40, 50, 60, 70, 80}, {80, 10, 60, 20, 40, 30, 50, 5}});
+    for (const TLegendAlignment alignment : {TLegendAlignment::Left, TLegendAlignment::Right}) {
+        SCOPED_TRACE(alignment == TLegendAlignment::Left ? "legend left" : "legend right");
+        TDesktopChart& chart = Fill(33);
+        chart.Width = 900;
+        chart.Legend.Visible = true;
+        chart.Legend.Alignment = alignment;
+        CheckDrawn(chart, {}, false);
+        const std::filesystem::path path =
+            ArtefactFolder() / (std::string("radar-legend-beside-") +
+                                (alignment == TLegendAlignment::Left ? "left" : "right") + ".png");
+        ASSERT_TRUE(SaveChartPng(chart, path.string()));
     }
 }
 
@@ -1630,58 +1662,114 @@ TEST_F(DesktopChartQt, RadarsLeaveTheirNullPointsOut) {
             Save(chart, "radar-null-" + std::to_string(type) + "-" + std::to_string(null));
         }
     }
+    // Six categories, the first null: the line from the last point to the second runs straight, past
+    // the centre, not through it.
+    SetTable({"Paris"}, {"First", "Second", "Third", "Fourth", "Fifth", "Sixth"},
+             {{500, 17, 24, 31, 38, 45}});
+    for (const int type : {33, 34, 35}) {
+        SCOPED_TRACE(std::to_string(type) + " null first of six");
+        TDesktopChart& chart = Fill(type);
+        chart.Series[0]->Points[0].Null = true;
+        const QColor colour = ToQColorOf(chart.Series[0]->Color);
+        QChartView view(MakeQtChart(chart).release());
+        view.setRenderHint(QPainter::Antialiasing);
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        const QImage image = view.grab().toImage();
+        auto* line = qobject_cast<QLineSeries*>(view.chart()->series().front());
+        ASSERT_NE(line, nullptr);
+        QValueAxis* radial = nullptr;
+        for (QAbstractAxis* axis : line->attachedAxes()) {
+            radial = qobject_cast<QCategoryAxis*>(axis) == nullptr ? qobject_cast<QValueAxis*>(axis) : radial;
+        }
+        ASSERT_NE(radial, nullptr);
+        const QPoint centre = view.chart()->mapToPosition(QPointF(0, radial->min()), line).toPoint();
+        int near = 0;
+        for (int y = centre.y() - 4; y <= centre.y() + 4; ++y) {
+            for (int x = centre.x() - 4; x <= centre.x() + 4; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                near += std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                                    std::abs(pixel.blue() - colour.blue()) <
+                                60
+                            ? 1
+                            : 0;
+            }
+        }
+        EXPECT_EQ(near, 0) << "the line runs through the centre";
+        CheckDrawn(chart, {});
+        Save(chart, "radar-null-first-of-six-" + std::to_string(type));
+    }
 }
 
 // A legend above or under the plot names each entry whole, eight answers of fourteen characters
-// too: the legend of colours per answer (columns, self-stacked bars, a pie) is where they are named.
+// too, and eight of three words in rows of their own, above or under a plot (a pie's too) that
+// gives them room: the legend of colours per answer (columns, self-stacked bars, a pie) is where
+// they are named. Entries too many for rows in the chart's room share one row, inside the chart.
 TEST_F(DesktopChartQt, LegendEntriesAreDrawnWhole) {
-    std::vector<std::string> names;
-    std::vector<double> values;
+    struct Case {
+        std::string Name;
+        std::vector<std::string> Names;
+        bool Whole;
+    };
+    std::vector<Case> cases = {{"fourteen", {}, true}, {"words", {}, true}, {"hundred", {}, false}};
     for (int i = 1; i <= 8; ++i) {
-        names.push_back("Questionnaire" + std::to_string(i));
-        values.push_back(10 + 3 * i);
+        cases[0].Names.push_back("Questionnaire" + std::to_string(i));
+        cases[1].Names.push_back("Tres satisfait de l'ete " + std::to_string(i));
     }
-    SetTable({"Paris"}, names, {values});
-    for (const TLegendAlignment alignment : {TLegendAlignment::Bottom, TLegendAlignment::Top}) {
-        for (const int type : {1, 11, 16, 20}) {
-            SCOPED_TRACE(std::to_string(type) + (alignment == TLegendAlignment::Top ? " top" : " bottom"));
-            TDesktopChart& chart = Fill(type, false);
-            chart.Legend.Visible = true; // the theme hides it
-            chart.Legend.Alignment = alignment;
-            QChartView view(MakeQtChart(chart).release());
-            view.resize(chart.Width, chart.Height);
-            view.chart()->resize(QSizeF(view.size()));
-            QCoreApplication::processEvents();
-            (void)view.grab();
-            const QRectF legend = view.chart()->legend()->sceneBoundingRect();
-            const QRectF plot = view.chart()->plotArea();
-            EXPECT_FALSE(legend.intersects(plot));
-            QStringList drawn;
-            std::vector<QPointF> places; // of the names, in the order drawn
-            for (QGraphicsItem* item : view.scene()->items()) {
-                if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
-                    text != nullptr && item->isVisible() &&
-                    legend.contains(item->sceneBoundingRect().center())) {
-                    drawn << Drawn(text->toPlainText());
-                    places.push_back(item->sceneBoundingRect().center());
-                    EXPECT_TRUE(QRectF(0, 0, chart.Width, chart.Height).contains(item->sceneBoundingRect()));
+    for (int i = 1; i <= 100; ++i) {
+        cases[2].Names.push_back(std::string(200, 'W') + std::to_string(i));
+    }
+    for (const Case& c : cases) {
+        std::vector<double> values;
+        for (size_t i = 0; i < c.Names.size(); ++i) {
+            values.push_back(static_cast<double>(10 + 3 * i));
+        }
+        SetTable({"Paris"}, c.Names, {values});
+        for (const TLegendAlignment alignment : {TLegendAlignment::Bottom, TLegendAlignment::Top}) {
+            for (const int type : {1, 11, 16, 20}) {
+                const std::string place = alignment == TLegendAlignment::Top ? "top" : "bottom";
+                SCOPED_TRACE(c.Name + " " + std::to_string(type) + " " + place);
+                TDesktopChart& chart = Fill(type, false);
+                chart.Legend.Visible = true; // the theme hides it
+                chart.Legend.Alignment = alignment;
+                QChartView view(MakeQtChart(chart).release());
+                view.resize(chart.Width, chart.Height);
+                view.chart()->resize(QSizeF(view.size()));
+                QCoreApplication::processEvents();
+                (void)view.grab();
+                const QRectF legend = view.chart()->legend()->sceneBoundingRect();
+                const QRectF plot = view.chart()->plotArea();
+                EXPECT_FALSE(legend.intersects(plot));
+                EXPECT_TRUE(QRectF(0, 0, chart.Width, chart.Height).contains(legend));
+                QStringList drawn;
+                std::vector<QPointF> places; // of the names, in the order drawn
+                for (QGraphicsItem* item : view.scene()->items()) {
+                    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                        text != nullptr && item->isVisible() &&
+                        legend.contains(item->sceneBoundingRect().center())) {
+                        drawn << Drawn(text->toPlainText());
+                        places.push_back(item->sceneBoundingRect().center());
+                        EXPECT_TRUE(
+                            QRectF(0, 0, chart.Width, chart.Height).contains(item->sceneBoundingRect()));
+                    }
                 }
+                // Read in rows from the top down: the first name before the last.
+                const auto first = drawn.indexOf(QString::fromStdString(c.Names.front()));
+                const auto last = drawn.indexOf(QString::fromStdString(c.Names.back()));
+                if (first >= 0 && last >= 0) {
+                    const QPointF a = places[static_cast<size_t>(first)],
+                                  b = places[static_cast<size_t>(last)];
+                    EXPECT_TRUE(a.y() < b.y() - 1 || (std::abs(a.y() - b.y()) <= 1 && a.x() < b.x()));
+                }
+                const bool perAnswer = type != 16; // a line names its series
+                for (const std::string& name : perAnswer ? c.Names : std::vector<std::string>{"Paris"}) {
+                    EXPECT_TRUE(!c.Whole || drawn.contains(QString::fromStdString(name)))
+                        << name << " not among: " << drawn.join(" | ").toStdString();
+                }
+                CheckDrawn(chart, {}, false);
+                Save(chart, "legend-rows-" + c.Name + "-" + std::to_string(type) + "-" + place);
             }
-            // Read in rows from the top down: the first name before the last.
-            const auto first = drawn.indexOf(QString::fromStdString(names.front()));
-            const auto last = drawn.indexOf(QString::fromStdString(names.back()));
-            if (first >= 0 && last >= 0) {
-                const QPointF a = places[static_cast<size_t>(first)], b = places[static_cast<size_t>(last)];
-                EXPECT_TRUE(a.y() < b.y() - 1 || (std::abs(a.y() - b.y()) <= 1 && a.x() < b.x()));
-            }
-            const bool perAnswer = type != 16; // a line names its series
-            for (const std::string& name : perAnswer ? names : std::vector<std::string>{"Paris"}) {
-                EXPECT_TRUE(drawn.contains(QString::fromStdString(name)))
-                    << name << " not among: " << drawn.join(" | ").toStdString();
-            }
-            CheckDrawn(chart, {}, false);
-            Save(chart, "legend-rows-" + std::to_string(type) +
-                            (alignment == TLegendAlignment::Top ? "-top" : "-bottom"));
         }
     }
 }
