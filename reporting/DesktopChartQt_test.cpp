@@ -592,6 +592,24 @@ protected:
         return texts;
     }
 
+    // The texts of the marks a person sees once the chart is drawn (the mark and its holder shown).
+    static QStringList ShownMarks(const TDesktopChart& chart) {
+        QChartView view(MakeQtChart(chart).release());
+        view.resize(chart.Width, chart.Height);
+        view.chart()->resize(QSizeF(view.size()));
+        QCoreApplication::processEvents();
+        (void)view.grab();
+        QStringList texts;
+        for (QGraphicsItem* item : view.scene()->items()) {
+            auto* mark = dynamic_cast<QGraphicsSimpleTextItem*>(item);
+            if (mark != nullptr && mark->data(0).toString() == MarkItemTag && mark->isVisible() &&
+                mark->parentItem()->isVisible()) {
+                texts << mark->text();
+            }
+        }
+        return texts;
+    }
+
     // The names on the category axes a person can read (the axis and its labels shown).
     static QStringList AxisNames(QChart& qChart) {
         QStringList names;
@@ -1544,20 +1562,12 @@ TEST_F(DesktopChartQt, PieLabelsHaveRoomToBeWhole) {
         SCOPED_TRACE(legend);
         TDesktopChart& chart = Fill(20);
         chart.Legend.Visible = legend;
-        QChartView view(MakeQtChart(chart).release());
-        view.resize(chart.Width, chart.Height);
-        view.chart()->resize(QSizeF(view.size()));
-        QCoreApplication::processEvents();
-        (void)view.grab();
         int labels = 0;
-        for (QGraphicsItem* item : view.scene()->items()) {
-            auto* mark = dynamic_cast<QGraphicsSimpleTextItem*>(item);
-            if (mark == nullptr || mark->data(0).toString() != MarkItemTag || !mark->isVisible() ||
-                !mark->parentItem()->isVisible() || mark->text().endsWith(QStringLiteral(" %")) == false) {
-                continue;
+        for (const QString& mark : ShownMarks(chart)) {
+            if (mark.endsWith(QStringLiteral(" %"))) {
+                ++labels;
+                EXPECT_FALSE(mark.contains(QChar(0x2026))) << mark.toStdString();
             }
-            ++labels;
-            EXPECT_FALSE(mark->text().contains(QChar(0x2026))) << mark->text().toStdString();
         }
         EXPECT_EQ(labels, 12);
         CheckDrawn(chart, {});
@@ -1576,19 +1586,7 @@ TEST_F(DesktopChartQt, PieLabelsHaveRoomToBeWhole) {
         SCOPED_TRACE(type);
         TDesktopChart& chart = Fill(type);
         chart.Legend.Visible = false; // the labels name the answers
-        QChartView view(MakeQtChart(chart).release());
-        view.resize(chart.Width, chart.Height);
-        view.chart()->resize(QSizeF(view.size()));
-        QCoreApplication::processEvents();
-        (void)view.grab();
-        QStringList drawn;
-        for (QGraphicsItem* item : view.scene()->items()) {
-            auto* mark = dynamic_cast<QGraphicsSimpleTextItem*>(item);
-            if (mark != nullptr && mark->data(0).toString() == MarkItemTag && mark->isVisible() &&
-                mark->parentItem()->isVisible()) {
-                drawn << mark->text();
-            }
-        }
+        const QStringList drawn = ShownMarks(chart);
         for (size_t i = 0; i < names.size(); ++i) {
             const QString label = QString::fromStdString(names[i]) + ' ' + QString::number(values[i]) + " %";
             EXPECT_TRUE(drawn.contains(label))
@@ -1608,25 +1606,15 @@ TEST_F(DesktopChartQt, PieLabelsHaveRoomToBeWhole) {
              {{30, 25, 20, 25}, {12, 40, 8, 40}, {5, 15, 35, 45}, {50, 10, 15, 25}});
     TDesktopChart& chart = Fill(20);
     chart.Legend.Visible = false;
-    QChartView view(MakeQtChart(chart).release());
-    view.resize(chart.Width, chart.Height);
-    view.chart()->resize(QSizeF(view.size()));
-    QCoreApplication::processEvents();
-    (void)view.grab();
     int labels = 0;
-    for (QGraphicsItem* item : view.scene()->items()) {
-        auto* mark = dynamic_cast<QGraphicsSimpleTextItem*>(item);
-        if (mark == nullptr || mark->data(0).toString() != MarkItemTag || !mark->isVisible() ||
-            !mark->parentItem()->isVisible()) {
-            continue;
-        }
-        const QString head = mark->text().endsWith(QChar(0x2026)) ? mark->text().chopped(1) : QString();
+    for (const QString& mark : ShownMarks(chart)) {
+        const QString head = mark.endsWith(QChar(0x2026)) ? mark.chopped(1) : QString();
         const bool named = std::any_of(answers.begin(), answers.end(), [&](const std::string& answer) {
             const QString name = QString::fromStdString(answer);
-            return mark->text().startsWith(name + ' ') || (head.size() >= 10 && name.startsWith(head));
+            return mark.startsWith(name + ' ') || (head.size() >= 10 && name.startsWith(head));
         });
-        const bool pieName = QStringList{"Paris", "Lyon", "Nice", "Lille"}.contains(mark->text());
-        EXPECT_TRUE(named || pieName) << mark->text().toStdString();
+        const bool pieName = QStringList{"Paris", "Lyon", "Nice", "Lille"}.contains(mark);
+        EXPECT_TRUE(named || pieName) << mark.toStdString();
         labels += named ? 1 : 0;
     }
     EXPECT_EQ(labels, 16);
