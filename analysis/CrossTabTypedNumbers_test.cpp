@@ -30,14 +30,26 @@
 namespace oxbrow {
 namespace {
 
-TEST(CrossTabTypedNumbers, CrossedByValueEachCategoryTakesTheMeanOfTheNumbersTyped) {
-    TThreadLanguageSwitch english("en");
-    // Question 10 (A 101, B 102) by a variable over the typed number 20 (its text box 201).
+// Question 10: a single choice of A (101) and B (102).
+std::unique_ptr<TQuestionItem> ChoiceOfAB() {
     std::unique_ptr<TQuestionItem> choice = NewTestQuestion(10, "TSingleChoiceQuestionItem");
     AddTestAnswer(*choice, "TOptionButtonItem", 101, "A");
     AddTestAnswer(*choice, "TOptionButtonItem", 102, "B");
+    return choice;
+}
+
+// Question 20: a typed number, its text box 201.
+std::unique_ptr<TQuestionItem> TypedNumber() {
     std::unique_ptr<TQuestionItem> number = NewTestQuestion(20, "TOpenNumericQuestionItem");
     AddTestAnswer(*number, "TTextBoxItem", 201, "");
+    return number;
+}
+
+TEST(CrossTabTypedNumbers, CrossedByValueEachCategoryTakesTheMeanOfTheNumbersTyped) {
+    TThreadLanguageSwitch english("en");
+    // Question 10 (A 101, B 102) by a variable over the typed number 20 (its text box 201).
+    std::unique_ptr<TQuestionItem> choice = ChoiceOfAB();
+    std::unique_ptr<TQuestionItem> number = TypedNumber();
 
     TSurvey survey;
     const struct {
@@ -72,11 +84,8 @@ TEST(CrossTabTypedNumbers, TheMeanTestsGroupsFollowTheGridPastSubTotals) {
     TThreadLanguageSwitch english("en");
     // Question 10 (A 101, B 102) nested in itself, by the typed number 20: A's numbers are low,
     // B's high, so that both groups differ from the whole.
-    std::unique_ptr<TQuestionItem> choice = NewTestQuestion(10, "TSingleChoiceQuestionItem");
-    AddTestAnswer(*choice, "TOptionButtonItem", 101, "A");
-    AddTestAnswer(*choice, "TOptionButtonItem", 102, "B");
-    std::unique_ptr<TQuestionItem> number = NewTestQuestion(20, "TOpenNumericQuestionItem");
-    AddTestAnswer(*number, "TTextBoxItem", 201, "");
+    std::unique_ptr<TQuestionItem> choice = ChoiceOfAB();
+    std::unique_ptr<TQuestionItem> number = TypedNumber();
     TSurvey survey;
     int32_t id = 0;
     for (const char* typed : {"1", "2", "1", "2", "1", "2", "30", "31", "30", "31", "30", "31"}) {
@@ -124,11 +133,8 @@ TEST(CrossTabTypedNumbers, TheMeanTestsGroupsFollowTheGridPastSubTotals) {
 TEST(CrossTabTypedNumbers, SortedByValueEachChartSeriesShowsItsOwnCategory) {
     TThreadLanguageSwitch english("en");
     // The typed number 20 by question 10 (A 101, B 102): one row per category, A's mean 5, B's 10.
-    std::unique_ptr<TQuestionItem> choice = NewTestQuestion(10, "TSingleChoiceQuestionItem");
-    AddTestAnswer(*choice, "TOptionButtonItem", 101, "A");
-    AddTestAnswer(*choice, "TOptionButtonItem", 102, "B");
-    std::unique_ptr<TQuestionItem> number = NewTestQuestion(20, "TOpenNumericQuestionItem");
-    AddTestAnswer(*number, "TTextBoxItem", 201, "");
+    std::unique_ptr<TQuestionItem> choice = ChoiceOfAB();
+    std::unique_ptr<TQuestionItem> number = TypedNumber();
     TSurvey survey;
     int32_t id = 0;
     for (const auto& [answer, typed] : {std::pair{101, "4"}, {101, "6"}, {102, "10"}}) {

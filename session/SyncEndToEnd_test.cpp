@@ -195,15 +195,21 @@ std::vector<std::string> Calls(TSurveyServerDouble& server) {
     return calls;
 }
 
-TEST(SyncEndToEnd, FreshDownloadOfflineChangesUploadAndAQuietSecondSynchronisation) {
-    SetSigningKey(Key);
-    TSurveyServerDouble server(Key);
-    const fs::path dir = fs::temp_directory_path() / ("oxbrow_e2e_" + std::to_string(::getpid()));
+// A fresh folder of the office and the client, the server seeded from it.
+fs::path SeededWorld(TSurveyServerDouble& server, const std::string& name) {
+    const fs::path dir = fs::temp_directory_path() / (name + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir / "office");
     fs::create_directories(dir / "client" / "data");
     SetInternetTimeouts({5000, 5000, 5000});
     SeedServer(server, dir);
+    return dir;
+}
+
+TEST(SyncEndToEnd, FreshDownloadOfflineChangesUploadAndAQuietSecondSynchronisation) {
+    SetSigningKey(Key);
+    TSurveyServerDouble server(Key);
+    const fs::path dir = SeededWorld(server, "oxbrow_e2e_");
 
     TClient client;
     client.Cache = (dir / "client" / "data").string();
@@ -289,12 +295,7 @@ TEST(SyncEndToEnd, FreshDownloadOfflineChangesUploadAndAQuietSecondSynchronisati
 TEST(SyncEndToEnd, EveryStepDroppedThenTheNextSynchronisationCompletes) {
     SetSigningKey(Key);
     TSurveyServerDouble server(Key);
-    const fs::path dir = fs::temp_directory_path() / ("oxbrow_e2e_faults_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "office");
-    fs::create_directories(dir / "client" / "data");
-    SetInternetTimeouts({5000, 5000, 5000});
-    SeedServer(server, dir);
+    const fs::path dir = SeededWorld(server, "oxbrow_e2e_faults_");
     TClient client;
     client.Cache = (dir / "client" / "data").string();
     std::unique_ptr<TComManager> manager = LoggedIn(server, dir / "client");
@@ -354,12 +355,7 @@ TEST(SyncEndToEnd, EveryStepDroppedThenTheNextSynchronisationCompletes) {
 TEST(SyncEndToEnd, AFailedRespondentDownloadKeepsTheBooksRespondentsAndItsGroupsBound) {
     SetSigningKey(Key);
     TSurveyServerDouble server(Key);
-    const fs::path dir = fs::temp_directory_path() / ("oxbrow_e2e_book_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "office");
-    fs::create_directories(dir / "client" / "data");
-    SetInternetTimeouts({5000, 5000, 5000});
-    SeedServer(server, dir);
+    const fs::path dir = SeededWorld(server, "oxbrow_e2e_book_");
     TClient client;
     client.Cache = (dir / "client" / "data").string();
     std::unique_ptr<TComManager> manager = LoggedIn(server, dir / "client");

@@ -520,6 +520,15 @@ TEST_F(MainMobileTest, DeleteAccountRemovesItFromTheWorkstation) {
     EXPECT_TRUE(fs::exists(dir_ / "OXI.srz"));
 }
 
+// Lists account 8 ("bob"), whose store could not be opened.
+TUAInfo* AddUnopenedAccount(TMainMobile& main, const std::string& folder) {
+    auto* unopened = new TUAInfo(folder, nullptr);
+    unopened->I = unopened->IR = 8;
+    unopened->L = unopened->LR = "bob";
+    main.ClientInfo().Accounts.Add("8", unopened);
+    return unopened;
+}
+
 // An account whose files cannot be read stays selected but unopened: the lists show nothing (not
 // what the account chosen before holds), and deleting it takes the files it can name.
 TEST_F(MainMobileTest, AnAccountThatCannotBeOpenedStaysSelectedWithEmptyLists) {
@@ -532,10 +541,7 @@ TEST_F(MainMobileTest, AnAccountThatCannotBeOpenedStaysSelectedWithEmptyLists) {
     main.FormCreate();
     std::vector<std::unique_ptr<TRespondent>> people;
     main.ClientInfo().Accounts.Add("7", new TUAInfo(folder_, OneCampaignStore(folder_, {"Clark"}, people)));
-    auto* damaged = new TUAInfo(folder_, nullptr);
-    damaged->I = damaged->IR = 8;
-    damaged->L = damaged->LR = "bob";
-    main.ClientInfo().Accounts.Add("8", damaged);
+    TUAInfo* damaged = AddUnopenedAccount(main, folder_);
     main.FillAccountList();
     main.SelectAccount(0);
     ASSERT_EQ(main.RowCount(), 1);
@@ -566,10 +572,7 @@ TEST_F(MainMobileTest, AnAccountThatCannotBeOpenedIsDeletedOnlyAfterTheWarningAn
     };
     TMainMobile main(folder_, std::move(commands));
     main.FormCreate();
-    auto* damaged = new TUAInfo(folder_, nullptr);
-    damaged->I = damaged->IR = 8;
-    damaged->L = damaged->LR = "bob";
-    main.ClientInfo().Accounts.Add("8", damaged);
+    AddUnopenedAccount(main, folder_);
     main.FillAccountList();
     EXPECT_THROW(main.SelectAccount(0), EReadError);
 
@@ -641,10 +644,7 @@ TEST(MainMobileFiles, TheUndeletableFilesOfADeletedAccountAreNamedAsTheyAre) {
         SetConnected(true);
         TMainMobile main(folder, {});
         main.FormCreate();
-        auto* unopened = new TUAInfo(folder, nullptr);
-        unopened->I = unopened->IR = 8;
-        unopened->L = unopened->LR = "bob";
-        main.ClientInfo().Accounts.Add("8", unopened);
+        AddUnopenedAccount(main, folder);
         main.FillAccountList();
         main.SelectAccount(0);
         {
