@@ -1,8 +1,9 @@
 // oxbrow-survey-run: one respondent status of the local store answered in a browser, without the
 // survey window. The program loads the store, opens the status on the local survey server and
-// prints the address to show; every served step is saved as the window's auto-save saves it (the
-// campaign's change log, committed), so a run that is stopped at any moment resumes where the
-// respondent was. A valid finish saves and ends the program. With --dump it prints the stored
+// prints the address to show: the server's entry address, which gives the browser that opens it
+// the key every later request must carry, as the survey window's browser gets it. Every served
+// step is saved as the window's auto-save saves it (the campaign's change log, committed), so a
+// run that is stopped at any moment resumes where the respondent was. A valid finish saves and ends the program. With --dump it prints the stored
 // status and the campaign's change log as JSON instead.
 //
 //   oxbrow-survey-run --data <folder> --temp <folder> --account <id> --survey <id> --campaign <id>

@@ -197,7 +197,7 @@ void AnswerStepBesideNginx(benchmark::State& state, bool saved) {
     const int port = engine.Server().Port();
     const std::string body = PageBody();
     const uint64_t syncsBefore = DiskSyncCount();
-    TRawHttpReply first = Exchange(port, RawRequest(port, "POST", "/HE?P=10&D=now", {}, body,
+    TRawHttpReply first = Exchange(port, RawRequest(port, "POST", "/HE?P=10&D=now", KeyLine(engine.Server()), body,
                                                      "multipart/form-data; boundary=b0"));
     const uint64_t stepSyncs = DiskSyncCount() - syncsBefore;
     if (first.Status != 200 || (saved && saves != 1)) {
@@ -207,7 +207,8 @@ void AnswerStepBesideNginx(benchmark::State& state, bool saved) {
     }
     std::ofstream(root / "www" / "page.html", std::ios::binary) << first.Body;
     std::ofstream(root / "post.lua") << "wrk.method = \"POST\"\nwrk.body = " << LuaString(body)
-                                     << "\nwrk.headers[\"Content-Type\"] = \"multipart/form-data; boundary=b0\"\n";
+                                     << "\nwrk.headers[\"Content-Type\"] = \"multipart/form-data; boundary=b0\"\n"
+                                     << "wrk.headers[\"Cookie\"] = " << LuaString(engine.Server().KeyCookie()) << "\n";
 
     // nginx: one process in the foreground, no log, the page as a static file.
     const int nginxPort = FreePort();

@@ -146,7 +146,8 @@ std::string TLocalHTMLEngine::OpenSurvey(int32_t accountID, TSurvey& survey, TCa
     int32_t page = status.CurrentPage == PageNotStarted || status.CurrentPage == PageSurveyFinished
                        ? fState.FirstPageID
                        : status.CurrentPage;
-    return PageURL(page);
+    fState.ServedPages = {page};
+    return fServer->EntryAddress(PageURL(page));
 }
 
 void TLocalHTMLEngine::ForgetStatus() {
@@ -164,6 +165,7 @@ void TLocalHTMLEngine::ForgetSurvey() {
     fState.Answers.reset();
     fState.RequestCopy.reset();
     fState.PageQuestions.reset();
+    fState.ServedPages.clear();
     LinkPageImages(nullptr);
 }
 
@@ -382,6 +384,10 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
     if (d == std::string::npos)
         throw EConvertError("'" + query + "' is not a valid page address");
     int32_t currentPage = StrToInt(query.substr(p + 2, d - p - 2));
+    // A step comes only from a page the respondent has reached: one shown since the opening, or the
+    // one the status stands at.
+    if (!fState.ServedPages.contains(currentPage) && !(currentPage > 0 && currentPage == status.CurrentPage))
+        throw Exception("Page " + std::to_string(currentPage) + " was never shown to the respondent");
 
     int32_t target = -1;
     uint8_t kind = ReadNavigationButton(request.Params, target);
@@ -523,6 +529,7 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
     }
 
     fState.PageAddress = PageURL(next);
+    fState.ServedPages.insert(next);
     std::string rendered;
     auto* page =
         fState.Pages != nullptr ? dynamic_cast<TDrawingItem*>(fState.Pages->FindByKey(std::to_string(next))) : nullptr;

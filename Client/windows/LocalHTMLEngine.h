@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,9 @@ struct TSurveyRunState {
     std::unique_ptr<TMultilingualRepository> Repository;
     int32_t FirstPageID = -1;
     std::string PageAddress;
+    // The pages handed to the browser since the status was opened (the opening's page, then every
+    // page a step served): a step is taken only from one of them or from the status's current page.
+    std::set<int32_t> ServedPages;
     std::string ValidationAnchor;
     std::string ValidationMessage;
     int32_t ValidationMessageID = 0;
@@ -100,7 +104,8 @@ public:
     void StopServer();
 
     // Opens the status for the browser and gives the address to show: the first page when the
-    // status's current page is -1 or 0, else that page. Prepares the pages when asked or when the
+    // status's current page is -1 or 0, else that page, as the server's entry address (the one
+    // that lets the browser in, TLocalServer::EntryAddress). Prepares the pages when asked or when the
     // survey is not the one last prepared; draws the status's page rotation again; the status's
     // begin date becomes now. Takes the lock.
     std::string OpenSurvey(int32_t accountID, TSurvey& survey, TCampaign& campaign, TRespondentStatus& status,

@@ -60,7 +60,7 @@ protected:
     }
     TRawHttpReply Get(const std::string& target) {
         const int port = engine.Server().Port();
-        return Exchange(port, RawRequest(port, "GET", target, {}));
+        return Exchange(port, RawRequest(port, "GET", target, KeyLine(engine.Server())));
     }
     std::string PictureTarget(const TSurvey& survey) {
         return "/IM?ID=" + survey.Images().KeyAt(0);

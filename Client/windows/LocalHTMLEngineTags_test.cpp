@@ -464,7 +464,7 @@ TEST_F(ServedSurveyTest, ConditionTagsLeaveToThePageWhatItsOwnQuestionsDecide) {
 
 TEST_F(ServedSurveyTest, AnswerStepCollectsThePageQuestionsForAnOldBrowser) {
     // Nothing chosen: question 9's condition (on question 3 of the same page) does not hold.
-    std::string current = Request("/HE", "P=-1&D=x", CurrentAgent).Content;
+    std::string current = Request("/HE", "P=10&D=x", CurrentAgent).Content;
     ASSERT_EQ(status.CurrentPage, 10);
     EXPECT_NE(ElementWith(current, "Id_9_91").find(" disabled"), std::string::npos) << ElementWith(current, "Id_9_91");
     EXPECT_NE(ElementWith(current, "Id_7_71").find(" disabled"), std::string::npos);

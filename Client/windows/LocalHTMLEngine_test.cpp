@@ -139,12 +139,12 @@ protected:
                     "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + bytes + "\r\n";
         body += "--b0--\r\n";
         int port = engine.Server().Port();
-        return Exchange(port, RawRequest(port, "POST", "/HE?P=" + std::to_string(page) + "&D=now", {}, body,
+        return Exchange(port, RawRequest(port, "POST", "/HE?P=" + std::to_string(page) + "&D=now", KeyLine(engine.Server()), body,
                                          "multipart/form-data; boundary=b0"));
     }
     TRawHttpReply Get(const std::string& target) {
         int port = engine.Server().Port();
-        return Exchange(port, RawRequest(port, "GET", target, {}));
+        return Exchange(port, RawRequest(port, "GET", target, KeyLine(engine.Server())));
     }
 
     fs::path folder;
@@ -367,6 +367,8 @@ TEST_F(AnswerStepTest, MissingResourcesAreNotFoundAndNoErrorNamesALocalFolder) {
     EXPECT_EQ(font.Status, 200);
     EXPECT_EQ(font.Body, "font");
     // A page the server cannot write fails without naming its folder either.
+    Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "102"}, {"TButtonItemX1.x", "1"}});
+    ASSERT_EQ(status.CurrentPage, 20);
     fs::remove_all(folder);
     auto failed = Post(20, {{"TQuestionItem", "2"}, {"TTextBoxItemX2_201", "x"}, {"TButtonItemX3.x", "1"}});
     EXPECT_EQ(failed.Status, 500);
@@ -396,6 +398,33 @@ TEST_F(AnswerStepTest, SkipsTheBranchAndResumesAtTheStoredPage) {
     EXPECT_EQ(status.CurrentPage, 40);
 }
 
+// A step comes only from a page the respondent has reached: a finish or answers posted for a page
+// never shown since the opening fail and store nothing; a page shown earlier (the browser's back)
+// still takes its answers.
+TEST_F(AnswerStepTest, TakesAStepOnlyFromAPageTheRespondentReached) {
+    const std::vector<std::pair<std::string, std::string>> typed = {
+        {"TQuestionItem", "2"}, {"TTextBoxItemX2_201", "typed"}, {"TButtonItemX1.x", "1"}};
+    EXPECT_EQ(Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}}).Status, 500);
+    EXPECT_EQ(Post(20, typed).Status, 500);
+    EXPECT_EQ(Get("/HE?P=30&D=now").Status, 500);
+    EXPECT_FALSE(status.HasAnswered);
+    EXPECT_EQ(status.CurrentPage, -1);
+    EXPECT_EQ(GetOpenAnswer(status, 201), "");
+    EXPECT_EQ(campaign.PendingLog().Count(), 0);
+    EXPECT_EQ(closed, 0);
+
+    EXPECT_EQ(Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "102"}, {"TButtonItemX1.x", "1"}}).Status,
+              200);
+    EXPECT_EQ(Post(20, typed).Status, 200);
+    EXPECT_EQ(status.CurrentPage, 30);
+    EXPECT_EQ(GetOpenAnswer(status, 201), "\x07" "typed");
+    EXPECT_EQ(Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}}).Status, 500);
+    EXPECT_FALSE(status.HasAnswered);
+    EXPECT_EQ(Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "102"}, {"TButtonItemX1.x", "1"}}).Status,
+              200);
+    EXPECT_EQ(status.CurrentPage, 20);
+}
+
 TEST_F(AnswerStepTest, AnAttachedPartIsSkippedAndThePagesAnswersAreStored) {
     const std::string body =
         "--b0\r\nContent-Disposition: form-data; name=\"TQuestionItem\"\r\n\r\n1\r\n"
@@ -406,7 +435,7 @@ TEST_F(AnswerStepTest, AnAttachedPartIsSkippedAndThePagesAnswersAreStored) {
         "--b0\r\nContent-Disposition: form-data; name=\"TButtonItemX1.x\"\r\n\r\n1\r\n--b0--\r\n";
     const int port = engine.Server().Port();
     auto reply = Exchange(
-        port, RawRequest(port, "POST", "/HE?P=10&D=now", {}, body, "multipart/form-data; boundary=b0"));
+        port, RawRequest(port, "POST", "/HE?P=10&D=now", KeyLine(engine.Server()), body, "multipart/form-data; boundary=b0"));
     EXPECT_EQ(reply.Status, 200);
     EXPECT_TRUE(IsAnswerSelected(status, 102));
     EXPECT_EQ(status.CurrentPage, 20);
@@ -472,7 +501,7 @@ TEST_F(AnswerStepTest, FailsBadRequestsWithoutStoringAnything) {
         int port = engine.Server().Port();
         auto reply = c.fields.empty()
                          ? Get(c.target)
-                         : Exchange(port, RawRequest(port, "POST", c.target, {}, body, "multipart/form-data; boundary=b0"));
+                         : Exchange(port, RawRequest(port, "POST", c.target, KeyLine(engine.Server()), body, "multipart/form-data; boundary=b0"));
         EXPECT_EQ(reply.Status, 500) << c.what;
     }
     EXPECT_EQ(status.CurrentPage, -1);

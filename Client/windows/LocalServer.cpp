@@ -2,8 +2,10 @@
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <unordered_map>
 
@@ -49,6 +52,39 @@ std::string HostOfAddress(std::string_view address) {
 std::string WithoutFolder(std::string_view name) {
     auto cut = name.find_last_of("/\\");
     return std::string(cut == std::string_view::npos ? name : name.substr(cut + 1));
+}
+
+// The query parameter that carries the run's key in the entry address.
+const char* const KeyParameter = "Key";
+
+// A new key for a run of the server: 32 bytes of the system's randomness, in hexadecimal.
+std::string NewKey() {
+    unsigned char bytes[32];
+    for (size_t got = 0; got < sizeof bytes;) {
+        ssize_t count = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            throw Exception(std::string("No random bytes for the local survey server's key: ") + std::strerror(errno));
+        got += static_cast<size_t>(count);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string key;
+    for (unsigned char byte : bytes) {
+        key += digits[byte >> 4];
+        key += digits[byte & 15];
+    }
+    return key;
+}
+
+// The given text is the key, compared in a time that does not depend on where they differ.
+bool IsKey(std::string_view given, const std::string& key) {
+    if (key.empty() || given.size() != key.size())
+        return false;
+    unsigned char difference = 0;
+    for (size_t i = 0; i < key.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ key[i]);
+    return difference == 0;
 }
 
 } // namespace
@@ -100,6 +136,9 @@ constexpr auto LingerTimeout = std::chrono::seconds(2);
 // With no descriptor left for a new connection and none of its own to give up, the server stops
 // taking connections for this long (the waiting connection would keep the listener ready).
 constexpr auto AcceptPause = std::chrono::milliseconds(100);
+// A connection that has sent nothing for this long since it opened (or since its last reply) is
+// idle; before, its request may be on its way.
+constexpr auto FreshTime = std::chrono::seconds(1);
 // Reads of one connection in a row before the others get their turn.
 constexpr int ReadsPerTurn = 16;
 
@@ -205,6 +244,9 @@ struct TLocalServer::TImpl {
     std::string BaseAddress;
     std::vector<std::string> Hosts;   // Host header values served
     std::vector<std::string> Origins; // origins of the pages served
+    std::string Key;                  // the run's key
+    std::string CookieName;           // of the cookie that carries it
+    bool RefusalLogged = false;       // a request without the key was logged in this run
 
     // The event loop's own; touched by the loop's thread only while it runs.
     int ListenFd = -1, EpollFd = -1, WakeFd = -1;
@@ -216,8 +258,9 @@ struct TLocalServer::TImpl {
 
     void Run();
     void Accept();
-    // Closes the connection that has waited longest for its next request; false without any.
-    bool CloseLongestWaiting();
+    // Closes the connection whose closing cuts least (TLocalServerLimits::MaxConnections); false
+    // when every connection is receiving a body, or there is none.
+    bool GiveWay();
     void Watch(TConnection& connection, uint32_t events);
     void OnReadable(TConnection& connection);
     void OnWritable(TConnection& connection);
@@ -239,11 +282,65 @@ struct TLocalServer::TImpl {
     bool MakeRoomFor(const TConnection& waiting);
     void NoteHeld();
 
-    bool Refused(const THttpRequest& request, TServerResponse& response) const;
+    bool Refused(const THttpRequest& request, TServerResponse& response);
+    // The request carries the run's key in its cookie.
+    bool CarriesKey(const THttpRequest& request) const;
+    // A GET or HEAD of the entry address: the answer that sets the cookie and sends the browser on
+    // to the address without the key. False for any other request.
+    bool Entry(const THttpRequest& request, TServerResponse& response) const;
     void Serve(const THttpRequest& request, TServerResponse& response);
 };
 
-bool TLocalServer::TImpl::Refused(const THttpRequest& request, TServerResponse& response) const {
+bool TLocalServer::TImpl::CarriesKey(const THttpRequest& request) const {
+    for (const auto& [name, value] : request.Headers) {
+        if (LowerCase(name) != "cookie")
+            continue;
+        std::string_view rest = value;
+        while (!rest.empty()) {
+            auto end = rest.find(';');
+            std::string_view pair = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            while (!pair.empty() && pair.front() == ' ')
+                pair.remove_prefix(1);
+            auto equals = pair.find('=');
+            if (equals != std::string_view::npos && pair.substr(0, equals) == CookieName &&
+                IsKey(pair.substr(equals + 1), Key))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool TLocalServer::TImpl::Entry(const THttpRequest& request, TServerResponse& response) const {
+    if (request.Method != "GET" && request.Method != "HEAD")
+        return false;
+    const std::string prefix = std::string(KeyParameter) + "=";
+    std::string_view query = request.Query();
+    std::string rest;
+    bool found = false;
+    while (true) {
+        auto end = query.find('&');
+        std::string_view piece = query.substr(0, end);
+        if (StartsWith(piece, prefix) && IsKey(piece.substr(prefix.size()), Key))
+            found = true;
+        else if (!piece.empty())
+            rest += (rest.empty() ? "" : "&") + std::string(piece);
+        if (end == std::string_view::npos)
+            break;
+        query.remove_prefix(end + 1);
+    }
+    if (!found)
+        return false;
+    response = TServerResponse();
+    response.Status = 303;
+    response.CacheControl = "no-store";
+    response.ContentType = "text/plain";
+    response.ExtraHeaders = {{"Location", std::string(request.Path()) + (rest.empty() ? "" : "?" + rest)},
+                             {"Set-Cookie", CookieName + "=" + Key + "; Path=/; HttpOnly; SameSite=Strict"}};
+    return true;
+}
+
+bool TLocalServer::TImpl::Refused(const THttpRequest& request, TServerResponse& response) {
     std::string host = LowerCase(request.HeaderValue("Host"));
     bool hostServed = false;
     for (const auto& served : Hosts)
@@ -269,6 +366,17 @@ bool TLocalServer::TImpl::Refused(const THttpRequest& request, TServerResponse& 
         crossSite = true;
     if (crossSite) {
         Refuse(response, 403, "Cross-site request refused");
+        return true;
+    }
+    if (Entry(request, response))
+        return true;
+    if (!CarriesKey(request)) {
+        // Whoever sent it learns nothing, not even why.
+        Refuse(response, 403, "");
+        if (!RefusalLogged) {
+            RefusalLogged = true;
+            RootLog(TLogLevel::Warn, "Local survey server: a request without the survey window's key was refused");
+        }
         return true;
     }
     return false;
@@ -583,15 +691,39 @@ bool TLocalServer::TImpl::MakeRoomFor(const TConnection& waiting) {
     return true;
 }
 
-bool TLocalServer::TImpl::CloseLongestWaiting() {
-    TConnection* longest = nullptr;
-    for (auto& [id, connection] : Connections)
-        if (longest == nullptr || connection->Since < longest->Since ||
-            (connection->Since == longest->Since && id < longest->ID))
-            longest = connection.get();
-    if (longest == nullptr)
+bool TLocalServer::TImpl::GiveWay() {
+    // What closing the connection would cut: nothing (no request under way, a lingering
+    // connection); a head that has begun; perhaps a request on its way (a connection that has sent
+    // nothing since it opened or had its last reply a moment ago); a reply going out. -1 for a body
+    // coming in, never cut for another connection.
+    const auto now = TClock::now();
+    auto stake = [now](const TConnection& connection) {
+        if (connection.Lingering || connection.Dead)
+            return 0;
+        if (connection.HeadDone)
+            return -1;
+        if (connection.Pending())
+            return 3;
+        if (!connection.Input.empty())
+            return 1;
+        return now - connection.Since < FreshTime ? 2 : 0;
+    };
+    TConnection* chosen = nullptr;
+    int chosenStake = 0;
+    for (auto& [id, connection] : Connections) {
+        const int own = stake(*connection);
+        if (own < 0)
+            continue;
+        if (chosen == nullptr || own < chosenStake ||
+            (own == chosenStake && (connection->Since < chosen->Since ||
+                                    (connection->Since == chosen->Since && id < chosen->ID)))) {
+            chosen = connection.get();
+            chosenStake = own;
+        }
+    }
+    if (chosen == nullptr)
         return false;
-    CloseConnection(longest->ID);
+    CloseConnection(chosen->ID);
     return true;
 }
 
@@ -603,9 +735,13 @@ void TLocalServer::TImpl::Accept() {
             if (errno == EINTR)
                 continue;
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // No descriptor left: one of the server's own connections gives way, once; else
-                // the listener rests, since the connection waiting on it keeps it ready.
-                if (!madeRoom && CloseLongestWaiting()) {
+                // No descriptor left (the system says so before it looks for a connection): when
+                // one waits, one of the server's own connections gives way, once; else the listener
+                // rests, since the connection waiting on it keeps it ready.
+                pollfd waiting{ListenFd, POLLIN, 0};
+                if (poll(&waiting, 1, 0) <= 0)
+                    return;
+                if (!madeRoom && GiveWay()) {
                     madeRoom = true;
                     continue;
                 }
@@ -618,8 +754,11 @@ void TLocalServer::TImpl::Accept() {
             return;
         }
         madeRoom = false;
-        if (Connections.size() >= Limits.MaxConnections)
-            CloseLongestWaiting();
+        if (Connections.size() >= Limits.MaxConnections && !GiveWay()) {
+            // Every connection is receiving a body: none is cut for the new one, which is closed.
+            close(fd);
+            continue;
+        }
         int yes = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         uint64_t id = NextID++;
@@ -818,6 +957,14 @@ void TLocalServer::Start(std::string_view localURL, int port) {
             continue;
         }
         fImpl->Port = candidate;
+        try {
+            fImpl->Key = NewKey();
+        } catch (...) {
+            close(listener);
+            throw;
+        }
+        fImpl->CookieName = std::string(KeyParameter) + std::to_string(candidate);
+        fImpl->RefusalLogged = false;
         fImpl->BaseAddress = local + ":" + std::to_string(candidate) + "/";
         std::string portText = ":" + std::to_string(candidate);
         fImpl->Hosts = {"127.0.0.1" + portText};
@@ -865,6 +1012,13 @@ void TLocalServer::Stop() {
 bool TLocalServer::Active() const { return fImpl->Active; }
 int TLocalServer::Port() const { return fImpl->Port; }
 const std::string& TLocalServer::BaseAddress() const { return fImpl->BaseAddress; }
+
+std::string TLocalServer::EntryAddress(std::string_view address) const {
+    return std::string(address) + (address.find('?') == std::string_view::npos ? "?" : "&") + KeyParameter + "=" +
+           fImpl->Key;
+}
+
+std::string TLocalServer::KeyCookie() const { return fImpl->CookieName + "=" + fImpl->Key; }
 std::mutex& TLocalServer::Lock() { return fImpl->Lock; }
 size_t TLocalServer::UnfinishedBytes() const { return fImpl->Unfinished; }
 size_t TLocalServer::PeakUnfinishedBytes() const { return fImpl->PeakUnfinished; }

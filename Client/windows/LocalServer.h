@@ -2,7 +2,14 @@
 // The local survey server: an HTTP server on the loopback address whose every request is handed,
 // under one lock, to the survey window's handler.
 //
+// Only the browser the server's owner lets in is served. Each run of the server (each Start) draws a
+// key of its own; the owner hands its browser the entry address (EntryAddress), which carries the key
+// in its query: the server answers it with the key in a cookie (HttpOnly, SameSite=Strict, Path=/)
+// and sends the browser on to the same address without the key. Every other request must carry that
+// cookie.
+//
 // Before a handler runs, the server refuses (and changes nothing for):
+// - a request without the run's key: 403 with no content, its body never read;
 // - a request whose Host header is not the address and port it serves (another site reaching the
 //   loopback server through a name of its own);
 // - a request from another site's page: an Origin other than the server's own, a post whose
@@ -82,10 +89,15 @@ using TRequestHandler = std::function<void(TServerRequest&, TServerResponse&)>;
 
 // What the clients of the server may hold of it.
 struct TLocalServerLimits {
-    // Connections open at once. One more closes the connection that has waited longest for its
-    // next request (since it opened or since its last reply went out); so does a new connection
-    // that finds no descriptor left, and without any connection to close the server stops taking
-    // new ones for a moment.
+    // Connections open at once. One more closes the connection whose closing cuts least: one with
+    // no request under way (that has sent nothing for a second since it opened or since its last
+    // reply went out, or is done with its last reply), else one halfway through the head of a
+    // request, else one that has sent nothing yet for less than a second (its request may be on its
+    // way), else one whose reply is going out; among those, the one that has waited longest. A
+    // connection whose request body is coming in is never closed for another: when every
+    // connection is receiving a body, the new one is closed. A new connection that finds no
+    // descriptor left makes room the same way, and without any connection to close the server
+    // stops taking new ones for a moment.
     size_t MaxConnections = 64;
     // The time within which the head of a request must have come in, counted from the opening of
     // the connection or the end of its last reply, however steadily its bytes arrive.
@@ -131,6 +143,12 @@ public:
     bool Active() const;
     int Port() const;
     const std::string& BaseAddress() const;
+    // The address that lets the owner's browser in: the address given (one the server serves) with
+    // the run's key added as the query parameter "Key". Empty keys before the first Start.
+    std::string EntryAddress(std::string_view address) const;
+    // The cookie that carries the run's key, as "name=value"; its name holds the port, so that the
+    // servers of two runs never share one.
+    std::string KeyCookie() const;
 
     // The one lock every request holds from its first step to its last; the main thread takes it
     // for its own work on the open survey.

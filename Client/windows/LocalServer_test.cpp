@@ -53,11 +53,12 @@ protected:
     }
 
     TRawHttpReply Get(std::string_view target, std::string extraLines = {}) {
-        return Exchange(server.Port(), RawRequest(server.Port(), "GET", target, std::move(extraLines)));
+        return Exchange(server.Port(), RawRequest(server.Port(), "GET", target, KeyLine(server) + extraLines));
     }
     TRawHttpReply Post(std::string_view target, std::string_view body, std::string_view contentType,
                     std::string extraLines = {}) {
-        return Exchange(server.Port(), RawRequest(server.Port(), "POST", target, std::move(extraLines), body, contentType));
+        return Exchange(server.Port(),
+                        RawRequest(server.Port(), "POST", target, KeyLine(server) + extraLines, body, contentType));
     }
 
     std::vector<TSeen> seen;
@@ -73,7 +74,8 @@ TEST_F(LocalServerTest, BindsTheNextFreePortAndBuildsTheBaseAddress) {
     EXPECT_EQ(second.BaseAddress(), "http://localhost:" + port + "/");
     // The configured name is served as well as the loopback address.
     for (std::string host : {"localhost:" + port, "127.0.0.1:" + port}) {
-        auto reply = Exchange(second.Port(), RawRequest(second.Port(), "GET", "/x", "Host: " + host + "\r\n"));
+        auto reply =
+            Exchange(second.Port(), RawRequest(second.Port(), "GET", "/x", KeyLine(second) + "Host: " + host + "\r\n"));
         EXPECT_EQ(reply.Status, 200) << host;
         EXPECT_EQ(reply.Body, "second");
     }
@@ -151,6 +153,70 @@ TEST_F(LocalServerTest, RefusesForeignHostsAndOtherSitesBeforeAnyHandler) {
     }
 }
 
+TEST_F(LocalServerTest, ServesOnlyTheBrowserItLetIn) {
+    const std::string base = server.BaseAddress();
+    const std::string entry = server.EntryAddress(base + "HE?P=1&D=18/12/2026%2010:00:00");
+    ASSERT_EQ(entry.rfind(base, 0), 0u);
+    const std::string entryTarget = "/" + entry.substr(base.size());
+    const std::string cookie = server.KeyCookie();
+    const std::string key = cookie.substr(cookie.find('=') + 1);
+    ASSERT_EQ(key.size(), 64u);
+
+    // The entry address sets the key's cookie and sends the browser on without the key.
+    auto opened = Exchange(server.Port(), RawRequest(server.Port(), "GET", entryTarget, {}));
+    EXPECT_EQ(opened.Status, 303);
+    EXPECT_TRUE(opened.HasHeader("Location: /HE?P=1&D=18/12/2026%2010:00:00")) << opened.Head;
+    EXPECT_TRUE(opened.HasHeader("Set-Cookie: " + cookie + "; Path=/; HttpOnly; SameSite=Strict")) << opened.Head;
+    EXPECT_TRUE(opened.HasHeader("Cache-Control: no-store"));
+    EXPECT_EQ(opened.Body, "");
+    EXPECT_TRUE(seen.empty());
+
+    // A plain client beside the window sends none of a browser's headers: without the key it is
+    // refused with nothing to read, and no handler runs, whatever it sends.
+    std::string port = std::to_string(server.Port());
+    std::string otherKey = key;
+    otherKey[0] = otherKey[0] == 'a' ? 'b' : 'a';
+    struct TCase {
+        const char* what;
+        std::string target, lines;
+        bool post;
+        int status;
+    };
+    std::vector<TCase> cases = {
+        {"no key", "/HE?P=1&D=x", "", false, 403},
+        {"a post without key", "/HE?P=1&D=x", "", true, 403},
+        {"another key", "/HE?P=1&D=x", "Cookie: Key" + port + "=" + otherKey + "\r\n", true, 403},
+        {"the key under another port's name", "/HE?P=1&D=x", "Cookie: Key1=" + key + "\r\n", false, 403},
+        {"the key cut short", "/IM?ID=cr.png", "Cookie: Key" + port + "=" + key.substr(1) + "\r\n", false, 403},
+        {"another key in the address", "/HE?P=1&D=x&Key=" + otherKey, "", false, 403},
+        {"the entry address posted", entryTarget, "", true, 403},
+        {"the key among other cookies", "/HE?P=1&D=x", "Cookie: a=b; " + cookie + "; c=d\r\n", true, 200},
+    };
+    for (const auto& c : cases) {
+        seen.clear();
+        auto raw = c.post ? RawRequest(server.Port(), "POST", c.target, c.lines, "TButtonItemX2.x=1",
+                                       "application/x-www-form-urlencoded")
+                          : RawRequest(server.Port(), "GET", c.target, c.lines);
+        auto reply = Exchange(server.Port(), raw);
+        EXPECT_EQ(reply.Status, c.status) << c.what;
+        EXPECT_EQ(seen.size(), c.status == 200 ? 1u : 0u) << c.what;
+        if (c.status == 403) {
+            EXPECT_EQ(reply.Body, "") << c.what;
+        }
+    }
+
+    // Each run of the server has a key of its own: the last one's lets nobody in.
+    int first = server.Port();
+    server.Stop();
+    server.Start("", first);
+    EXPECT_NE(server.KeyCookie(), cookie);
+    seen.clear();
+    EXPECT_EQ(Exchange(server.Port(), RawRequest(server.Port(), "GET", "/HE?P=1&D=x", "Cookie: " + cookie + "\r\n")).Status,
+              403);
+    EXPECT_EQ(Get("/HE?P=1&D=x").Status, 200);
+    EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(LocalServerTest, TakesBodiesUpToTenMebibytes) {
     std::string body(MaxRequestBodySize, 'a');
     auto accepted = Post("/RMF?IDPage=3", body, "text/plain");
@@ -160,7 +226,7 @@ TEST_F(LocalServerTest, TakesBodiesUpToTenMebibytes) {
     EXPECT_EQ(seen[0].Query, "IDPage=3");
 
     body += 'a';
-    auto refused = Exchange(server.Port(), RawRequest(server.Port(), "POST", "/RMF?IDPage=3", {}, body,
+    auto refused = Exchange(server.Port(), RawRequest(server.Port(), "POST", "/RMF?IDPage=3", KeyLine(server), body,
                                                       "text/plain", false));
     EXPECT_EQ(refused.Status, 413);
     EXPECT_EQ(refused.Body, "Request entity too large");
@@ -249,7 +315,7 @@ TEST(LocalServerLock, HandlesRequestsOneAfterTheOther) {
     std::atomic<int> answered{0};
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&] {
-            if (Exchange(server.Port(), RawRequest(server.Port(), "GET", "/HE", {})).Body == "ok")
+            if (Exchange(server.Port(), RawRequest(server.Port(), "GET", "/HE", KeyLine(server))).Body == "ok")
                 ++answered;
         });
     for (auto& thread : threads)
@@ -364,7 +430,7 @@ protected:
                              .IdleTimeout = std::chrono::seconds(60),
                              .BodyTimeout = std::chrono::seconds(60)}) {
         server.Start("", 28000 + getpid() % 20000);
-        host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+        host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n" + KeyLine(server);
     }
 
     static std::string BigContent() {
@@ -375,7 +441,7 @@ protected:
     }
 
     TLocalServer server;
-    std::string host;
+    std::string host; // the Host line, and the line with the server's key
 };
 
 TEST_F(LocalServerHttpTest, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
@@ -482,14 +548,14 @@ TEST_F(LocalServerHttpTest, StalledAndVanishedClientsHoldNoOtherRequestUp) {
         TClientConnection vanishing(server.Port());
         vanishing.Send("POST /b HTTP/1.1\r\n" + host + "Content-Length: 100\r\n\r\n0123");
     }
-    auto reply = Exchange(server.Port(), RawRequest(server.Port(), "GET", "/c", {}));
+    auto reply = Exchange(server.Port(), RawRequest(server.Port(), "GET", "/c", KeyLine(server)));
     EXPECT_EQ(reply.Body, "GET /c ");
     // The reply left waiting is finished when the client reads, byte for byte.
     auto late = unread.Read();
     EXPECT_EQ(late.Status, 200);
     EXPECT_TRUE(late.Body == BigContent());
     // The stalled requests go on where they stopped.
-    halfHead.Send("st: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n\r\n");
+    halfHead.Send("st: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n" + KeyLine(server) + "\r\n");
     EXPECT_EQ(halfHead.Read().Body, "GET /a ");
     halfBody.Send(std::string(90, 'x'));
     EXPECT_EQ(halfBody.Read().Body.size(), std::string("POST /b &").size() + 100);
@@ -507,7 +573,7 @@ TEST_F(LocalServerHttpTest, StopClosesEveryConnectionAndStartServesAgain) {
     server.Start("", port);
     EXPECT_TRUE(server.Active());
     EXPECT_EQ(server.Port(), port);
-    EXPECT_EQ(Exchange(port, RawRequest(port, "GET", "/b", {})).Body, "GET /b ");
+    EXPECT_EQ(Exchange(port, RawRequest(port, "GET", "/b", KeyLine(server))).Body, "GET /b ");
 }
 
 TEST(LocalServerLimits, DropsTricklingHeadsAndMakesRoomForNewConnections) {
@@ -515,7 +581,7 @@ TEST(LocalServerLimits, DropsTricklingHeadsAndMakesRoomForNewConnections) {
     TLocalServer server([](TServerRequest& request, TServerResponse& response) { response.Content = request.Document; },
                         TLocalServerLimits{4, 2000ms});
     server.Start("", 30000 + getpid() % 20000);
-    std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+    std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n" + KeyLine(server);
 
     // A byte every 200 ms never lets the head end: the connection is dropped all the same.
     TClientConnection trickling(server.Port());
@@ -534,11 +600,73 @@ TEST(LocalServerLimits, DropsTricklingHeadsAndMakesRoomForNewConnections) {
         waiting.back()->Send("GET /w" + std::to_string(i) + " HTTP/1.1\r\n");
         std::this_thread::sleep_for(20ms);
     }
-    EXPECT_EQ(Exchange(server.Port(), RawRequest(server.Port(), "GET", "/new", {})).Body, "/new");
+    EXPECT_EQ(Exchange(server.Port(), RawRequest(server.Port(), "GET", "/new", KeyLine(server))).Body, "/new");
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(waiting[i]->ClosedWithin(2s)) << i;
     waiting[5]->Send(host + "\r\n");
     EXPECT_EQ(waiting[5]->Read().Body, "/w5");
+}
+
+// Past the connection cap, idle connections give way first, before a head that has begun; a body
+// coming in is never cut for another connection.
+TEST(LocalServerLimits, IdleConnectionsGiveWayBeforeAnUploadIsCut) {
+    using namespace std::chrono_literals;
+    auto handler = [](TServerRequest& request, TServerResponse& response) {
+        response.Content = request.Document + " " + std::to_string(request.FormParams.size());
+    };
+    TLocalServer server(handler, TLocalServerLimits{.HeadTimeout = 60s, .IdleTimeout = 60s, .BodyTimeout = 60s});
+    server.Start("", 40000 + getpid() % 20000);
+    const int port = server.Port();
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n" + KeyLine(server);
+
+    // A respondent's upload is under way (20 KB of 200 KB), and a request whose head has begun.
+    TClientConnection upload(port), halfHead(port);
+    upload.Send("POST /HE HTTP/1.1\r\n" + host + "Content-Length: 200000\r\n\r\n" + std::string(20000, 'u'));
+    halfHead.Send("GET /half HTTP/1.1\r\n");
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         server.UnfinishedBytes() < 20000 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_GE(server.UnfinishedBytes(), 20000u);
+    // A local process opens 70 connections and sends nothing: 62 fill the server's 64, eight more
+    // come once those have been idle for a while.
+    std::vector<std::unique_ptr<TClientConnection>> idle;
+    for (int i = 0; i < 70; ++i) {
+        if (i == 62)
+            std::this_thread::sleep_for(1500ms);
+        idle.push_back(std::make_unique<TClientConnection>(port));
+        ASSERT_TRUE(idle.back()->Connected);
+    }
+    upload.Send(std::string(180000, 'u'));
+    const TRawHttpReply taken = upload.Read();
+    EXPECT_EQ(taken.Status, 200);
+    EXPECT_EQ(taken.Body, "/HE 200001");
+    halfHead.Send(host + "\r\n");
+    EXPECT_EQ(halfHead.Read().Body, "/half 0");
+    // Of 72 connections, the eight idle ones that waited longest were closed.
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(idle[i]->ClosedWithin(2s)) << i;
+    EXPECT_FALSE(idle[8]->ClosedWithin(100ms));
+
+    // When every connection is receiving a body, the new connection is the one closed.
+    TLocalServer small(handler, TLocalServerLimits{.MaxConnections = 3, .HeadTimeout = 60s, .IdleTimeout = 60s,
+                                                   .BodyTimeout = 60s});
+    small.Start("", port + 1);
+    const std::string smallHost = "Host: 127.0.0.1:" + std::to_string(small.Port()) + "\r\n" + KeyLine(small);
+    std::vector<std::unique_ptr<TClientConnection>> uploads;
+    for (int i = 0; i < 3; ++i) {
+        uploads.push_back(std::make_unique<TClientConnection>(small.Port()));
+        uploads.back()->Send("POST /up HTTP/1.1\r\n" + smallHost + "Content-Length: 1000\r\n\r\n" +
+                             std::string(100, 'u'));
+    }
+    for (auto until = std::chrono::steady_clock::now() + 5s;
+         small.UnfinishedBytes() < 300 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(10ms);
+    TClientConnection late(small.Port());
+    EXPECT_TRUE(late.ClosedWithin(2s));
+    for (auto& connection : uploads) {
+        connection->Send(std::string(900, 'u'));
+        EXPECT_EQ(connection->Read().Body, "/up 1001");
+    }
 }
 
 TEST(LocalServerLimits, DropsStalledBodiesAndCapsWhatUnfinishedRequestsHold) {
@@ -555,7 +683,7 @@ TEST(LocalServerLimits, DropsStalledBodiesAndCapsWhatUnfinishedRequestsHold) {
                                            .ConnectionShare = Share});
     server.Start("", 34000 + getpid() % 20000);
     const int port = server.Port();
-    std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n" + KeyLine(server);
 
     // Hostile clients: each announces 400 KB, sends all but 100 bytes of it, then trickles. Past
     // what the cap holds, they are turned away at once.
@@ -582,7 +710,7 @@ TEST(LocalServerLimits, DropsStalledBodiesAndCapsWhatUnfinishedRequestsHold) {
     EXPECT_GE(busy, 5);
     EXPECT_LE(server.PeakUnfinishedBytes(), Cap + 9 * Share);
     // A respondent's request still goes through.
-    EXPECT_EQ(Exchange(port, RawRequest(port, "GET", "/HE", {})).Body, "/HE 0");
+    EXPECT_EQ(Exchange(port, RawRequest(port, "GET", "/HE", KeyLine(server))).Body, "/HE 0");
 
     // A byte every 100 ms is too slow a body: it is answered 408.
     std::vector<TRawHttpReply> replies;
@@ -607,7 +735,7 @@ TEST(LocalServerLimits, DropsStalledBodiesAndCapsWhatUnfinishedRequestsHold) {
 
     // A body that comes in steadily is taken, the largest the cap allows included.
     std::string body(Cap - 1000, 'b');
-    auto taken = Exchange(port, RawRequest(port, "POST", "/HE", {}, body, "text/plain"));
+    auto taken = Exchange(port, RawRequest(port, "POST", "/HE", KeyLine(server), body, "text/plain"));
     EXPECT_EQ(taken.Status, 200);
     EXPECT_EQ(taken.Body, "/HE " + std::to_string(body.size() + 1));
 }
@@ -630,7 +758,7 @@ TEST(LocalServerLimits, ConnectionsFillingTheCommonRoomGiveWayToAnUpload) {
                                            .ConnectionShare = Share});
     server.Start("", 38000 + getpid() % 20000);
     const int port = server.Port();
-    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n" + KeyLine(server);
 
     std::vector<std::unique_ptr<TClientConnection>> hostile;
     for (int i = 0; i < 4; ++i) {
@@ -652,7 +780,7 @@ TEST(LocalServerLimits, ConnectionsFillingTheCommonRoomGiveWayToAnUpload) {
         }
     });
     const std::string upload(150000, 'u');
-    const TRawHttpReply taken = Exchange(port, RawRequest(port, "POST", "/HE", {}, upload, "text/plain"));
+    const TRawHttpReply taken = Exchange(port, RawRequest(port, "POST", "/HE", KeyLine(server), upload, "text/plain"));
     done = true;
     dribbling.join();
     EXPECT_EQ(taken.Status, 200);
@@ -678,7 +806,7 @@ TEST(LocalServerLimits, JudgesABodyByItsProgressNotByOneDeadline) {
                                            .BodyTimeout = 600ms,
                                            .MinBodyRate = 1000});
     server.Start("", 36000 + getpid() % 20000);
-    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n" + KeyLine(server);
 
     // A slow upload: 1,000 bytes every 400 ms, pausing longer than the idle time and lasting five
     // times the span; it keeps up its rate, so it is taken whole.
@@ -722,7 +850,7 @@ TEST(LocalServerLimits, ConnectionsThatFillTheCommonRoomHoldNoOrdinaryPostUp) {
                                            .ConnectionShare = Share});
     server.Start("", 38000 + getpid() % 20000);
     const int port = server.Port();
-    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n" + KeyLine(server);
     // Four clients each hold a quarter of the room in bodies they never finish.
     std::vector<std::unique_ptr<TClientConnection>> hogs;
     for (int i = 0; i < 4; ++i) {
@@ -735,7 +863,8 @@ TEST(LocalServerLimits, ConnectionsThatFillTheCommonRoomHoldNoOrdinaryPostUp) {
         std::this_thread::sleep_for(10ms);
     EXPECT_GE(server.UnfinishedBytes(), 4 * (Cap / 4 - 100));
     // A respondent's post of 100,000 bytes comes within its connection's own share.
-    const TRawHttpReply post = Exchange(port, RawRequest(port, "POST", "/HE", {}, std::string(100000, 'p'), "text/plain"));
+    const TRawHttpReply post =
+        Exchange(port, RawRequest(port, "POST", "/HE", KeyLine(server), std::string(100000, 'p'), "text/plain"));
     EXPECT_EQ(post.Status, 200);
     EXPECT_EQ(post.Body, "/HE 100001");
     EXPECT_LE(server.PeakUnfinishedBytes(), Cap + 5 * Share);
@@ -788,6 +917,8 @@ TEST(LocalServerLimits, ServesOnWhenTricklingClientsTakeEveryDescriptor) {
             server.Start("", 32000 + getpid() % 20000);
             int port = server.Port();
             [[maybe_unused]] ssize_t written = write(toParent[1], &port, sizeof port);
+            const std::string key = KeyLine(server);
+            written = write(toParent[1], key.data(), key.size());
             char byte;
             [[maybe_unused]] ssize_t read = ::read(fromParent[0], &byte, 1);
             _exit(0);
@@ -796,6 +927,9 @@ TEST(LocalServerLimits, ServesOnWhenTricklingClientsTakeEveryDescriptor) {
         close(fromParent[0]);
         int port = 0;
         ASSERT_EQ(read(toParent[0], &port, sizeof port), static_cast<ssize_t>(sizeof port));
+        char key[256];
+        const ssize_t keySize = read(toParent[0], key, sizeof key);
+        ASSERT_GT(keySize, 0);
 
         std::vector<std::unique_ptr<TClientConnection>> trickling;
         for (int i = 0; i < 300; ++i) {
@@ -818,7 +952,8 @@ TEST(LocalServerLimits, ServesOnWhenTricklingClientsTakeEveryDescriptor) {
         EXPECT_LT(used, sysconf(_SC_CLK_TCK) / 4) << "the server keeps busy with nothing to do, spare " << spare;
 
         TClientConnection respondent(port);
-        respondent.Send("GET /HE HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+        respondent.Send("GET /HE HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n" +
+                        std::string(key, static_cast<size_t>(keySize)) + "\r\n");
         auto reply = respondent.Read();
         EXPECT_EQ(reply.Status, 200) << "spare " << spare;
         EXPECT_EQ(reply.Body, "served");

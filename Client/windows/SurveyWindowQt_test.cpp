@@ -106,6 +106,13 @@ TEST(SurveyWindowQt, ShowsBothScriptLibrariesAndThePagesMessagesInTheClientsBox)
                                                               " location.href.indexOf('HE?P=10') >= 0"))
                 .toBool();
         }));
+        // The window's browser was let in by the key, which neither the address shown nor the
+        // page's scripts can read.
+        EXPECT_EQ(RunInPage(*browser->page(), QStringLiteral("[location.href.indexOf('Key'),"
+                                                             " document.cookie.indexOf('Key')].join(' ')"))
+                      .toString()
+                      .toStdString(),
+                  "-1 -1");
         // The page's scripts have run: Prototype owns "$", jQuery's widgets are there.
         EXPECT_TRUE(WaitFor([&] {
             return RunInPage(*browser->page(),

@@ -6,7 +6,9 @@ The seeder (client_survey_seeder.cpp) gives the double a collector account "fiel
 
 First start: "Connection" logs in through the login dialog and loads the account; "Surveys and
 Answers" synchronises (login dialog again); the status is opened in the survey window ("Modify"),
-page 10 is answered in Qt WebEngine and page 30 is reached; the window is closed; a second
+while page 10 shows, a plain HTTP client beside the window (without its key) reads the page,
+posts a finish for page 30 and uploads a file, each refused with nothing stored; page 10 is then
+answered in Qt WebEngine and page 30 is reached; the window is closed; a second
 synchronisation fails (the double refuses the answers, the retry is declined), which saves them;
 the program is killed (SIGKILL) there, never having closed nor auto-saved: the next start still
 lists the account. Screenshots of both windows (the survey window with the contact's other answers
@@ -25,10 +27,12 @@ Fourth start, over an account file cut short: the start shows the failure and go
 stays unopened and can be deleted.
 """
 import argparse
+import http.client
 import json
 import os
 import signal
 import subprocess
+import urllib.parse
 
 from client_harness import ClientFolder, SurveyServer, start_client, wait_for_line, control, login_steps
 
@@ -43,6 +47,32 @@ def finish(process, timeout):
         process.kill()
         out, err = process.communicate()
         raise AssertionError(("no end after %d s" % timeout, out, err[-3000:]))
+
+
+def attack(opened):
+    """A plain HTTP client of the same machine, beside the open survey window: it reads the page
+    shown, posts a finish for a page the respondent never reached and uploads a file. Without the
+    window's key, each is refused with nothing to read; the page's address holds no key."""
+    shown = [line[len("url: "):] for line in opened.splitlines() if line.startswith("url: ")]
+    assert shown, opened
+    address = urllib.parse.urlsplit(shown[-1])
+    assert "Key" not in address.query, shown[-1]
+    finish_body = "TQuestionItemX5=5&TMultipleChoiceAnswerItemX5_=502&TButtonItemX2.x=1"
+    upload = ("--b0\r\nContent-Disposition: form-data; name=\"TUploadAnswerItemX4_401\"; filename=\"x.txt\"\r\n"
+              "Content-Type: text/plain\r\n\r\nplanted\r\n--b0--\r\n")
+    for method, target, body, kind in [
+            ("GET", "/HE?" + address.query, None, None),
+            ("GET", "/P?P=10&D=x", None, None),
+            ("GET", "/HE?P=10&D=x&Key=" + "0" * 64, None, None),
+            ("POST", "/HE?P=30&D=x", finish_body, "application/x-www-form-urlencoded"),
+            ("POST", "/HE?P=10&D=x", upload, "multipart/form-data; boundary=b0")]:
+        connection = http.client.HTTPConnection(address.hostname, address.port, timeout=30)
+        connection.request(method, target, body=body, headers={"Content-Type": kind} if kind else {})
+        reply = connection.getresponse()
+        content = reply.read()
+        connection.close()
+        assert (reply.status, content) == (403, b""), (method, target, reply.status, content[:300])
+        assert reply.getheader("Set-Cookie") is None, (target, reply.getheaders())
 
 
 def main():
@@ -64,6 +94,7 @@ def main():
         assert seed.returncode == 0, seed.stderr
         control(server, json.loads(seed.stdout))
         refuse = os.path.join(client.root, "refuse-answers")
+        attacked = os.path.join(client.root, "attacked")
 
         first = start_client(client, [
             "wait-widget VirtKeybForm",
@@ -89,6 +120,12 @@ def main():
             "wait-ms 300",
             "check-headers survey",
             f"screenshot survey {survey_png}",
+            # Another local process beside the open window (below, in attack()).
+            "print-page",
+            "print the survey window is open",
+            f"wait-file {attacked}",
+            "print-rows LocalHTMLEngine/LVRespondentStatus",
+            "print after the attack",
             "js document.getElementById('Id_1_102').click();"
             f" document.getElementById('Id_2_201').value = '{OPEN_TEXT}';"
             " document.getElementById('Id_3_301').value = '3';"
@@ -109,7 +146,10 @@ def main():
             "print synchronisation failed",
             "kill",
         ])
-        early = wait_for_line(first, "answered on the first page", 300)
+        opened = wait_for_line(first, "the survey window is open", 300)
+        attack(opened)
+        open(attacked, "w").close()
+        early = opened + wait_for_line(first, "answered on the first page", 300)
         control(server, {"faults": [{"op": "PostLogRespondentStatus", "kind": "fault", "message": "refused",
                                      "times": 20}]})
         open(refuse, "w").close()
@@ -118,6 +158,11 @@ def main():
         control(server, {"clear_faults": True})
         assert first.returncode == -signal.SIGKILL, (first.returncode, out, err[-5000:])
         assert "synchronisation failed" in out, (out, err[-5000:])
+        # What the other process sent changed nothing: the status is not finished, and the window
+        # went on to answer page 10 and reach page 30.
+        attacked_rows = out[out.find("the survey window is open"):out.find("after the attack")].splitlines()
+        attacked_rows = [line[len("row: "):].split(" | ") for line in attacked_rows if line.startswith("row: ")]
+        assert attacked_rows and attacked_rows[-1][0] == "Adeyemi Ada" and attacked_rows[-1][3] != "Yes", out
         assert "row: Adeyemi Ada" in out, out
         assert "headers checked: main" in out and "headers checked: survey" in out, out
         assert "clipped header" not in out, out

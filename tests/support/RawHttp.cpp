@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "Client/windows/LocalServer.h"
+
 namespace oxbrow {
 
 bool TRawHttpReply::HasHeader(std::string_view line) const {
@@ -56,5 +58,7 @@ std::string RawRequest(int port, std::string_view method, std::string_view targe
         raw += body;
     return raw;
 }
+
+std::string KeyLine(const TLocalServer& server) { return "Cookie: " + server.KeyCookie() + "\r\n"; }
 
 } // namespace oxbrow

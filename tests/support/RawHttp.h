@@ -6,6 +6,8 @@
 
 namespace oxbrow {
 
+class TLocalServer;
+
 struct TRawHttpReply {
     int Status = 0;
     std::string Head; // the status line and the header lines, each ending with CR LF
@@ -20,5 +22,9 @@ TRawHttpReply Exchange(int port, const std::string& raw);
 // give their own; a POST carries its Content-Length (and, unless withBody is false, its body).
 std::string RawRequest(int port, std::string_view method, std::string_view target, std::string extraLines,
                        std::string_view body = {}, std::string_view contentType = {}, bool withBody = true);
+
+// The header line that carries the server's key, as the browser the server let in sends it: a
+// request's extra lines begin with it.
+std::string KeyLine(const TLocalServer& server);
 
 } // namespace oxbrow
