@@ -8,7 +8,7 @@ end in each of its languages, in headless Chromium through oxbrow-survey-run:
 Status 5 is answered in English; status 6, whose respondent's address-book field 1 is "fr", in
 French (in English for the version 100 document, which has no other language). Every page shows
 each of its texts in the respondent's language, none in the other, and names the language's code
-in its lang attribute; the stored status holds the answers, finished.
+in its lang attribute where the language has one; the stored status holds the answers, finished.
 
 Run by CTest through the browser harness (tests/browser) with --writer (the store writer) and
 --run (oxbrow-survey-run)."""
@@ -39,33 +39,37 @@ TEXTS = {
     },
 }
 
-# The store writer's kind, and the language each status is answered in.
-FORMS = [("", {5: "en", 6: "fr"}), ("before610", {5: "en", 6: "fr"}), ("v100", {5: "en", 6: "en"})]
+# The store writer's kind, the language each status is answered in, and whether the page names its
+# code: the client's model upgrade (without its third step group) gives a language kept before
+# model version 610 no code of its own, and a language without a code names none.
+FORMS = [("", {5: "en", 6: "fr"}, True), ("before610", {5: "en", 6: "fr"}, False),
+         ("v100", {5: "en", 6: "en"}, True)]
 
 
-def check_texts(browser, code, page, what):
+def check_texts(browser, code, page, what, named):
     shown = browser.script("return document.body.innerText")
     for text in TEXTS[code][page]:
         browser.expect(text in shown, "%s: %r shown on page %d in %r" % (what, text, page, shown))
     other = TEXTS["fr" if code == "en" else "en"][page][0]
     browser.expect(other not in shown, "%s: %r of the other language on page %d" % (what, other, page))
-    browser.expect_equal(browser.script("return document.documentElement.lang"), code, what + ": lang attribute")
+    browser.expect_equal(browser.script("return document.documentElement.lang"), code if named else "",
+                         what + ": lang attribute")
 
 
-def answer(browser, args, data, temp, status, code, what):
+def answer(browser, args, data, temp, status, code, named, what):
     survey = SurveyRun(args, data, temp, status=status)
     try:
         browser.driver.get(survey.url)
         wait_loaded(browser)
         browser.expect_equal(shown_page(browser), 10, what + ": first page")
-        check_texts(browser, code, 10, what)
+        check_texts(browser, code, 10, what, named)
         browser.driver.find_element(By.ID, "Id_1_102").click()
         type_into(browser, "Id_2_201", "Rex")
         type_into(browser, "Id_3_301", "3")
         submit(browser, "TButtonItemX1")
         for position, page in enumerate(survey.rotation):
             browser.expect_equal(shown_page(browser), page, what + ": rotation page")
-            check_texts(browser, code, page, what)
+            check_texts(browser, code, page, what, named)
             if page == 30:
                 browser.driver.find_element(By.ID, "Id_5_501").click()
             else:
@@ -84,11 +88,12 @@ def answer(browser, args, data, temp, status, code, what):
 
 def main(args):
     with BrowserSession() as browser:
-        for kind, languages in FORMS:
+        for kind, languages, named in FORMS:
             root, data, temp = prepare_run(args, *([kind] if kind else []))
             try:
                 for status, code in languages.items():
-                    answer(browser, args, data, temp, status, code, "%s status %d" % (kind or "current", status))
+                    answer(browser, args, data, temp, status, code, named,
+                           "%s status %d" % (kind or "current", status))
             finally:
                 shutil.rmtree(root, ignore_errors=True)
 

@@ -3,8 +3,8 @@
 // English) and 6 (a respondent whose address-book field 1 is "fr", answered in French), not
 // started; with "live", survey 12 is the live-reply survey of the same file, with "texts" the
 // respondent-text survey, with "mixed" the mixed-widget survey; with "before610" and "v100" it is
-// the survey-run survey stored as a document older than model version 610, or of version 100,
-// brought to the current model.
+// the survey-run survey made as a document older than model version 610, or of version 100, and
+// brought to the current model as the client brings a downloaded survey.
 //
 //     survey_run_store_writer <data folder> <installation key> [live|texts|mixed|before610|v100]
 #include <iostream>
@@ -48,6 +48,12 @@ int main(int argc, char** argv) {
                                               ? BuildSurveyRunSurvey(TSurveyRunForm::Before610)
                                           : kind == "v100" ? BuildSurveyRunSurvey(TSurveyRunForm::Version100)
                                                            : BuildSurveyRunSurvey();
+        // An older document is brought to the current model as the client brings a downloaded
+        // survey before it keeps it: the store holds surveys of the current model only.
+        if (kind == "before610" || kind == "v100") {
+            bool olderThan423 = false;
+            survey->UpgradeToCurrentModel("en", "", olderThan423, false, {}, {}, {}, nullptr, false, "");
+        }
         account->SurveyHeaders.Add("12", new TSurveyHeader(12, nullptr, survey->Title));
         auto backup = TUserAccountBackup::CreateForAccount(folder, std::move(account));
 
