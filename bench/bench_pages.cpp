@@ -12,8 +12,8 @@ using namespace oxbrow;
 void BM_RenderFixturePage(benchmark::State& state) {
     std::unique_ptr<TPageItem> page = BuildSurveyPageFixture();
     TPageRenderRequest request;
-    request.Language = "en";
-    request.FallbackLanguage = "en";
+    request.Language = "1";
+    request.FallbackLanguage = "1";
     request.Title = "Fixture page";
     request.Responsive = true;
     size_t bytes = 0;

@@ -163,8 +163,8 @@ std::string GetDnDCallTags(const TDrawingItem& item);
 
 // What the local survey server asks to show one page to a respondent.
 struct TPageRenderRequest {
-    std::string Language;         // the respondent's language code
-    std::string FallbackLanguage; // the survey's default language code
+    std::string Language;         // the respondent's language key
+    std::string FallbackLanguage; // the survey's default language key
     std::string Title;            // the document title (stored marked form)
     bool Responsive = false;      // the survey's responsive flag
     bool Rotate = true;           // apply the page's random rotation first

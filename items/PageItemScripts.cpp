@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "Commun/CodePage.h"
@@ -191,14 +192,24 @@ void CollectTextMergeFields(const TDrawingItem& item, const TTextAttributeBase& 
     if (formatted == nullptr) {
         return;
     }
-    // Each stored line is converted on its own (any of them may be marked), then joined, as the
-    // formatted text's plain text is built: the runs' positions count in that text.
-    std::string joined;
-    for (const std::string& line : MarkedListToUTF8List(text.PlainText().mGetStringList(used))) {
-        joined += line;
-        joined += "\r\n";
-    }
-    const std::u16string plain = Utf8ToWide(joined);
+    // The plain text is read only for a marked run, and a text without plain lines of that
+    // language has no token to find. Each stored line is converted on its own (any of them may
+    // be marked), then joined, as the formatted text's plain text is built: the runs' positions
+    // count in that text.
+    std::optional<std::u16string> plainText;
+    const auto plain = [&]() -> const std::u16string& {
+        if (!plainText) {
+            std::string joined;
+            if (text.PlainText().HasLanguage(used)) {
+                for (const std::string& line : MarkedListToUTF8List(text.PlainText().mGetStringList(used))) {
+                    joined += line;
+                    joined += "\r\n";
+                }
+            }
+            plainText = Utf8ToWide(joined);
+        }
+        return *plainText;
+    };
     const TRect inside = item.GetAbsoluteRectInsideBorder();
     // The top's digits followed by the left's; -1 where that number does not fit.
     const std::string topLeft = IntToStr(inside.Top) + IntToStr(inside.Left);
@@ -215,7 +226,7 @@ void CollectTextMergeFields(const TDrawingItem& item, const TTextAttributeBase& 
             if ((attributes.SetMask & AttributeBit(tabMergeField)) == 0 || !attributes.MergeField || run.Start < 0) {
                 continue;
             }
-            const auto [type, questionId] = FindMergeToken(plain, static_cast<size_t>(run.Start));
+            const auto [type, questionId] = FindMergeToken(plain(), static_cast<size_t>(run.Start));
             if (type == 0) {
                 continue;
             }

@@ -172,6 +172,34 @@ TEST(PageItemScriptsTest, MergeFieldsComeFromAttributesAndMarkedTexts) {
     EXPECT_EQ(210, copied.Pos2);
 }
 
+// Texts keyed by language key: the respondent's language, else the default one; a text whose plain
+// lines lack both languages (only its formatted form stored, in the default one) breaks nothing and
+// yields no field.
+TEST(PageItemScriptsTest, MergeFieldsOfTextsKeyedByLanguage) {
+    TScriptPage t;
+    auto& defaultOnly = AddItemTo(*t.top, std::make_unique<TTextItem>(), {45, 120, 300, 140});
+    auto& text = Attr<TTextAttributeBase>(defaultOnly, "TTextAttribute");
+    text.PlainText().mSetStringList("1", TStringList{"Hi (ID:5-t)#"});
+    TRawTextAttributes marked;
+    marked.SetMask = AttributeBit(tabMergeField);
+    marked.MergeField = true;
+    text.FormattedText().GetText("1")->AddParagraph(nullptr).AddRun(0, 12, &marked);
+    for (bool withRun : {false, true}) {
+        auto& formattedOnly = AddItemTo(*t.top, std::make_unique<TTextItem>(), {45, 150, 300, 170});
+        TParagraph& paragraph =
+            Attr<TTextAttributeBase>(formattedOnly, "TTextAttribute").FormattedText().GetText("1")->AddParagraph(nullptr);
+        if (withRun)
+            paragraph.AddRun(0, 12, &marked);
+    }
+    TObjectCollection fields(1);
+    ASSERT_NO_THROW(TPageItem::CollectMergeFields(t.page, fields, "2", "1"));
+    ASSERT_EQ(1, fields.Count());
+    const auto& view =
+        dynamic_cast<const TFieldView&>(dynamic_cast<const TMergeFieldAttribute&>(*fields.ObjectAt(0)).FieldView());
+    EXPECT_EQ(4, view.Type);
+    EXPECT_EQ(5, view.QuestionID);
+}
+
 TEST(PageItemScriptsTest, CollectionsOfThePage) {
     TScriptPage t;
     auto& q1 = t.Question(1, "TSingleChoiceQuestionItem", {10, 10, 300, 100});

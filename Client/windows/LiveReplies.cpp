@@ -318,8 +318,8 @@ std::string BuildRefreshFieldsReply(TPageItem& page, TRespondentStatus& copy, co
     std::string language, fallback;
     if (survey != nullptr) {
         auto& languages = const_cast<TSurvey*>(survey)->Languages();
-        fallback = languages.GetLanguageCode(languages.GetDefaultLanguageKey());
-        language = languages.GetLanguageCode(languageKey);
+        fallback = languages.GetDefaultLanguageKey();
+        language = std::string(languageKey);
     }
     TObjectCollection mergeFields(1);
     TPageItem::CollectMergeFields(page, mergeFields, language, fallback);

@@ -239,8 +239,8 @@ std::string TLocalHTMLEngine::RenderPage(TDrawingItem& page, bool rotate) {
     TSurvey& survey = *fState.Survey;
     if (auto* pageItem = dynamic_cast<TPageItem*>(&page)) {
         TPageRenderRequest request;
-        request.Language = survey.Languages().GetLanguageCode(fState.LanguageKey);
-        request.FallbackLanguage = survey.Languages().GetLanguageCode(survey.Languages().GetDefaultLanguageKey());
+        request.Language = fState.LanguageKey;
+        request.FallbackLanguage = survey.Languages().GetDefaultLanguageKey();
         request.Title = survey.Title;
         request.Responsive = survey.Responsive;
         request.Rotate = rotate;
@@ -366,8 +366,8 @@ std::string TLocalHTMLEngine::HeaderScript(const TServerRequest& request) {
     std::string language, fallback;
     if (fState.Survey != nullptr) {
         auto& languages = fState.Survey->Languages();
-        fallback = languages.GetLanguageCode(languages.GetDefaultLanguageKey());
-        language = languages.GetLanguageCode(fState.LanguageKey);
+        fallback = languages.GetDefaultLanguageKey();
+        language = fState.LanguageKey;
     }
     return GetXMLHttpRequestScript() + page.GetCascadingDropdownsScript() + page.GetPageScript() +
            page.GetRefreshFieldsScript(fState.OldBrowser, fState.Questions.get(), language, fallback) +
@@ -427,8 +427,7 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
         std::string key = GetRespondentLanguageKey(survey.Languages(), &status, tables);
         TDocumentContainer* document =
             fState.Repository != nullptr
-                ? fState.Repository->GetDocument(target, survey.Languages().GetLanguageCode(key),
-                                                 survey.Languages().GetLanguageCode(survey.Languages().GetDefaultLanguageKey()))
+                ? fState.Repository->GetDocument(target, key, survey.Languages().GetDefaultLanguageKey())
                 : nullptr;
         if (document == nullptr) {
             // The respondent reads it in the browser: in the interface's language.
@@ -686,18 +685,18 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
             respondentOptions = RespondentOptions();
         return *respondentOptions;
     };
-    // The repository's texts and documents are kept by language code: the default language's and
+    // The repository's texts and documents are kept by language key: the default language's and
     // the respondent's.
-    std::optional<std::pair<std::string, std::string>> codes;
-    auto languageCodes = [&]() -> const std::pair<std::string, std::string>& {
-        if (!codes) {
-            codes.emplace();
+    std::optional<std::pair<std::string, std::string>> keys;
+    auto languageKeys = [&]() -> const std::pair<std::string, std::string>& {
+        if (!keys) {
+            keys.emplace();
             if (survey != nullptr) {
-                codes->first = survey->Languages().GetLanguageCode(survey->Languages().GetDefaultLanguageKey());
-                codes->second = survey->Languages().GetLanguageCode(fState.LanguageKey);
+                keys->first = survey->Languages().GetDefaultLanguageKey();
+                keys->second = fState.LanguageKey;
             }
         }
-        return *codes;
+        return *keys;
     };
     auto conditionState = [&](int32_t questionID, bool useCascading, int& state) -> TQuestionConditionAttribute* {
         // state: 0 no enabled condition, 1 holds, 2 does not hold, 3 left to the page (old browser)
@@ -803,11 +802,11 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
     if (name == "MLText" || name == "CalendarMLText") {
         if (fState.Repository == nullptr)
             return "";
-        const auto& [defaultCode, languageCode] = languageCodes();
+        const auto& [defaultKey, languageKey] = languageKeys();
         // The formatted text, the HTML that the items prepared (styles, links, entities), not
         // the raw lines.
         const TStringList& lines =
-            fState.Repository->GetText(tag.IntParam("IDML"), languageCode, true, defaultCode);
+            fState.Repository->GetText(tag.IntParam("IDML"), languageKey, true, defaultKey);
         std::string text = Trim(JoinList(MarkedListToUTF8List(lines), name == "MLText" ? CRLF : ""));
         // The date picker's names stand inside its script's quoted strings.
         if (name == "CalendarMLText")
@@ -923,9 +922,9 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
         // Id 0 is no text: items without a text of their own carry it.
         if (fState.Repository != nullptr && fState.ValidationMessageID > 0 &&
             fState.Repository->HasText(fState.ValidationMessageID)) {
-            const auto& [defaultCode, languageCode] = languageCodes();
+            const auto& [defaultKey, languageKey] = languageKeys();
             const TStringList& lines =
-                fState.Repository->GetText(fState.ValidationMessageID, languageCode, false, defaultCode);
+                fState.Repository->GetText(fState.ValidationMessageID, languageKey, false, defaultKey);
             message = lines.empty() ? std::string() : MarkedToUTF8(lines.front());
         }
         if (name == "DisplayErrorV5") {

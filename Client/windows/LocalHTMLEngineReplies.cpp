@@ -100,8 +100,8 @@ void TLocalHTMLEngine::PrintDocument(const TServerRequest& request, TServerRespo
     TAnswerTables tables{*fState.Questions, *fState.Answers, fState.Campaign, fState.LogicRoot, nullptr};
     fState.LanguageKey = GetRespondentLanguageKey(survey.Languages(), &copy, tables);
     auto& languages = survey.Languages();
-    const std::string language = languages.GetLanguageCode(fState.LanguageKey);
-    const std::string fallback = languages.GetLanguageCode(languages.GetDefaultLanguageKey());
+    const std::string language = fState.LanguageKey;
+    const std::string fallback = languages.GetDefaultLanguageKey();
 
     auto templates = survey.LogicTree().GetPages(false, false);
     TObjectCollection path(0);

@@ -250,7 +250,7 @@ TEST_F(WidgetTagTest, CalendarNamesStayInsideTheDatePickersStrings) {
     const char* const names[] = {"Lun'", "Ma\\r", "Me\"", "J</script>", "Ve", "Sa", "Di"};
     auto addText = [&](int32_t id, const std::string& name) {
         TMultiLingualText text;
-        text.mSetString("en", MarkUTF8(name));
+        text.mSetString("1", MarkUTF8(name));
         repository.AddText(id, text, true);
     };
     for (int i = 0; i < 7; ++i) {
@@ -288,7 +288,7 @@ TEST_F(WidgetTagTest, CalendarNamesStayInsideTheDatePickersStrings) {
 TEST_F(WidgetTagTest, TheErrorBoxBreaksTheLineBeforeTheChecksOwnMessage) {
     auto& repository = *(engine.RunState().Repository = std::make_unique<TMultilingualRepository>());
     TMultiLingualText text;
-    text.mSetString("en", MarkUTF8("Up to #Size# KB, typed as #DateFormat#, of the types:#Ext#"));
+    text.mSetString("1", MarkUTF8("Up to #Size# KB, typed as #DateFormat#, of the types:#Ext#"));
     repository.AddText(500, text, true);
     auto& state = engine.RunState();
     state.ShowError = true;
@@ -326,7 +326,7 @@ TEST_F(WidgetTagTest, TheErrorBoxConvertsTheQuestionsAndTheChecksMessageEachOnIt
     int32_t id = 500;
     for (const auto& c : cases) {
         TMultiLingualText text;
-        text.mSetString("en", c.text);
+        text.mSetString("1", c.text);
         repository.AddText(++id, text, true);
         state.ValidationMessageID = id;
         state.ValidationMessage = c.message;

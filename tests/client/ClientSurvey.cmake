@@ -9,6 +9,15 @@ add_test(NAME client_survey
           --seeder $<TARGET_FILE:client_survey_seeder>)
 set_tests_properties(client_survey PROPERTIES TIMEOUT 600 LABELS client
   ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")
+# The survey in each of its stored forms (current, before model version 610, version 100), answered
+# to the end in the survey window by a respondent of each of its languages
+# (tests/client/client_languages_test.py).
+add_test(NAME client_languages
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/client/client_languages_test.py
+          --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR} --program $<TARGET_FILE:oxbrow>
+          --seeder $<TARGET_FILE:client_survey_seeder>)
+set_tests_properties(client_languages PROPERTIES TIMEOUT 900 LABELS client
+  ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")
 # The README's try-it command (scripts/try-demo) with the programs of this build: the double seeded
 # with the demo account, the client pointed at it and driven through its first page.
 add_test(NAME client_try_demo

@@ -10,8 +10,15 @@
 // pages of the fixture (its branch and its rotation), with three respondents to answer it.
 // With --uploads (the client's kill tests), the survey has three pages: page 10, for "Yes" the
 // upload of page 20, then page 30 with "finish"; the campaign has twelve respondents.
+// With --languages=<form> (the client's language test), the survey of two pages is stored in that
+// form ("current", "before610" or "v100", tests/surveyrun/SurveyRunFixture.h), which the client
+// brings to the current model, and the campaign has two respondents: Adeyemi (status 1) and Dubois
+// (status 2), whose address-book field 1 is "fr" and who answers in French.
+// The survey is in English and French: a respondent whose address-book field 1 is "fr" answers in
+// French (in the demo, Costa).
 //
-//     client_survey_seeder [--demo|--uploads] <service address> <signing key> <folder for the office's settings>
+//     client_survey_seeder [--demo|--uploads|--languages=<form>] <service address> <signing key>
+//                          <folder for the office's settings>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -63,6 +70,7 @@ struct TPerson {
     int32_t ID;
     const char* FirstName;
     const char* Surname;
+    bool French = false;
 };
 
 std::string AccountText(const TCollector& collector) {
@@ -91,6 +99,8 @@ void PostOfficeSide(const std::string& service, const std::string& folder, TSurv
         respondent->ID = person.ID;
         respondent->FirstName = person.FirstName;
         respondent->Surname = person.Surname;
+        if (person.French)
+            respondent->SetCustomField(SurveyRunLanguageField, "fr");
         auto* change = new TLogRespondent();
         change->RespondentID = respondent->ID;
         change->Respondent = respondent.get();
@@ -123,16 +133,22 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const bool demo = !arguments.empty() && arguments[0] == "--demo";
     const bool uploads = !arguments.empty() && arguments[0] == "--uploads";
-    if (demo || uploads)
+    const std::string formOption = "--languages=";
+    const bool languages = !arguments.empty() && arguments[0].starts_with(formOption);
+    const std::string form = languages ? arguments[0].substr(formOption.size()) : "current";
+    if (demo || uploads || languages)
         arguments.erase(arguments.begin());
-    if (arguments.size() != 3) {
-        std::cerr << "usage: client_survey_seeder [--demo|--uploads] <service address> <signing key> <folder>\n";
+    if (arguments.size() != 3 || (form != "current" && form != "before610" && form != "v100")) {
+        std::cerr << "usage: client_survey_seeder [--demo|--uploads|--languages=<form>] <service address> "
+                     "<signing key> <folder>\n";
         return 2;
     }
     const TCollector collector = demo ? TCollector{"demo", "Demo-Pw-2468"} : TCollector{"field", "Field-Pw-4471"};
     std::vector<TPerson> people{{101, "Ada", "Adeyemi"}};
     if (demo)
-        people = {{101, "Ada", "Adeyemi"}, {102, "Bruno", "Costa"}, {103, "Li", "Chen"}};
+        people = {{101, "Ada", "Adeyemi"}, {102, "Bruno", "Costa", true}, {103, "Li", "Chen"}};
+    if (languages)
+        people = {{101, "Ada", "Adeyemi"}, {102, "Claire", "Dubois", true}};
     if (uploads) {
         people.clear();
         for (int32_t i = 0; i < 12; ++i)
@@ -140,7 +156,9 @@ int main(int argc, char** argv) {
     }
     try {
         SetSigningKey(arguments[1]);
-        std::unique_ptr<TSurvey> survey = BuildSurveyRunSurvey();
+        std::unique_ptr<TSurvey> survey = BuildSurveyRunSurvey(form == "before610" ? TSurveyRunForm::Before610
+                                                               : form == "v100"    ? TSurveyRunForm::Version100
+                                                                                   : TSurveyRunForm::Current);
         if (!demo) {
             survey->LogicTree().RotationGroups().Clear();
             survey->LogicTree().ThenList().Remove("40");

@@ -24,7 +24,7 @@ namespace {
 void SetText(TDrawingItem& item, int32_t id) {
     auto& text = Attr<TTextAttributeBase>(item, "TTextAttribute");
     text.ID = id;
-    text.PlainText().mSetStringList("en", TStringList{"Text " + std::to_string(id)});
+    text.PlainText().mSetStringList("1", TStringList{"Text " + std::to_string(id)});
 }
 
 TDrawingItem& AddQuestion(TDrawingItem& top, int32_t id, const char* className, TRect rect) {

@@ -45,15 +45,15 @@ int main(int argc, char** argv) {
     try {
         std::unique_ptr<TPageItem> page = BuildSurveyPageFixture();
         TPageRenderRequest request;
-        request.Language = "en";
-        request.FallbackLanguage = "en";
+        request.Language = "1";
+        request.FallbackLanguage = "1";
         request.Title = "Fixture page";
         request.Responsive = true;
         Write(folder, "page.html", RenderPageForRespondent(*page, request));
         Write(folder, "desktop.css", page->StyleEngine().GetStyleSheet(false, false));
         Write(folder, "mobile.css", page->StyleEngine().GetStyleSheet(false, true));
         Write(folder, "page-scripts.js",
-              page->GetPageScript() + page->GetRefreshFieldsScript(true, nullptr, "en", "en") + page->GetHintScript());
+              page->GetPageScript() + page->GetRefreshFieldsScript(true, nullptr, "1", "1") + page->GetHintScript());
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;

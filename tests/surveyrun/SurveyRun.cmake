@@ -8,6 +8,11 @@ oxbrow_add_browser_test(NAME survey_run_browser
                         WRITER tests/surveyrun/survey_run_store_writer.cpp ${OXBROW_SURVEY_RUN_FIXTURE}
                         ARGS --run $<TARGET_FILE:oxbrow-survey-run>)
 add_dependencies(survey_run_browser_writer oxbrow-survey-run)
+# The survey-run survey in each of its stored forms (current, before model version 610, version
+# 100), answered to the end in each of its languages.
+oxbrow_add_browser_test(NAME survey_languages_browser
+                        SCRIPT tests/surveyrun/survey_languages_browser_test.py
+                        ARGS --writer $<TARGET_FILE:survey_run_browser_writer> --run $<TARGET_FILE:oxbrow-survey-run>)
 # The live page reply in the browser, on the live-reply survey of the same store writer.
 oxbrow_add_browser_test(NAME live_reply_browser
                         SCRIPT tests/surveyrun/live_reply_browser_test.py

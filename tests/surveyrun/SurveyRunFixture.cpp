@@ -1,6 +1,8 @@
 #include "tests/surveyrun/SurveyRunFixture.h"
 
+#include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -58,12 +60,82 @@ namespace {
 
 constexpr int32_t ButtonPicture = 1;
 
+// The French of every text of the fixtures: each survey is served with all its texts in both
+// languages.
+const std::map<std::string, std::string>& FrenchTexts() {
+    static const std::map<std::string, std::string> texts{
+        {"", ""},
+        {"#answer#", "#answer#"},
+        {"Do you keep a pet?", "Avez-vous un animal ?"},
+        {"Yes", "Oui"},
+        {"No", "Non"},
+        {"Its name?", "Son nom ?"},
+        {"How many hours a day?", "Combien d'heures par jour ?"},
+        {"A photo of your pet", "Une photo de votre animal"},
+        {"What do you like?", "Qu'aimez-vous ?"},
+        {"Walks", "Les promenades"},
+        {"Games", "Les jeux"},
+        {"Your favourite colour?", "Votre couleur pr\xC3\xA9" "f\xC3\xA9r\xC3\xA9" "e ?"},
+        {"Red", "Rouge"},
+        {"Sky \"blue\"", "Bleu \"ciel\""},
+        {"Green", "Vert"},
+        {"Your name?", "Votre nom ?"},
+        {"Do you have a favourite colour?", "Avez-vous une couleur pr\xC3\xA9" "f\xC3\xA9r\xC3\xA9" "e ?"},
+        {"Which one?", "Laquelle ?"},
+        {"Your town?", "Votre ville ?"},
+        {"Your story", "Votre histoire"},
+        {"More of it", "La suite"},
+        {"Your colour?", "Votre couleur ?"},
+        {"Rouge", "Rouge"},
+        {"Bleu", "Bleu"},
+        {"Link 1 <b> & \"q\"", "Lien 1 <b> & \"q\""},
+        {"Link 2 <b> & \"q\"", "Lien 2 <b> & \"q\""},
+        {"Link 3 <b> & \"q\"", "Lien 3 <b> & \"q\""},
+        {"Rank the pets", "Classez les animaux"},
+        {"Cats", "Les chats"},
+        {"Dogs", "Les chiens"},
+        {"First", "Premier"},
+        {"Second", "Second"},
+        {"How much?", "Combien ?"},
+        {"1", "1"},
+        {"2", "2"},
+        {"3", "3"},
+        {"4", "4"},
+        {"5", "5"},
+        {"How good?", "Quelle qualit\xC3\xA9 ?"},
+        {"A note that needs many more lines than the twenty pixels it was given on the page.",
+         "Une note qui demande bien plus de lignes que les vingt pixels qu'on lui a donn\xC3\xA9s sur la page."},
+        {"Thank you", "Merci"},
+        {"How was it?", "Comment c'\xC3\xA9tait ?"},
+        {"The leaflet", "La brochure"},
+    };
+    return texts;
+}
+
+// The stored form of the survey being built.
+TSurveyRunForm gForm = TSurveyRunForm::Current;
+
+// A text in both languages, keyed by the languages' keys (the codes before model version 610);
+// the French marked as UTF-8 when it holds more than ASCII. A version 100 document holds the
+// English lines alone, in the text's single-language lines.
 void SetText(TDrawingItem& item, int32_t id, const std::string& text) {
     auto* attribute = FindAttr<TTextAttributeBase>(item, "TTextAttribute");
     if (attribute == nullptr)
         return;
+    if (gForm == TSurveyRunForm::Version100) {
+        attribute->T = TStringList{text};
+        return;
+    }
+    const auto french = FrenchTexts().find(text);
+    if (french == FrenchTexts().end())
+        throw std::runtime_error("no French text for \"" + text + "\"");
+    const bool ascii = std::all_of(french->second.begin(), french->second.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool before610 = gForm == TSurveyRunForm::Before610;
     attribute->ID = id;
-    attribute->PlainText().mSetStringList("en", TStringList{text});
+    attribute->PlainText().mSetStringList(before610 ? "en" : SurveyRunEnglishKey, TStringList{text});
+    attribute->PlainText().mSetStringList(before610 ? "fr" : SurveyRunFrenchKey,
+                                          TStringList{ascii ? french->second : MarkUTF8(french->second)});
 }
 
 TDrawingItem& AddQuestion(TDrawingItem& top, std::unique_ptr<TQuestionItem> made, int32_t id, const std::string& title,
@@ -131,7 +203,7 @@ TSurveyLogicPage& AddPage(TObjectCollection& list, int32_t id, std::unique_ptr<T
 
 std::unique_ptr<TPageItem> NewPage() { return TPageItem::CreateForFormat(1, false); }
 
-// The survey with its campaign 3, brought to the current model.
+// The survey with its campaign 3, brought to the current model (an older form as stored).
 void FinishSurvey(TSurvey& survey) {
     auto* campaign = new TCampaign();
     campaign->Settings.ID = 3;
@@ -142,20 +214,63 @@ void FinishSurvey(TSurvey& survey) {
     survey.MQ = 1000;
     survey.MA = 10000;
     survey.MT = 10000;
+    // An older document stays as it was stored: the program that loads it brings it to the
+    // current model.
+    if (gForm != TSurveyRunForm::Current)
+        return;
     bool olderThan423 = false;
     survey.UpgradeToCurrentModel("en", "", olderThan423, true, {}, {}, {}, nullptr, false, "");
-    // Published as the designer publishes it: every text's HTML built in the survey's language.
+    // Published as the designer publishes it: every text's HTML built in each of the survey's
+    // languages.
     const std::unique_ptr<TObjectCollection> pages = survey.LogicTree().GetPages(true, false);
+    const std::string fallback = survey.Languages().GetDefaultLanguageKey();
     for (int i = 0; i < pages->Count(); ++i)
         if (auto* page = dynamic_cast<TDrawingItem*>(pages->ObjectAt(i)))
-            page->PrepareTree(nullptr, "en", "en", false, false);
+            for (int l = 0; l < survey.Languages().Languages().Count(); ++l)
+                page->PrepareTree(nullptr, survey.Languages().Languages().KeyAt(l), fallback, false, false);
+}
+
+// French is the language of respondents whose first address-book field is "fr", English of the
+// others (the first language whose condition holds is the respondent's).
+void ForRespondents(TSurveyLanguage& language, bool french) {
+    auto field = std::make_unique<TAdressBookFieldExpression>();
+    field->FieldNumber = SurveyRunLanguageField;
+    field->Value = "fr";
+    field->Operator = french ? coEqual : coDifferent;
+    language.Condition().Tokens().Add("c", field.release());
+}
+
+// The survey's languages as the designer adds them: English keyed "1", and French keyed "2".
+// Before model version 610 a language was kept under its code, with no code or options of its
+// own (the model upgrade gives them); a version 100 document has none (the upgrade adds English).
+void AddLanguages(TSurvey& survey) {
+    switch (gForm) {
+    case TSurveyRunForm::Current:
+        ForRespondents(survey.Languages().AddLanguage(1, "en", nullptr, "English"), false);
+        ForRespondents(survey.Languages().AddLanguage(2, "fr", nullptr, "Fran\xE7" "ais"), true);
+        break;
+    case TSurveyRunForm::Before610:
+        survey.Version = 600;
+        for (const char* code : {"en", "fr"}) {
+            auto* language = new TSurveyLanguage();
+            language->Key = code;
+            survey.Languages().Languages().Add(code, language);
+        }
+        survey.Languages().DefaultKey = "en";
+        ForRespondents(survey.Languages().LanguageAt(0), false);
+        ForRespondents(survey.Languages().LanguageAt(1), true);
+        break;
+    case TSurveyRunForm::Version100:
+        survey.Version = 100;
+        break;
+    }
 }
 
 TSurvey& NewSurvey(std::unique_ptr<TSurvey>& survey, const std::string& title) {
     survey = std::make_unique<TSurvey>();
     survey->ID = 12;
     survey->Title = title;
-    survey->Languages().AddLanguage(1, "en", nullptr, "English");
+    AddLanguages(*survey);
     auto picture = std::make_unique<TImageContainer>();
     picture->LoadFromResource("DEFAULT_QUESTION_IMAGE_PNG");
     picture->ImageId = ButtonPicture;
@@ -179,7 +294,11 @@ void AddMergeField(TDrawingItem& top, int32_t textID, int32_t questionID, TRect 
 
 } // namespace
 
-std::unique_ptr<TSurvey> BuildSurveyRunSurvey() {
+std::unique_ptr<TSurvey> BuildSurveyRunSurvey(TSurveyRunForm form) {
+    struct TFormInUse {
+        explicit TFormInUse(TSurveyRunForm form) { gForm = form; }
+        ~TFormInUse() { gForm = TSurveyRunForm::Current; }
+    } inUse(form);
     std::unique_ptr<TSurvey> survey;
     auto& root = NewSurvey(survey, "Pets and colours").LogicTree();
 
@@ -458,6 +577,14 @@ std::unique_ptr<TSurvey> BuildPrintSurvey() {
     leaflet->SetSize(static_cast<int32_t>(content.size()));
     leaflet->SetBytes(CompressBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(content.data()),
                                                              content.size())));
+    auto frenchLeaflet = std::make_unique<TDocumentContainer>();
+    frenchLeaflet->SetId(78);
+    frenchLeaflet->SetName("brochure.txt");
+    frenchLeaflet->SetMimeType("text/plain");
+    const std::string frenchContent = PrintSurveyFrenchLeafletText;
+    frenchLeaflet->SetSize(static_cast<int32_t>(frenchContent.size()));
+    frenchLeaflet->SetBytes(CompressBytes(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(frenchContent.data()), frenchContent.size())));
 
     auto first = NewPage();
     {
@@ -473,7 +600,8 @@ std::unique_ptr<TSurvey> BuildPrintSurvey() {
         leafletPicture->AltText = "The leaflet";
         auto& document = Attr<TDocumentAttribute>(download, "TDocumentAttribute");
         document.DocumentId = 77;
-        document.Document().Documents().Add("en", leaflet.get());
+        document.Document().Documents().Add(SurveyRunEnglishKey, leaflet.get());
+        document.Document().Documents().Add(SurveyRunFrenchKey, frenchLeaflet.get());
         auto& print = AddItemTo(top, std::make_unique<TPrintButtonItem>(), {200, 400, 260, 430});
         FindAttr<TActionAttribute>(print, "TActionAttribute")->A = 3;
         auto* picture = FindAttr<TImageAttribute>(print, "TImageAttribute");
@@ -484,6 +612,7 @@ std::unique_ptr<TSurvey> BuildPrintSurvey() {
     }
     AddPage(root.ThenList(), 10, std::move(first));
     survey->Documents().Add("77", leaflet.release());
+    survey->Documents().Add("78", frenchLeaflet.release());
 
     auto second = NewPage();
     {

@@ -36,7 +36,14 @@ from harness import BrowserSession, run  # noqa: E402
 import web_resources  # noqa: E402
 
 KEY = "{6A1F0C52-3B8E-4D17-9E42-0C5A7B3D2F18}"
-IDS = ["--account", "7", "--survey", "12", "--campaign", "3", "--status", "5", "--key", KEY]
+
+
+def ids(status=5):
+    """The run's account, survey, campaign, status and installation key."""
+    return ["--account", "7", "--survey", "12", "--campaign", "3", "--status", str(status), "--key", KEY]
+
+
+IDS = ids()
 OPEN_TEXT = "Rex & <Co> =P=1&D=x"
 UPLOAD = bytes(range(256)) * 8 + b"end"
 
@@ -55,9 +62,9 @@ class SurveyRun:
     """oxbrow-survey-run on a port of its own (with more of its options, if given); its first lines
     give the address and the rotation."""
 
-    def __init__(self, args, data, temp, options=()):
+    def __init__(self, args, data, temp, options=(), status=5):
         self.process = subprocess.Popen(
-            [args.run, "--data", data, "--temp", temp, "--port", str(free_port())] + IDS + list(options),
+            [args.run, "--data", data, "--temp", temp, "--port", str(free_port())] + ids(status) + list(options),
             stdout=subprocess.PIPE, text=True)
         url = self.process.stdout.readline().strip()
         rotation = self.process.stdout.readline().strip()
@@ -73,8 +80,9 @@ class SurveyRun:
         self.process.wait(timeout=30)
 
 
-def dump(args, data):
-    out = subprocess.run([args.run, "--data", data, "--dump"] + IDS, check=True, capture_output=True, text=True)
+def dump(args, data, status=5):
+    out = subprocess.run([args.run, "--data", data, "--dump"] + ids(status), check=True, capture_output=True,
+                         text=True)
     return json.loads(out.stdout)
 
 
