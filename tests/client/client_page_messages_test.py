@@ -43,6 +43,8 @@ def main():
         os.makedirs(data)
         with open(os.path.join(data, "InterfaceLanguage"), "w") as f:
             f.write("FRA\n")
+        # Files the script waits for: the test makes each once the client has said what it must.
+        read_number, read_file = os.path.join(client.root, "number-read"), os.path.join(client.root, "file-read")
         broken = os.path.join(client.root, "store-broken")
         mended = os.path.join(client.root, "store-mended")
         photo = upload_bytes(3000, 5)
@@ -69,6 +71,7 @@ def main():
             "wait-element-gone #sent",
             "wait-element #Id_3_301",
             "print number refused",
+            f"wait-file {read_number}",
             "js document.getElementById('Id_3_301').value = '3';"
             " document.getElementsByName('TButtonItemX1')[0].click();",
             "wait-element [name=TUploadAnswerItemX4_401]",
@@ -77,6 +80,7 @@ def main():
             "wait-element-gone #sent",
             "wait-element [name=TUploadAnswerItemX4_401]",
             "print file refused",
+            f"wait-file {read_file}",
             upload_script(len(photo), 5, "pet.bin"),
             "wait-element #Id_5_502",
             "print store to break",
@@ -99,12 +103,17 @@ def main():
             "print synchronised",
             "quit",
         ])
-        out = wait_for_line(run, "store to break", 300)
+        # The page's message comes once the page has loaded, after the steps that wait for the page.
+        out = wait_for_line(run, "message: Un nombre est attendu.", 300)
+        open(read_number, "w").close()
+        out += wait_for_line(run, "message: Le fichier d\u00e9passe la taille maximale de 200 Ko.", 120)
+        open(read_file, "w").close()
+        out += wait_for_line(run, "store to break", 120)
         store = os.path.join(client.data_folder(), "bck")
         os.rename(store, store + ".away")
         open(store, "w").close()
         open(broken, "w").close()
-        out += wait_for_line(run, "finish refused", 120)
+        out += wait_for_line(run, "un fichier local n'a pas pu \u00eatre \u00e9crit", 120)
         os.remove(store)
         os.rename(store + ".away", store)
         open(mended, "w").close()
@@ -112,13 +121,14 @@ def main():
         out += rest
         assert run.returncode == 0, (run.returncode, out, err[-5000:])
 
-        def said(words, before):
+        def said(words, after, before):
+            # The page's message comes once the page has loaded, between the post and the next step.
             at = out.find(words)
-            assert 0 <= at < out.find(before), (words, before, out)
+            assert 0 <= out.find(after) < at < out.find(before), (words, after, before, out)
 
-        said("message: Un nombre est attendu.", "number refused")
-        said("taille maximale de 200 Ko.", "file refused")
-        said("un fichier local n'a pas pu", "finish refused")
+        said("message: Un nombre est attendu.", "value = 'abc'", "value = '3'")
+        said("message: Le fichier d\u00e9passe la taille maximale de 200 Ko.", "'big.bin'", "'pet.bin'")
+        said("un fichier local n'a pas pu \u00eatre \u00e9crit", "store-broken\n", "wait-hidden")
         assert "synchronised" in out, out
 
         holdings = control(server, {"holdings": True})["holdings"]
