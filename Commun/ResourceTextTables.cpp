@@ -1005,6 +1005,22 @@ const TTextPair WordedTexts[] = {
     {"Print", "Imprimer"},
     {"Save the document", "Enregistrer le document"},
     {"Document not available", "Document non disponible"},
+    // What the survey window says of an answer it refuses where the survey gives no message.
+    {"A number is expected.", "Un nombre est attendu."},
+    {"The number is outside the allowed range.", "Le nombre est en dehors des valeurs autoris\xE9" "es."},
+    {"A date is expected.", "Une date est attendue."},
+    {"A date is expected, in the form %s.", "Une date est attendue, au format %s."},
+    {"The date is outside the allowed range.", "La date est en dehors de la p\xE9riode autoris\xE9" "e."},
+    {"An answer is required.", "Une r\xE9ponse est obligatoire."},
+    {"The number of answers chosen is not allowed.", "Le nombre de r\xE9ponses choisies n'est pas autoris\xE9."},
+    {"A required field is empty.", "Un champ obligatoire est vide."},
+    {"This type of file is not accepted.", "Ce type de fichier n'est pas accept\xE9."},
+    {"The file is larger than the limit of %s KB.", "Le fichier d\xE9passe la taille maximale de %s Ko."},
+    // ... and of a step it could not keep.
+    {"The answers could not be saved: a local file could not be written. They are kept in memory and "
+     "the next step saves them.",
+     "Les r\xE9ponses n'ont pas pu \xEAtre enregistr\xE9" "es : un fichier local n'a pas pu \xEAtre \xE9" "crit. "
+     "Elles sont conserv\xE9" "es en m\xE9moire et l'\xE9tape suivante les enregistrera."},
 };
 const int WordedTextCount = static_cast<int>(std::size(WordedTexts));
 

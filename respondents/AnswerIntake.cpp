@@ -87,9 +87,12 @@ bool IsChosen(const TQuestionValue& value, const std::string& key) {
     return answer != nullptr && answer->B != 0;
 }
 
-bool Fail(TAnswerCheckResult& result, std::string message, int32_t code) {
+bool Fail(TAnswerCheckResult& result, std::string message, int32_t code, TAnswerCheck check,
+          std::string detail = {}) {
     result.Message = std::move(message);
     result.Code = code;
+    result.Check = check;
+    result.Detail = std::move(detail);
     return false;
 }
 
@@ -118,13 +121,13 @@ bool CheckNumber(TAnswerValue& value, const TInputTextAttribute& rule, TAnswerCh
     std::replace(value.T.begin(), value.T.end(), ',', '.');
     double number = 0;
     if (!TryStrToFloat(ToCodePage(value.T), number)) {
-        return Fail(result, rule.FN, rule.IFN);
+        return Fail(result, rule.FN, rule.IFN, acNumber);
     }
     if (!IsBlank(rule.IN) && number < ReadBound(rule.IN)) {
-        return Fail(result, rule.CN, rule.ICN);
+        return Fail(result, rule.CN, rule.ICN, acNumberRange);
     }
     if (!IsBlank(rule.AN) && number > ReadBound(rule.AN)) {
-        return Fail(result, rule.CN, rule.ICN);
+        return Fail(result, rule.CN, rule.ICN, acNumberRange);
     }
     return true;
 }
@@ -151,13 +154,13 @@ bool CheckDate(const TAnswerValue& value, const TDrawingItem& answerItem, const 
         valid = false;
     }
     if (!valid) {
-        return Fail(result, rule.FD, rule.IFD);
+        return Fail(result, rule.FD, rule.IFD, acDate, format);
     }
 
     const TDateTime earliest = CompactToDateTime(rule.ID);
     const TDateTime latest = CompactToDateTime(rule.AD);
     if ((earliest != 0 && earliest > date) || (latest != 0 && latest < date)) {
-        return Fail(result, rule.CD, rule.ICD);
+        return Fail(result, rule.CD, rule.ICD, acDateRange);
     }
     return true;
 }
@@ -376,7 +379,7 @@ bool ValidateQuestion(TQuestionValue& value, const TDrawingItem& question,
             answered = answered || IsChosen(value, key);
         });
         if (!answered) {
-            return Fail(result, mustAnswer->E, mustAnswer->I);
+            return Fail(result, mustAnswer->E, mustAnswer->I, acMustAnswer);
         }
     }
 
@@ -400,7 +403,7 @@ bool ValidateQuestion(TQuestionValue& value, const TDrawingItem& question,
             const std::string& maximum = choices->A;
             if (!exclusive && ((!IsBlank(minimum) && count < StrToInt(Trim(minimum))) ||
                                (!IsBlank(maximum) && count > StrToInt(Trim(maximum))))) {
-                return Fail(result, choices->E, choices->D);
+                return Fail(result, choices->E, choices->D, acChoiceCount);
             }
         }
 
@@ -412,7 +415,7 @@ bool ValidateQuestion(TQuestionValue& value, const TDrawingItem& question,
                 filled = filled && (!mandatory->Ids().ContainsKey(key) || IsChosen(value, key));
             });
             if (!filled) {
-                return Fail(result, mandatory->E, mandatory->I);
+                return Fail(result, mandatory->E, mandatory->I, acMandatory);
             }
         }
     }
@@ -423,7 +426,7 @@ bool ValidateQuestion(TQuestionValue& value, const TDrawingItem& question,
             FindAttribute<TQuestionFileTypeAttribute>(question, "TQuestionFileTypeAttribute");
         if (fileType != nullptr && fileType->C &&
             !fileType->AcceptsExtension(FileExtension(value.AnswerAt(0).T))) {
-            return Fail(result, fileType->PatternsText(), fileType->I);
+            return Fail(result, fileType->PatternsText(), fileType->I, acFileType);
         }
     }
     return true;
@@ -469,7 +472,7 @@ bool ValidateRanking(const TDrawingItem& rankQuestion, const TObjectCollection& 
             }
         }
         if (found != 1) {
-            return Fail(result, mustAnswer->E, mustAnswer->I);
+            return Fail(result, mustAnswer->E, mustAnswer->I, acMustAnswer);
         }
     }
     return true;

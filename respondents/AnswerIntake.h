@@ -76,12 +76,30 @@ std::unique_ptr<TObjectCollection> BuildQuestionValues(TRespondentStatus& status
 
 // ---- Checks ----
 
+// Which check refused an answer, so that the program can say it in its own words where the survey
+// gives no message.
+enum TAnswerCheck : uint8_t {
+    acNone,
+    acNumber,       // not a number
+    acNumberRange,  // a number outside its bounds
+    acDate,         // not a date in the expected format (Detail: the format)
+    acDateRange,    // a date outside its bounds
+    acMustAnswer,   // no answer to a question that must be answered (a rank question: not every rank)
+    acChoiceCount,  // fewer or more answers than allowed
+    acMandatory,    // a mandatory field left empty
+    acFileType,     // an uploaded file of a type not accepted
+    acFileSize,     // an uploaded file over the size limit (Detail: the limit in kilobytes)
+};
+
 // What a failed check gives: the message and error code taken from the attribute that failed,
-// and the anchor name of the item concerned ("Q" + question id, "A" + answer id).
+// the anchor name of the item concerned ("Q" + question id, "A" + answer id), and which check it
+// was with what its own message names.
 struct TAnswerCheckResult {
     std::string Message;
     std::string Anchor;
     int32_t Code = 0;
+    TAnswerCheck Check = acNone;
+    std::string Detail;
 };
 
 // Checks one answer against its answer item's TInputTextAttribute: a number (T has "," made "."

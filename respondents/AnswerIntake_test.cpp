@@ -274,10 +274,16 @@ TEST(AnswerIntake, OpenAnswerChecksNumbersAndDates) {
         input.ICD = 3;
         input.IFD = 4;
         TAnswerValue value(c.B, c.T);
-        TAnswerCheckResult result{"stale", "stale", 99};
+        TAnswerCheckResult result{"stale", "stale", 99, acFileSize, "stale"};
         EXPECT_EQ(ValidateOpenAnswer(value, answer, c.Options, result), c.Valid) << row;
         EXPECT_EQ(result.Message, c.Message) << row;
         EXPECT_EQ(result.Code, c.Code) << row;
+        // Which check refused, for the program's own words (the codes above are one per check).
+        const TAnswerCheck checks[] = {acNone, acNumberRange, acNumber, acDateRange, acDate};
+        EXPECT_EQ(result.Check, checks[c.Code]) << row;
+        if (c.Code == 4 && !c.F.empty()) {
+            EXPECT_EQ(result.Detail, c.F) << row;
+        }
         EXPECT_EQ(result.Anchor, "A70") << row;
         if (!c.TAfter.empty()) {
             EXPECT_EQ(value.T, c.TAfter) << row;
@@ -480,7 +486,7 @@ TEST(AnswerIntake, RankingNeedsExactlyOneLinkedAnswerPerRankedItem) {
     SetAnswer(status, 401, 411);
     SetAnswer(status, 402, 422);
     std::unique_ptr<TObjectCollection> values = BuildQuestionValues(status);
-    TAnswerCheckResult result{"", "stale", 0};
+    TAnswerCheckResult result{"", "stale", 0, acFileSize, "stale"};
     EXPECT_TRUE(ValidateRanking(rank, *values, result));
     EXPECT_EQ(result.Anchor, "");
 

@@ -701,8 +701,10 @@ int GetComputedText(TRespondentStatus& status, const TDrawingItem& computedVaria
     TFormula* formula = FormulaOf(computedVariable);
     // A result memoized while the formula is still being evaluated (by a loop back to it) is not
     // its result: the evaluation is asked again, and ends the loop.
-    TMemoizedResults* memo = formula != nullptr && FormulaBeingEvaluated(*formula) ? nullptr
-                                                                                   : FindMemo(status, questionId);
+    const bool asHtml = FormulaHtmlValues();
+    TMemoizedResults* memo = asHtml || (formula != nullptr && FormulaBeingEvaluated(*formula))
+                                 ? nullptr
+                                 : FindMemo(status, questionId);
     if (memo != nullptr) {
         if (memo->Text) {
             text = memo->Text->Text;
@@ -717,7 +719,7 @@ int GetComputedText(TRespondentStatus& status, const TDrawingItem& computedVaria
     int code = fcReference;
     if (formula != nullptr)
         formula->EvaluateAsText(&status, campaign, questions, answers, skipUnanswered, code, text);
-    if (status.Memoize && code != fcUnknown)
+    if (status.Memoize && !asHtml && code != fcUnknown)
         MemoFor(status, questionId).Text =
             std::make_unique<TTextResult>(text, static_cast<uint8_t>(code), true, true);
     return code;

@@ -122,7 +122,7 @@ const std::vector<TTagRow>& TagRows() {
         Bool("SA", &S::SA),
         Bool("CSA", &S::CSA),
         Int("MR", &S::MR, -1),
-        Int("US", &S::US),
+        Int("US", &S::US, 200),
         Bool("CDD", &S::CDD, true),
         Bool("MA", &S::MA, true),
         Bool("CCU", &S::CCU),

@@ -73,7 +73,7 @@ struct TUserAccountSettings {
          IPI = false, ST = false, SA = false;
     bool CSA = false; // the respondent chooser also offers the groups of shared address books
     int32_t MR = -1;
-    int32_t US = 200; // largest uploaded file in KiB; absent: 0
+    int32_t US = 200; // largest uploaded file in KiB; absent: 200 as well (0 would refuse every file)
     bool CDD = true, MA = true;
     bool CCU = false;
     std::string FCU;

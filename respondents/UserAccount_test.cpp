@@ -211,7 +211,7 @@ TEST(UserAccount, RootAndLinkedAccountsListsAndDefaults) {
     TUserAccount bare;
     bare.Settings.CSS = true;
     EXPECT_EQ(LoadEncoded(Strs({"*", "3", "CS=$OTHER", "FRU=$reports/R.exe?v=R", "I=3"}), bare), 0);
-    EXPECT_EQ(bare.Settings.US, 0);
+    EXPECT_EQ(bare.Settings.US, 200); // not a limit of 0 that refuses every file
     EXPECT_EQ(bare.Settings.R, 3);
     EXPECT_EQ(bare.Settings.CS, "ZORVEXSHEET");
     EXPECT_EQ(bare.Settings.ES, 50);

@@ -668,19 +668,19 @@ function refreshDatePicker<#CalendarID>(dateFieldID, year, month, day)
     html += "<td class='empty<#CalendarID>'>&nbsp;" + xTD;
   do
   {
+    if ((thisDay.getDay() == 0) && (thisDay.getDate() > 1))
+      html += xTR + TR;
     var dayNum = thisDay.getDate();
     var TD_onclick = " onclick=\"updateDateField<#CalendarID>('" + dateFieldID + "', '" + getDateString<#CalendarID>(thisDay) + "');\">";
     if (dayNum == day)
       html += TD_selected + TD_onclick + dayNum + xTD;
     else
       html += TD + TD_onclick + dayNum + xTD;
-    if (thisDay.getDay() == 6)
-      html += xTR + TR;
     thisDay.setDate(thisDay.getDate() + 1);
   } while (thisDay.getDate() > 1);
   if (thisDay.getDay() > 0)
   {
-    for (var i = 6; i > thisDay.getDay(); i--)
+    for (var i = thisDay.getDay(); i < 7; i++)
       html += "<td class='empty<#CalendarID>'>&nbsp;" + xTD;
   }
   html += xTR;

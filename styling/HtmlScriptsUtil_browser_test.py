@@ -191,6 +191,21 @@ def main(args):
         b.expect_equal(js("return document.getElementById('datepicker').style.display"), "none", "picker closed")
         b.expect_equal(js("return refreshed.slice(-1)[0]"), "TTextBoxItemX5_1", "text box refreshed")
         b.expect_equal(js("return getDateString5(new Date(2024, 11, 25))"), "25/12/2024", "day/month/year text")
+        # Every week of a month is a row of seven cells, the last one filled up with empty cells,
+        # and no empty row follows a month that ends on a Saturday: February 2024 ends on a
+        # Thursday, August 2024 on a Saturday, September 2024 starts on a Sunday and ends on a
+        # Monday.
+        weeks = js("""
+            var out = [];
+            [[2024, 1], [2024, 7], [2024, 8]].forEach(function (m) {
+              refreshDatePicker5('Id_5_1', m[0], m[1], 1);
+              var rows = document.getElementById('datepicker').getElementsByTagName('tr'), cells = [];
+              for (var i = 2; i < rows.length - 1; i++)
+                cells.push(rows[i].getElementsByTagName('td').length);
+              out.push(cells);
+            });
+            return out;""")
+        b.expect_equal(weeks, [[7] * 5, [7] * 5, [7] * 5], "weeks of seven cells, no empty row")
 
         # Layout growth: the grown element pushes the one below it down, not the one beside it,
         # and the container grows with it.

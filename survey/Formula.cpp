@@ -14,6 +14,7 @@
 #include "Commun/Exception.h"
 #include "Commun/PropertyList.h"
 #include "Commun/RunTimeText.h"
+#include "Commun/StringFunctions.h"
 #include "Commun/ValueStream.h"
 #include "items/DrawingItem.h"
 #include "styling/AttributeList.h"
@@ -217,6 +218,21 @@ bool BuildFormulaScript(TFormula& formula) {
     return formula.fCompiled;
 }
 
+namespace {
+
+thread_local int htmlValues = 0;
+
+bool IsComputedVariableColumn(const TFormulaColumn& column, const TObjectCollection& questions) {
+    const TModelObject* question = questions.FindByKey(IntToStr(column.GetQuestionID()));
+    return question != nullptr && question->ClassName() == "TComputedVariableQuestionItem";
+}
+
+} // namespace
+
+TFormulaHtmlValues::TFormulaHtmlValues() { ++htmlValues; }
+TFormulaHtmlValues::~TFormulaHtmlValues() { --htmlValues; }
+bool FormulaHtmlValues() { return htmlValues > 0; }
+
 int EvaluateFormula(TFormula& formula, const TRespondentStatus* status, const TCampaign* campaign,
                     const TObjectCollection& questions, const TObjectCollection& answers, bool skipUnanswered,
                     TScriptValue& result) {
@@ -240,6 +256,8 @@ int EvaluateFormula(TFormula& formula, const TRespondentStatus* status, const TC
                     column.GetFormulaCellText(campaign, status, questions, answers, skipUnanswered);
                 if (column.GetFieldViewType() == FormulaNumericColumnType && !text.empty()) {
                     args.push_back(TScriptValue::Double(StrToFloat(WideToAnsi(text))));
+                } else if (FormulaHtmlValues() && !IsComputedVariableColumn(column, questions)) {
+                    args.push_back(TScriptValue::String(EncodeHtmlEntities(WideToUtf8(text))));
                 } else {
                     args.push_back(TScriptValue::String(WideToUtf8(text)));
                 }

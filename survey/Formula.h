@@ -99,6 +99,19 @@ int EvaluateFormula(TFormula& formula, const TRespondentStatus* status, const TC
 // Whether this thread is evaluating the formula now (a memoized result of it is not final yet).
 bool FormulaBeingEvaluated(const TFormula& formula);
 
+// While one lives on a thread, the formulas it evaluates take their text columns HTML-encoded, so
+// that a result shown as HTML holds the author's markup with the respondent's texts as text in it
+// (the column of a computed variable excepted: its result is made the same way). Such results are
+// neither taken from nor kept in a status's memoized results.
+class TFormulaHtmlValues {
+public:
+    TFormulaHtmlValues();
+    ~TFormulaHtmlValues();
+    TFormulaHtmlValues(const TFormulaHtmlValues&) = delete;
+    TFormulaHtmlValues& operator=(const TFormulaHtmlValues&) = delete;
+};
+bool FormulaHtmlValues();
+
 // "<#MergeField FieldViewType=t FieldOrderIndex=i IDQuestionItem=q IDAnswerItem=a>".
 std::string MergeFieldTag(const TFormulaColumn& column);
 

@@ -11,6 +11,7 @@
 #include "Commun/GlobalConst.h"
 #include "Commun/LinguisticOptions.h"
 #include "Commun/ObjectCollection.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
 #include "items/DrawingItem.h"
@@ -410,7 +411,7 @@ TStringList StorePostedAnswers(TRespondentStatus& status, const TStringList& par
 
 bool ValidatePostedAnswers(const TStringList& posted, const TAnswerTables& tables, int32_t maxUploadSize,
                            TRespondentStatus& realStatus, TRespondentStatus& requestCopy, int32_t& messageID,
-                           std::string& anchor, std::string& message) {
+                           std::string& anchor, std::string& message, std::string* ownMessage) {
     bool result = true;
     TObjectCollection pageQuestions;
     std::unordered_set<std::string_view> postedIDs;
@@ -449,6 +450,8 @@ bool ValidatePostedAnswers(const TStringList& posted, const TAnswerTables& table
                     check.Code = fileType->X;
                     check.Message.clear();
                     check.Anchor = "Q" + questionKey;
+                    check.Check = acFileSize;
+                    check.Detail = std::to_string(maxUploadSize);
                 }
             }
         }
@@ -477,10 +480,50 @@ bool ValidatePostedAnswers(const TStringList& posted, const TAnswerTables& table
             messageID = check.Code;
             message = check.Message;
             anchor = check.Anchor;
+            if (ownMessage != nullptr)
+                *ownMessage = AnswerCheckText(check);
         }
         result = result && valid;
     }
     return result;
+}
+
+std::string AnswerCheckText(const TAnswerCheckResult& check) {
+    const char* english = nullptr;
+    switch (check.Check) {
+    case acNone:
+        return {};
+    case acNumber:
+        english = "A number is expected.";
+        break;
+    case acNumberRange:
+        english = "The number is outside the allowed range.";
+        break;
+    case acDate:
+        english = IsBlank(check.Detail) ? "A date is expected." : "A date is expected, in the form %s.";
+        break;
+    case acDateRange:
+        english = "The date is outside the allowed range.";
+        break;
+    case acMustAnswer:
+        english = "An answer is required.";
+        break;
+    case acChoiceCount:
+        english = "The number of answers chosen is not allowed.";
+        break;
+    case acMandatory:
+        english = "A required field is empty.";
+        break;
+    case acFileType:
+        english = "This type of file is not accepted.";
+        break;
+    case acFileSize:
+        english = "The file is larger than the limit of %s KB.";
+        break;
+    }
+    // The interface text and the detail (a stored format, a number) are converted each on its own,
+    // then joined.
+    return StringReplaceAll(MarkedToUTF8(InterfaceText(english)), "%s", MarkedToUTF8(check.Detail));
 }
 
 int32_t ChooseNextPage(int32_t currentPage, uint8_t kind, TRespondentStatus& status, int32_t target,

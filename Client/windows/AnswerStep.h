@@ -24,6 +24,7 @@ class TSeenQuestionIndex;
 class TSurveyLanguage;
 class TSurveyLanguages;
 class TSurveyLogicBranch;
+struct TAnswerCheckResult;
 
 // Navigation kinds.
 enum TNavigationKind : uint8_t {
@@ -108,10 +109,14 @@ TStringList StorePostedAnswers(TRespondentStatus& status, const TStringList& par
 
 // Checks every posted question of the question table, in its order, against the request copy;
 // copies valid uploads into the real status. The first invalid question gives the message id,
-// anchor and message. A maximum upload size of -1 (kilobytes) sets no limit.
+// anchor and message, and (when asked) the program's own words for its check (UTF-8), for a survey
+// that gives no message. A maximum upload size of -1 (kilobytes) sets no limit.
 bool ValidatePostedAnswers(const TStringList& posted, const TAnswerTables& tables, int32_t maxUploadSize,
                            TRespondentStatus& realStatus, TRespondentStatus& requestCopy, int32_t& messageID,
-                           std::string& anchor, std::string& message);
+                           std::string& anchor, std::string& message, std::string* ownMessage = nullptr);
+
+// The program's own words for a refused answer, in the interface language (UTF-8); empty for acNone.
+std::string AnswerCheckText(const TAnswerCheckResult& check);
 
 // The page to show next for the kind: the previous or next page of the respondent's path, the
 // target of a go-to when it is a page outside every rotation group (else the current page), the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "Client/windows/WidgetScripts.h"
 #include "Commun/CodePage.h"
@@ -41,6 +42,7 @@
 #include "styling/TextAttributes.h"
 #include "styling/ValidationAttributes.h"
 #include "survey/Filter.h"
+#include "survey/Formula.h"
 #include "survey/Survey.h"
 #include "survey/SurveyLanguages.h"
 
@@ -247,9 +249,17 @@ std::string MergeFieldValueHtml(const TFieldView& column, std::string_view baseA
     // and is shown as text, never read for tags. A line the respondent typed in the form of a label
     // tag is told apart by the column's text with the labels' names in place of their tags, where
     // only the respondent's lines can still have that form.
+    // A computed variable with its HTML flag is the author's markup: the respondent's texts its
+    // formula reads go into it encoded.
+    const auto* computed =
+        dynamic_cast<const TComputedVariableQuestionItem*>(FindItem(tables.Questions, column.QuestionID));
+    const bool asHtml = column.Type == fvtQuestion && computed != nullptr && computed->UH;
     TStringList lines;
     std::map<std::string, int> labelsLeft; // per tag: the lines of that form that are labels
     {
+        std::optional<TFormulaHtmlValues> htmlValues;
+        if (asHtml)
+            htmlValues.emplace();
         TThreadLanguageSwitch useLanguage(tables.Options != nullptr ? tables.Options->LanguageCode("en")
                                                                     : std::string("en"));
         auto displayLines = [&](bool labelsAsTags) {
@@ -269,9 +279,6 @@ std::string MergeFieldValueHtml(const TFieldView& column, std::string_view baseA
                 if (IsAnswerLabelTag(line))
                     --labelsLeft[line];
     }
-    const auto* computed =
-        dynamic_cast<const TComputedVariableQuestionItem*>(FindItem(tables.Questions, column.QuestionID));
-    const bool asHtml = column.Type == fvtQuestion && computed != nullptr && computed->UH;
     const std::string labelTag =
         std::string("<#MLText ReplaceSpaceChar=Yes StripHTMLTags=Yes") + (forScript ? " ForJS=Yes" : "");
     std::string text;

@@ -33,6 +33,7 @@
 #include "styling/ValidationAttributes.h"
 #include "survey/Expressions.h"
 #include "survey/Filter.h"
+#include "survey/Formula.h"
 #include "tests/support/FakeItemPage.h"
 #include "tests/support/ItemAttributes.h"
 #include "tests/support/TestPages.h"
@@ -208,6 +209,41 @@ TEST(LiveReplies, MergeFieldsShowTheRespondentsTextAsTyped) {
         EXPECT_EQ(MergeFieldValueHtml(column, "http://h/", false, nullptr, status, tables), c.shown) << c.typed;
         EXPECT_EQ(MergeFieldValueHtml(column, "http://h/", true, nullptr, status, tables), c.forScript) << c.typed;
     }
+}
+
+// A computed variable with its HTML flag shows its author's markup; the respondent's text that its
+// formula reads is text in it, also through a second variable that reads the first.
+TEST(LiveReplies, HtmlComputedVariablesShowTheRespondentsTextAsText) {
+    TObjectCollection questions(0), answers(0);
+    auto open = NewTestQuestion(20, "TOpenQuestionItem");
+    AddItemTo(*open, std::make_unique<TTextBoxItem>()).SetAnswerId(22);
+    questions.Add("20", open.get());
+    answers.Add("22", open->GetChild(0));
+    auto variable = [&questions](int32_t id, int32_t reads, const char* before, const char* after) {
+        auto item = NewTestQuestion(id, "TComputedVariableQuestionItem");
+        dynamic_cast<TComputedVariableQuestionItem&>(*item).UH = true;
+        auto& formula = dynamic_cast<TFormula&>(
+            dynamic_cast<TFormulaAttribute&>(*item->Attributes().FindAttribute("TFormulaAttribute")).Formula());
+        auto column = std::make_unique<TFieldView>(fvtQuestion, 0, reads, 0);
+        formula.F = {std::string("'") + before + "' + " + MergeFieldTag(*column) + " + '" + after + "'"};
+        formula.AddColumn("c", std::move(column));
+        questions.Add(std::to_string(id), item.get());
+        return item;
+    };
+    auto bold = variable(30, 20, "<b>", "</b>");
+    auto italic = variable(31, 30, "<i>", "</i>");
+    const TLinguisticOptions options;
+    const TAnswerTables tables{questions, answers, nullptr, nullptr, &options};
+    TRespondentStatus status(1);
+    SetOpenAnswer(status, 20, 22, MarkUTF8("<img src=x onerror=alert(1)>"));
+    EXPECT_EQ(MergeFieldValueHtml(TFieldView(fvtQuestion, 0, 30, 0), "http://h/", false, nullptr, status, tables),
+              "<b>&lt;img src=x onerror=alert(1)&gt;</b>");
+    EXPECT_EQ(MergeFieldValueHtml(TFieldView(fvtQuestion, 0, 31, 0), "http://h/", false, nullptr, status, tables),
+              "<i><b>&lt;img src=x onerror=alert(1)&gt;</b></i>");
+    // Without the flag, the whole result is text.
+    dynamic_cast<TComputedVariableQuestionItem&>(*bold).UH = false;
+    EXPECT_EQ(MergeFieldValueHtml(TFieldView(fvtQuestion, 0, 30, 0), "http://h/", false, nullptr, status, tables),
+              "&lt;b&gt;&lt;img src=x onerror=alert(1)&gt;&lt;/b&gt;");
 }
 
 TEST(LiveReplies, MultipleImagesFollowTheAnswers) {

@@ -17,6 +17,7 @@
 #include "Commun/Exception.h"
 #include "Commun/GlobalConst.h"
 #include "Commun/LinguisticOptions.h"
+#include "Commun/LogUtil.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
@@ -408,9 +409,11 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
     fState.ValidationMessage.clear();
     fState.ValidationAnchor.clear();
     fState.ValidationMessageID = 0;
+    fState.ValidationOwnMessage.clear();
+    fState.SaveFailure.clear();
     fState.AnswersValid = ValidatePostedAnswers(posted, tables, fState.MaxUploadSize, status, *fState.RequestCopy,
                                                 fState.ValidationMessageID, fState.ValidationAnchor,
-                                                fState.ValidationMessage);
+                                                fState.ValidationMessage, &fState.ValidationOwnMessage);
     if (fState.AnswersValid)
         StorePostedAnswers(status, request.Params, *request.Uploads, tables);
     fState.ShowError = !fState.AnswersValid && kind != nkPrevious;
@@ -420,7 +423,10 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
             // The answers posted with a document's download are the status's now: logged and
             // kept as those of any step, before the document goes.
             LogStep(status);
-            KeepChanges();
+            if (!KeepChanges()) {
+                response.Content = ServePage(currentPage, request.UserAgent);
+                return;
+            }
             if (fPort.RefreshStatusList)
                 fPort.RefreshStatusList();
         }
@@ -477,7 +483,10 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
         status.CurrentPage = currentPage;
         // The answers posted with the print button are kept as those of any step.
         LogStep(status);
-        KeepChanges();
+        if (!KeepChanges()) {
+            response.Content = ServePage(currentPage, request.UserAgent);
+            return;
+        }
         if (fPort.RefreshStatusList)
             fPort.RefreshStatusList();
         std::string page = std::string("<html><head><title>Chargement</title>") +
@@ -513,7 +522,13 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
     const bool finished = fState.AnswersValid && kind == nkFinish;
     if (finished)
         status.HasAnswered = true;
-    KeepChanges();
+    if (!KeepChanges() && currentPage >= 0) {
+        // The respondent stays on the page he posted, with what he posted and the reason: the
+        // status keeps the step in memory and the next save takes it.
+        status.CurrentPage = currentPage;
+        response.Content = ServePage(currentPage, request.UserAgent);
+        return;
+    }
 
     if (finished) {
         // No page is served. Beside the contact's other answers (never for a web form, which
@@ -527,22 +542,26 @@ void TLocalHTMLEngine::AnswerStep(TServerRequest& request, TServerResponse& resp
         return;
     }
 
-    fState.PageAddress = PageURL(next);
-    fState.ServedPages.insert(next);
+    response.Content = ServePage(next, request.UserAgent);
+}
+
+std::string TLocalHTMLEngine::ServePage(int32_t pageID, const std::string& userAgent) {
+    fState.PageAddress = PageURL(pageID);
+    fState.ServedPages.insert(pageID);
     std::string rendered;
     auto* page =
-        fState.Pages != nullptr ? dynamic_cast<TDrawingItem*>(fState.Pages->FindByKey(std::to_string(next))) : nullptr;
-    const std::string* document = PageFileText(fState.TempFolder + std::to_string(next) + ".htm");
+        fState.Pages != nullptr ? dynamic_cast<TDrawingItem*>(fState.Pages->FindByKey(std::to_string(pageID))) : nullptr;
+    const std::string* document = PageFileText(fState.TempFolder + std::to_string(pageID) + ".htm");
     if (document == nullptr) {
         if (page == nullptr)
-            throw Exception("Page not found: " + std::to_string(next));
+            throw Exception("Page not found: " + std::to_string(pageID));
         rendered = RenderPage(*page, true);
         document = &rendered;
     }
-    NoteBrowser(request.UserAgent, page);
+    NoteBrowser(userAgent, page);
     if (fPort.RefreshStatusList)
         fPort.RefreshStatusList();
-    response.Content = ProduceContent(*document, 3);
+    return ProduceContent(*document, 3);
 }
 
 void TLocalHTMLEngine::LogStep(TRespondentStatus& status) {
@@ -558,9 +577,20 @@ void TLocalHTMLEngine::LogStep(TRespondentStatus& status) {
     status.AnswerDate = DateTimeToCompact(Now());
 }
 
-void TLocalHTMLEngine::KeepChanges() {
-    if (fPort.KeepChanges && fState.Campaign != nullptr)
+bool TLocalHTMLEngine::KeepChanges() {
+    if (!fPort.KeepChanges || fState.Campaign == nullptr)
+        return true;
+    try {
         fPort.KeepChanges(*fState.Campaign);
+        return true;
+    } catch (const std::exception& error) {
+        RootLog(TLogLevel::Error, std::string("Survey window: the answers could not be saved: ") + error.what());
+        fState.SaveFailure = MarkedToUTF8(
+            InterfaceText("The answers could not be saved: a local file could not be written. They are kept in "
+                          "memory and the next step saves them."));
+        fState.ShowError = true;
+        return false;
+    }
 }
 
 const std::string* TLocalHTMLEngine::PageFileText(const std::string& path) {
@@ -935,8 +965,11 @@ std::string TLocalHTMLEngine::SharedPageTag(const TPageTag& tag) {
             // A line break, which the escaping below writes as the script's "\n".
             message = StringReplaceAll(message, "#Ext#", "\n" + MarkedToUTF8(fState.ValidationMessage));
         }
-        // A check whose author left its message blank has nothing to tell: the page comes back
-        // without an empty box.
+        // A check whose author left its message blank is said in the program's own words.
+        if (IsBlank(message))
+            message = fState.ValidationOwnMessage;
+        if (!fState.SaveFailure.empty())
+            message = IsBlank(message) ? fState.SaveFailure : message + "\n" + fState.SaveFailure;
         if (IsBlank(message))
             return "";
         std::string body =

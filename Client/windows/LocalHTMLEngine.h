@@ -72,6 +72,10 @@ struct TSurveyRunState {
     std::string ValidationAnchor;
     std::string ValidationMessage;
     int32_t ValidationMessageID = 0;
+    // UTF-8: the program's own words for the failing check, shown where the survey gives none.
+    std::string ValidationOwnMessage;
+    // UTF-8: the step could not be kept on the disk; shown with the page served again.
+    std::string SaveFailure;
     bool AnswersValid = true;
     bool ShowError = false;
     bool HasPrintButton = false;
@@ -147,8 +151,12 @@ private:
     void AnswerStep(TServerRequest& request, TServerResponse& response);
     // Files the status in the campaign's pending log (an update entry) and dates its answers.
     void LogStep(TRespondentStatus& status);
-    // The window's KeepChanges for the run's campaign.
-    void KeepChanges();
+    // The window's KeepChanges for the run's campaign. False when the step could not be kept: the
+    // failure is logged and the page served next says so (the changes stay in memory, for the next
+    // save to take).
+    bool KeepChanges();
+    // The page's document (its file, else its copy rendered) with its tags expanded.
+    std::string ServePage(int32_t pageID, const std::string& userAgent);
     // "/RMF" (filter false) and "/FCQ" (filter true): the live replies of the page named by
     // "IDPage" for the posted control values, read into a copy of the status.
     void LiveReply(const TServerRequest& request, TServerResponse& response, bool filter);

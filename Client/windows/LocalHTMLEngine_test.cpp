@@ -194,11 +194,11 @@ TEST_F(AnswerStepTest, RunsASurveyFromTheFirstDisplayToTheFinish) {
     EXPECT_NE(invalid.Body.find("alert('Between 0 and 10, please');"), std::string::npos) << invalid.Body;
     EXPECT_NE(invalid.Body.find("value=\"99\""), std::string::npos);
     EXPECT_EQ(GetOpenAnswer(status, 301), "");
-    // Not a number, and the author left that message blank: the page comes back with no empty box.
+    // Not a number, and the author left that message blank: the program says it in its own words.
     auto notANumber = Post(30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", "abc"}, {"TButtonItemX1.x", "1"}});
     EXPECT_EQ(status.CurrentPage, 30);
     EXPECT_NE(notANumber.Body.find("value=\"abc\""), std::string::npos) << notANumber.Body;
-    EXPECT_EQ(notANumber.Body.find("alert("), std::string::npos) << notANumber.Body;
+    EXPECT_NE(notANumber.Body.find("alert('A number is expected.');"), std::string::npos) << notANumber.Body;
     auto previous = Post(30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", "99"}, {"TButtonItemX0.x", "1"}});
     EXPECT_EQ(status.CurrentPage, 20);
     EXPECT_EQ(previous.Body.find("alert("), std::string::npos);
@@ -207,9 +207,12 @@ TEST_F(AnswerStepTest, RunsASurveyFromTheFirstDisplayToTheFinish) {
     EXPECT_EQ(GetOpenAnswer(status, 301), "\x07" "3.5");
     EXPECT_EQ(status.CurrentPage, 40);
 
-    // A file over the limit (2 KB) is refused with the size message id; one at the limit is kept.
-    Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}}, {{"TUploadAnswerItemX4_401", "big.bin", std::string(2049, 'x')}});
+    // A file over the limit (2 KB) is refused with the size message id, which the survey has no
+    // text for: the program names the limit. One at the limit is kept.
+    auto big = Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}},
+                    {{"TUploadAnswerItemX4_401", "big.bin", std::string(2049, 'x')}});
     EXPECT_EQ(engine.RunState().ValidationMessageID, 900);
+    EXPECT_NE(big.Body.find("alert('The file is larger than the limit of 2 KB.');"), std::string::npos) << big.Body;
     EXPECT_EQ(status.UploadedFiles(), nullptr);
     EXPECT_FALSE(status.HasAnswered);
     auto finish = Post(40, {{"TQuestionItem", "4"}, {"TButtonItemX2.x", "1"}},
@@ -307,12 +310,47 @@ TEST_F(AnswerStepTest, EachStepIsKeptBeforeItsReply) {
               200);
     EXPECT_EQ(kept, (std::vector<std::string>{"30", "30", "30", "0 file finished"}));
 
-    full = true;
-    status.HasAnswered = false;
-    status.CurrentPage = 10;
-    const auto refused = Post(10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "101"}, {"TButtonItemX1.x", "1"}});
-    EXPECT_EQ(refused.Status, 500);
-    EXPECT_EQ(refused.Body.find("<input"), std::string::npos);
+    // A step that cannot be kept: the page posted comes back with what was posted and the reason;
+    // the answers stay in memory and the next step that can be kept takes them. So for every kind
+    // of step that keeps (next, print, a download, finish).
+    struct TRefusedCase {
+        const char* Name;
+        int32_t Page;
+        std::vector<std::pair<std::string, std::string>> Fields;
+        const char* Shown; // in the page served again
+        const char* Typed; // the number kept at the next step ("" for the first page's choice)
+    } refusedCases[] = {
+        {"next", 10, {{"TQuestionItem", "1"}, {"TSingleChoiceAnswerItemX1_", "101"}, {"TButtonItemX1.x", "1"}},
+         "value=\"101\" checked=\"checked\"", ""},
+        {"print", 30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", "4"}, {"TButtonItemX3.x", "1"}}, "value=\"4\"", "4"},
+        {"download", 30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", "5"}, {"TDownloadDocumentItemX5", "12"}},
+         "value=\"5\"", "5"},
+        {"finish", 30, {{"TQuestionItem", "3"}, {"TTextBoxItemX3_301", "6"}, {"TButtonItemX2.x", "1"}}, "value=\"6\"", "6"},
+    };
+    for (const auto& c : refusedCases) {
+        SCOPED_TRACE(c.Name);
+        full = true;
+        closed = 0;
+        status.HasAnswered = false;
+        status.CurrentPage = c.Page;
+        kept.clear();
+        const auto refused = Post(c.Page, c.Fields);
+        EXPECT_EQ(refused.Status, 200);
+        EXPECT_NE(refused.Body.find(c.Shown), std::string::npos) << refused.Body;
+        EXPECT_NE(refused.Body.find("p=" + std::to_string(c.Page) + " "), std::string::npos) << refused.Body;
+        EXPECT_NE(refused.Body.find("alert('The answers could not be saved: a local file could not be written."),
+                  std::string::npos)
+            << refused.Body;
+        EXPECT_EQ(status.CurrentPage, c.Page);
+        EXPECT_EQ(closed, 0);
+        full = false;
+        Post(c.Page, {{"TButtonItemX0.x", "1"}});
+        ASSERT_EQ(kept.size(), 1u);
+        if (*c.Typed == 0)
+            EXPECT_TRUE(IsAnswerSelected(status, 101));
+        else
+            EXPECT_EQ(GetOpenAnswer(status, 301), std::string("\x07") + c.Typed);
+    }
     std::lock_guard<std::mutex> guard(engine.Server().Lock());
     engine.WindowPort().KeepChanges = nullptr;
 }

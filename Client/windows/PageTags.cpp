@@ -15,13 +15,16 @@ bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Where the next character of HTML text falls, read one character at a time: enough of the markup
-// to know whether a line break put in there would become part of an attribute value or of a text
-// area's content (which the browser keeps, and posts back), or fall where it is only white space.
+// to know whether a line break put in there would become part of an attribute value, of a text
+// area's content (which the browser keeps, and posts back), of a script (where it can end a string
+// and the whole script with it) or of preformatted text, or fall where it is only white space.
 class THtmlPlace {
 public:
     void Step(char c);
     // A line break put in before the next character would change what the browser keeps.
     bool Kept() const {
+        if (fPre > 0)
+            return true;
         switch (fState) {
         case ValueDouble:
         case ValueSingle:
@@ -29,7 +32,7 @@ public:
             return true;
         case RawText:
         case RawEnd:
-            return fRaw == rTextArea;
+            return fRaw == rTextArea || fRaw == rScript;
         default:
             return false;
         }
@@ -48,6 +51,8 @@ private:
         return raw == rScript ? "script" : raw == rStyle ? "style" : raw == rTextArea ? "textarea" : "";
     }
     void StartTagEnds() {
+        if (fName == "pre" && fPre < 1000)
+            ++fPre;
         fRaw = fName == "script" ? rScript : fName == "style" ? rStyle : fName == "textarea" ? rTextArea : rNone;
         fState = fRaw == rNone ? Text : RawText;
         fMatch = 0;
@@ -58,6 +63,7 @@ private:
     std::string fName;  // the start tag's name, lower case (cut after a few characters)
     size_t fMatch = 0;  // characters of "</" and the raw element's name matched so far
     int fDashes = 0;    // dashes in a row, in a comment and its opening
+    int fPre = 0;       // pre elements open
 };
 
 void THtmlPlace::Step(char c) {
@@ -72,6 +78,7 @@ void THtmlPlace::Step(char c) {
             fName.assign(1, LowerAscii(c));
         } else if (c == '/') {
             fState = EndTag;
+            fName.clear();
         } else if (c == '!') {
             fState = MarkupOpen;
             fDashes = 0;
@@ -88,6 +95,14 @@ void THtmlPlace::Step(char c) {
             fName += LowerAscii(c);
         break;
     case EndTag:
+        if (c == '>') {
+            if (fName == "pre" && fPre > 0)
+                --fPre;
+            fState = Text;
+        } else if (!IsSpace(c) && fName.size() < 10) {
+            fName += LowerAscii(c);
+        }
+        break;
     case Bogus:
         if (c == '>')
             fState = Text;
@@ -173,12 +188,19 @@ void THtmlPlace::Step(char c) {
 // blank there stays, a break due there goes in at the first place after it where it would not be
 // kept, and the line ends there are left as they are.
 std::string WrapLongLinesAt(std::string_view text, THtmlPlace& place) {
-    if (text.size() < 1024) {
+    // Lengths and positions count characters: a byte that goes on a UTF-8 sequence belongs to the
+    // character before it, and no break goes in between them.
+    auto startsCharacter = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    size_t characters = 0;
+    if (text.size() >= 1024)
+        for (char c : text)
+            characters += startsCharacter(c) ? 1 : 0;
+    if (characters < 1024) {
         for (char c : text)
             place.Step(c);
         return std::string(text);
     }
-    // kept[i]: a line break before character i would be kept.
+    // kept[i]: a line break before byte i would be kept.
     std::vector<bool> kept(text.size() + 1);
     {
         THtmlPlace scan = place;
@@ -190,6 +212,7 @@ std::string WrapLongLinesAt(std::string_view text, THtmlPlace& place) {
     }
     std::string result;
     result.reserve(text.size() + text.size() / 400 + 16);
+    std::vector<size_t> at; // per character of the line, its first byte; then the line's length
     size_t start = 0;
     while (start < text.size()) {
         size_t end = start;
@@ -201,7 +224,12 @@ std::string WrapLongLinesAt(std::string_view text, THtmlPlace& place) {
         if (next < text.size() && text[next] == '\n')
             ++next;
         std::string_view line = text.substr(start, end - start);
-        const size_t length = line.size();
+        at.clear();
+        for (size_t i = 0; i < line.size(); ++i)
+            if (i == 0 || startsCharacter(line[i]))
+                at.push_back(i);
+        at.push_back(line.size());
+        const size_t length = at.size() - 1;
         size_t copied = 0; // characters of the line already in the result
         if (length >= 1024) {
             // Positions count from 1 and are those of the line as it grows with its breaks; shift
@@ -212,24 +240,24 @@ std::string WrapLongLinesAt(std::string_view text, THtmlPlace& place) {
                 size_t last = std::min(offset + 121 - shift, length - 1);
                 size_t blank = std::string_view::npos;
                 for (size_t i = from; i <= last && i < length; ++i) {
-                    if (line[i] == ' ' && !kept[start + i + 1]) {
+                    if (line[at[i]] == ' ' && !kept[start + at[i] + 1]) {
                         blank = i;
                         break;
                     }
                 }
                 if (blank != std::string_view::npos) {
-                    result.append(line.substr(copied, blank - copied));
+                    result.append(line.substr(at[copied], at[blank] - at[copied]));
                     result += "\r\n";
                     copied = blank + 1;
                     offset = blank + shift + 1 + 901;
                     shift += 1;
                     continue;
                 }
-                size_t at = offset + 122 - shift;
-                if (at >= length) {
+                size_t due = offset + 122 - shift;
+                if (due >= length) {
                     // Due past the end of the line: appended there.
-                    if (!kept[start + length]) {
-                        result.append(line.substr(copied));
+                    if (!kept[start + line.size()]) {
+                        result.append(line.substr(at[copied]));
                         result += "\r\n";
                         copied = length;
                         shift += 2;
@@ -237,20 +265,20 @@ std::string WrapLongLinesAt(std::string_view text, THtmlPlace& place) {
                     offset += 1023;
                     continue;
                 }
-                size_t moved = at;
-                while (moved < length && kept[start + moved])
+                size_t moved = due;
+                while (moved < length && kept[start + at[moved]])
                     ++moved;
                 if (moved >= length)
                     break; // kept up to the end of the line
-                result.append(line.substr(copied, moved - copied));
+                result.append(line.substr(at[copied], at[moved] - at[copied]));
                 result += "\r\n";
                 copied = moved;
-                offset += 1023 + (moved - at);
+                offset += 1023 + (moved - due);
                 shift += 2;
             }
         }
-        result.append(line.substr(copied));
-        if (kept[start + length])
+        result.append(line.substr(at[copied]));
+        if (kept[start + line.size()])
             result.append(text.substr(end, next - end));
         else
             result += "\r\n";

@@ -65,6 +65,51 @@ TEST(PageTags, WrapsLongLines) {
                                        std::string(10, 'b') + "\r\n");
 }
 
+// Lengths count characters and breaks fall between them: a text of Japanese (three bytes a
+// character, no blanks) is measured and broken as one of ASCII is.
+TEST(PageTags, WrapsLongLinesBetweenCharacters) {
+    auto kana = [](size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += "\xE3\x81\x82"; // U+3042
+        return text;
+    };
+    EXPECT_EQ(WrapLongLines(kana(400)), kana(400)); // 1,200 bytes, 400 characters
+    EXPECT_EQ(WrapLongLines(kana(1023)), kana(1023));
+    EXPECT_EQ(WrapLongLines(kana(1100)), kana(1022) + "\r\n" + kana(78) + "\r\n");
+    // Two-byte characters with blanks: the breaks fall where they fall in the same text of ASCII.
+    const std::string ascii = std::string(950, 'a') + " " + std::string(950, 'a');
+    std::string accents, expected;
+    for (char c : ascii)
+        accents += c == 'a' ? std::string("\xC3\xA9") : std::string(1, c);
+    for (char c : WrapLongLines(ascii))
+        expected += c == 'a' ? std::string("\xC3\xA9") : std::string(1, c);
+    ASSERT_NE(WrapLongLines(ascii), ascii + "\r\n");
+    EXPECT_TRUE(WrapLongLines(accents) == expected);
+}
+
+// A script's content and preformatted text are left whole: a break inside a string of a script
+// ends the whole script, and one in preformatted text shows.
+TEST(PageTags, LeavesScriptsAndPreformattedTextWhole) {
+    const std::string alert = "alert('" + std::string(1015, 'm') + "');";
+    const std::string text = std::string(600, 'p') + " " + std::string(600, 'q');
+    auto handler = [&](const TPageTag& tag) { return tag.Name == "Error" ? alert : text; };
+    const struct {
+        std::string Page, Expected;
+    } cases[] = {
+        {"<script type=\"text/javascript\"><#Error></script>", "<script type=\"text/javascript\">" + alert + "</script>"},
+        {"<SCRIPT>\r\n<#Error>\r\n</SCRIPT>", "<SCRIPT>\r\n" + alert + "\r\n</SCRIPT>"},
+        {"<pre class=\"x\"><#Text></pre>", "<pre class=\"x\">" + text + "</pre>"},
+        {"<pre><b><#Text></b></pre>", "<pre><b>" + text + "</b></pre>"},
+        // After the element, wrapping goes on.
+        {"<pre></pre><#Text>", "<pre></pre>" + WrapLongLines(text)},
+        {"<script></script><#Error>", "<script></script>" + WrapLongLines(alert)},
+    };
+    ASSERT_NE(WrapLongLines(text), text);
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpandPageTags(c.Page, handler), c.Expected) << c.Page;
+}
+
 // "mot0001 mot0002 ..." up to the given number of words: a long answer with blanks in it.
 std::string Words(int count) {
     std::string text;

@@ -50,3 +50,11 @@ add_test(NAME client_answer_soak
           --seeder $<TARGET_FILE:client_survey_seeder>)
 set_tests_properties(client_answer_soak PROPERTIES TIMEOUT 600 LABELS "client;soak"
   ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")
+# The survey window says why a page comes back (a check without a message of its own, the upload
+# limit, a store that cannot be written), in French (tests/client/client_page_messages_test.py).
+add_test(NAME client_page_messages
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/client/client_page_messages_test.py
+          --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR} --program $<TARGET_FILE:oxbrow>
+          --seeder $<TARGET_FILE:client_survey_seeder>)
+set_tests_properties(client_page_messages PROPERTIES TIMEOUT 600 LABELS client
+  ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")

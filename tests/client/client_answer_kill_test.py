@@ -69,8 +69,8 @@ def held_file(holdings, status, original):
     return False
 
 
-def seed_double(server, seeder, client):
-    seed = subprocess.run([seeder, "--uploads", server.service_url(), "client-test-key", client.root],
+def seed_double(server, seeder, client, mode="--uploads"):
+    seed = subprocess.run([seeder, mode, server.service_url(), "client-test-key", client.root],
                           capture_output=True, text=True)
     assert seed.returncode == 0, seed.stderr
     control(server, json.loads(seed.stdout))

@@ -9,7 +9,9 @@
 // With --demo (scripts/try-demo), the collector account is "demo" and the survey keeps all four
 // pages of the fixture (its branch and its rotation), with three respondents to answer it.
 // With --uploads (the client's kill tests), the survey has three pages: page 10, for "Yes" the
-// upload of page 20, then page 30 with "finish"; the campaign has twelve respondents.
+// upload of page 20, then page 30 with "finish"; the campaign has twelve respondents. With
+// --checks, the same, and the upload question has a file-type check (every type accepted) with
+// no message of its own, so that the account's upload limit applies to it.
 // With --languages=<form> (the client's language test), the survey of two pages is stored in that
 // form ("current", "before610" or "v100", tests/surveyrun/SurveyRunFixture.h), which the client
 // brings to the current model, and the campaign has two respondents: Adeyemi (status 1) and Dubois
@@ -17,8 +19,8 @@
 // The survey is in English and French: a respondent whose address-book field 1 is "fr" answers in
 // French (in the demo, Costa).
 //
-//     client_survey_seeder [--demo|--uploads|--languages=<form>] <service address> <signing key>
-//                          <folder for the office's settings>
+//     client_survey_seeder [--demo|--uploads|--checks|--languages=<form>] <service address>
+//                          <signing key> <folder for the office's settings>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -28,8 +30,10 @@
 
 #include "Commun/BytesAndFiles.h"
 #include "Commun/Digests.h"
+#include "Commun/Exception.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/ObjectForms.h"
+#include "items/DrawingItem.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
 #include "respondents/LogRespondent.h"
@@ -40,8 +44,11 @@
 #include "respondents/UserAccount.h"
 #include "session/ComManager.h"
 #include "session/SoapTransport.h"
+#include "styling/AttributeList.h"
+#include "styling/ValidationAttributes.h"
 #include "survey/RandomRotatePages.h"
 #include "survey/Survey.h"
+#include "survey/SurveyCollections.h"
 #include "survey/SurveyLogic.h"
 #include "tests/surveyrun/SurveyRunFixture.h"
 
@@ -132,14 +139,15 @@ void PostOfficeSide(const std::string& service, const std::string& folder, TSurv
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const bool demo = !arguments.empty() && arguments[0] == "--demo";
-    const bool uploads = !arguments.empty() && arguments[0] == "--uploads";
+    const bool checks = !arguments.empty() && arguments[0] == "--checks";
+    const bool uploads = checks || (!arguments.empty() && arguments[0] == "--uploads");
     const std::string formOption = "--languages=";
     const bool languages = !arguments.empty() && arguments[0].starts_with(formOption);
     const std::string form = languages ? arguments[0].substr(formOption.size()) : "current";
     if (demo || uploads || languages)
         arguments.erase(arguments.begin());
     if (arguments.size() != 3 || (form != "current" && form != "before610" && form != "v100")) {
-        std::cerr << "usage: client_survey_seeder [--demo|--uploads|--languages=<form>] <service address> "
+        std::cerr << "usage: client_survey_seeder [--demo|--uploads|--checks|--languages=<form>] <service address> "
                      "<signing key> <folder>\n";
         return 2;
     }
@@ -164,6 +172,14 @@ int main(int argc, char** argv) {
             survey->LogicTree().ThenList().Remove("40");
             if (!uploads)
                 survey->LogicTree().ThenList().Remove("15"); // "Yes" leads nowhere else
+        }
+        if (checks) {
+            TSurvey::TQuestionSources sources;
+            sources.Pages = true;
+            auto* upload = dynamic_cast<TDrawingItem*>(survey->GetQuestionItems(sources)->FindByKey("4"));
+            if (upload == nullptr)
+                throw Exception("the fixture has no upload question 4");
+            upload->Attributes().ReplaceAttribute(std::make_unique<TQuestionFileTypeAttribute>());
         }
         auto* campaign = dynamic_cast<TCampaign*>(survey->Campaigns().FindByKey(std::to_string(CampaignID)));
         if (campaign == nullptr)
