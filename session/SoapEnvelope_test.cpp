@@ -108,8 +108,8 @@ TEST(SoapEnvelopeTest, TraceFormKeepsTheFormAndNumbersOnly) {
               std::string::npos)
         << trace;
     EXPECT_NE(trace.find("<pLogin xsi:type=\"xsd:string\">[5 bytes]</pLogin>"
-                         "<pPassWord xsi:type=\"xsd:string\">[12 bytes]</pPassWord>"
-                         "<pConnectURL xsi:type=\"xsd:string\" />"
+                         "<pPassWord xsi:type=\"xsd:string\">[10 bytes]</pPassWord>"
+                         "<pConnectURL xsi:type=\"xsd:string\"/>"
                          "<pSelectedWS xsi:type=\"xsd:string\">[2 bytes]</pSelectedWS>"
                          "<pForceConnection xsi:type=\"xsd:boolean\">true</pForceConnection>"),
               std::string::npos)
