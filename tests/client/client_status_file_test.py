@@ -6,8 +6,8 @@ The seeder (client_survey_seeder.cpp --uploads) gives the double the collector a
 survey 12 (page 10; page 30 with "finish" after "No"), campaign 3 and twelve respondent statuses.
 
 First start: "Connection" and "Surveys and Answers" load the account; status 2 is opened, page 10
-answered "No", page 30 reached and the survey window closed; the program ends. The answers wait in
-the change log, unsent.
+answered "No", page 30 reached and the survey window closed; the program is killed. The answers
+wait in the change log, unsent.
 Between the starts, 21 bytes in the middle of the status file are overwritten and its previous copy
 is removed; the interface language becomes French.
 Second start: the account opens and the client says, in French, that the statuses were damaged;
@@ -18,7 +18,7 @@ import argparse
 import os
 
 from client_harness import ClientFolder, SurveyServer, run_client, control, login_steps
-from client_answer_kill_test import seed_double, page_ten_script
+from client_answer_kill_test import seed_double, page_ten_script, killed_run
 
 DAMAGED_MESSAGE = "message: Les statuts des r\u00e9pondants de ces enqu\u00eates \u00e9taient endommag\u00e9s"
 
@@ -34,7 +34,7 @@ def main():
     with SurveyServer(args.source_dir, with_fixtures=True) as server, \
             ClientFolder(args.build_dir, args.program, server) as client:
         seed_double(server, args.seeder, client)
-        first = run_client(client, [
+        killed_run(client, [
             "wait-widget VirtKeybForm",
             "click BtnOK",
             "wait-connected",
@@ -53,11 +53,7 @@ def main():
             "wait-element #Id_5_502",
             "click LocalHTMLEngine/BtnClose",
             "wait-widget-gone LocalHTMLEngine",
-            "print answered",
-            "quit",
-        ], timeout=300)
-        assert first.returncode == 0 and "answered" in first.stdout, \
-            (first.returncode, first.stdout, first.stderr[-5000:])
+        ], "answered and the survey window closed")
 
         data = client.data_folder()
         store = os.path.join(data, "bck")
