@@ -286,6 +286,28 @@ bool CanOpenForAppend(const std::string& file) {
     return true;
 }
 
+// Reads the stream of a file appender (the pack keeps it to its kind).
+struct FileAppenderStream : log4cplus::FileAppenderBase {
+    static bool IsOpen(log4cplus::FileAppenderBase& appender) {
+        return (appender.*(&FileAppenderStream::out)).is_open();
+    }
+};
+
+// An appender that writes: not closed, and for a file appender, its file open.
+bool IsWorkingAppender(const log4cplus::SharedAppenderPtr& appender) {
+    if (!appender || appender->isClosed())
+        return false;
+    auto* file = dynamic_cast<log4cplus::FileAppenderBase*>(appender.get());
+    return file == nullptr || FileAppenderStream::IsOpen(*file);
+}
+
+bool RootHasWorkingAppender() {
+    for (const log4cplus::SharedAppenderPtr& appender : log4cplus::Logger::getRoot().getAllAppenders())
+        if (IsWorkingAppender(appender))
+            return true;
+    return false;
+}
+
 std::string OwnProgramPath() {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -399,7 +421,7 @@ void ConfigureFromPropertiesFile(const std::string& propertiesFile, const std::s
         OverridingConfigurator configurator(props, appenderName);
         configurator.configure();
     }
-    if (log4cplus::Logger::getRoot().getAllAppenders().empty())
+    if (!RootHasWorkingAppender())
         AddDefaultRollingAppender(logFile, appenderName);
 }
 
@@ -407,6 +429,11 @@ void AddDefaultRollingAppender(const std::string& logFile, const std::string& ap
                                int64_t maxFileSize, int maxBackupIndex) {
     std::lock_guard<std::recursive_mutex> lock(PackMutex());
     EnsureInitialized();
+    // Appenders whose file could not be opened write nothing: the default takes their place.
+    log4cplus::Logger root = log4cplus::Logger::getRoot();
+    for (const log4cplus::SharedAppenderPtr& appender : root.getAllAppenders())
+        if (!IsWorkingAppender(appender))
+            root.removeAppender(appender);
     std::string file = logFile;
     if (file.empty() || !CanOpenForAppend(file))
         file = appenderName + ".log";
@@ -415,14 +442,13 @@ void AddDefaultRollingAppender(const std::string& logFile, const std::string& ap
     appender->setName(appenderName);
     appender->setLayout(std::make_unique<log4cplus::PatternLayout>(TranslatePattern(DefaultLogLayout)));
     appender->setThreshold(log4cplus::INFO_LOG_LEVEL);
-    log4cplus::Logger::getRoot().addAppender(appender);
+    root.addAppender(appender);
 }
 
 bool RootLoggerNeedsAppender() {
     std::lock_guard<std::recursive_mutex> lock(PackMutex());
     EnsureInitialized();
-    log4cplus::Logger root = log4cplus::Logger::getRoot();
-    return root.getLogLevel() != log4cplus::OFF_LOG_LEVEL && root.getAllAppenders().empty();
+    return log4cplus::Logger::getRoot().getLogLevel() != log4cplus::OFF_LOG_LEVEL && !RootHasWorkingAppender();
 }
 
 namespace {
@@ -473,6 +499,16 @@ void TLogUtil::Init(const std::string& configFile, const std::string& logFolder,
     try {
         std::lock_guard<std::recursive_mutex> lock(PackMutex());
         InitLocked(configFile, logFolder, journalMask);
+    } catch (...) {
+    }
+}
+
+void TLogUtil::WriteToConfiguredLog() {
+    try {
+        std::lock_guard<std::recursive_mutex> lock(PackMutex());
+        LogUtilState& s = State();
+        s.journalMask = 0;
+        s.enabled = true;
     } catch (...) {
     }
 }

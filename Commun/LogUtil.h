@@ -38,10 +38,12 @@ void ConfigureLoggingFromIni(TIniFile& ini, std::string_view section);
 void ConfigureFromPropertiesFile(const std::string& propertiesFile, const std::string& logFile,
                                  const std::string& appenderName);
 // A rolling file appender on the root logger: threshold INFO, layout DefaultLogLayout. A file
-// that cannot be opened is replaced by appenderName + ".log".
+// that cannot be opened is replaced by appenderName + ".log". The root's file appenders whose file
+// could not be opened are taken off.
 void AddDefaultRollingAppender(const std::string& logFile, const std::string& appenderName,
                                int64_t maxFileSize = 30 * 1024 * 1024, int maxBackupIndex = 3);
-// True when the root logger is switched on (its level is not OFF) but has no appender.
+// True when the root logger is switched on (its level is not OFF) but has no appender that
+// writes (a file appender whose file could not be opened writes nothing).
 bool RootLoggerNeedsAppender();
 // Logs a line through the root logger. The message is a model text: code-page bytes, where
 // well-formed UTF-8 sequences may stand too; the line is written in UTF-8.
@@ -53,8 +55,8 @@ void RootLog(TLogLevel level, std::string_view message);
 void AddLogSecret(std::string_view secret);
 inline constexpr const char* LogSecretMask = "********";
 
-// The logging front end of the server-side programs: lines carry the build version, and journal
-// lines (personal-data actions) can go to a file of their own. Writes nothing before Init.
+// The logging front end: lines carry the build version, and journal lines (personal-data actions)
+// can go to a file of their own. Writes nothing before Init or WriteToConfiguredLog.
 class TLogUtil {
 public:
     TLogUtil() = delete;
@@ -62,6 +64,9 @@ public:
     // Empty arguments give "ServerParams.conf" and the folder "Log" under the current folder.
     // Never raises.
     static void Init(const std::string& configFile, const std::string& logFolder, uint32_t journalMask);
+    // For a program that configured its own log (the client): the front end writes its lines,
+    // journal lines included, through the root logger as it stands, without configuring anything.
+    static void WriteToConfiguredLog();
     // Never raises. A call whose journal bits share a bit with the journal mask writes its line
     // to "JournalAction.log" in the log folder, then switches back to the program's log with
     // the journal mask 1.

@@ -194,6 +194,35 @@ TEST_F(LogTest, PropertiesFileAppendersWriteToTheGivenFile) {
     EXPECT_EQ(ReadFile(dir_ / "given.log"), " INFO one\nERROR two\n"); // appended to, not started again
 }
 
+// A configured file that cannot be opened (its folder is missing) writes nothing: the default
+// file takes its place, from a properties file as from an ini section.
+TEST_F(LogTest, TheDefaultFileStandsInForAConfiguredFileThatCannotOpen) {
+    const std::string appender = "logkit.appender.A=logkit.FileAppender\n"
+                                 "logkit.appender.A.File=" + (dir_ / "missing" / "a.log").string() + "\n";
+    {
+        std::ofstream conf(dir_ / "ServerParams.conf", std::ios::binary);
+        conf << "logkit.rootLogger=INFO, A\n" << appender;
+    }
+    ConfigureFromPropertiesFile("ServerParams.conf", (dir_ / "absent" / "given.log").string(), "given");
+    RootLog(TLogLevel::Info, "kept from the properties");
+    EXPECT_NE(ReadFile(dir_ / "absent" / "given.log").find("kept from the properties"), std::string::npos);
+
+    {
+        std::ofstream ini(dir_ / "client.ini", std::ios::binary);
+        ini << "[logs]\nlogkit.rootLogger=INFO, A\n" << appender;
+    }
+    TIniFile ini((dir_ / "client.ini").string());
+    ConfigureLoggingFromIni(ini, "logs");
+    ASSERT_TRUE(RootLoggerNeedsAppender());
+    AddDefaultRollingAppender("logs/oxbrow.log", "default");
+    EXPECT_FALSE(RootLoggerNeedsAppender());
+    RootLog(TLogLevel::Info, "kept from the ini");
+    const std::vector<std::string> lines = Lines(dir_ / "logs" / "oxbrow.log");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with("kept from the ini")) << lines[0];
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
 TEST(LogUtilNamesTest, ActionNamesAndBaseNames) {
     EXPECT_EQ(TLogUtil::PersonalDataActionName(0), "Dataview Access");
     EXPECT_EQ(TLogUtil::PersonalDataActionName(26), "User Connection Failed : Bad Login");

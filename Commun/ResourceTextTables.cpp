@@ -912,6 +912,12 @@ const TTextPair WordedTexts[] = {
     {"Delete this user to perform this operation.", "Supprimez cet utilisateur pour effectuer cette op\xE9ration."},
     {"Backup files cannot be read. Please restart the application ",
      "Les fichiers de sauvegarde ne peuvent pas \xEAtre lus. Veuillez red\xE9marrer l'application "},
+    {"The respondent statuses of these surveys were damaged on this computer. Their previous copy was read where "
+     "there was one, and the answers not yet sent are kept. Synchronize the account to send them and to load the "
+     "statuses again from the server:",
+     "Les statuts des r\xE9pondants de ces enqu\xEAtes \xE9taient endommag\xE9s sur cet ordinateur. Leur copie "
+     "pr\xE9" "c\xE9" "dente a \xE9t\xE9 lue lorsqu'elle existait, et les r\xE9ponses non encore envoy\xE9" "es sont "
+     "conserv\xE9" "es. Synchronisez le compte pour les envoyer et recharger les statuts depuis le serveur :"},
     {"Due to a software update, your data have to be synchronized. This operation may take a few minutes. If you "
      "don't proceed, the application will close. Do you want to proceed now?",
      "Suite \xE0 une mise \xE0 jour du logiciel, vos donn\xE9" "es doivent \xEAtre synchronis\xE9" "es. Cette "

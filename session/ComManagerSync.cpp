@@ -390,8 +390,8 @@ void TComManager::SendStatusReferencesInBatches(
 // ---------------------------------------------------------------------------------- downloads
 
 int32_t TComManager::SynchronizeRespondents(int32_t ua, int32_t lastApplied, TAdressBook& addressBook) {
-    const int32_t first = GetFirstIDLogRespondent(ua);
     try {
+        const int32_t first = GetFirstIDLogRespondent(ua);
         if (lastApplied >= first && first != 0)
             return DownloadRespondentLogs(ua, lastApplied, addressBook);
         return DownloadAllRespondents(ua, addressBook);

@@ -218,7 +218,9 @@ void TSOAPSecureManager::BeforeExecute(const std::string& methodName, std::strin
     } else {
         Trace("----[ SEND REQUEST TO SERVER ]----");
         Trace("Request before processing :");
-        Trace(request);
+        // Only the envelope's form: its texts and binary values carry passwords, keys, answers
+        // and address books.
+        Trace(SoapTraceText(request));
     }
 }
 
@@ -230,7 +232,7 @@ void TSOAPSecureManager::AfterExecute(const std::string& methodName, TStream& re
     } else {
         Trace("----[ RECEIVED REQUEST FROM SERVER ]----");
         Trace("Request before processing :");
-        Trace(StreamText(response));
+        Trace(SoapTraceText(StreamText(response)));
     }
     const std::string replySignature = RemoteObject->HTTPWebNode().ReplySignature();
     const bool matches = ReplySignatureMatches(response, replySignature);

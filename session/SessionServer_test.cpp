@@ -16,6 +16,7 @@
 #include "reporting/ReportVisitors.h"
 #include "reporting/Reports.h"
 #include "survey/Survey.h"
+#include "respondents/AddressBook.h"
 #include "respondents/LogRespondent.h"
 #include "respondents/Respondent.h"
 #include "respondents/SurveyMapping.h"
@@ -437,6 +438,9 @@ TEST_F(SessionServerTest, NoLogLineHoldsAPasswordOrTheKey) {
             m->PostUserAccount(account);
             m->UpdateUserAccount(*m->GetUserInformation(8));
             m->GetEmailCredit(7);
+            TAdressBook book;
+            book.Root().GroupAt(0)->Name = "Doe-Family-Group-4417";
+            m->PostUserAdressBook(7, book);
             server_->Inject(R"({"op": "GetEmailCredit", "kind": "fault", "message": "no", "times": 1})");
             m->GetEmailCredit(7);
             SetHttpHelperSettings({dir_.string() + "/", "pass phrase of the proxy", [] {
@@ -462,7 +466,10 @@ TEST_F(SessionServerTest, NoLogLineHoldsAPasswordOrTheKey) {
     EXPECT_NE(all.find("GetUserAccount should not be logged"), std::string::npos);
     EXPECT_NE(all.find("GetEmailCreditResponse"), std::string::npos);
     EXPECT_NE(all.find("GET on http://127.0.0.1"), std::string::npos);
-    for (const char* secret : {AlicePassword, "Bob-Pw-2291", "Posted-Pw-8812", Key, "pass phrase of the proxy"})
+    EXPECT_NE(all.find("PostUserAdressBook"), std::string::npos);
+    // Neither a secret nor the texts a call carries (an address book here) reach the log.
+    for (const char* secret :
+         {AlicePassword, "Bob-Pw-2291", "Posted-Pw-8812", Key, "pass phrase of the proxy", "Doe-Family-Group-4417"})
         EXPECT_EQ(all.find(secret), std::string::npos) << secret;
 }
 
@@ -504,6 +511,18 @@ std::vector<nlohmann::json> CallArgs(TSurveyServerDouble& server, const std::str
         if (call[0] == operation)
             found.push_back(call[1]);
     return found;
+}
+
+TEST_F(SessionServerTest, ASingleSignOnServiceNamedBeyondTheCodePageReachesTheServerAsItsName) {
+    // The name is kept as UTF-8 behind the marker; the request carries the name itself.
+    TSSOWebService service;
+    service.WSN = "\x07\xD0\x9A\xD0\xB0\xD0\xBC\xD0\xBF\xD1\x83\xD1\x81 \xC3\xA9";
+    auto m = Make();
+    TSOAPSecureManager::TLoginOutcome outcome;
+    ASSERT_TRUE(m->LoginWithSSO("alice", AlicePassword, outcome, {}, false, &service, ""));
+    const auto logins = CallArgs(*server_, "GetUserAccount");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0]["pSelectedWS"], "\xD0\x9A\xD0\xB0\xD0\xBC\xD0\xBF\xD1\x83\xD1\x81 \xC3\xA9");
 }
 
 TEST_F(SessionServerTest, InvitationsScheduledMessagesBouncesAndPasswordEmailsInBatches) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <pugixml.hpp>
 #include <unordered_map>
+#include <vector>
 
 #include "Commun/CodePage.h"
 #include "Commun/RunTimeText.h"
@@ -111,7 +112,7 @@ void AppendValue(std::string& out, std::string_view name, const TSoapValue& valu
         AppendElement(out, name, "xsd:int", std::to_string(value.Integer()));
         break;
     case stText:
-        AppendText(out, name, AnsiToUtf8(value.Text()));
+        AppendText(out, name, MarkedToUTF8(value.Text()));
         break;
     case stBoolean:
         AppendElement(out, name, "xsd:boolean", value.Boolean() ? "true" : "false");
@@ -129,7 +130,7 @@ void AppendValue(std::string& out, std::string_view name, const TSoapValue& valu
     case stTextArray:
         AppendArray(out, name, "xsd:string", value.TextArray(), [](const std::string& item) {
             std::string escaped;
-            AppendEscaped(escaped, AnsiToUtf8(item));
+            AppendEscaped(escaped, MarkedToUTF8(item));
             return escaped;
         });
         break;
@@ -146,8 +147,8 @@ void AppendHeader(std::string& out, const TSecure& header) {
     AppendElement(out, "TransNum", "xsd:int", std::to_string(header.TransNum));
     AppendText(out, "Hash", WideToUtf8(header.Hash));
     AppendElement(out, "ErrorNo", "xsd:int", std::to_string(header.ErrorNo));
-    AppendText(out, "ErrorMessage", AnsiToUtf8(header.ErrorMessage));
-    AppendText(out, "ServerDate", AnsiToUtf8(header.ServerDate));
+    AppendText(out, "ErrorMessage", MarkedToUTF8(header.ErrorMessage));
+    AppendText(out, "ServerDate", MarkedToUTF8(header.ServerDate));
     out += "</pSec>";
 }
 
@@ -732,6 +733,66 @@ TSoapReply ReadSoapReply(const TServiceOperation& operation, std::string_view xm
         reply.Result = reader.ReadValue(result, operation.Result, "return");
     }
     return reply;
+}
+
+namespace {
+
+// An xsd:int, xsd:double or xsd:boolean value.
+bool IsPlainScalar(std::string_view text) {
+    if (text == "true" || text == "false" || text == "NaN" || text == "INF" || text == "-INF")
+        return true;
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        const size_t start = i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        }
+        if (i == start)
+            return false;
+    }
+    return i == text.size();
+}
+
+struct TStringSink : pugi::xml_writer {
+    std::string Text;
+    void write(const void* data, size_t size) override { Text.append(static_cast<const char*>(data), size); }
+};
+
+} // namespace
+
+std::string SoapTraceText(std::string_view envelope) {
+    pugi::xml_document document;
+    if (!document.load_buffer(envelope.data(), envelope.size(), pugi::parse_default, pugi::encoding_utf8))
+        return "[" + std::to_string(envelope.size()) + " bytes that are no XML]";
+    std::vector<pugi::xml_node> pending{document};
+    while (!pending.empty()) {
+        const pugi::xml_node node = pending.back();
+        pending.pop_back();
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+            if (child.type() == pugi::node_element) {
+                pending.push_back(child);
+            } else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+                const std::string_view text = child.value();
+                if (LocalName(node) == "Hash" || !IsPlainScalar(text))
+                    child.set_value(("[" + std::to_string(text.size()) + " bytes]").c_str());
+            }
+        }
+    }
+    TStringSink sink;
+    document.save(sink, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return sink.Text;
 }
 
 } // namespace oxbrow

@@ -60,4 +60,9 @@ struct TSoapReply {
 TSoapReply ReadSoapReply(const TServiceOperation& operation, std::string_view xml,
                          const TSoapReaderLimits& limits = {});
 
+// The envelope as it may go into a trace: its elements, numbers and truth values as they are, and
+// every other value (texts, binary data, the call's hash) replaced by "[N bytes]", so that no
+// password, key, answer or address book reaches a log. An envelope that is no XML gives only its size.
+std::string SoapTraceText(std::string_view envelope);
+
 } // namespace oxbrow

@@ -61,15 +61,17 @@ TEST(SoapEnvelopeTest, RequestWithHeaderAndThreeParameterTypesIsExact) {
 
 TEST(SoapEnvelopeTest, RequestValueForms) {
     // Code-page text goes as UTF-8 with markup escaped and CR and other control characters as
-    // references; arrays in SOAP encoding; out parameters are not sent.
+    // references, a text behind the UTF-8 marker as its UTF-8; arrays in SOAP encoding; out
+    // parameters are not sent.
     const TSecure header;
     const std::string login = WriteSoapRequest(
         Operation("GetUserAccount"), &header,
-        {"a<b&c>d", "caf\xE9\r\n", "\x07x", "", false, std::vector<int32_t>{1, -2}, TSoapValue()});
+        {"a<b&c>d", "caf\xE9\r\n", "x\x07y", "\x07\xD0\x9A\xC3\xA9<", false, std::vector<int32_t>{1, -2},
+         TSoapValue()});
     EXPECT_NE(login.find("<pLogin xsi:type=\"xsd:string\">a&lt;b&amp;c&gt;d</pLogin>"
                          "<pPassWord xsi:type=\"xsd:string\">caf\xC3\xA9&#13;\n</pPassWord>"
-                         "<pConnectURL xsi:type=\"xsd:string\">&#7;x</pConnectURL>"
-                         "<pSelectedWS xsi:type=\"xsd:string\"></pSelectedWS>"
+                         "<pConnectURL xsi:type=\"xsd:string\">x&#7;y</pConnectURL>"
+                         "<pSelectedWS xsi:type=\"xsd:string\">\xD0\x9A\xC3\xA9&lt;</pSelectedWS>"
                          "<pForceConnection xsi:type=\"xsd:boolean\">false</pForceConnection>"
                          "<pAllowedUATypes xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:int[2]\">"
                          "<item>1</item><item>-2</item></pAllowedUATypes>"
@@ -90,6 +92,40 @@ TEST(SoapEnvelopeTest, RequestValueForms) {
         std::string(EnvelopeOpen) +
             "<NS1:GetBaseURL xmlns:NS1=\"urn:JaxelServer_5_13Intf-IJaxelServer_5_13\"></NS1:GetBaseURL>" +
             std::string(EnvelopeClose));
+}
+
+TEST(SoapEnvelopeTest, TraceFormKeepsTheFormAndNumbersOnly) {
+    TSecure header;
+    header.IDUserAccount = 42;
+    header.TransNum = 1187;
+    header.Hash = u"0123456789";
+    const std::string trace = SoapTraceText(WriteSoapRequest(
+        Operation("GetUserAccount"), &header,
+        {"alice", "Pw<secret>", "", "\x07\xD0\x9A", true, std::vector<int32_t>{1, -2}, TSoapValue()}));
+    EXPECT_NE(trace.find("<IDUserAccount xsi:type=\"xsd:int\">42</IDUserAccount>"
+                         "<TransNum xsi:type=\"xsd:int\">1187</TransNum>"
+                         "<Hash xsi:type=\"xsd:string\">[10 bytes]</Hash>"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("<pLogin xsi:type=\"xsd:string\">[5 bytes]</pLogin>"
+                         "<pPassWord xsi:type=\"xsd:string\">[10 bytes]</pPassWord>"
+                         "<pConnectURL xsi:type=\"xsd:string\"/>"
+                         "<pSelectedWS xsi:type=\"xsd:string\">[2 bytes]</pSelectedWS>"
+                         "<pForceConnection xsi:type=\"xsd:boolean\">true</pForceConnection>"),
+              std::string::npos)
+        << trace;
+    EXPECT_NE(trace.find("<item>1</item><item>-2</item>"), std::string::npos) << trace;
+    for (const char* kept : {"alice", "Pw", "secret", "0123456789", "\xD0\x9A"})
+        EXPECT_EQ(trace.find(kept), std::string::npos) << kept;
+
+    const std::string bytes = SoapTraceText(WriteSoapRequest(Operation("PostSurvey"), &header,
+                                                             {int32_t{42}, TBytes{0x01, 0x02, 0xFF}, true}));
+    EXPECT_NE(bytes.find("<pSurvey xsi:type=\"xsd:base64Binary\">[4 bytes]</pSurvey>"), std::string::npos) << bytes;
+    EXPECT_EQ(SoapTraceText("<a>answer"), "[9 bytes that are no XML]");
+    for (const char* number : {"1", "-2", "45000.25", "1E-5", "NaN", "false"})
+        EXPECT_NE(SoapTraceText(std::string("<v>") + number + "</v>").find(number), std::string::npos) << number;
+    for (const char* text : {"12a", "-", ".", "1E", "0x1F", "1 2"})
+        EXPECT_EQ(SoapTraceText(std::string("<v>") + text + "</v>").find(text), std::string::npos) << text;
 }
 
 TEST(SoapEnvelopeTest, RequestThatDoesNotFitTheOperationIsRefused) {

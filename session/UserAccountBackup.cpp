@@ -14,6 +14,7 @@
 #include "Commun/LogUtil.h"
 #include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
+#include "Commun/StreamErrors.h"
 #include "respondents/AddressBook.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
@@ -469,8 +470,39 @@ void TSurveyBackup::LoadRespondentStatuses(const std::string& installationKey) {
     const int32_t R = RootNumber();
     const int32_t S = fSurvey->ID;
     const std::string path = fDataFolder + StatusFileName(R, S);
-    if (StoreFileSystem().FileExists(path))
-        fStatusBackup->LoadFromFile(path, StatusFilePassPhrase(installationKey, R, S));
+    const std::string passPhrase = StatusFilePassPhrase(installationKey, R, S);
+    fStatusFileRepair = sfrNone;
+    // True when the file was read; a damaged file gives false (the reader leaves the statuses as
+    // they were), a file that cannot be opened or a failing disk raises.
+    const auto read = [&](const std::string& file, std::string& failure) {
+        try {
+            fStatusBackup->LoadFromFile(file, passPhrase);
+            return true;
+        } catch (const EFOpenError&) {
+            throw;
+        } catch (const EInOutError&) {
+            throw;
+        } catch (const std::exception& e) {
+            failure = e.what();
+            return false;
+        }
+    };
+    std::string failure;
+    if (StoreFileSystem().FileExists(path) && !read(path, failure)) {
+        // The changes not yet sent are in the log files, replayed after this: the previous
+        // version loses none of them, and the next status download brings what it lacks.
+        const std::string previous = fDataFolder + PreviousVersionName(StatusFileName(R, S));
+        std::string previousFailure;
+        if (StoreFileSystem().FileExists(previous) && read(previous, previousFailure)) {
+            RootLog(TLogLevel::Warn, "The status file " + path + " cannot be read (" + failure +
+                                         "): its previous version " + previous + " was read");
+            fStatusFileRepair = sfrPreviousVersion;
+        } else {
+            RootLog(TLogLevel::Warn, "The status file " + path + " cannot be read and is set aside: " + failure);
+            SetDamagedFileAside(path);
+            fStatusFileRepair = sfrSetAside;
+        }
+    }
     AttachRespondentStatuses();
 }
 
@@ -892,6 +924,15 @@ void TUserAccountBackup::LoadFromFiles(const std::string& placeholderPicture, bo
     progress.Step();
 }
 
+std::vector<const TSurveyBackup*> TUserAccountBackup::RepairedStatusFiles() const {
+    std::vector<const TSurveyBackup*> repaired;
+    for (int i = 0; i < SurveyBackups.Count(); ++i)
+        if (const auto* survey = dynamic_cast<const TSurveyBackup*>(SurveyBackups.ObjectAt(i));
+            survey != nullptr && survey->StatusFileRepair() != TSurveyBackup::sfrNone)
+            repaired.push_back(survey);
+    return repaired;
+}
+
 void TUserAccountBackup::SaveToFiles(const std::string& installationKey, bool writeAll) {
     const int32_t R = RootNumber();
     // Two steps a campaign, four more a survey when everything is written, and three for the
@@ -1070,6 +1111,9 @@ void TUserAccountBackup::CopyAddressBookGroups(const TUserAccount& serverAccount
         }
     }
     localBook->SetRoot(std::move(root));
+    // The copies name their members by key only: they are bound to the book's respondents at
+    // once, so that a synchronisation that stops before its address-book step leaves no group empty.
+    localBook->RefreshGroups();
 }
 
 void SetDamagedFileAside(const std::string& path) {

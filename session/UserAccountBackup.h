@@ -40,7 +40,10 @@ public:
     // The survey file (Exception "TSurveyBackup.LoadFromFiles : <file> not found" when it is
     // missing), then the statuses, then each campaign's log file replayed on its statuses.
     void LoadFromFiles(const std::string& installationKey);
-    // The status file when it exists; every campaign then gets the collection of its id.
+    // The status file when it exists; every campaign then gets the collection of its id. A status
+    // file that cannot be read gives way to its previous version ("~"), or else is set aside
+    // (SetDamagedFileAside) and the survey goes on without statuses: StatusFileRepair says which.
+    // A file that cannot be opened, or a failing disk, still raises.
     void LoadRespondentStatuses(const std::string& installationKey);
     // writeAll: the survey file and the status file too; always the log file of each campaign
     // whose pending log has entries, and an empty one where the pending log became empty.
@@ -79,6 +82,10 @@ public:
     // commit drops what was sent or cancelled. False when the campaign is not this survey's.
     bool SaveCampaignLogFile(const TCampaign& campaign);
 
+    enum TStatusFileRepair : uint8_t { sfrNone, sfrPreviousVersion, sfrSetAside };
+    // What the last LoadRespondentStatuses did with a status file it could not read.
+    TStatusFileRepair StatusFileRepair() const { return fStatusFileRepair; }
+
     int32_t RootNumber() const;
     TSurvey& Survey() const { return *fSurvey; }
     TRespondentStatusCollecBackup& StatusBackup() const { return *fStatusBackup; }
@@ -106,6 +113,7 @@ private:
     std::unique_ptr<TRespondentStatusCollecBackup> fStatusBackup;
     // Campaigns (by id) whose last log file, read or written, holds no entries.
     std::set<int32_t> fEmptyLogFiles;
+    TStatusFileRepair fStatusFileRepair = sfrNone;
 };
 
 class TUserAccountBackup : public IUserAccountBackup {
@@ -125,6 +133,10 @@ public:
     // resynchronise: the file lacks the marker of synchronised statuses. placeholderPicture: the
     // picture of flash containers.
     void LoadFromFiles(const std::string& placeholderPicture, bool& resynchronise, const std::string& installationKey);
+    // The surveys whose status file the last LoadFromFiles could not read (see
+    // TSurveyBackup::LoadRespondentStatuses): their statuses come again with the next
+    // synchronisation, after the pending changes are sent.
+    std::vector<const TSurveyBackup*> RepairedStatusFiles() const;
     // writeAll: the account file, the respondent book and every survey's survey, status and log
     // files; else only the log files.
     void SaveToFiles(const std::string& installationKey, bool writeAll);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -360,6 +361,53 @@ TEST_F(UserAccountBackupTest, SentLogIsArchivedOnlyByTheCommitOfItsStatuses) {
     }
 }
 
+// A status file damaged in its middle: the start reads its previous version, or, without one, sets
+// it aside and goes on without statuses. The pending change is kept either way and the account opens.
+TEST_F(UserAccountBackupTest, ADamagedStatusFileGivesWayToItsPreviousVersionOrIsSetAside) {
+    std::unique_ptr<TUserAccountBackup> store = MakeStore();
+    store->SaveToFiles(InstallationKey, true);
+    CommitNewFiles(folder_);
+    // A second status file, with status 5 more: the first becomes its previous version.
+    CampaignOf(*store).RespondentStatuses()->AddStatus("5", std::make_shared<TRespondentStatus>(5));
+    store->SaveRespondentStatuses(InstallationKey);
+    CommitNewFiles(folder_);
+    store.reset();
+    const fs::path current = dir_ / "RS7-12.srz";
+    const fs::path previous = dir_ / "~RS7-12.srz";
+    ASSERT_TRUE(fs::exists(previous));
+    {
+        std::fstream file(current, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(fs::file_size(current) / 2));
+        file.write(std::string(21, '\xA5').data(), 21);
+    }
+    const auto statusIds = [](const TUserAccountBackup& backup) {
+        std::vector<std::string> ids;
+        const TCampaignStatuses& statuses = *CampaignOf(backup).RespondentStatuses();
+        for (int i = 0; i < statuses.Count(); ++i)
+            ids.push_back(statuses.KeyAt(i));
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+
+    std::unique_ptr<TUserAccountBackup> restored = Reload();
+    ASSERT_EQ(restored->RepairedStatusFiles().size(), 1u);
+    EXPECT_EQ(restored->RepairedStatusFiles()[0]->StatusFileRepair(), TSurveyBackup::sfrPreviousVersion);
+    EXPECT_EQ(statusIds(*restored), (std::vector<std::string>{"4", "9"}));
+    EXPECT_EQ(CampaignOf(*restored).PendingLog().Count(), 1);
+    restored.reset();
+
+    fs::remove(previous);
+    std::unique_ptr<TUserAccountBackup> aside = Reload();
+    ASSERT_EQ(aside->RepairedStatusFiles().size(), 1u);
+    EXPECT_EQ(aside->RepairedStatusFiles()[0]->StatusFileRepair(), TSurveyBackup::sfrSetAside);
+    EXPECT_EQ(statusIds(*aside), (std::vector<std::string>{"9"})) << "the pending change's status";
+    EXPECT_EQ(CampaignOf(*aside).PendingLog().Count(), 1);
+    EXPECT_FALSE(fs::exists(current));
+    EXPECT_TRUE(fs::exists(current.string() + DamagedFileSuffix));
+    aside.reset();
+    EXPECT_TRUE(Reload()->RepairedStatusFiles().empty()) << "set aside once";
+}
+
 TEST_F(UserAccountBackupTest, MergeServerAccountAndAddressBookGroups) {
     std::unique_ptr<TUserAccountBackup> store = MakeStore();
     TUserAccount server;
@@ -380,12 +428,25 @@ TEST_F(UserAccountBackupTest, MergeServerAccountAndAddressBookGroups) {
     EXPECT_TRUE(store->Account().AllowedCampaigns().IsAllowed(44, 2));
     EXPECT_TRUE(store->Account().Settings.CAA);
 
+    // The copies are bound to the respondents held here at once: a synchronisation that stops
+    // before its address-book step leaves no group empty.
+    auto* held = new TRespondent();
+    held->ID = 101;
+    held->ListStatus = rlsContact;
+    store->Account().AddressBook()->Respondents->Add("101", held);
+    extra->Kind = gkUser;
+    extra->Members.Add("101", nullptr);
+
     store->CopyAddressBookGroups(server);
     const TGroup& copied = store->Account().AddressBook()->Root();
     EXPECT_NE(&copied, &server.AddressBook()->Root());
     ASSERT_NE(copied.GroupAt(0), nullptr);
     ASSERT_EQ(copied.GroupAt(0)->ChildCount(), 1);
     EXPECT_EQ(copied.GroupAt(0)->GroupAt(0)->Name, "Members");
+    for (const TGroup* group : {copied.GroupAt(0), copied.GroupAt(0)->GroupAt(0)}) {
+        ASSERT_EQ(group->Members.Count(), 1) << group->Name;
+        EXPECT_EQ(group->Members.ObjectAt(0), held) << group->Name;
+    }
 }
 
 // A status created here (10), posted by a synchronisation whose reply was lost, then deleted here:

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "Commun/AnsiCoder.h"
 #include "Commun/BytesAndFiles.h"
@@ -50,6 +51,8 @@ std::string LocalPath(std::string_view path) {
             c = '/';
     return local;
 }
+
+constexpr const char* BundleHashFile = "hash.txt";
 
 } // namespace
 
@@ -120,8 +123,16 @@ void TFileCollec::WriteFiles(const std::string& baseFolder) const {
     for (int i = 0; i < Count(); ++i)
         if (!IsSafeBundlePath(KeyAt(i)))
             throw EUnsafeResourcePath("The bundle holds a file path that leaves its folder: \"" + KeyAt(i) + "\"");
+    // "hash.txt" says that the bundle is installed: it is written after every other file, and an
+    // installation that stops on the way leaves none, so that the next synchronisation brings the
+    // bundle again.
+    std::vector<int> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < Count(); ++i)
+            if (SameText(LocalPath(KeyAt(i)), BundleHashFile) == (pass == 1))
+                order.push_back(i);
     try {
-        for (int i = 0; i < Count(); ++i) {
+        for (const int i : order) {
             const fs::path target = fs::path(baseFolder + LocalPath(KeyAt(i)));
             const fs::path folder = target.parent_path();
             if (!fs::exists(folder))
@@ -129,11 +140,14 @@ void TFileCollec::WriteFiles(const std::string& baseFolder) const {
             const TBytes content = DecompressBytes(FileAt(i).Bytes);
             std::ofstream out(target, std::ios::binary | std::ios::trunc);
             out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+            out.close();
             if (!out)
-                return;
+                throw Exception("Cannot write the file " + target.string());
         }
-    } catch (const std::exception&) {
-        // The installation stops here; without its "hash.txt" the bundle is downloaded again.
+    } catch (const std::exception& e) {
+        std::error_code ec;
+        fs::remove(fs::path(baseFolder + BundleHashFile), ec);
+        TLogUtil::Log(TLogLevel::Error, "Web resource bundle in " + baseFolder + " not installed: " + e.what());
     }
 }
 
@@ -173,8 +187,8 @@ void SyncWebResources(int kind, const std::string& temporaryFolder, IWebResource
             fs::create_directory(kindFolder, ec);
         const std::string bundleFolder = kindFolder + name + "/";
         std::string localHash = NotInstalledHash;
-        if (fs::is_directory(bundleFolder, ec) && fs::exists(bundleFolder + "hash.txt", ec)) {
-            std::ifstream in(bundleFolder + "hash.txt", std::ios::binary);
+        if (fs::is_directory(bundleFolder, ec) && fs::exists(bundleFolder + BundleHashFile, ec)) {
+            std::ifstream in(bundleFolder + BundleHashFile, std::ios::binary);
             std::getline(in, localHash);
             if (!localHash.empty() && localHash.back() == '\r')
                 localHash.pop_back();

@@ -79,6 +79,11 @@ protected:
         downloads_.push_back(name);
         if (name == "evil")
             return Bundle({{"ok.css", CssBytes}, {"..\\..\\escaped.css", CssBytes}});
+        // The hash comes first, then a file that is no zlib stream, or one whose place a folder holds.
+        if (name == "broken")
+            return Bundle({{"hash.txt", HashBytes}, {"a.css", {1, 2, 3}}});
+        if (name == "blocked")
+            return Bundle({{"hash.txt", HashBytes}, {"d\\a.css", CssBytes}, {"d", CssBytes}});
         return Bundle({{"hash.txt", HashBytes}, {"css/a.css", CssBytes}});
     }
 
@@ -112,6 +117,18 @@ TEST_F(WebResourcesTest, BundlesFollowTheServersList) {
     EXPECT_FALSE(fs::exists(fonts / "stale"));
     EXPECT_TRUE(fs::exists(fonts / "h2"));
     EXPECT_FALSE(fs::exists(dir_ / "up"));
+}
+
+TEST_F(WebResourcesTest, ABundleInstalledPartWayComesAgain) {
+    const fs::path fonts = dir_ / "fonts";
+    list_ = {"broken", "h1", "blocked", "h1"};
+    SyncWebResources(wrkFonts, temp_, *this);
+    EXPECT_FALSE(fs::exists(fonts / "broken" / "hash.txt"));
+    EXPECT_FALSE(fs::exists(fonts / "blocked" / "hash.txt"));
+    EXPECT_TRUE(fs::exists(fonts / "blocked" / "d" / "a.css")) << "the files before the failure stay";
+    downloads_.clear();
+    SyncWebResources(wrkFonts, temp_, *this);
+    EXPECT_EQ(downloads_, (std::vector<std::string>{"broken", "blocked"}));
 }
 
 } // namespace

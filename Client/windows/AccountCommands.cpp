@@ -535,7 +535,7 @@ bool TAccountCommands::SynchronizeAccount() {
             backup->MergeServerAccount(*account);
             backup->CopyAddressBookGroups(*account);
             if (PasswordChangeRequested) {
-                receivedPassword_ = account->Settings.P;
+                receivedAccount_ = std::move(account);
                 PasswordReceived = true;
             }
             account.reset();
@@ -759,6 +759,12 @@ void TAccountCommands::AccountChosen(TUAInfo& account) {
         TUserAccountBackup& loaded = *backup;
         account.AccountBackup = std::move(backup);
         openFailures_.erase(account.IR);
+        if (const std::vector<const TSurveyBackup*> repaired = loaded.RepairedStatusFiles(); !repaired.empty()) {
+            std::string text = AnsiToUtf8(InterfaceText(StatusFilesRepairedMessage));
+            for (const TSurveyBackup* survey : repaired)
+                text += "\r\n" + MarkedToUTF8(survey->Survey().Name);
+            ShowMessageDialog(text, mtWarning, mbOKSet, true);
+        }
         if (resynchronise) {
             MigrationPending = true;
             host_.SetMigrationPending(true);
@@ -796,10 +802,11 @@ void TAccountCommands::ModifyOwnPassword() {
         std::string password;
         TUAInfo* known = host_.SelectedAccount();
         TUserAccountBackup* backup = known != nullptr ? Backup(*known) : nullptr;
-        if (backup != nullptr && dialog.Execute(policy, true, password)) {
-            TUserAccount& account = backup->Account();
-            // The new password goes to the server; the local copy keeps the server's form.
-            const std::string kept = account.Settings.P;
+        if (backup != nullptr && receivedAccount_ && dialog.Execute(policy, true, password)) {
+            // The account goes whole, as the server sent it at this change's login, with the new
+            // password: the accounts it carries keep their passwords, which the account read from
+            // the store no longer holds. The local copy keeps no password.
+            TUserAccount& account = *receivedAccount_;
             account.Settings.P = Utf8ToAnsi(password);
             AddLogSecret(account.Settings.P);
             try {
@@ -808,10 +815,9 @@ void TAccountCommands::ModifyOwnPassword() {
             } catch (const std::exception& e) {
                 ShowMessageDialog(e.what(), mtError, mbOKSet);
             }
-            account.Settings.P = kept;
         }
     }
-    receivedPassword_.clear();
+    receivedAccount_.reset();
     PasswordReceived = false;
     SetProbeAllowed(true);
 }

@@ -56,6 +56,11 @@ inline constexpr const char* MigrationQuestion =
 inline constexpr const char* StoreArchivedQuestion =
     "Tessaly has loaded a file backup.\r\nYou can now resume your work.\r\nWe recommend that you synchronize "
     "your account.";
+// Opening an account whose status file of these surveys could not be read; the survey names follow.
+inline constexpr const char* StatusFilesRepairedMessage =
+    "The respondent statuses of these surveys were damaged on this computer. Their previous copy was read where "
+    "there was one, and the answers not yet sent are kept. Synchronize the account to send them and to load the "
+    "statuses again from the server:";
 inline constexpr const char* PlaceholderPictureFile = "tmpFla.bmp";
 
 // The main window's side of the commands.
@@ -169,7 +174,9 @@ private:
     TPasswordDlg& login_;
     IEditPasswordView& passwordView_;
     TAccountCommandsSetup setup_;
-    std::string receivedPassword_; // never logged
+    // The account as the server sent it at the login of a password change (with the passwords of
+    // the accounts it carries, which the store does not keep); never logged nor stored.
+    std::unique_ptr<TUserAccount> receivedAccount_;
     // The store objects of the linked accounts, by the root number of the account that lists them.
     std::vector<std::pair<int32_t, std::unique_ptr<TUserAccountBackup>>> linked_;
     // Why opening each account (by its root number) failed last.

@@ -97,6 +97,12 @@ public:
             result.LoginComplete = !locked;
             if (sharesBook)
                 result.Account->SharedAddressBooks.Add("9", nullptr);
+            if (!carriedPassword.empty()) {
+                result.Account->Settings.P = "pw-as-sent";
+                auto carried = LinkedAccount();
+                carried->Settings.P = carriedPassword;
+                result.Account->ListV.Add("9", carried.release());
+            }
         }
         return result;
     }
@@ -158,6 +164,15 @@ public:
         return 55;
     }
     void LoadAddressBook(TUserAccount& account) override { log.push_back("retrieve book " + account.Settings.L); }
+    // The passwords an update carries: the account's, then those of its list V.
+    void UpdateUserAccount(const TUserAccount& account) override {
+        std::string passwords = account.Settings.P;
+        for (int i = 0; i < account.ListV.Count(); ++i)
+            passwords += " " + dynamic_cast<const TUserAccount&>(*account.ListV.ObjectAt(i)).Settings.P;
+        updates.push_back(passwords);
+    }
+    std::vector<std::string> updates;
+    std::string carriedPassword; // the login's account carries account 9 with this password
     std::vector<std::string> log;
     bool locked = false;
     bool surveyWithdrawn = false;
@@ -272,8 +287,19 @@ public:
 class TNoRecovery : public IPasswordRecoveryView {
     void ShowModal(TPasswordRecoveryForm& form) override { form.BtnCancelClick(); }
 };
+// Cancels, or confirms the password it is given.
 class TNoPassword : public IEditPasswordView {
-    void ShowModal(TEditPasswordDialog& dialog) override { dialog.CancelClick(); }
+public:
+    void ShowModal(TEditPasswordDialog& dialog) override {
+        if (typed.empty()) {
+            dialog.CancelClick();
+            return;
+        }
+        dialog.SetPassword(typed);
+        dialog.SetConfirm(typed);
+        dialog.OkClick();
+    }
+    std::string typed;
 };
 
 class AccountCommandsTest : public ::testing::Test {
@@ -1099,6 +1125,30 @@ TEST_F(AccountCommandsTest, ServerCommandsOnAnUnopenedAccountSayWhy) {
         EXPECT_GT(messages_.Texts()[0].size(), std::string(UnopenedAccountMessage).size() + 2);
         EXPECT_EQ(loginView_.shows, 0);
     }
+}
+
+// After a restart the accounts an account carries come back from the store without their
+// passwords: a password change sends them as the server gave them, never blank.
+TEST_F(AccountCommandsTest, APasswordChangeAfterARestartKeepsTheCarriedAccountsPasswords) {
+    server_.carriedPassword = "Carried-Pw-5521";
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->LoadNewAccountInfo();
+    CommitNewFiles(data_);
+    TUAInfo entry(data_, nullptr);
+    entry.I = entry.IR = 7;
+    entry.L = "alice";
+    commands_->AccountChosen(entry);
+    auto* backup = dynamic_cast<TUserAccountBackup*>(entry.AccountBackup.get());
+    ASSERT_NE(backup, nullptr);
+    ASSERT_EQ(backup->Account().ListV.Count(), 1);
+    EXPECT_EQ(dynamic_cast<TUserAccount&>(*backup->Account().ListV.ObjectAt(0)).Settings.P, "");
+
+    host_->selected = &entry;
+    passwordView_.typed = "New-Pw-2024-xyz";
+    loginView_.typing = {{"alice", "pw"}};
+    commands_->ModifyOwnPassword();
+    EXPECT_EQ(server_.updates, std::vector<std::string>{"New-Pw-2024-xyz Carried-Pw-5521"});
+    EXPECT_EQ(backup->Account().Settings.P, "") << "the local copy keeps no password";
 }
 
 // A client information cut in half: the start keeps it aside, lists again the accounts whose files

@@ -223,7 +223,10 @@ std::vector<TOwnFieldQuestion> CollectOwnFieldQuestions(const TObjectCollection&
         TOwnFieldQuestion own;
         own.Question = question;
         if (const auto* urlParam = dynamic_cast<const TURLParamQuestionItem*>(question)) {
-            own.Hidden = urlParam->GetNonVisibleTextItem();
+            // A parameter question that lost its hidden text has no field to read: it is left out,
+            // so that the survey's other questions are still served.
+            own.Hidden = urlParam->ChildCount() > 0 ? dynamic_cast<TNonVisibleTextItem*>(urlParam->GetChild(0))
+                                                    : nullptr;
             if (own.Hidden == nullptr)
                 continue;
             own.Kind = TOwnFieldQuestion::URLParameter;

@@ -69,6 +69,24 @@ TEST(AnswerStepIntake, RatingsUrlParametersAndPictureChoices) {
     }
 }
 
+// A URL parameter question whose hidden text is gone (a damaged document) is left out: the other
+// questions of the survey are still taken.
+TEST(AnswerStepIntake, AUrlParameterWithoutItsHiddenTextIsLeftOut) {
+    TIntakeTables t;
+    t.tables.AddQuestion("TURLParamQuestionItem", 8, "Q8");
+    t.tables.IndexAnswers();
+    std::vector<TOwnFieldQuestion> own;
+    ASSERT_NO_THROW(own = CollectOwnFieldQuestions(t.tables.Questions));
+    ASSERT_EQ(own.size(), 3u);
+    for (const TOwnFieldQuestion& question : own)
+        EXPECT_NE(question.QuestionID, 8);
+    ASSERT_NO_THROW(TAnswerStepIndex(t.tables.Questions, t.survey.LogicTree()));
+
+    TRespondentStatus status(1);
+    t.Store(status, {"TQuestionItem=6", "TStarsContainerItemX6_60=3", "TQuestionItem=8"});
+    EXPECT_TRUE(IsAnswerSelected(status, 63));
+}
+
 TEST(AnswerStepIntake, ConditionsOnThePageSettleWhateverThePostingOrder) {
     // Single choices 11 (answers 111, 112), 12 (121, 122) shown when 111 is chosen, and 13 (131,
     // 132) shown when 121 is chosen; posted last to first, so that the chain takes two passes.

@@ -65,6 +65,8 @@ void ConfigureLogging(const std::string& configFile, const std::string& logFile)
     }
     if (RootLoggerNeedsAppender())
         AddDefaultRollingAppender(logFile, "oxbrow", 10000000, 5);
+    // The lines the session and the views log through the front end go to this log too.
+    TLogUtil::WriteToConfiguredLog();
     RootLog(TLogLevel::Info, LogStartLine);
 }
 

@@ -42,7 +42,7 @@ void CreateWorkFolders(const TClientFolders& folders);
 
 // The logging set-up: section "logs" of the configuration file, then, when the root logger is on
 // and has no appender, a rolling file on logFile (appending, 10,000,000 bytes, 5 backups, threshold
-// INFO, layout "%d [%5p] %m"); then the start line.
+// INFO, layout "%d [%5p] %m"); the front end TLogUtil writes to that log; then the start line.
 void ConfigureLogging(const std::string& configFile, const std::string& logFile);
 inline constexpr const char* LogStartLine =
     "Log system configured for client version 14.0.3.471 (internal : 14.0.3)";

@@ -1,5 +1,6 @@
 #include "Client/windows/ClientStartup.h"
 #include "session/SoapTransport.h"
+#include "Commun/LogUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace oxbrow {
 namespace {
@@ -26,6 +28,30 @@ TEST(ClientStartup, FoldersOfOneProgramFolder) {
     EXPECT_EQ(f.ProxyPassPhraseFile, f.DataFolder + "proxy-pass-phrase");
     // Another program folder has its own data.
     EXPECT_NE(ClientFolders("/opt/other/oxbrow", "/d").DataFolder, ClientFolders("/opt/field/oxbrow", "/d").DataFolder);
+}
+
+// The client's log takes what the session and the views log through the front end, also when the
+// configured file cannot be opened.
+TEST(ClientLogging, FrontEndLinesReachTheClientsLog) {
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_client_log_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "logs");
+    {
+        std::ofstream ini(dir / "kivoscope.ini", std::ios::binary);
+        ini << "[logs]\nlogkit.rootLogger=INFO, R\nlogkit.appender.R=logkit.RollingFileAppender\n"
+               "logkit.appender.R.File="
+            << (dir / "gone" / "r.log").string() << "\n";
+    }
+    const fs::path log = dir / "logs" / "oxbrow.log";
+    ConfigureLogging((dir / "kivoscope.ini").string(), log.string());
+    TLogUtil::Log(TLogLevel::Error, "The transaction number was not stored: disk full");
+    TLogUtil::LogPersonalDataAction("7", "12", "", "", "", "", true, 0, "");
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(LogStartLine), std::string::npos) << text;
+    EXPECT_NE(text.find("} The transaction number was not stored: disk full"), std::string::npos) << text;
+    EXPECT_NE(text.find("UA: 7 - S: 12 - DPVisible: True - Action: Dataview Access"), std::string::npos) << text;
+    fs::remove_all(dir);
 }
 
 // While the client runs, a server may stay silent for 500 s before a call fails; a process that

@@ -58,3 +58,12 @@ add_test(NAME client_page_messages
           --seeder $<TARGET_FILE:client_survey_seeder>)
 set_tests_properties(client_page_messages PROPERTIES TIMEOUT 600 LABELS client
   ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")
+# A status file damaged between two starts: the account opens, the client says so in the interface
+# language, and the next synchronisation sends the unsent answers and loads the statuses again
+# (tests/client/client_status_file_test.py).
+add_test(NAME client_status_file
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/client/client_status_file_test.py
+          --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR} --program $<TARGET_FILE:oxbrow>
+          --seeder $<TARGET_FILE:client_survey_seeder>)
+set_tests_properties(client_status_file PROPERTIES TIMEOUT 600 LABELS client
+  ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")
