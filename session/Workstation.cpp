@@ -143,8 +143,6 @@ pid_t SpawnCommand(const std::string& command, std::atomic<pid_t>* running) {
 
 } // namespace
 
-bool StartDetachedCommand(const std::string& command) { return SpawnCommand(command, nullptr) != 0; }
-
 void SetTouchKeyboardLauncher(TProgramLauncher launcher) {
     std::lock_guard lock(TouchKeyboard().Lock);
     TouchKeyboard().Launcher = std::move(launcher);

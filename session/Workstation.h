@@ -23,7 +23,8 @@ std::string NewGUIDString();
 // Starts a command without waiting for it; false when it cannot be started.
 using TProgramLauncher = std::function<bool(const std::string& command)>;
 // Replaces the launcher of the touch keyboard (an empty one restores the platform's own, which
-// starts the command's program once and again only after it has ended).
+// starts the command's program, searched on PATH when it names no folder, with the command's
+// arguments, once, and again only after it has ended).
 void SetTouchKeyboardLauncher(TProgramLauncher launcher);
 // The command of the touch keyboard (empty: the default).
 void SetTouchKeyboardCommand(std::string command);
@@ -31,9 +32,6 @@ std::string TouchKeyboardCommand();
 // Told, once per run, when the touch keyboard's command cannot be started (its program is not
 // installed); it may be called on any thread.
 void SetTouchKeyboardMissingReporter(std::function<void(const std::string& command)> reporter);
-// The platform's launcher: the command's program (searched on PATH when it names no folder) is
-// started with the command's arguments and reaped when it ends.
-bool StartDetachedCommand(const std::string& command);
 
 // The touch-keyboard flag, set by the main window from the keyboard choice; false at start.
 void SetTouchKeyboardMode(bool on);

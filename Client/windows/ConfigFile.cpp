@@ -108,10 +108,6 @@ void TakeOverTransNums(const std::string& programConfigFile, const std::string& 
             user.WriteString(ConfigSectionNumBackUp, key, program.ReadString(ConfigSectionNumBackUp, key, ""));
 }
 
-TClientConfiguration ReadConfiguration(const std::string& configFile, const TGuidMaker& makeGuid) {
-    return ReadConfiguration(configFile, std::string(), makeGuid);
-}
-
 TClientConfiguration ReadConfiguration(const std::string& programConfigFile, const std::string& userConfigFile,
                                        const TGuidMaker& makeGuid) {
     TConfigLayers ini(programConfigFile, userConfigFile);

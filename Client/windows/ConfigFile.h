@@ -65,12 +65,14 @@ std::string NewInstallationIdentifier();
 // AutoSaveInterval are converted strictly: a value that is not an integer raises EConvertError.
 // The auto-save interval always fits the timer: a negative one reads as the default, a longer one
 // as MaxAutoSaveMinutes.
-TClientConfiguration ReadConfiguration(const std::string& configFile, const TGuidMaker& makeGuid = {});
 // The same over two files: the user's own (written by the client: the first-start template, the
 // identifier, transaction numbers, the proxy password) and the installation's beside the program
 // (read only). A key the user's file holds wins; the identifier is written to the user's file.
 TClientConfiguration ReadConfiguration(const std::string& programConfigFile, const std::string& userConfigFile,
                                        const TGuidMaker& makeGuid = {});
+inline TClientConfiguration ReadConfiguration(const std::string& configFile, const TGuidMaker& makeGuid = {}) {
+    return ReadConfiguration(configFile, std::string(), makeGuid);
+}
 
 // The ini file whose section is to be read: the user's when it holds the section, else the
 // installation's.

@@ -49,7 +49,7 @@ bool ProbeServiceAddress(const std::string& serverURL, std::string& errorText,
     return false;
 }
 
-TConnectionProbe::TConnectionProbe() {
+TConnectionProbe::TConnectionProbe() : TConnectionProbe(TProbeCall()) {
     call_ = [cancelled = std::shared_ptr<const std::atomic<bool>>(cancelled_)](const std::string& url,
                                                                             std::string& errorText) {
         return ProbeServiceAddress(url, errorText, cancelled);
