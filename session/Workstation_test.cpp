@@ -68,7 +68,7 @@ TEST(Workstation, TouchKeyboardCommandStartsFromThePathAndAMissingOneIsSaidOnce)
     const std::filesystem::path marks = dir / "marks";
     {
         std::ofstream script(dir / "fake-keyboard");
-        script << "#!/bin/sh\necho \"$1\" >> '" << marks.string() << "'\nsleep 3\n";
+        script << "#!/bin/sh\necho \"$1\" >> '" << marks.string() << "'\nsleep 1\n";
     }
     std::filesystem::permissions(dir / "fake-keyboard", std::filesystem::perms::owner_all);
     const char* oldPath = std::getenv("PATH");
@@ -89,6 +89,8 @@ TEST(Workstation, TouchKeyboardCommandStartsFromThePathAndAMissingOneIsSaidOnce)
     EXPECT_EQ(all, "--shown\n");
     EXPECT_TRUE(missing.empty());
 
+    // Once the keyboard has ended, the next field starts one again: here one that is not installed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     SetTouchKeyboardCommand("no-such-keyboard-program");
     ShowTouchKeyboard();
     ShowTouchKeyboard();

@@ -123,8 +123,9 @@ TEST(ClientStartup, TheEarlierDataFolderIsTakenOverWhenItIsSafe) {
 
     reset();
     {
-        TInstanceLock running(InstanceLockPath(f.UserFolder, fs::path(earlier.parent_path()).filename().string()));
-        ASSERT_TRUE(running.Acquired());
+        TInstanceLock earlierClient(
+            InstanceLockPath(f.UserFolder, fs::path(earlier.parent_path()).filename().string()));
+        ASSERT_TRUE(earlierClient.Acquired());
         EXPECT_NE(AdoptEarlierDataFolder(f, running).find("in use"), std::string::npos);
         EXPECT_FALSE(fs::exists(data));
     }

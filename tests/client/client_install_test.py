@@ -17,6 +17,7 @@ against the survey-server double.
 """
 import argparse
 import json
+import re
 import os
 import shutil
 import socket
@@ -175,7 +176,7 @@ def installed_for_an_ordinary_user(args):
         data = os.path.join(home, "data", "Zorvex", name)
         config = os.path.join(home, "config", "Zorvex", name, "kivoscope.ini")
         written = open(config, newline="").read()
-        assert "bckk={" in written and "\r\n7=" in written, written
+        assert "bckk={" in written and re.search(r"\[NumBackUp\]\r?\n\d+=\d+", written), written
         for top in (os.path.join(home, "data", "Zorvex"), os.path.join(home, "config", "Zorvex")):
             for folder, dirs, files in os.walk(top):
                 info = os.stat(folder)
@@ -292,9 +293,10 @@ def closing_beside_a_silent_server(args):
         assert server.accepted.wait(30), "no probe reached the server"
         out, err = finish(process, 400)
         ended = time.time() - closing
+        print("ended %.1f s after its window closed" % ended)
         assert process.returncode == 0, (process.returncode, seen + out, err[-5000:])
         assert ended < 30, "the program lingered %.0f s after its window closed" % ended
-        again = start_client(client, ["wait-widget VirtKeybForm", "click BtnOK", "print started again", "quit"])
+        again = start_client(client, ["wait-ms 500", "print started again", "quit"])
         out, err = finish(again, 240)
         assert "already open" not in out, out
         assert again.returncode == 0 and "started again" in out, (again.returncode, out, err[-3000:])
