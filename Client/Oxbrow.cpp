@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,6 +50,7 @@
 #include "session/OxbrowInfo.h"
 #include "session/SoapTransport.h"
 #include "session/UserAccountBackup.h"
+#include "session/Workstation.h"
 #include "session/ZorvSynaUtil.h"
 #include "updater/InstanceLock.h"
 #include "updater/LanguageChoice.h"
@@ -277,16 +280,23 @@ TLiveUpdateContext LiveUpdateContext(TClientRun& run, const std::string& userDat
 
 // The deferred start-up step; false when the program is to end.
 bool DeferredStart(TClientRun& run) {
-    if (!std::filesystem::exists(run.Folders.ConfigFile)) {
+    // The installation's configuration beside the program is only read; what the client writes
+    // (the first start's answers included) goes to the user's own file.
+    const auto configured = [&run] {
+        return std::filesystem::exists(run.Folders.ConfigFile) || std::filesystem::exists(run.Folders.UserConfigFile);
+    };
+    if (!configured()) {
         TServerAddressProbe probe([] { std::exit(1); }, run.Connection.get());
         TPromptServerURL prompt(probe, *run.PromptView);
-        if (!prompt.Execute(run.Folders.ConfigFile, ConfigSectionNumBackUp, ClientTemplateMode, false))
+        if (!prompt.Execute(run.Folders.UserConfigFile, ConfigSectionNumBackUp, ClientTemplateMode, false))
             return false;
     }
-    if (std::filesystem::exists(run.Folders.ConfigFile)) {
+    if (configured()) {
         try {
-            run.Configuration = ReadConfiguration(run.Folders.ConfigFile);
+            run.Configuration = ReadConfiguration(run.Folders.ConfigFile, run.Folders.UserConfigFile);
+            TakeOverTransNums(run.Folders.ConfigFile, run.Folders.UserConfigFile);
             run.Main->SetInstallationKey(run.Configuration.InstallationKey);
+            SetTouchKeyboardCommand(run.Configuration.TouchKeyboard);
             if (run.Configuration.AutoSaveEnabled) {
                 run.AutoSaveTimer.setInterval(static_cast<int>(run.Configuration.AutoSaveIntervalMs));
                 run.AutoSaveTimer.start();
@@ -295,7 +305,7 @@ bool DeferredStart(TClientRun& run) {
                                     LocalServerFirstPort(run.Configuration.LocalHttpPort));
             run.Manager = std::make_unique<TComManager>(run.Configuration.ServerURL, TConnectionForm::AskRetryConnection,
                                                         run.Configuration.ProxyHttp11, ConfigSectionNumBackUp,
-                                                        run.Folders.ConfigFile);
+                                                        run.Folders.UserConfigFile);
             TConnectionForm& connection = *run.Connection;
             run.Manager->SetProgressCallbacks(
                 [&connection](int maximum, const std::string& message) {
@@ -374,9 +384,18 @@ bool DeferredStart(TClientRun& run) {
     return true;
 }
 
+// The folder holding the stored interface language: the data folder, or before the first start of
+// this version the earlier one it is about to take over.
+std::string LanguageFolder(const TClientFolders& folders) {
+    std::error_code error;
+    if (!std::filesystem::exists(folders.DataFolder, error) && std::filesystem::is_directory(folders.EarlierDataFolder, error))
+        return folders.EarlierDataFolder;
+    return folders.DataFolder;
+}
+
 int RunClient(int argc, char** argv) {
     // The interface language chosen in an earlier run, before any text is read.
-    ApplyStoredInterfaceLanguage(ClientFolders(ProgramFile(), ZorvexDataFolder()).DataFolder, ProgramFile());
+    ApplyStoredInterfaceLanguage(LanguageFolder(ClientFolders(ProgramFile(), ZorvexDataFolder())), ProgramFile());
     InitLanguageTables();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Until the window system answers, the toolkit's messages are held: when it fails, the user
@@ -395,25 +414,50 @@ int RunClient(int argc, char** argv) {
     StartUiScriptMessages();
 
     const std::string userData = ZorvexDataFolder();
-    run.Folders = ClientFolders(ProgramFile(), userData);
-    run.ChosenLanguage = ReadLanguageChoice(run.Folders.DataFolder);
-    const std::string lockFolder = userData.empty() ? run.Folders.DataFolder : userData;
-    TInstanceLock instance(InstanceLockPath(lockFolder, run.Folders.InstanceName));
+    run.Folders = ClientFolders(ProgramFile(), userData, ZorvexConfigFolder());
+    run.ChosenLanguage = ReadLanguageChoice(LanguageFolder(run.Folders));
+    // The per-user folder receives the instance lock and the data folders: it is the user's alone.
+    std::string reason;
+    if (const TFolderCheck check = MakePrivateFolder(run.Folders.UserFolder, reason); check != TFolderCheck::fcPrivate) {
+        ShowMessageDialog(FolderRefusedText(check, run.Folders.UserFolder, reason), mtError, mbOKSet, true);
+        return 1;
+    }
+    TInstanceLock instance(InstanceLockPath(run.Folders.UserFolder, run.Folders.InstanceName));
     if (!instance.Acquired()) {
         if (!instance.CannotCreate().empty())
-            ShowMessageDialog(DataFolderNotWritableText(lockFolder, instance.CannotCreate()), mtError, mbOKSet, true);
+            ShowMessageDialog(DataFolderNotWritableText(run.Folders.UserFolder, instance.CannotCreate()), mtError,
+                              mbOKSet, true);
         else
             ShowMessageDialog(AlreadyOpenMessage(), mtWarning, mbOKSet);
         return 1;
     }
+    const std::string adopted = AdoptEarlierDataFolder(run.Folders, [&run](const std::string& name) {
+        return IsInstanceLocked(InstanceLockPath(run.Folders.UserFolder, name));
+    });
+    if (const TFolderCheck check = MakePrivateFolder(run.Folders.DataFolder, reason); check != TFolderCheck::fcPrivate) {
+        ShowMessageDialog(FolderRefusedText(check, run.Folders.DataFolder, reason), mtError, mbOKSet, true);
+        return 1;
+    }
+    // The user's settings (the signing key among them) are theirs alone too.
+    for (const std::string& folder : {std::filesystem::path(run.Folders.UserConfigFolder).parent_path().parent_path().string(),
+                                      run.Folders.UserConfigFolder}) {
+        if (const TFolderCheck check = MakePrivateFolder(folder, reason); check != TFolderCheck::fcPrivate) {
+            ShowMessageDialog(FolderRefusedText(check, folder, reason), mtError, mbOKSet, true);
+            return 1;
+        }
+    }
     CreateWorkFolders(run.Folders);
     run.LiveUpdate = LiveUpdateContext(run, userData);
     RefreshUpdater(run.LiveUpdate);
-    ConfigureLogging(run.Folders.ConfigFile, run.Folders.LogFile);
+    ConfigureLogging(ConfigFileWithSection(run.Folders.ConfigFile, run.Folders.UserConfigFile, ConfigSectionLogs),
+                     run.Folders.LogFile);
+    if (!adopted.empty())
+        RootLog(TLogLevel::Info, adopted);
     Randomize();
     QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     // No pass phrase is built in: the installation's own is kept in its data folder.
-    SetHttpHelperSettings({run.Folders.ProgramFolder, "", nullptr, run.Folders.ProxyPassPhraseFile});
+    SetHttpHelperSettings(
+        {run.Folders.ProgramFolder, "", nullptr, run.Folders.ProxyPassPhraseFile, run.Folders.UserConfigFile});
 
     int status = 0;
     try {
@@ -450,6 +494,19 @@ int RunClient(int argc, char** argv) {
         run.PromptView = CreateQtPromptServerURLView();
         run.LanguageView = CreateQtLanguageSelectView();
 
+        // A keyboard that cannot be started is said once, on the main thread (a page's request for
+        // it comes on the local server's).
+        SetTouchKeyboardMissingReporter([window = run.MainWindow](const std::string& command) {
+            RootLog(TLogLevel::Warn, "The on-screen keyboard " + command + " could not be started");
+            QMetaObject::invokeMethod(window, [command] {
+                GuardEvent("On-screen keyboard", [&] {
+                    std::string text = InterfaceText(TouchKeyboardMissingMessage);
+                    if (const size_t at = text.find("%s"); at != std::string::npos)
+                        text.replace(at, 2, command);
+                    ShowMessageDialog(text, mtWarning, mbOKSet);
+                });
+            }, Qt::QueuedConnection);
+        });
         QObject::connect(&run.ProbeTimer, &QTimer::timeout, [&run] {
             GuardEvent("Connection probe", [&run] { run.Probe.StartProbe(); }, TEventErrorDisplay::LogOnly);
         });
@@ -472,8 +529,10 @@ int RunClient(int argc, char** argv) {
         ShowMessageDialog(InterfaceText(TranslationsOutOfDateMessage), mtError, mbOKSet);
         status = 1;
     }
+    SetTouchKeyboardMissingReporter(nullptr);
     SetProbeAllowed(false);
-    run.Probe.Wait();
+    // A probe of a server that does not answer is ended, not waited for.
+    run.Probe.Cancel();
     run.Commands.reset();
     run.SurveyView.reset();
     run.StoreProgress.reset();
@@ -499,6 +558,8 @@ bool DisplayConfigured() {
 } // namespace oxbrow
 
 int main(int argc, char** argv) {
+    // What the client keeps (answers, logs, printable pages) is its user's alone.
+    ::umask(077);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {

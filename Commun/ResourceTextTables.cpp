@@ -935,6 +935,13 @@ const TTextPair WordedTexts[] = {
      "%d fichier(s) de r\xE9ponses non synchronis\xE9" "es avec le serveur ne peu(ven)t pas \xEAtre lu(s)."},
     // The messages of the connection window.
     {"Server connection has failed. Try again?", "La connexion au serveur a \xE9" "chou\xE9. R\xE9" "essayer ?"},
+    {"No on-screen keyboard could be started: \"%s\" is not installed.\r\nInstall it (the Debian package "
+     "onboard), or name the keyboard's command in kivoscope.ini (TouchKeyboard= in the section [Init]).",
+     "Aucun clavier \xE0 l'\xE9" "cran n'a pu \xEAtre d\xE9marr\xE9 : \"%s\" n'est pas install\xE9.\r\n"
+     "Installez-le (le paquet Debian onboard), ou indiquez la commande du clavier dans kivoscope.ini "
+     "(TouchKeyboard= dans la section [Init])."},
+    {"Tessaly could not write or read one of its files on this computer:",
+     "Tessaly n'a pas pu \xE9" "crire ou lire l'un de ses fichiers sur cet ordinateur :"},
     {"Your account is already open on another workstation.\n\rYou may not connect to the same account from two "
      "workstations simultaneously.",
      "Votre compte est d\xE9j\xE0 ouvert sur un autre poste.\n\rVous ne pouvez pas vous connecter au m\xEAme compte "
@@ -969,6 +976,11 @@ const TTextPair WordedTexts[] = {
     // The start of the program.
     {"Tessaly cannot start: its data folder cannot be written.",
      "Tessaly ne peut pas d\xE9marrer : son dossier de donn\xE9" "es n'est pas accessible en \xE9" "criture."},
+    {"Tessaly cannot start: its data folder belongs to another user.",
+     "Tessaly ne peut pas d\xE9marrer : son dossier de donn\xE9" "es appartient \xE0 un autre utilisateur."},
+    {"Tessaly cannot start: other users can write to its data folder.",
+     "Tessaly ne peut pas d\xE9marrer : d'autres utilisateurs peuvent \xE9" "crire dans son dossier de "
+     "donn\xE9" "es."},
     {"Translations files for this application are not up to date. This application is about to close, please "
      "restart it and then select the language you want.",
      "Les fichiers de traduction de cette application ne sont pas \xE0 jour. L'application va se fermer, veuillez "

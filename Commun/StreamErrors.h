@@ -3,6 +3,8 @@
 // file that cannot be opened or created, and a read, write or move that the system refuses. A
 // caller that must tell a failing disk from a damaged file tests for these; everyone else catches
 // them as EStreamError.
+#include <exception>
+
 #include "Commun/Exception.h"
 
 namespace oxbrow {
@@ -18,5 +20,10 @@ class EInOutError : public EStreamError {
 public:
     using EStreamError::EStreamError;
 };
+
+// A file of this computer that could not be opened, created, read or written.
+inline bool IsLocalFileFailure(const std::exception& e) {
+    return dynamic_cast<const EFOpenError*>(&e) != nullptr || dynamic_cast<const EInOutError*>(&e) != nullptr;
+}
 
 } // namespace oxbrow

@@ -39,6 +39,7 @@ struct TExchange {
     int NoProgressMs = 0;
     std::chrono::steady_clock::time_point PeriodStart;
     curl_off_t PeriodBytes = 0;
+    const std::atomic<bool>* Cancel = nullptr; // the post ends when it is set
 };
 
 // A period of the no-progress time-out must move at least this many bytes, both ways together:
@@ -47,6 +48,10 @@ constexpr curl_off_t MinProgressBytes = 1024;
 
 int WatchProgress(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
     auto& exchange = *static_cast<TExchange*>(user);
+    if (exchange.Cancel != nullptr && exchange.Cancel->load()) {
+        exchange.Error = std::make_exception_ptr(EHttpPortError("The call was cancelled"));
+        return 1;
+    }
     const auto now = std::chrono::steady_clock::now();
     const curl_off_t moved = received + sent;
     if (moved - exchange.PeriodBytes >= MinProgressBytes) {
@@ -164,7 +169,10 @@ std::string CurlHeaderLine(const std::string& line) {
 
 class TCurlHttpPort final : public IHttpPort {
 public:
-    explicit TCurlHttpPort(size_t maxReplyBytes) : maxReplyBytes_(maxReplyBytes) { GlobalInit(); }
+    TCurlHttpPort(size_t maxReplyBytes, std::shared_ptr<const std::atomic<bool>> cancel)
+        : maxReplyBytes_(maxReplyBytes), cancel_(std::move(cancel)) {
+        GlobalInit();
+    }
     ~TCurlHttpPort() override { Disconnect(); }
 
     THttpReply Post(const THttpPost& post) override {
@@ -194,6 +202,7 @@ public:
         exchange.MaxReplyBytes = maxReplyBytes_;
         exchange.NoProgressMs = std::max(timeouts.Send, timeouts.Receive);
         exchange.PeriodStart = std::chrono::steady_clock::now();
+        exchange.Cancel = cancel_.get();
         char errorText[CURL_ERROR_SIZE] = {};
         // The handle keeps the options between posts: none may point at this frame's objects.
         struct TDetach {
@@ -271,12 +280,13 @@ private:
 
     CURL* curl_ = nullptr;
     size_t maxReplyBytes_;
+    std::shared_ptr<const std::atomic<bool>> cancel_;
 };
 
 } // namespace
 
-std::unique_ptr<IHttpPort> NewCurlHttpPort(size_t maxReplyBytes) {
-    return std::make_unique<TCurlHttpPort>(maxReplyBytes);
+std::unique_ptr<IHttpPort> NewCurlHttpPort(size_t maxReplyBytes, std::shared_ptr<const std::atomic<bool>> cancel) {
+    return std::make_unique<TCurlHttpPort>(maxReplyBytes, std::move(cancel));
 }
 
 } // namespace oxbrow

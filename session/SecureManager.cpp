@@ -13,6 +13,7 @@
 #include "Commun/RunTimeText.h"
 #include "Commun/StringCoding.h"
 #include "Commun/Stream.h"
+#include "Commun/StreamErrors.h"
 #include "Commun/StringList.h"
 #include "respondents/UserAccount.h"
 #include "session/SessionExceptions.h"
@@ -277,6 +278,13 @@ void TSOAPSecureManager::mDealWithTCMExceptions(TCMException& e) {
 
 void TSOAPSecureManager::mDealWithOtherExceptions(const std::exception& e) {
     if (dynamic_cast<const UnlockedFromSruveyException*>(&e)) {
+        Retry = false;
+        return;
+    }
+    // A file of the client's that cannot be written or read is no failure of the connection:
+    // another try would not mend it, and the user is not asked about the server.
+    if (IsLocalFileFailure(e)) {
+        LastErrorMessage = e.what();
         Retry = false;
         return;
     }

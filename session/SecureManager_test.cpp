@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Commun/StreamErrors.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -203,6 +205,32 @@ TEST_F(SecureManagerTest, RetryTable) {
             EXPECT_EQ(lastMessage, "\n\rSOAP request was modified between client and server.");
         }
     }
+}
+
+// The transaction number's file cannot be written (a folder the user cannot write): the call ends
+// at once with the file's own error; it is neither tried again nor asked about as a failure of the
+// connection to the server.
+TEST_F(SecureManagerTest, AnUnwritableTransNumFileIsNoConnectionFailure) {
+    std::filesystem::create_directories(ini_ + ".transnum"); // a folder where the file is written
+    size_t questions = 0;
+    auto m = Make("http://server/x", [&](const std::string&) {
+        ++questions;
+        return true;
+    });
+    int tries = 0;
+    try {
+        m->RunCall([&] {
+            ++tries;
+            m->Secure->ErrorNo = 0;
+            m->Secure->IDUserAccount = 42;
+            m->Secure->TransNum = 1187;
+        });
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EFOpenError& e) {
+        EXPECT_NE(std::string(e.what()).find(ini_ + ".transnum"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(questions, 0u);
 }
 
 TEST_F(SecureManagerTest, SessionErrorAfterNetworkFailureCarriesTheEarlierMessage) {

@@ -95,7 +95,7 @@ public:
 
     void CreateEmptyFile(const std::string& path) override {
         // An empty file has no bytes to put on the disk; its name goes with the folder's next sync.
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0)
             throw EStreamError("Cannot create file \"" + path + "\". " + std::strerror(errno));
         if (::close(fd) != 0)

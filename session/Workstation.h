@@ -8,8 +8,9 @@
 namespace oxbrow {
 
 inline constexpr const char* InstanceSemaphorePrefix = "KivoscopeMobileSem_";
-inline constexpr const char* TouchKeyboardProgram =
-    "C:\\Program Files\\Common Files\\Microsoft Shared\\ink\\TabTip.exe";
+// The on-screen keyboard of touch mode: a command (a program found on PATH or given by its path,
+// then its arguments, separated by blanks), the setting Init/TouchKeyboard of the configuration.
+inline constexpr const char* DefaultTouchKeyboardCommand = "onboard";
 
 // "KivoscopeMobileSem_" and the program's folder (up to and with its last separator), every ":"
 // made "-", every separator made "_" and every blank removed.
@@ -19,10 +20,18 @@ std::string GetInstanceSemaphoreName(std::string_view programFileName);
 // no random bytes can be had.
 std::string NewGUIDString();
 
-// Starts a program with no parameters, without waiting for it; false when it cannot be started.
-using TProgramLauncher = std::function<bool(const std::string& program)>;
-// Replaces the launcher of the touch keyboard (an empty one restores the platform's own).
+// Starts a command without waiting for it; false when it cannot be started.
+using TProgramLauncher = std::function<bool(const std::string& command)>;
+// Replaces the launcher of the touch keyboard (an empty one restores the platform's own, which
+// starts the command's program, searched on PATH when it names no folder, with the command's
+// arguments, once, and again only after it has ended).
 void SetTouchKeyboardLauncher(TProgramLauncher launcher);
+// The command of the touch keyboard (empty: the default).
+void SetTouchKeyboardCommand(std::string command);
+std::string TouchKeyboardCommand();
+// Told, once per run, when the touch keyboard's command cannot be started (its program is not
+// installed); it may be called on any thread.
+void SetTouchKeyboardMissingReporter(std::function<void(const std::string& command)> reporter);
 
 // The touch-keyboard flag, set by the main window from the keyboard choice; false at start.
 void SetTouchKeyboardMode(bool on);

@@ -6,6 +6,8 @@
 #include <openssl/rand.h>
 #include <unistd.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <cstring>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -327,11 +329,30 @@ namespace {
 
 constexpr size_t InstallationPassPhraseLength = 39;
 
+// The pass phrase is read only from a plain file of the user's own, which is made readable and
+// writable by its owner alone; a link, another user's file or anything else is refused and logged.
 std::string ReadPassPhraseFile(const std::string& file, bool& missing) {
     missing = false;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         missing = errno == ENOENT;
+        if (errno == ELOOP)
+            TLogUtil::Log(TLogLevel::Error, "The pass-phrase file " + file + " is refused: it is a link");
+        return std::string();
+    }
+    struct stat info{};
+    std::string refused;
+    if (::fstat(fd, &info) != 0)
+        refused = std::strerror(errno);
+    else if (!S_ISREG(info.st_mode))
+        refused = "it is not a plain file";
+    else if (info.st_uid != ::geteuid())
+        refused = "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    else if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0)
+        refused = std::string("others can read it and its mode cannot be changed: ") + std::strerror(errno);
+    if (!refused.empty()) {
+        ::close(fd);
+        TLogUtil::Log(TLogLevel::Error, "The pass-phrase file " + file + " is refused: " + refused);
         return std::string();
     }
     std::string text;
@@ -421,7 +442,10 @@ bool ReadProxySettings(TProxySettings& settings, std::string_view scheme) {
     const THttpHelperSettings helper = HttpHelperSettings();
     bool askSystem = true;
     try {
-        const std::string configFile = helper.ProgramFolder + "kivoscope.ini";
+        std::string configFile = helper.ProgramFolder + "kivoscope.ini";
+        if (!helper.UserConfigFile.empty() && std::filesystem::exists(helper.UserConfigFile) &&
+            TIniFile(helper.UserConfigFile).SectionExists(ProxySection))
+            configFile = helper.UserConfigFile;
         if (std::filesystem::exists(configFile)) {
             TIniFile ini(configFile);
             const std::string typed = ini.ReadString(ProxySection, "Password", "");

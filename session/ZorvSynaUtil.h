@@ -81,6 +81,9 @@ struct THttpHelperSettings {
     std::string ProxyPassPhrase;
     std::function<TSystemProxySettings()> SystemProxy;
     std::string ProxyPassPhraseFile = {};
+    // The user's own configuration file: its "Proxy" section, when it has one, is the one read (and
+    // the one a typed password is enciphered into); the program folder's is only read.
+    std::string UserConfigFile = {};
 };
 void SetHttpHelperSettings(THttpHelperSettings settings);
 const THttpHelperSettings& HttpHelperSettings();

@@ -370,6 +370,38 @@ TEST_F(ProxyFileTest, ThePasswordIsKeptUnderTheInstallationsOwnPassPhrase) {
         << IniText();
 }
 
+// A pass phrase put in the file by hand is the user's own: a file others can read is narrowed to its
+// owner, one another user owns (who could have put any phrase there) or a link is refused.
+TEST_F(ProxyFileTest, ThePassPhraseFileIsTheUsersOwnOrRefused) {
+    const fs::path file = dir_ / "phrase";
+    const fs::path target = dir_ / "target";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << Phrase << "\n";
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    EXPECT_EQ(InstallationPassPhrase(file.string()), Phrase);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    fs::copy_file(file, target);
+    fs::remove(file);
+    fs::create_symlink(target, file);
+    EXPECT_EQ(InstallationPassPhrase(file.string()), "");
+    EXPECT_EQ(fs::read_symlink(file), target) << "a refused file is never replaced";
+
+    fs::remove(file);
+    fs::rename(target, file);
+    const uid_t other = ::geteuid() == 0 ? 65534 : 0;
+    if (::chown(file.c_str(), other, static_cast<gid_t>(-1)) != 0)
+        GTEST_SKIP() << "no file of another user can be made here";
+    EXPECT_EQ(InstallationPassPhrase(file.string()), "");
+    std::ifstream in(file, std::ios::binary);
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, Phrase);
+}
+
 // Threads that first need the installation's pass phrase at the same moment all get the one the file
 // keeps: a password enciphered under any other could never be read again.
 TEST_F(ProxyFileTest, ThreadsMakingThePassPhraseTogetherAllGetTheOneKept) {

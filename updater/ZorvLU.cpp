@@ -1,5 +1,7 @@
 // The program block of the updater: one small window that swaps the client's downloaded files
 // into place at its first activation and, on OK, starts the client again when asked.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,6 +145,9 @@ constexpr const char* UsageText =
 
 int main(int argc, char** argv) {
     using namespace oxbrow;
+    // The client that starts the updater keeps its own files private (umask 077); the program
+    // files put in place here are for every user of the program folder.
+    ::umask(022);
     // Taken before the toolkit removes the options it knows.
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {

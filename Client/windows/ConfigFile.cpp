@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 
 #include <openssl/rand.h>
@@ -60,8 +61,56 @@ void SetNoAdminRights(bool value) {
     NoAdminRightsFlag.store(value);
 }
 
-TClientConfiguration ReadConfiguration(const std::string& configFile, const TGuidMaker& makeGuid) {
-    TIniFile ini(configFile);
+namespace {
+
+// The user's file over the installation's (the same file when no user's file is given).
+class TConfigLayers {
+public:
+    TConfigLayers(const std::string& programFile, const std::string& userFile)
+        : program_(programFile), user_(userFile.empty() ? programFile : userFile) {}
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) {
+        if (user_.ValueExists(section, key))
+            return user_.ReadString(section, key, fallback);
+        return program_.ReadString(section, key, fallback);
+    }
+    bool ValueExists(std::string_view section, std::string_view key) {
+        return user_.ValueExists(section, key) || program_.ValueExists(section, key);
+    }
+    void WriteString(std::string_view section, std::string_view key, std::string_view value) {
+        user_.WriteString(section, key, value);
+    }
+
+private:
+    TIniFile program_;
+    TIniFile user_;
+};
+
+} // namespace
+
+std::string ConfigFileWithSection(const std::string& programConfigFile, const std::string& userConfigFile,
+                                  std::string_view section) {
+    if (!userConfigFile.empty() && std::filesystem::exists(userConfigFile) &&
+        TIniFile(userConfigFile).SectionExists(section))
+        return userConfigFile;
+    return programConfigFile;
+}
+
+void TakeOverTransNums(const std::string& programConfigFile, const std::string& userConfigFile) {
+    if (userConfigFile.empty() || userConfigFile == programConfigFile || !std::filesystem::exists(programConfigFile))
+        return;
+    TIniFile program(programConfigFile);
+    const TStringList keys = program.ReadSection(ConfigSectionNumBackUp);
+    if (keys.empty())
+        return;
+    TIniFile user(userConfigFile);
+    for (const std::string& key : keys)
+        if (!user.ValueExists(ConfigSectionNumBackUp, key))
+            user.WriteString(ConfigSectionNumBackUp, key, program.ReadString(ConfigSectionNumBackUp, key, ""));
+}
+
+TClientConfiguration ReadConfiguration(const std::string& programConfigFile, const std::string& userConfigFile,
+                                       const TGuidMaker& makeGuid) {
+    TConfigLayers ini(programConfigFile, userConfigFile);
     SetProcessDateFormats();
 
     TClientConfiguration config;
@@ -107,6 +156,7 @@ TClientConfiguration ReadConfiguration(const std::string& configFile, const TGui
     config.ReportProgram = ini.ReadString(ConfigSectionInit, "ReportProgram", DefaultReportProgram);
     config.DashboardProgram = ini.ReadString(ConfigSectionInit, "DashboardProgram", DefaultDashboardProgram);
     SetReportProgramNames(config.ReportProgram, config.DashboardProgram);
+    config.TouchKeyboard = ini.ReadString(ConfigSectionInit, "TouchKeyboard", "");
 
     if (ini.ValueExists(ConfigSectionSecurity, "SigningKey")) {
         SetSigningKey(ini.ReadString(ConfigSectionSecurity, "SigningKey", ""));

@@ -38,7 +38,13 @@ struct TClientConfiguration {
     bool LiveUpdateDisabled = false; // RetD/DisableLU = "OK"
     std::string ReportProgram;       // Init/ReportProgram
     std::string DashboardProgram;    // Init/DashboardProgram
+    std::string TouchKeyboard;       // Init/TouchKeyboard: the on-screen keyboard's command (empty: the default)
 };
+
+// Said once per run when touch mode cannot start the on-screen keyboard; "%s" is its command.
+inline constexpr const char* TouchKeyboardMissingMessage =
+    "No on-screen keyboard could be started: \"%s\" is not installed.\r\nInstall it (the Debian package "
+    "onboard), or name the keyboard's command in kivoscope.ini (TouchKeyboard= in the section [Init]).";
 
 // The report and dashboard programs' names when the configuration names none.
 inline constexpr const char* DefaultReportProgram = "KivoReport";
@@ -59,7 +65,23 @@ std::string NewInstallationIdentifier();
 // AutoSaveInterval are converted strictly: a value that is not an integer raises EConvertError.
 // The auto-save interval always fits the timer: a negative one reads as the default, a longer one
 // as MaxAutoSaveMinutes.
-TClientConfiguration ReadConfiguration(const std::string& configFile, const TGuidMaker& makeGuid = {});
+// The same over two files: the user's own (written by the client: the first-start template, the
+// identifier, transaction numbers, the proxy password) and the installation's beside the program
+// (read only). A key the user's file holds wins; the identifier is written to the user's file.
+TClientConfiguration ReadConfiguration(const std::string& programConfigFile, const std::string& userConfigFile,
+                                       const TGuidMaker& makeGuid = {});
+inline TClientConfiguration ReadConfiguration(const std::string& configFile, const TGuidMaker& makeGuid = {}) {
+    return ReadConfiguration(configFile, std::string(), makeGuid);
+}
+
+// The ini file whose section is to be read: the user's when it holds the section, else the
+// installation's.
+std::string ConfigFileWithSection(const std::string& programConfigFile, const std::string& userConfigFile,
+                                  std::string_view section);
+
+// Transaction numbers an earlier version kept in the installation's file and the user's file lacks
+// are copied into it, so that the login of a locked account still finds them.
+void TakeOverTransNums(const std::string& programConfigFile, const std::string& userConfigFile);
 
 // Set by ReadConfiguration when LV_SIZE is 0 (the live update then cannot replace the program).
 bool NoAdminRights();

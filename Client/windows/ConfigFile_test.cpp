@@ -137,6 +137,40 @@ TEST_F(ConfigFileTest, IdentifierIsMadeOnceAndTheRestOfTheFileIsKept) {
     EXPECT_EQ(ReadFile(), expected);
 }
 
+// An installed program folder is only read: the user's own file holds what the client writes and
+// wins key by key; the installation's identifier and transaction numbers of an earlier version stay
+// in use.
+TEST_F(ConfigFileTest, TheUsersFileWinsAndTakesWhatTheClientWrites) {
+    const std::string installation =
+        "[Init]\r\nServerURL=https://s.example/soap/IJaxelServer_5_13\r\nLocal_Http_Port=98\r\n"
+        "AutoSaveInterval=10\r\n\r\n[NumBackUp]\r\n42=1187\r\n7=3\r\n";
+    WriteFile(installation);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_read);
+    const std::string user = (dir_ / "user.ini").string();
+    std::ofstream(user, std::ios::binary) << "[Init]\r\nAutoSaveInterval=5\r\nTouchKeyboard=mykeyboard -x\r\n"
+                                             "[NumBackUp]\r\n7=9\r\n";
+
+    const TClientConfiguration config = ReadConfiguration(path_, user, FixedGuid);
+    EXPECT_EQ(config.ServerURL, "https://s.example/soap/IJaxelServer_5_13");
+    EXPECT_EQ(config.LocalHttpPort, 98);
+    EXPECT_EQ(config.AutoSaveIntervalMs, 5 * 60000);
+    EXPECT_EQ(config.TouchKeyboard, "mykeyboard -x");
+    EXPECT_EQ(config.InstallationKey, FixedGuid());
+    EXPECT_EQ(TIniFile(user).ReadString("Init", "bckk", ""), FixedGuid());
+    TakeOverTransNums(path_, user);
+    EXPECT_EQ(TIniFile(user).ReadString("NumBackUp", "42", ""), "1187");
+    EXPECT_EQ(TIniFile(user).ReadString("NumBackUp", "7", ""), "9"); // the user's own is newer
+    EXPECT_EQ(ReadFile(), installation);
+    EXPECT_EQ(ConfigFileWithSection(path_, user, "NumBackUp"), user);
+    EXPECT_EQ(ConfigFileWithSection(path_, user, "logs"), path_);
+
+    // An identifier of the installation keeps the files it enciphered readable.
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all);
+    WriteFile("[Init]\r\nbckk={kept}\r\n" + installation.substr(8));
+    std::filesystem::remove(user);
+    EXPECT_EQ(ReadConfiguration(path_, user, FixedGuid).InstallationKey, "{kept}");
+}
+
 TEST_F(ConfigFileTest, NewIdentifierIsABracedRandomGuid) {
     const std::string a = NewInstallationIdentifier();
     const std::string b = NewInstallationIdentifier();

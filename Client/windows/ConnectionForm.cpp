@@ -5,6 +5,7 @@
 
 #include "Commun/CodePage.h"
 #include "Commun/LogUtil.h"
+#include "Commun/StreamErrors.h"
 #include "Commun/ResourceTexts.h"
 #include "respondents/UserAccount.h"
 #include "session/SessionExceptions.h"
@@ -187,7 +188,11 @@ void TConnectionForm::ActionTimer() {
         StillLocked = false;
     } catch (const std::exception& e) {
         RootLog(TLogLevel::Error, std::string("Connection action ") + std::to_string(ActionCode) + ": " + e.what());
-        ShowError(e.what());
+        // A file of this computer is named as such, never taken for the server.
+        if (IsLocalFileFailure(e))
+            ShowError(InterfaceText(LocalFileFailedMessage) + "\n\r" + e.what());
+        else
+            ShowError(e.what());
         ConnectionOK = false;
     }
     FinishAction();

@@ -41,6 +41,9 @@ public:
 // Texts of the window.
 inline constexpr const char* NetworkCommunicationCaption = "Network Communication";
 inline constexpr const char* RetryConnectionQuestion = "Server connection has failed. Try again?";
+// Said before the message of a file of this computer that a server action could not write or read.
+inline constexpr const char* LocalFileFailedMessage =
+    "Tessaly could not write or read one of its files on this computer:";
 inline constexpr const char* LockedAccountMessage =
     "Your account is already open on another workstation.\n\rYou may not connect to the same account from two "
     "workstations simultaneously.";

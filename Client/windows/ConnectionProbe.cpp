@@ -6,6 +6,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "session/CurlHttpPort.h"
 #include "session/SecureManager.h"
 #include "session/ServiceInterface.h"
 #include "session/SoapTransport.h"
@@ -34,10 +35,11 @@ void SetConnected(bool value) { connectedFlag.store(value); }
 bool ProbeAllowed() { return probeAllowedFlag.load(); }
 void SetProbeAllowed(bool value) { probeAllowedFlag.store(value); }
 
-bool ProbeServiceAddress(const std::string& serverURL, std::string& errorText) {
+bool ProbeServiceAddress(const std::string& serverURL, std::string& errorText,
+                         const std::shared_ptr<const std::atomic<bool>>& cancel) {
     errorText.clear();
     try {
-        auto remote = std::make_shared<TKivoHTTPRIO>();
+        auto remote = std::make_shared<TKivoHTTPRIO>(NewCurlHttpPort(MaxHttpReplyBytes, cancel));
         std::shared_ptr<IJaxelServer_5_13> service = GetIJaxelServer_5_13(false, serverURL, remote);
         service->Call("GetBaseURL", TSoapValues{});
         return true;
@@ -45,6 +47,13 @@ bool ProbeServiceAddress(const std::string& serverURL, std::string& errorText) {
         errorText = ClassNameOf(e) + " : " + e.what();
     }
     return false;
+}
+
+TConnectionProbe::TConnectionProbe() : TConnectionProbe(TProbeCall()) {
+    call_ = [cancelled = std::shared_ptr<const std::atomic<bool>>(cancelled_)](const std::string& url,
+                                                                            std::string& errorText) {
+        return ProbeServiceAddress(url, errorText, cancelled);
+    };
 }
 
 TConnectionProbe::TConnectionProbe(TProbeCall call) : call_(std::move(call)) {}
@@ -89,6 +98,11 @@ void TConnectionProbe::Wait() {
     std::lock_guard<std::mutex> guard(mutex_);
     if (thread_.joinable())
         thread_.join();
+}
+
+void TConnectionProbe::Cancel() {
+    cancelled_->store(true);
+    Wait();
 }
 
 bool TConnectionProbe::ProbeServer(std::string& errorText) const {

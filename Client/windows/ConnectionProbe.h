@@ -5,6 +5,7 @@
 // tick that finds the previous probe still waiting starts none (one probe in flight at most).
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,12 +25,16 @@ void SetProbeAllowed(bool value);
 using TProbeCall = std::function<bool(const std::string& serverURL, std::string& errorText)>;
 
 // The probe of the session: a fresh remote object bound to the service address asks for the
-// server's base address (the answer itself is not used).
-bool ProbeServiceAddress(const std::string& serverURL, std::string& errorText);
+// server's base address (the answer itself is not used). Setting `cancel` ends a call in progress
+// within about a second, as a failure.
+bool ProbeServiceAddress(const std::string& serverURL, std::string& errorText,
+                         const std::shared_ptr<const std::atomic<bool>>& cancel = nullptr);
 
 class TConnectionProbe {
 public:
-    explicit TConnectionProbe(TProbeCall call = ProbeServiceAddress);
+    // The session's probe, which Cancel ends.
+    TConnectionProbe();
+    explicit TConnectionProbe(TProbeCall call);
     // Waits for the probe in flight.
     ~TConnectionProbe();
     TConnectionProbe(const TConnectionProbe&) = delete;
@@ -46,6 +51,9 @@ public:
     bool InFlight() const { return inFlight_.load(); }
     // Waits until the probe in flight (if any) has ended.
     void Wait();
+    // Ends the probe in flight (if any) without waiting for the server, and every later call at
+    // once: the program closes without waiting for a server that does not answer.
+    void Cancel();
 
     // The synchronous probe of the commands, on the caller's thread.
     bool ProbeServer(std::string& errorText) const;
@@ -56,6 +64,7 @@ private:
     std::string serverURL_;
     std::thread thread_;
     std::atomic<bool> inFlight_{false};
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 } // namespace oxbrow

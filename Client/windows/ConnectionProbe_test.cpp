@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 #include "Commun/Digests.h"
+#include "session/SoapTransport.h"
 #include "tests/support/SurveyServerDouble.h"
 
 namespace oxbrow {
@@ -86,6 +93,47 @@ TEST(ConnectionProbe, ProbesTheServiceAndReportsAFailureByClassAndMessage) {
     ASSERT_TRUE(probe.StartProbe());
     probe.Wait();
     EXPECT_TRUE(Connected());
+}
+
+// A server that takes the connection and never answers: the probe in flight waits for it up to the
+// no-progress limit of a running client (500 s); closing cancels it instead.
+TEST(ConnectionProbe, CancelEndsAProbeOfASilentServerAtOnce) {
+    TFlagsReset reset;
+    const TInternetTimeouts before = GetInternetTimeouts();
+    SetInternetTimeouts({0, 0, 500000});
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    SetSigningKey("probe-key");
+
+    TConnectionProbe probe;
+    probe.SetServerURL("http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/soap/IJaxelServer_5_13");
+    SetProbeAllowed(true);
+    SetConnected(true);
+    ASSERT_TRUE(probe.StartProbe());
+    // The request is sent and waits for its reply.
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    char buffer[4096];
+    ASSERT_GT(::recv(accepted, buffer, sizeof buffer, 0), 0);
+    EXPECT_TRUE(probe.InFlight());
+
+    const auto start = std::chrono::steady_clock::now();
+    probe.Cancel();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_FALSE(probe.InFlight());
+    EXPECT_FALSE(Connected());
+    std::string error;
+    EXPECT_FALSE(probe.ProbeServer(error));
+    ::close(accepted);
+    ::close(listener);
+    SetInternetTimeouts(before);
 }
 
 } // namespace

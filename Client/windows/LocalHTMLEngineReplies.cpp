@@ -1,5 +1,6 @@
 // The survey window's live page replies: "/RMF" (the refresh script) and "/FCQ" (the options of
 // the next levels of a cascading drop-down question); and "/P", the printable document.
+#include <cstdio>
 #include <memory>
 
 #include "Client/windows/LiveReplies.h"
@@ -176,8 +177,12 @@ void TLocalHTMLEngine::PrintDocument(const TServerRequest& request, TServerRespo
         crlf + "<div id=\"waitArea\" style=\"width:100%; height:500px;\"><center><img src=\"<#Timer>\"></center></div>" +
         crlf + "<div id=\"printedPage\" style=\"text-align:center; display:none;\">" + crlf + pages + crlf + "</div>" +
         crlf + script + "</body>" + crlf + "</html>" + crlf;
-    WriteTextFile(document, fState.TempFolder + "print.htm");
-    response.Content = ProduceContent(ReadTextFile(fState.TempFolder + "print.htm"), 1);
+    const std::string printFile = fState.TempFolder + "print.htm";
+    WriteTextFile(document, printFile);
+    response.Content = ProduceContent(ReadTextFile(printFile), 1);
+    // The printable pages hold the respondent's answers: the file goes once they are served, so
+    // that nothing is left behind when their window closes (another print writes it afresh).
+    std::remove(printFile.c_str());
 }
 
 } // namespace oxbrow

@@ -78,7 +78,8 @@ TEST(PrintDocument, PrintsThePathUpToTheAskedPage) {
     EXPECT_EQ(Count(document, "<div class=\"pb\">&nbsp;</div>"), 2u);
     EXPECT_NE(document.find("qid30q"), std::string::npos) << document;
     EXPECT_EQ(document.find("qid40q"), std::string::npos);
-    EXPECT_TRUE(fs::exists(folder / "print.htm"));
+    // The printable pages hold the answers: no copy stays in the folder once they are served.
+    EXPECT_FALSE(fs::exists(folder / "print.htm"));
     // The page scripts before jQuery, as on the pages; jQuery gives "$" back to them at once.
     const size_t pageScripts = document.find("ProtoScripta.js"), jquery = document.find("jquery.js");
     ASSERT_NE(pageScripts, std::string::npos);

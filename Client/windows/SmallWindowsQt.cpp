@@ -89,6 +89,8 @@ public:
         layout->addWidget(new QLabel(FromAnsi(KeyboardSelectQuestion), &dialog));
         auto* physical = new QCheckBox(FromAnsi(KeyboardSelectPhysical), &dialog);
         auto* virtualBox = new QCheckBox(FromAnsi(KeyboardSelectVirtual), &dialog);
+        physical->setObjectName(QStringLiteral("CBPhysical"));
+        virtualBox->setObjectName(QStringLiteral("CBVirtual"));
         layout->addWidget(physical);
         layout->addWidget(virtualBox);
         auto* ok = new QPushButton(FromAnsi(KeyboardSelectOK), &dialog);

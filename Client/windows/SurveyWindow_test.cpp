@@ -151,7 +151,7 @@ TEST_F(SurveyWindowTest, APagesKeyboardRequestShowsTheOnScreenKeyboard) {
     SetTouchKeyboardMode(false);
     show();
     SetTouchKeyboardLauncher(nullptr);
-    EXPECT_EQ(started, std::vector<std::string>{TouchKeyboardProgram});
+    EXPECT_EQ(started, std::vector<std::string>{DefaultTouchKeyboardCommand});
 }
 
 TEST_F(SurveyWindowTest, OpensTheStatusWithTheContactsOtherAnswers) {

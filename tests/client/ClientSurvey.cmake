@@ -67,3 +67,13 @@ add_test(NAME client_status_file
           --seeder $<TARGET_FILE:client_survey_seeder>)
 set_tests_properties(client_status_file PROPERTIES TIMEOUT 600 LABELS client
   ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")
+
+# The client installed (cmake --install, the prefix made read-only) and run by an ordinary user; its
+# folders and files closed to a second local user; the on-screen keyboard of touch mode; the closing
+# beside a server that never answers (tests/client/client_install_test.py).
+add_test(NAME client_install
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/client/client_install_test.py
+          --source-dir ${CMAKE_SOURCE_DIR} --build-dir ${CMAKE_BINARY_DIR} --program $<TARGET_FILE:oxbrow>
+          --seeder $<TARGET_FILE:client_survey_seeder>)
+set_tests_properties(client_install PROPERTIES TIMEOUT 900 LABELS client
+  ENVIRONMENT "${OXBROW_TEST_ENV};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests/client;PYTHONDONTWRITEBYTECODE=1")

@@ -1,5 +1,6 @@
 """Helpers of the client program tests: the survey-server double, a program folder of the client
 with its configuration file, and runs of the client under xvfb-run with a script of user steps."""
+import hashlib
 import json
 import os
 import shutil
@@ -84,6 +85,8 @@ class ClientFolder:
             shutil.copy2(self.program, self.program_file)
         self.xdg = os.path.join(self.root, "data")
         os.makedirs(self.xdg)
+        self.config_home = os.path.join(self.root, "config")
+        os.makedirs(self.config_home)
         # The configuration holds the signing key: readable by its owner only, as the client keeps it.
         ini = os.path.join(self.program_folder, "kivoscope.ini")
         with open(os.open(ini, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "w", newline="") as f:
@@ -105,16 +108,29 @@ class ClientFolder:
             shutil.rmtree(self.root, ignore_errors=True)
 
 
+def instance_name(program_folder):
+    """The client's instance name for a program folder: the readable semaphore name and a digest
+    of the whole folder path."""
+    folder = program_folder.rstrip("/") + "/"
+    readable = "KivoscopeMobileSem_" + folder.replace(":", "-").replace("/", "_").replace(" ", "")
+    return readable + "-" + hashlib.md5(folder.encode()).hexdigest().upper()[:16]
+
+
 def instance_data_folder(client):
     """The data folder the client will use for its program folder."""
-    name = "KivoscopeMobileSem_" + (client.program_folder + "/").replace(":", "-").replace("/", "_").replace(" ", "")
-    return os.path.join(client.xdg, "Zorvex", name)
+    return os.path.join(client.xdg, "Zorvex", instance_name(client.program_folder))
+
+
+def user_config_file(client):
+    """The user's own configuration file of the client's program folder (what the client writes)."""
+    return os.path.join(client.config_home, "Zorvex", instance_name(client.program_folder), "kivoscope.ini")
 
 
 def client_env(client, script_file):
     env = dict(os.environ)
     env.update({
         "XDG_DATA_HOME": client.xdg,
+        "XDG_CONFIG_HOME": client.config_home,
         "OXBROW_UI_SCRIPT": script_file,
         "QTWEBENGINE_DISABLE_SANDBOX": "1",
         "QTWEBENGINE_CHROMIUM_FLAGS": "--no-sandbox --disable-gpu",

@@ -8,7 +8,8 @@ test hook (OXBROW_UI_SCRIPT, a file of user steps; messages are printed instead 
 - a second start in the same folder is refused with the message and shows no window;
 - the first one then closes normally;
 - a first start (no configuration file, so no signing key) asks for the address and the key: a wrong
-  key is refused, said and logged with its reason; the right one writes both to the file;
+  key is refused, said and logged with its reason; the right one writes both to the user's own
+  configuration file (the program folder is left alone);
 - a store file that cannot be written fails the auto-save and the closing save: each says so, the
   window stays open, and once the file can be written the closing saves and the program ends normally;
 - a client information cut short is kept aside and said, and the program runs;
@@ -24,7 +25,7 @@ import tempfile
 import time
 
 from client_harness import (SIGNING_KEY, ClientFolder, SurveyServer, instance_data_folder, run_client, start_client,
-                            wait_for_line)
+                            user_config_file, wait_for_line)
 
 
 def main():
@@ -100,7 +101,12 @@ def first_start(args):
         assert "message: The Zorvex server refused the signing key." in out[:wrong], out
         assert "The Zorvex server URL is incorrect." not in out, out
         assert "connected" in out[wrong:], out
-        written = open(config, newline="").read()
+        # The answers go to the user's own configuration file, readable by its owner only; the
+        # program folder gets nothing.
+        assert not os.path.exists(config), os.listdir(client.program_folder)
+        user_config = user_config_file(client)
+        assert os.stat(user_config).st_mode & 0o777 == 0o600, oct(os.stat(user_config).st_mode)
+        written = open(user_config, newline="").read()
         assert "ServerURL=%s\r\n" % server.service_url() in written, written
         assert "\r\n[Security]\r\nSigningKey=%s\r\n" % SIGNING_KEY in written, written
         # The log is UTF-8 throughout, and keeps the server's reason.
