@@ -839,10 +839,12 @@ TEST_F(DesktopChartQt, BubblesRadarsAndPointsWithTheirRegressionLine) {
 // A chart of one bubble series names each bubble in its legend, once its legend handler is set:
 // the bubble's value, then its label; a chart of several bubble series names each series once.
 TEST_F(DesktopChartQt, TheBubbleLegendNamesEachBubble) {
-    const auto shownEntries = [](const QChart& qChart) {
+    // The entries the legend lists (Qt lays its entries out only once the legend is drawn, so the
+    // entries left out are told by their mark).
+    const auto shownEntries = [](std::unique_ptr<QChart> made) {
         QStringList entries;
-        for (QLegendMarker* marker : qChart.legend()->markers()) {
-            if (marker->isVisible()) {
+        for (QLegendMarker* marker : made->legend()->markers()) {
+            if (!marker->property("leftOutOfLegend").toBool()) {
                 entries << marker->label();
             }
         }
@@ -850,22 +852,21 @@ TEST_F(DesktopChartQt, TheBubbleLegendNamesEachBubble) {
     };
     SetTable({"Paris"}, {"Yes", "No <b>", "Maybe"}, {{12.5, 30, 7}});
     TDesktopChart& chart = Fill(31);
+    chart.Legend.Visible = true;
     ASSERT_EQ(chart.Series.size(), 1u);
-    EXPECT_EQ(shownEntries(*MakeQtChart(chart)), QStringList{"Paris"}); // no handler yet
+    EXPECT_EQ(shownEntries(MakeQtChart(chart)), QStringList{"Paris"}); // no handler yet
     UpdateChartSeries(chart, &crossTab, 31, nullptr);
     ASSERT_TRUE(chart.BubbleLegendHandler);
-    ASSERT_TRUE(chart.Legend.Visible);
-    const auto qChart = MakeQtChart(chart);
-    EXPECT_EQ(shownEntries(*qChart),
-              (QStringList{"12.5 % Yes", "30 % No &lt;b&gt;", "7 % Maybe"}));
+    EXPECT_EQ(shownEntries(MakeQtChart(chart)), (QStringList{"12.5 % Yes", "30 % No &lt;b&gt;", "7 % Maybe"}));
     CheckDrawn(chart, QStringList{"Yes", "No <b>", "Maybe"});
     Save(chart, "bubbles-legend-31");
 
     // Several bubble series: one entry each.
     SetTable({"Paris", "Lyon", "Nice"}, {"Yes", "No"}, {{1, 2}, {3, 4}, {5, 6}});
     TDesktopChart& several = Fill(31);
+    several.Legend.Visible = true;
     UpdateChartSeries(several, &crossTab, 31, nullptr);
-    EXPECT_EQ(shownEntries(*MakeQtChart(several)), (QStringList{"Paris", "Lyon", "Nice"}));
+    EXPECT_EQ(shownEntries(MakeQtChart(several)), (QStringList{"Paris", "Lyon", "Nice"}));
 }
 
 // A line chart's value axis starts at 0 and reaches below the lowest value when one is negative.

@@ -169,11 +169,12 @@ TEST(MainWindowQt, AnAnonymousCampaignsListShowsNeitherAnswersNorNames) {
 TEST(MainWindowQt, AnAnonymousCampaignsListsTellNeitherWhoJustAnsweredNorTheirId) {
     const fs::path dir = fs::temp_directory_path() / ("oxbrow_mainqt_pending_" + std::to_string(::getpid()));
     fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string folder = dir.string() + "/";
 
     for (const bool dataViews : {true, false}) {
         SCOPED_TRACE(dataViews ? "data-view list" : "status list");
+        const fs::path store = dir / (dataViews ? "views" : "statuses");
+        fs::create_directories(store);
+        const std::string folder = store.string() + "/";
         StatusListSortState() = TStatusListSort();
         std::vector<std::unique_ptr<TRespondent>> people;
         auto backup = OneCampaignStore(folder, {"Clark"}, people);
