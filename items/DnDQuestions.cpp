@@ -21,9 +21,9 @@ namespace oxbrow {
 namespace {
 
 const TDrawingItemClassRegistrar registerDnDQuestions{
-    {"TDnDSingleChoiceQuestionItem", NewDrawingItem<TDnDSingleChoiceQuestionItem>},
-    {"TDnDMultipleChoiceQuestionItem", NewDrawingItem<TDnDMultipleChoiceQuestionItem>},
-    {"TDnDRankSingleChoiceQuestionItem", NewDrawingItem<TDnDRankSingleChoiceQuestionItem>},
+    {"TDnDSingleChoiceQuestionItem", NewDrawingItemBy<TDnDSingleChoiceQuestionItem, TQuestionBaseOnly>},
+    {"TDnDMultipleChoiceQuestionItem", NewDrawingItemBy<TDnDMultipleChoiceQuestionItem, TQuestionBaseOnly>},
+    {"TDnDRankSingleChoiceQuestionItem", NewDrawingItemBy<TDnDRankSingleChoiceQuestionItem, TQuestionBaseOnly>},
     {"TDnDRankQuestionItem", NewDrawingItem<TDnDRankQuestionItem>},
     {"TDnDRankAnswerItem", NewDrawingItem<TDnDRankAnswerItem>},
 };

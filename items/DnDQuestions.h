@@ -22,6 +22,8 @@ class TDnDRankDropAreaItem;
 class TDnDSingleChoiceQuestionItem : public TSingleChoiceQuestionItem, public IPageStartupScriptItem {
 public:
     TDnDSingleChoiceQuestionItem();
+    // A plain question's constructor alone (the item factory's).
+    explicit TDnDSingleChoiceQuestionItem(TQuestionBaseOnly base) : TSingleChoiceQuestionItem(base) {}
     // Anchor, must-answer, codes and condition; one drop area, count answers "xxx"; rotation.
     TDnDSingleChoiceQuestionItem(bool withTitle, int count);
     std::string ClassName() const override { return "TDnDSingleChoiceQuestionItem"; }
@@ -42,6 +44,8 @@ public:
 class TDnDMultipleChoiceQuestionItem : public TMultipleChoiceQuestionItem, public IPageStartupScriptItem {
 public:
     TDnDMultipleChoiceQuestionItem();
+    // A plain question's constructor alone (the item factory's).
+    explicit TDnDMultipleChoiceQuestionItem(TQuestionBaseOnly base) : TMultipleChoiceQuestionItem(base) {}
     // Anchor, must-answer, number of choices, codes, condition; one drop area, count answers
     // "xxx"; rotation and exclusive answers.
     TDnDMultipleChoiceQuestionItem(bool withTitle, int count);
@@ -63,6 +67,8 @@ public:
 class TDnDRankSingleChoiceQuestionItem : public TSingleChoiceQuestionItem, public IPageStartupScriptItem {
 public:
     TDnDRankSingleChoiceQuestionItem();
+    // A plain question's constructor alone (the item factory's).
+    explicit TDnDRankSingleChoiceQuestionItem(TQuestionBaseOnly base) : TSingleChoiceQuestionItem(base) {}
     // Without title: the question rules, the card's text, hover and selected looks, alignment
     // left and top, picture and display type, then count option buttons "xxx".
     explicit TDnDRankSingleChoiceQuestionItem(int count);

@@ -38,6 +38,13 @@ template <class T> std::unique_ptr<TModelObject> NewDrawingItem() {
     return std::make_unique<T>();
 }
 
+// The factory of an item class made by the given constructor tag: where the stored class is made
+// by an ancestor's constructor, the item gets that ancestor's defaults, not its own class's.
+template <class T, class Tag> std::unique_ptr<TModelObject> NewDrawingItemBy() {
+    static_assert(std::is_base_of_v<TDrawingItem, T>, "NewDrawingItemBy makes drawing items only");
+    return std::make_unique<T>(Tag{});
+}
+
 struct TDrawingItemClassEntry {
     std::string_view Name;
     TModelObjectFactory Factory;

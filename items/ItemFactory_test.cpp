@@ -14,6 +14,7 @@
 #include "items/DrawingItem.h"
 #include "items/EmailQuestionLink.h"
 #include "items/ItemFactoryViews.h"
+#include "items/QuestionItem.h"
 #include "items/TextItem.h"
 #include "styling/AttributeList.h"
 #include "styling/ImageAttributes.h"
@@ -116,6 +117,27 @@ TEST(ItemFactoryTest, OnlyTheTablesNamesExactlyAndEachMakesItsOwnClass) {
     }
     EXPECT_EQ(UnknownName + "ttextitem", ErrorOf([] { CreateDrawingItem("ttextitem"); }));
     EXPECT_EQ(UnknownName, ErrorOf([] { CreateDrawingItem(""); }));
+}
+
+// Stored questions that the factory makes with the plain question's constructor start with a plain
+// question's defaults: no rules, no children, and only the question column among their field-view
+// types (their own constructors add the answer columns), whatever their family.
+TEST(ItemFactoryTest, QuestionsMadeAsPlainQuestionsTakeAPlainQuestionsDefaults) {
+    const TQuestionItem plain;
+    for (std::string_view name :
+         {"TGroupQuestionItem", "TGroupImageQuestionItem", "TRankQuestionItem", "TSliderQuestionItem",
+          "TDnDSingleChoiceQuestionItem", "TDnDMultipleChoiceQuestionItem", "TDnDRankSingleChoiceQuestionItem",
+          "TDnDRankQuestionItem"}) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<TDrawingItem> item = CreateDrawingItem(name);
+        const auto* question = dynamic_cast<const TQuestionItem*>(item.get());
+        ASSERT_NE(nullptr, question);
+        EXPECT_EQ(name, question->ClassName());
+        EXPECT_EQ(FieldViewTypeBit(4), question->GetFieldViewTypes());
+        EXPECT_FALSE(question->SupportsFieldViewType(8));
+        EXPECT_EQ(0, question->ChildCount());
+        EXPECT_EQ(plain.Attributes().Count(), question->Attributes().Count());
+    }
 }
 
 TEST(ItemFactoryTest, TheRegistrarRefusesNamesOutsideTheTable) {

@@ -24,7 +24,7 @@ namespace oxbrow {
 namespace {
 
 const TDrawingItemClassRegistrar registerLaterQuestions{
-    {"TSliderQuestionItem", NewDrawingItem<TSliderQuestionItem>},
+    {"TSliderQuestionItem", NewDrawingItemBy<TSliderQuestionItem, TQuestionBaseOnly>},
     {"TOpenDateQuestionItem", NewDrawingItem<TOpenDateQuestionItem>},
     {"TStarRatingQuestionItem", NewDrawingItem<TStarRatingQuestionItem>},
     {"TDigitalQuestionItem", NewDrawingItem<TDigitalQuestionItem>},

@@ -17,6 +17,8 @@ class TImageContainer;
 class TSliderQuestionItem : public TSingleChoiceQuestionItem {
 public:
     TSliderQuestionItem();
+    // A plain question's constructor alone (the item factory's).
+    explicit TSliderQuestionItem(TQuestionBaseOnly base) : TSingleChoiceQuestionItem(base) {}
     // The designer's: the question (with its title when asked) and its anchor, must-answer, codes
     // and condition rules; the widget; the track, tick and cursor picture holders (each given its
     // picture when one is passed); count positions "xxx"; with labels one centred label "xxx" per

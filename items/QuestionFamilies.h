@@ -49,6 +49,8 @@ protected:
     struct TBareQuestion {};
     // The question base alone (with its title when asked): the variants add their own rules.
     TMultipleChoiceQuestionItem(TBareQuestion, bool withTitle);
+    // A plain question's constructor alone.
+    explicit TMultipleChoiceQuestionItem(TQuestionBaseOnly) {}
 };
 
 // The multiple-choice question with a text and a text box for another answer.
@@ -80,6 +82,8 @@ protected:
     struct TBareQuestion {};
     // The question base alone (with its title when asked): the variants add their own rules.
     TSingleChoiceQuestionItem(TBareQuestion, bool withTitle);
+    // A plain question's constructor alone.
+    explicit TSingleChoiceQuestionItem(TQuestionBaseOnly) {}
 };
 
 class TSingleChoicePlusOtherQuestionItem : public TSingleChoiceQuestionItem {

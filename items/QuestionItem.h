@@ -46,6 +46,12 @@ constexpr uint32_t FieldViewTypeBit(int type) {
     return type >= 0 && type < 32 ? (uint32_t{1} << type) : 0;
 }
 
+// Selects a question family's constructor that runs the plain question's alone: the item gets a
+// plain question's defaults (no rules, no children, the field-view types of a question) and none of
+// its own family's. The item factory makes some stored classes this way; the reader then sets what
+// the stream holds.
+struct TQuestionBaseOnly {};
+
 class TQuestionItem : public TFreePositionContainerItem,
                       public IConditionQuestionItem,
                       public IQuestionItemView,

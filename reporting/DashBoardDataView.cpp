@@ -381,7 +381,6 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
 
     const TDBEIndividualAnswersFile* filesElement = GetAnswersFileElement();
     const int32_t pageLength = std::max(PageLength, 1);
-    const int count = rows->Count();
     // The rows are ordered, and their cells written, as the table shows them: an analysis output
     // that masks personal data and the identity of anonymous respondents unless asked to show it.
     const bool personalDataShown = keepPersonalDataMode ? PersonalDataShown : showPersonalData;
@@ -441,6 +440,9 @@ std::string TDBEDataView::BuildTable(const TStringList* requestValues, bool prev
                 break;
             }
         }
+
+        // The rows are counted as sorted: a key list keeps only the rows it names.
+        const int count = rows->Count();
 
         // 5.2-5.5 The header row.
         html += "<table class=\"table_dataview\">";

@@ -429,6 +429,9 @@ std::string BuildValueCheckList(bool designMode, const TStringList* allowedValue
         html = Replace(html, "#zDynamicImagez#", W6);
     }
     html = Replace(html, "#zInputForfilterz#", designMode ? W2 : W3);
+    if (designMode) {
+        html = Replace(html, "#pZbVCLLabel#", "");
+    }
     html = ReplaceAll(html, "#idF_idQ#", elementKey);
     return Replace(html, "pZValue_ALL", Posted(inputKey + "_input", values));
 }
@@ -445,7 +448,9 @@ std::string BuildOperators(bool designMode, std::string html, const std::vector<
             options += option;
         }
         html = Replace(html, "#Comparison_Operator#", designMode ? "<#THM_IMG_CBOX>" : Replace(W17, "#Option_Value_List#", options));
-        return html;
+        // A range offers no choice: its fixed operator is the first of the list.
+        html = Replace(html, "#Fixed_Comparison_Operator#", std::to_string(operators.front()));
+        return ReplaceAll(html, "#labelOperator#", OperatorName(operators.front()));
     }
     html = Replace(html, "#Comparison_Operator#", designMode ? "" : W15);
     int op = coContain;

@@ -225,6 +225,56 @@ TEST_F(DashBoardRenderTest, NumericAndWeekFilters) {
     EXPECT_TRUE(Contains(weeks, "<label for=\"DF_15_103_4_52\">Week 52</label>"));
 }
 
+// Every kind of filter widget fills each of its place-holders, in the page and in the design view:
+// ranges of dates and of numbers with several operators too.
+TEST_F(DashBoardRenderTest, FilterWidgetsLeaveNoPlaceholder) {
+    auto numeric = std::make_unique<TOpenNumericQuestionItem>();
+    numeric->SetQuestionId(104);
+    numeric->Name = "Age";
+    fixture.Survey->QuestionsNG().Add("104", numeric.release());
+    auto date = std::make_unique<TOpenDateQuestionItem>();
+    date->SetQuestionId(103);
+    date->Name = "Visit";
+    fixture.Survey->QuestionsNG().Add("103", date.release());
+    fixture.DashBoard->SetSurvey(fixture.Survey.get());
+    auto& filter = static_cast<TDBEFilterVariable&>(Node(15));
+    const struct {
+        const char* Name;
+        int32_t Question;
+        std::vector<uint8_t> Operators;
+        uint8_t Period;
+        bool DistinctValues;
+        const char* Fixed; // the range's fixed operator, in the page
+    } cases[] = {
+        {"date range", 103, {}, 255, false, "value=\"24\">"},
+        {"date range, several operators", 103, {coFakeBetweenNumIN, coFakeBetweenNumEX}, 255, false,
+         "value=\"24\">"},
+        {"number range, several operators", 104, {coFakeBetweenNumEX, coEqualNum}, 255, false, "value=\"25\">"},
+        {"number, several operators", 104, {coEqualNum, coGreaterThanNum}, 255, false, nullptr},
+        {"distinct values", 100, {}, 255, true, nullptr},
+    };
+    for (const auto& c : cases) {
+        filter.QuestionId = c.Question;
+        filter.Operators = c.Operators;
+        filter.Period = c.Period;
+        filter.DistinctValues = c.DistinctValues;
+        for (const bool designed : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (designed ? ", design view" : ", page"));
+            const std::string html = filter.Render(0, designed ? design : server);
+            for (const char* placeholder : {"#pZbVCLLabel#", "#zVCLComboz#", "#zInputForfilterz#", "#ztabhiddenValuez",
+                                            "#Comparison_Operator#", "#Fixed_Comparison_Operator#", "#labelOperator#",
+                                            "#Option_Value_List#", "#idF_idQ", "pZValue"}) {
+                EXPECT_FALSE(Contains(html, placeholder)) << placeholder << " in " << html;
+            }
+            if (c.Fixed != nullptr && !designed) {
+                EXPECT_TRUE(Contains(html, std::string("name=\"15_") + std::to_string(c.Question) + "_op_comp\" " +
+                                               c.Fixed))
+                    << html;
+            }
+        }
+    }
+}
+
 // A coded choice question is numeric too; its filter still lists its answers to check.
 TEST_F(DashBoardRenderTest, ACodedChoiceQuestionIsFilteredThroughItsAnswers) {
     auto& colour = *static_cast<TQuestionItem*>(fixture.Survey->QuestionsNG().FindByKey("101"));
@@ -347,6 +397,25 @@ TEST_F(DashBoardRenderTest, DataViewPagesSortsAndLinks) {
     posted = {"IDP=4"};
     html = DataView().BuildTable(&posted, false, nullptr, nullptr, false, nullptr, "", false);
     EXPECT_TRUE(Contains(html, "<#DashBoard_URL IDP=4>&amp;IDFI=30&amp;IDC=9&amp;IDRS=5&amp;idH="));
+}
+
+// A key list orders the rows and keeps only those it names: the table counts and pages what it keeps.
+TEST_F(DashBoardRenderTest, DataViewSortedByKeysCountsTheRowsItKeeps) {
+    const std::string id = "TDBEDataView_TDBCContent_17";
+    TObjectCollection keys(0);
+    keys.Add("9_4", nullptr);
+    keys.Add("9_2", nullptr);
+    keys.Add("9_77", nullptr); // not selected: left out
+    DataView().PageLength = 1;
+    for (const int direction : {1, -1}) {
+        SCOPED_TRACE(direction);
+        TStringList posted{id + "SortOrder=" + std::to_string(direction), id + "DvPage=1"};
+        std::string html;
+        ASSERT_NO_THROW(html = DataView().BuildTable(&posted, false, nullptr, &keys, false, nullptr, "", false));
+        EXPECT_TRUE(Contains(html, "Number of answers: 2<ul")) << html;
+        EXPECT_TRUE(Contains(html, direction == 1 ? ">a2@x<" : ">a4@x<")) << html;
+        EXPECT_TRUE(Contains(html, "<li class=\"currentPage\">2</li></ul>")) << html;
+    }
 }
 
 // A header sorts the rows by the field its column shows, and what the table hides (personal data,

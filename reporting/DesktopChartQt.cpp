@@ -349,18 +349,25 @@ double RoomyIncrement(double increment, double low, double high, const QFont& fo
 // markers, at the low end), so that the shape drawn there, its
 // border and its mark stay whole; with AdjustAxisIncrement's handler the axis takes its rounded
 // increment (larger where its labels would not fit) and ends on a whole increment past the data.
+// A fixed minimum of 0 (lines) gives way to values below 0 where reachBelowZero is set: the axis then
+// reaches below the lowest value as an automatic one does, so that those values are drawn.
 QValueAxis* ValueAxis(const TDesktopChart& chart, const TChartAxis& axis, double dataMin, double dataMax,
-                      bool horizontal, bool markers = false) {
+                      bool horizontal, bool markers = false, bool reachBelowZero = false) {
     auto* qAxis = new QValueAxis();
     ApplyAxis(*qAxis, axis);
     double low = axis.AutomaticMinimum ? std::min(0.0, dataMin) : axis.Minimum;
+    const bool belowFixedMinimum =
+        !axis.AutomaticMinimum && reachBelowZero && axis.Minimum == 0 && dataMin < 0;
+    if (belowFixedMinimum) {
+        low = dataMin;
+    }
     double high = axis.AutomaticMaximum ? std::max(0.0, dataMax) : axis.Maximum;
     const double margin = (high - low) * 0.05;
     if (axis.AutomaticMaximum && dataMax > 0) {
         high += margin;
     }
     // Below the data too where markers are drawn at the low end (their shape stays whole).
-    if (axis.AutomaticMinimum && (dataMin < 0 || (markers && dataMin <= low))) {
+    if ((axis.AutomaticMinimum && (dataMin < 0 || (markers && dataMin <= low))) || belowFixedMinimum) {
         low -= margin;
     }
     if (high <= low) {
@@ -1303,9 +1310,17 @@ void AddBubbles(QChart& qChart, const TDesktopChart& chart, const TChartSeries& 
         bubble->setPointLabelsVisible(series.Marks.Visible);
         bubble->setPointLabelsClipping(false);
         qChart.addSeries(bubble);
-        // One legend entry per chart series.
+        // One legend entry per chart series; with the bubble legend's handler, a chart of one bubble
+        // series lists each bubble instead: its value, then its label.
+        const std::string legendText =
+            chart.BubbleLegendHandler ? BubbleGetLegendText(chart, static_cast<int>(i), std::string()) : std::string();
         for (QLegendMarker* marker : qChart.legend()->markers(bubble)) {
-            SetInLegend(*marker, first && series.ShowInLegend);
+            if (legendText.empty()) {
+                SetInLegend(*marker, first && series.ShowInLegend);
+            } else {
+                SetInLegend(*marker, series.ShowInLegend);
+                marker->setLabel(Plain(ToQString(legendText).replace(QChar(6), QLatin1Char(' '))));
+            }
         }
         first = false;
         made.push_back(bubble);
@@ -1502,8 +1517,12 @@ void AddXY(QChart& qChart, TMarksLayer& layer, const TDesktopChart& chart,
         axis->setRange(0, std::max(yRange.Any ? yRange.Max + std::max(step, 1.0) : 1, 1.0));
         yAxis = axis;
     } else {
+        // Lines of values below 0 are drawn down to their lowest value.
+        const bool lines = std::any_of(all.begin(), all.end(), [](const TChartSeries* series) {
+            return series->Class == TSeriesClass::Line;
+        });
         yAxis = ValueAxis(chart, chart.LeftAxis, yRange.Any ? yRange.Min : 0, yRange.Any ? yRange.Max : 1,
-                          false, points);
+                          false, points, lines);
     }
     qChart.addAxis(xAxis, Qt::AlignBottom);
     qChart.addAxis(yAxis, Qt::AlignLeft);

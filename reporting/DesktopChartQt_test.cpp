@@ -414,7 +414,14 @@ protected:
                             [](const auto& p) { return !p.Null; })) {
                 EXPECT_GT(drawnPoints, 0);
                 if (chart.Legend.Visible && !series->IsCircled() && !series->IsBar()) {
-                    EXPECT_EQ(legendEntries, series->ShowInLegend ? 1 : 0);
+                    // A bubble legend by values lists each bubble, any other legend each series once.
+                    const bool eachBubble = series->Class == TSeriesClass::Bubble && chart.BubbleLegendHandler &&
+                                            !BubbleGetLegendText(chart, 0, std::string()).empty();
+                    const auto entries =
+                        eachBubble ? std::count_if(series->Points.begin(), series->Points.end(),
+                                                   [](const TChartPoint& p) { return !p.Null; })
+                                   : 1;
+                    EXPECT_EQ(legendEntries, series->ShowInLegend ? entries : 0);
                 }
             }
             // Each bubble column is named.
@@ -829,6 +836,72 @@ TEST_F(DesktopChartQt, BubblesRadarsAndPointsWithTheirRegressionLine) {
     }
 }
 
+// A chart of one bubble series names each bubble in its legend, once its legend handler is set:
+// the bubble's value, then its label; a chart of several bubble series names each series once.
+TEST_F(DesktopChartQt, TheBubbleLegendNamesEachBubble) {
+    // The entries the legend lists (Qt lays its entries out only once the legend is drawn, so the
+    // entries left out are told by their mark).
+    const auto shownEntries = [](std::unique_ptr<QChart> made) {
+        QStringList entries;
+        for (QLegendMarker* marker : made->legend()->markers()) {
+            if (!marker->property("leftOutOfLegend").toBool()) {
+                entries << marker->label();
+            }
+        }
+        return entries;
+    };
+    SetTable({"Paris"}, {"Yes", "No <b>", "Maybe"}, {{12.5, 30, 7}});
+    TDesktopChart& chart = Fill(31);
+    chart.Legend.Visible = true;
+    ASSERT_EQ(chart.Series.size(), 1u);
+    EXPECT_EQ(shownEntries(MakeQtChart(chart)), QStringList{"Paris"}); // no handler yet
+    UpdateChartSeries(chart, &crossTab, 31, nullptr);
+    ASSERT_TRUE(chart.BubbleLegendHandler);
+    EXPECT_EQ(shownEntries(MakeQtChart(chart)), (QStringList{"12.5 % Yes", "30 % No &lt;b&gt;", "7 % Maybe"}));
+    CheckDrawn(chart, QStringList{"Yes", "No <b>", "Maybe"});
+    Save(chart, "bubbles-legend-31");
+
+    // Several bubble series: one entry each.
+    SetTable({"Paris", "Lyon", "Nice"}, {"Yes", "No"}, {{1, 2}, {3, 4}, {5, 6}});
+    TDesktopChart& several = Fill(31);
+    several.Legend.Visible = true;
+    UpdateChartSeries(several, &crossTab, 31, nullptr);
+    EXPECT_EQ(shownEntries(MakeQtChart(several)), (QStringList{"Paris", "Lyon", "Nice"}));
+}
+
+// A line chart's value axis starts at 0 and reaches below the lowest value when one is negative.
+TEST_F(DesktopChartQt, LinesOfValuesBelowZeroAreDrawnDownToThem) {
+    const struct {
+        const char* Name;
+        std::vector<double> Values;
+        double Low, High; // the axis' range lies around these
+    } cases[] = {
+        {"positive", {12, 30, 7}, 0, 30},
+        {"mixed", {12, -30, 7}, -30, 12},
+        {"all negative", {-12, -30, -7}, -30, 0},
+    };
+    for (const auto& c : cases) {
+        for (const int type : {16, 17, 18}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(type));
+            SetTable({"Paris"}, {"Yes", "No", "Maybe"}, {c.Values});
+            TDesktopChart& chart = Fill(type);
+            const auto qChart = MakeQtChart(chart);
+            QValueAxis* axis = nullptr;
+            for (QAbstractAxis* attached : qChart->axes(Qt::Vertical)) {
+                axis = axis != nullptr ? axis : qobject_cast<QValueAxis*>(attached);
+            }
+            ASSERT_NE(axis, nullptr);
+            if (c.Low == 0) {
+                EXPECT_DOUBLE_EQ(axis->min(), 0);
+            } else {
+                EXPECT_LT(axis->min(), c.Low);
+            }
+            EXPECT_GE(axis->max(), c.High);
+            CheckDrawn(chart, {});
+        }
+    }
+}
+
 // A bubble's mark is drawn as written: an "@" stays single and a text that reads like one of the
 // chart library's point tags is not replaced by a coordinate.
 TEST_F(DesktopChartQt, BubbleMarksAreDrawnAsWritten) {
@@ -1166,14 +1239,13 @@ TEST_F(DesktopChartQt, CrowdedLabelsTakeAFreePlaceOrNone) {
 namespace {
 
 // Whether each series that has something to show is seen in the picture: some pixels in its colour
-// or its points' colours. A series whose values repeat another's of its kind may lie under it, and
-// the points of a line below its axis' fixed 0 are not drawn.
+// or its points' colours. A series whose values repeat another's of its kind may lie under it.
 void CheckEachSeriesSeen(const TDesktopChart& chart, const QImage& image) {
     for (size_t s = 0; s < chart.Series.size(); ++s) {
         const TChartSeries& series = *chart.Series[s];
         SCOPED_TRACE(series.Title);
         const bool any = std::any_of(series.Points.begin(), series.Points.end(), [&](const TChartPoint& p) {
-            return !p.Null && p.Y != 0 && (series.Class != TSeriesClass::Line || p.Y > 0);
+            return !p.Null && p.Y != 0;
         });
         const bool covered = std::any_of(chart.Series.begin(), chart.Series.end(), [&](const auto& other) {
             if (other.get() == &series || other->Class != series.Class ||

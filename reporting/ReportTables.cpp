@@ -44,14 +44,18 @@ std::string Attribute(std::string_view name, std::string_view value) {
 }
 
 // The cell text as HTML: its lines cut to 120 characters and joined by "<BR>", CR LF, "&nbsp;".
+// A marked text is one UTF-8 text: it is decoded whole before it is split, so that every line of
+// it is read as UTF-8, not only the one that carries the marker.
 std::string CellHtml(std::string_view text) {
     TStringList pieces;
-    for (const std::string& line : SplitLines(text)) {
-        if (!line.empty() && line.front() == UTF8Marker) {
-            for (const std::string& piece : WrapUtf8LinesToLength(TStringList{MarkedToUTF8(line)}, CellLineLength)) {
+    if (!text.empty() && text.front() == UTF8Marker) {
+        for (const std::string& line : SplitLines(MarkedToUTF8(text))) {
+            for (const std::string& piece : WrapUtf8LinesToLength(TStringList{line}, CellLineLength)) {
                 pieces.push_back(EncodeHtmlEntities(piece));
             }
-        } else {
+        }
+    } else {
+        for (const std::string& line : SplitLines(text)) {
             for (const std::string& piece : WrapLinesToLength(TStringList{line}, CellLineLength)) {
                 pieces.push_back(AnsiToUtf8(piece));
             }

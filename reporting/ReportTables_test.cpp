@@ -109,5 +109,27 @@ TEST(ReportTablesTest, LongCellsWrapAt120Characters) {
     EXPECT_NE(html.find(wrapped, first + 1), std::string::npos) << "the marked line: " << html;
 }
 
+// A cell of several lines is one stored text: marked, every line of it is UTF-8 (and its quotes and
+// angle brackets entities); in the code page, every line is converted once.
+TEST(ReportTablesTest, EveryLineOfACellIsReadInTheCellsEncoding) {
+    const struct {
+        const char* Name;
+        std::string Cell;
+        std::string Html;
+    } cases[] = {
+        {"marked", "\x07Zeile 1 <b>\r\nZeile 2 \xC3\xBC\nZeile 3 \xE2\x82\xAC",
+         "&nbsp;Zeile 1 &lt;b&gt;<BR>\r\n&nbsp;Zeile 2 \xC3\xBC<BR>\r\n&nbsp;Zeile 3 \xE2\x82\xAC</td>"},
+        {"code page", "Zeile 1\r\nZeile 2 \xFC\nZeile 3 \x80",
+         "&nbsp;Zeile 1<BR>\r\n&nbsp;Zeile 2 \xC3\xBC<BR>\r\n&nbsp;Zeile 3 \xE2\x82\xAC</td>"},
+        {"ASCII", "one\r\ntwo", "&nbsp;one<BR>\r\n&nbsp;two</td>"},
+    };
+    for (const auto& c : cases) {
+        TObjectCollection table(1);
+        AddRow(table, "0", {c.Cell});
+        const std::string html = WriteHTMLTable(-1, table, false, "", "", 0, 0);
+        EXPECT_NE(html.find(c.Html), std::string::npos) << c.Name << ": " << html;
+    }
+}
+
 } // namespace
 } // namespace oxbrow

@@ -753,7 +753,15 @@ std::u16string TFieldView::GetValues(const TCampaign* campaign, TRespondentStatu
             return {};
         if (FieldOrderIndex == 1)
             return Decimal(status->GetID());
-        return FieldOrderIndex == 2 ? Decimal(status->RespondentID) : std::u16string();
+        if (FieldOrderIndex != 2)
+            return {};
+        // The respondent's id names the address-book entry: hidden wherever the respondent's
+        // identity fields are.
+        if (unknown())
+            return Text(txUnknown);
+        if (anonymous())
+            return Text(txAnonymous);
+        return Decimal(status->RespondentID);
     case fvtDateValue: {
         // A date answer is an answer: hidden in a semi-anonymous list too, as every other answer column
         // hides it there.

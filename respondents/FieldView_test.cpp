@@ -387,6 +387,40 @@ TEST_F(FieldViewTest, UnknownAnonymousNotApplicableAndMaskedRules) {
     EXPECT_EQ(Cell(fvtAnswerLabels, 0, 55, 0, dmRespondentList, false), "1:");
 }
 
+// The respondent-id column names the address-book entry: it is hidden where the identity fields
+// are, while the campaign and status ids stay.
+TEST_F(FieldViewTest, TheRespondentIdIsHiddenWhereTheIdentityIs) {
+    const struct {
+        uint8_t Type, WebFormType;
+        bool FieldsShown;
+        uint8_t Mode;
+        const char* RespondentId;
+    } cases[] = {
+        {ctNominative, 0, false, dmAnalysis, "1:77"},
+        {ctNominative, 0, false, dmRespondentList, "1:77"},
+        {ctSemiAnonymous, 0, false, dmAnalysis, "1:Anonymous"},
+        {ctSemiAnonymous, 0, false, dmRespondentList, "1:77"},
+        {ctAnonymous, 0, false, dmAnalysis, "1:Anonymous"},
+        {ctAnonymous, 0, false, dmSurveyPage, "1:77"},
+        {ctWebForm, 2, true, dmAnalysis, "1:Anonymous"},
+        {ctWebForm, 2, true, dmRespondentList, "1:Anonymous"},
+        {ctWebForm, 0, true, dmRespondentList, "1:77"},
+        {ctWebForm, 0, false, dmAnalysis, "1:Unknown"},
+        {ctWebForm, 2, false, dmRespondentList, "1:Unknown"},
+        {ctWebForm, 2, false, dmSurveyPage, "1:77"},
+    };
+    for (const auto& c : cases) {
+        campaign.Settings.Type = c.Type;
+        campaign.Settings.WebFormType = c.WebFormType;
+        status.FieldsShown = c.FieldsShown;
+        const std::string trace = std::to_string(c.Type) + "/" + std::to_string(c.WebFormType) + " mode " +
+                                  std::to_string(c.Mode) + (c.FieldsShown ? " shown" : "");
+        EXPECT_EQ(Cell(fvtIdentifier, 2, 0, 0, c.Mode), c.RespondentId) << trace;
+        EXPECT_EQ(Cell(fvtIdentifier, 1, 0, 0, c.Mode), "1:5") << trace;
+        EXPECT_EQ(Cell(fvtIdentifier, 0, 0, 0, c.Mode), "1:3") << trace;
+    }
+}
+
 TEST_F(FieldViewTest, StreamFormCloneAndColumnFactories) {
     TFieldView column(fvtAnswer, 2, 10, 101);
     column.Width = 120;

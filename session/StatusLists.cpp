@@ -37,6 +37,27 @@ bool HasPendingChange(const TCampaign& campaign, const TRespondentStatus* status
     return status != nullptr && campaign.PendingLog().ContainsKey(status->GetIDText());
 }
 
+// Whether a list of the campaign hides whether and when its respondents answered ("Not
+// applicable"): the status list by the campaign's type, the data-view list by the type its answers
+// follow. Such a list hides the pending change too, for a change beside a name follows an answer.
+bool StatusListHidesAnswering(const TCampaign& campaign) {
+    return campaign.Settings.Type == CampaignTypeWithoutAnswers;
+}
+bool DataViewListHidesAnswering(const TCampaign& campaign) {
+    return campaign.GetEffectiveType(0) == ctAnonymous;
+}
+
+// The "To be synchronized" cell and its image.
+void FillPendingCell(bool hidden, bool pending, TListRow& row) {
+    if (hidden) {
+        row.SubItems.emplace_back(StatusNotApplicableText());
+        row.ImageIndex = 0;
+        return;
+    }
+    row.SubItems.emplace_back(pending ? StatusYesText() : StatusNoText());
+    row.ImageIndex = pending ? 1 : 0;
+}
+
 TCampaignStatuses& StatusesOf(TCampaign& campaign) {
     if (campaign.RespondentStatuses() == nullptr)
         campaign.SetRespondentStatuses(new TCampaignStatuses, true);
@@ -124,9 +145,7 @@ void FillStatusListItem(const TCampaign& campaign, const TRespondentStatus& stat
                      FormatStatusDate(true, status.ScheduledDate) + ")";
     row.SubItems.push_back(std::move(reminders));
 
-    const bool pending = HasPendingChange(campaign, &status);
-    row.SubItems.emplace_back(pending ? StatusYesText() : StatusNoText());
-    row.ImageIndex = pending ? 1 : 0;
+    FillPendingCell(StatusListHidesAnswering(campaign), HasPendingChange(campaign, &status), row);
 }
 
 int CompareByPendingLog(const TCampaign& campaign, const TRespondentStatus* first,
@@ -172,14 +191,25 @@ bool DeleteSelectedStatuses(TCampaign& campaign, const std::vector<int32_t>& sel
     return currentDeleted;
 }
 
-void FindStatusesOfRespondent(TObjectCollection& found, const TCampaign& campaign, std::string_view email) {
+void FindStatusesOfRespondent(TObjectCollection& found, const TCampaign& campaign, std::string_view email,
+                              int32_t respondentID) {
     found.Clear();
     const TCampaignStatuses* statuses = campaign.RespondentStatuses();
     if (statuses == nullptr)
         return;
+    // A blank e-mail is no one's address: it finds only the statuses of the same address-book
+    // entry, and nothing for a contact that has none.
+    const std::string wanted = MarkedToUTF8(email);
+    const bool blank = IsBlank(wanted);
+    if (blank && respondentID == 0)
+        return;
     for (int i = 0; i < statuses->Count(); ++i) {
         const std::shared_ptr<TRespondentStatus> status = statuses->StatusAt(i);
-        if (status && status->Respondent().Email == email)
+        if (!status)
+            continue;
+        const TRespondent& respondent = status->Respondent();
+        const std::string address = MarkedToUTF8(respondent.Email);
+        if (blank ? IsBlank(address) && respondent.ID == respondentID : address == wanted)
             found.Add(std::to_string(i), status.get());
     }
 }
@@ -236,7 +266,7 @@ void SortStatusListByColumn(std::vector<TListColumn>& columns, int column, const
             return CompareText(ShownName(campaign, list.ObjectAt(a)), ShownName(campaign, list.ObjectAt(b))) *
                    direction;
         });
-    } else if ((column == 3 || column == 4) && type == CampaignTypeWithoutAnswers) {
+    } else if ((column == 3 || column == 4 || column == 6) && StatusListHidesAnswering(campaign)) {
         return;
     } else if (column == 0) {
         SortRespondentStatuses(statuses, "TRespondent", 0, state.Direction);
@@ -287,9 +317,8 @@ void FillDataViewListItem(const TCampaign& campaign, TRespondentStatus& status, 
         else
             row.SubItems.push_back(WideToUtf8(values[i]));
     }
-    const bool pending = campaign.PendingLog().ContainsKey(IntToStr(status.GetID()));
-    row.SubItems.push_back(pending ? StatusYesText() : StatusNoText());
-    row.ImageIndex = pending ? 1 : 0;
+    FillPendingCell(DataViewListHidesAnswering(campaign), campaign.PendingLog().ContainsKey(IntToStr(status.GetID())),
+                    row);
 }
 
 void SortDataViewListByColumn(std::vector<TListColumn>& columns, int column, const TCampaign& campaign,
@@ -298,6 +327,8 @@ void SortDataViewListByColumn(std::vector<TListColumn>& columns, int column, con
     const int direction = state.Direction;
     const TDataView& view = campaign.DataView();
     if (column >= view.Displayed.Count()) {
+        if (DataViewListHidesAnswering(campaign))
+            return; // every row reads "Not applicable"
         statuses.CustomSort([&campaign, direction](const TObjectCollection& list, int a, int b) {
             return CompareByPendingLog(campaign, dynamic_cast<const TRespondentStatus*>(list.ObjectAt(a)),
                                        dynamic_cast<const TRespondentStatus*>(list.ObjectAt(b)), direction);

@@ -79,8 +79,10 @@ bool DeleteSelectedStatuses(TCampaign& campaign, const std::vector<int32_t>& sel
                             int32_t currentStatusID, std::vector<int32_t>& deleted);
 
 // Empties `found`, then adds (not owning) each status of the campaign whose respondent's e-mail is
-// the text exactly, keyed by the status's position in decimal.
-void FindStatusesOfRespondent(TObjectCollection& found, const TCampaign& campaign, std::string_view email);
+// the text exactly, keyed by the status's position in decimal. A blank e-mail finds only the
+// statuses of the respondent with that id and a blank e-mail too, and none for the id 0.
+void FindStatusesOfRespondent(TObjectCollection& found, const TCampaign& campaign, std::string_view email,
+                              int32_t respondentID);
 
 // The status list's sort state: the direction (+1 at start) and the last sorted column (0).
 struct TStatusListSort {

@@ -85,7 +85,12 @@ TEST(StatusLists, RowsShowNamesInvitationsAnswersRemindersAndPendingChanges) {
          false,
          {"Lee Ann", "Scheduled", "10/02/2024 12:00:00", "Yes", "-", "1 (1 Scheduled 10/02/2024 12:00:00)", "No"}},
         {"type 2 answers not applicable", 2, [](TRespondentStatus& s) { s.HasAnswered = true; }, false,
-         {"Lee Ann", "No", "-", "Not applicable", "Not applicable", "0", "No"}},
+         {"Lee Ann", "No", "-", "Not applicable", "Not applicable", "0", "Not applicable"}},
+        // The change an answer leaves beside the name would tell who answered.
+        {"type 2, just answered", 2, [](TRespondentStatus& s) { s.HasAnswered = true; }, true,
+         {"Lee Ann", "No", "-", "Not applicable", "Not applicable", "0", "Not applicable"}},
+        {"semi-anonymous, just answered", 1, [](TRespondentStatus& s) { s.HasAnswered = true; }, true,
+         {"Lee Ann", "No", "-", "Yes", "-", "0", "Yes"}},
         {"web form without shown fields", 3, [](TRespondentStatus&) {}, false,
          {"Unknown", "No", "-", "No", "-", "0", "No"}},
         {"web form with shown fields", 3, [](TRespondentStatus& s) { s.FieldsShown = true; }, false,
@@ -104,7 +109,7 @@ TEST(StatusLists, RowsShowNamesInvitationsAnswersRemindersAndPendingChanges) {
         std::vector<std::string> texts{row.Caption};
         texts.insert(texts.end(), row.SubItems.begin(), row.SubItems.end());
         EXPECT_EQ(texts, c.row) << c.name;
-        EXPECT_EQ(row.ImageIndex, c.pending ? 1 : 0) << c.name;
+        EXPECT_EQ(row.ImageIndex, c.row.back() == "Yes" ? 1 : 0) << c.name;
         EXPECT_EQ(row.Status, status.get());
     }
 
@@ -185,11 +190,104 @@ TEST(StatusLists, PendingChangesSortLastAscendingAndStatusesAreFoundByExactEmail
 
     TObjectCollection found;
     found.Add("stale", nullptr);
-    FindStatusesOfRespondent(found, campaign, "x@example.org");
+    FindStatusesOfRespondent(found, campaign, "x@example.org", 1);
     ASSERT_EQ(found.Count(), 2);
     EXPECT_EQ(found.KeyAt(0), "0");
     EXPECT_EQ(found.KeyAt(1), "2");
     EXPECT_EQ(found.ObjectAt(1), campaign.RespondentStatuses()->FindStatus("3").get());
+}
+
+// A blank e-mail is no one's address: it finds only the same address-book entry's statuses, and
+// nothing for a contact without one (an anonymous web-form contact).
+TEST(StatusLists, ABlankEmailFindsOnlyTheSameRespondent) {
+    TCampaign campaign;
+    campaign.SetRespondentStatuses(new TCampaignStatuses, true);
+    const TRespondent ann = MakeRespondent(4, "Ann", "Lee", "");
+    const TRespondent bob = MakeRespondent(5, "Bob", "Ray", " ");
+    const TRespondent marked = MakeRespondent(6, "Cy", "Fox", "\x07");
+    const TRespondent anonymous = MakeRespondent(0, "", "", "");
+    const TRespondent mailed = MakeRespondent(7, "Di", "Orr", "di@example.org");
+    AddRespondentStatuses({&ann, &bob, &ann, &marked, &anonymous, &mailed, &anonymous}, campaign, 1);
+    const auto keys = [&campaign](std::string_view email, int32_t id) {
+        TObjectCollection found(0);
+        FindStatusesOfRespondent(found, campaign, email, id);
+        std::string text;
+        for (int i = 0; i < found.Count(); ++i)
+            text += found.KeyAt(i) + " ";
+        return text;
+    };
+    EXPECT_EQ(keys("", 4), "0 2 ");
+    EXPECT_EQ(keys(" ", 5), "1 ");
+    EXPECT_EQ(keys("\x07", 6), "3 ");
+    EXPECT_EQ(keys("", 0), "");
+    EXPECT_EQ(keys("", 99), "");
+    // An address finds its statuses whatever the respondent's id, in either stored form.
+    EXPECT_EQ(keys("di@example.org", 0), "5 ");
+    EXPECT_EQ(keys("\x07" "di@example.org", 7), "5 ");
+}
+
+// Where a list hides whether and when its respondents answered, it hides the pending change beside
+// them too, and does not sort by it: the status list of an anonymous campaign, the data-view list of
+// a campaign whose answers follow the anonymous type.
+TEST(StatusLists, ListsThatHideAnswersHideThePendingChange) {
+    TSurvey survey;
+    auto* campaign = new TCampaign();
+    campaign->Settings.ID = 3;
+    campaign->SetSurvey(&survey);
+    survey.Campaigns().Add("3", campaign);
+    auto* statuses = new TCampaignStatuses();
+    campaign->SetRespondentStatuses(statuses, true);
+    const TRespondent ann = MakeRespondent(4, "Ann", "Lee", "ann@example.org");
+    TObjectCollection shown(0);
+    for (int32_t id : {1, 2, 3}) {
+        auto status = std::make_shared<TRespondentStatus>(id, &ann);
+        statuses->AddStatus(std::to_string(id), status);
+        shown.Add(std::to_string(id), status.get());
+    }
+    campaign->AddLogEntry("1", TLogRespondentStatus::CreateEntry(-1, 1, 3, lsmUpdate, statuses->FindStatus("1")));
+    campaign->DataView().Displayed.Add("0", new TFieldView(fvtRespondent, 106, 0, 0));
+    std::vector<TListColumn> dataColumns;
+    std::unique_ptr<TObjectCollection> answers, questions;
+    SetupDataViewListColumns(dataColumns, survey, *campaign, answers, questions);
+    const auto order = [&shown] {
+        std::string keys;
+        for (int i = 0; i < shown.Count(); ++i)
+            keys += shown.KeyAt(i);
+        return keys;
+    };
+    const struct {
+        uint8_t Type, WebFormType;
+        bool StatusListHides, DataViewListHides;
+    } cases[] = {
+        {ctNominative, 0, false, false},  {ctSemiAnonymous, 0, false, false}, {ctAnonymous, 0, true, true},
+        {ctWebForm, 2, false, true},      {ctWebForm, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Type) + "/" + std::to_string(c.WebFormType));
+        campaign->Settings.Type = c.Type;
+        campaign->Settings.WebFormType = c.WebFormType;
+        TListRow row;
+        FillStatusListItem(*campaign, *statuses->FindStatus("1"), row);
+        EXPECT_EQ(row.SubItems.back(), c.StatusListHides ? "Not applicable" : "Yes");
+        EXPECT_EQ(row.ImageIndex, c.StatusListHides ? 0 : 1);
+        FillDataViewListItem(*campaign, *statuses->FindStatus("1"), row, *answers, *questions);
+        EXPECT_EQ(row.SubItems.back(), c.DataViewListHides ? "Not applicable" : "Yes");
+        EXPECT_EQ(row.ImageIndex, c.DataViewListHides ? 0 : 1);
+
+        std::vector<TListColumn> columns = StatusListColumns();
+        TStatusListSort state;
+        SortStatusListByColumn(columns, 6, *campaign, shown, state);
+        EXPECT_EQ(order(), c.StatusListHides ? "123" : "231");
+        shown.Clear();
+        for (const char* key : {"1", "2", "3"})
+            shown.Add(key, statuses->FindStatus(key).get());
+        TStatusListSort dataState;
+        SortDataViewListByColumn(dataColumns, 1, *campaign, shown, survey, dataState);
+        EXPECT_EQ(order(), c.DataViewListHides ? "123" : "231");
+        shown.Clear();
+        for (const char* key : {"1", "2", "3"})
+            shown.Add(key, statuses->FindStatus(key).get());
+    }
 }
 
 // Respondents keyed by e-mail order of insertion; e-mail is field 3.

@@ -19,6 +19,8 @@
 #include "Client/windows/QtViews.h"
 #include "respondents/Campaign.h"
 #include "respondents/CampaignStatuses.h"
+#include "respondents/FieldView.h"
+#include "respondents/LogRespondentStatus.h"
 #include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/UserAccount.h"
@@ -156,6 +158,76 @@ TEST(MainWindowQt, AnAnonymousCampaignsListShowsNeitherAnswersNorNames) {
         campaign.Settings.Type = ctNominative;
         EXPECT_EQ(shown(1), "Red");
         EXPECT_EQ(shown(2), "40");
+        window->close();
+    }
+    fs::remove_all(dir);
+}
+
+// Lists that hide whether and when a campaign's respondents answered hide the change waiting beside
+// a respondent who just answered, and a web form answered like an anonymous campaign hides the
+// address-book id with the names: the data-view list and the status list alike.
+TEST(MainWindowQt, AnAnonymousCampaignsListsTellNeitherWhoJustAnsweredNorTheirId) {
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_mainqt_pending_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+
+    for (const bool dataViews : {true, false}) {
+        SCOPED_TRACE(dataViews ? "data-view list" : "status list");
+        const fs::path store = dir / (dataViews ? "views" : "statuses");
+        fs::create_directories(store);
+        const std::string folder = store.string() + "/";
+        StatusListSortState() = TStatusListSort();
+        std::vector<std::unique_ptr<TRespondent>> people;
+        auto backup = OneCampaignStore(folder, {"Clark"}, people);
+        TSurvey& survey = dynamic_cast<TSurveyBackup&>(*backup->SurveyBackups.FindByKey("12")).Survey();
+        auto& campaign = dynamic_cast<TCampaign&>(*survey.Campaigns().FindByKey("3"));
+        campaign.SetSurvey(&survey);
+        AddCampaignListQuestions(survey);
+        ShowCampaignListColumns(campaign);
+        campaign.DataView().Displayed.Add("3", new TFieldView(fvtIdentifier, 2, 0, 0));
+        const std::shared_ptr<TRespondentStatus> clark = campaign.RespondentStatuses()->StatusAt(0);
+        AnswerCampaignListQuestions(*clark, 3, "40");
+        clark->RespondentID = 4711;
+        clark->HasAnswered = true;
+        clark->FieldsShown = true;
+        campaign.AddLogEntry("1", TLogRespondentStatus::CreateEntry(-1, 1, 3, lsmUpdate, clark));
+
+        TMainMobile main(folder, {});
+        main.FormCreate();
+        main.SetUseDataViews(dataViews);
+        main.ClientInfo().Accounts.Add("7", new TUAInfo(folder, std::move(backup)));
+        main.FillAccountList();
+        main.SelectAccount(0);
+        std::unique_ptr<QMainWindow> window(CreateQtMainWindow(main, nullptr));
+        window->show();
+        auto* list = window->findChild<QTableView*>(QStringLiteral("LVRespondentStatus"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->model()->rowCount(), 1);
+        const int pendingColumn = list->model()->columnCount() - 1;
+        ASSERT_EQ(pendingColumn, dataViews ? 4 : 6);
+        const auto shown = [list](int column) {
+            return list->model()->index(0, column).data().toString().toStdString();
+        };
+        const struct {
+            uint8_t Type, WebFormType;
+            const char* Pending; // the data-view list's, then the status list's
+            const char* StatusListPending;
+            const char* Id;
+        } cases[] = {
+            {ctNominative, 0, "Yes", "Yes", "4711"},
+            {ctSemiAnonymous, 0, "Yes", "Yes", "4711"},
+            {ctAnonymous, 0, "Not applicable", "Not applicable", "4711"},
+            {ctWebForm, 2, "Not applicable", "Yes", "Anonymous"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.Type) + "/" + std::to_string(c.WebFormType));
+            campaign.Settings.Type = c.Type;
+            campaign.Settings.WebFormType = c.WebFormType;
+            EXPECT_EQ(shown(pendingColumn), dataViews ? c.Pending : c.StatusListPending);
+            if (dataViews) {
+                EXPECT_EQ(list->model()->headerData(3, Qt::Horizontal).toString().toStdString(), "IDRespondent");
+                EXPECT_EQ(shown(3), c.Id);
+            }
+        }
         window->close();
     }
     fs::remove_all(dir);

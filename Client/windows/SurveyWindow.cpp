@@ -246,7 +246,7 @@ void TSurveyWindow::RefreshStatusList() {
     if (campaign == nullptr || contact_ == nullptr)
         return;
     TObjectCollection found(0);
-    FindStatusesOfRespondent(found, *campaign, contact_->Email);
+    FindStatusesOfRespondent(found, *campaign, contact_->Email, contact_->ID);
     for (int i = 0; i < found.Count(); ++i)
         if (auto* status = dynamic_cast<TRespondentStatus*>(found.ObjectAt(i)))
             contactStatuses_.push_back(status);

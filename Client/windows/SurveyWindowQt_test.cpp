@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTableView>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -26,7 +27,13 @@
 #include "Commun/ObjectCollection.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/Campaign.h"
+#include "respondents/CampaignStatuses.h"
+#include "respondents/LogRespondentStatus.h"
+#include "respondents/Respondent.h"
+#include "respondents/UserAccount.h"
 #include "respondents/RespondentStatus.h"
+#include "session/OxbrowInfo.h"
+#include "session/UserAccountBackup.h"
 #include "survey/Survey.h"
 #include "tests/clientqt/WhenShown.h"
 #include "tests/support/ScriptedMessages.h"
@@ -288,6 +295,65 @@ TEST_F(SurveyWindowShown, TheOtherAnswersPanelOpensAt400PixelsAndKeepsItsHeight)
     EXPECT_TRUE(heightBecomes([&](int h) { return h == closed; })) << panel->height();
     label->click();
     EXPECT_TRUE(heightBecomes([](int h) { return h == 400; })) << panel->height();
+}
+
+// The other answers of the contact whose survey is open: respondents without an e-mail are told
+// apart by their address-book entry, so the list holds the contact's own statuses only; and where
+// the campaign hides whether its respondents answered, it hides the change waiting beside them too.
+TEST_F(SurveyWindowShown, TheOtherAnswersListHoldsOnlyTheContactsStatusesAndHidesWhoJustAnswered) {
+    const std::string folder = (dir_ / "store").string() + "/";
+    fs::create_directories(folder);
+    auto account = std::make_unique<TUserAccount>();
+    account->Settings.I = account->Settings.R = 7;
+    account->Settings.L = "alice";
+    auto backup = TUserAccountBackup::CreateForAccount(folder, std::move(account));
+    auto surveyBackup = TSurveyBackup::CreateForSurvey(folder, BuildPrintSurvey(), backup->Account());
+    surveyBackup->LoadRespondentStatuses("key");
+    TSurvey& survey = surveyBackup->Survey();
+    auto& campaign = dynamic_cast<TCampaign&>(*survey.Campaigns().FindByKey("3"));
+    const struct {
+        int32_t ID;
+        const char* Surname;
+    } contacts[] = {{41, "Clark"}, {42, "Adams"}, {41, "Clark"}, {0, "Nobody"}};
+    std::vector<std::unique_ptr<TRespondent>> people;
+    for (const auto& contact : contacts) {
+        people.push_back(std::make_unique<TRespondent>());
+        people.back()->ID = contact.ID;
+        people.back()->Surname = contact.Surname;
+        auto status = std::make_shared<TRespondentStatus>(int32_t(people.size()), people.back().get(), -1, 0);
+        campaign.RespondentStatuses()->AddStatus(status->GetIDText(), status);
+    }
+    backup->SurveyBackups.Add("12", surveyBackup.release());
+    TUAInfo info(folder, std::move(backup));
+    const std::shared_ptr<TRespondentStatus> clark = campaign.RespondentStatuses()->FindStatus("1");
+    clark->HasAnswered = true;
+    campaign.AddLogEntry("1", TLogRespondentStatus::CreateEntry(-1, 1, 3, lsmUpdate, clark));
+
+    view_ = CreateQtSurveyWindowView(window_);
+    window_.OpenSurvey(7, survey, campaign, *clark, false, true, true, &info, true, -1);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (shown_ == nullptr && top->objectName() == QStringLiteral("LocalHTMLEngine"))
+            shown_ = top;
+    ASSERT_NE(shown_, nullptr);
+    browser_ = shown_->findChild<QWebEngineView*>(QStringLiteral("EmbeddedWB1"));
+    ASSERT_NE(browser_, nullptr);
+    ASSERT_TRUE(PageHas("document.getElementsByName('TButtonItemX1').length > 0"));
+    auto* list = shown_->findChild<QTableView*>(QStringLiteral("LVRespondentStatus"));
+    ASSERT_NE(list, nullptr);
+    const auto cell = [list](int row, int column) {
+        return list->model()->index(row, column).data().toString().toStdString();
+    };
+    ASSERT_EQ(list->model()->rowCount(), 2);
+    EXPECT_EQ(cell(0, 0), "Clark");
+    EXPECT_EQ(cell(1, 0), "Clark");
+    EXPECT_EQ(cell(0, 6), "Yes");
+    campaign.Settings.Type = ctAnonymous;
+    EXPECT_EQ(cell(0, 3), "Not applicable");
+    EXPECT_EQ(cell(0, 6), "Not applicable");
+
+    // The window lets go of the survey before the store that holds it goes.
+    view_->CloseWindow();
+    view_.reset();
 }
 
 } // namespace
