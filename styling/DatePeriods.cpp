@@ -1,5 +1,6 @@
 #include "styling/DatePeriods.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -284,6 +285,46 @@ std::vector<TDatePeriod> GetDatePeriods(uint8_t kind, TDateTime firstDate, TDate
             {FromMs(start), FromMs(upper), GetDatePeriodLabel(kind, FromMs(start)), DateTimeText(start)});
         start = upper + 1;
         upper = NextPeriodStart(kind, start) - 1;
+    }
+    return periods;
+}
+
+std::vector<TDatePeriod> GetDatePeriodsHolding(uint8_t kind, TDateTime firstDate, TDateTime lastDate,
+                                               const std::vector<TDateTime>& dates) {
+    if (kind > dpkHour) {
+        return {};
+    }
+    TMs last = ToMs(lastDate);
+    if (ToMs(firstDate) == last) {
+        last += 5 * 60000;
+    }
+    const TMs end = NextPeriodStart(kind, PeriodStart(kind, last)) - 1;
+    const TMs begin = PeriodStart(kind, ToMs(firstDate));
+    // Counted no further than the limit: the range alone may span millions of periods.
+    size_t count = 0;
+    for (TMs start = begin; NextPeriodStart(kind, start) - 1 <= end && count <= MaxDatePeriods;
+         start = NextPeriodStart(kind, start)) {
+        ++count;
+    }
+    if (count <= MaxDatePeriods) {
+        return GetDatePeriods(kind, firstDate, lastDate);
+    }
+    std::vector<TMs> starts;
+    starts.reserve(dates.size());
+    for (const TDateTime date : dates) {
+        const TMs start = PeriodStart(kind, ToMs(date));
+        if (start >= begin && NextPeriodStart(kind, start) - 1 <= end) {
+            starts.push_back(start);
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<TDatePeriod> periods;
+    periods.reserve(starts.size());
+    for (const TMs start : starts) {
+        const TMs upper = NextPeriodStart(kind, start) - 1;
+        periods.push_back(
+            {FromMs(start), FromMs(upper), GetDatePeriodLabel(kind, FromMs(start)), DateTimeText(start)});
     }
     return periods;
 }
