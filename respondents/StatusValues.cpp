@@ -113,6 +113,7 @@ struct TWalkResult {
     int Type = 0;
     std::u16string Text;
     int Counted = 0; // what a presence test added to its counter
+    size_t Formulas = 0; // formula evaluations under way when the item's computation began
 };
 
 thread_local std::unordered_map<TWalkKey, TWalkResult, TWalkKeyHash> walked;
@@ -120,17 +121,20 @@ thread_local int walkNesting = 0;
 
 class TWalkStep {
 public:
-    // cutsLoops false: a loop back to this item is let through, for the formula of a computed
-    // variable finds its own loops and marks every formula of the loop.
+    // A loop back to an item is let through when a formula began between the two (and always
+    // with cutsLoops false, for a computed variable): the formula finds its own loops and marks
+    // every formula of the loop as having no result.
     TWalkStep(const TWalkKey& key, bool cutsLoops) : fKey(key) {
         ++walkNesting;
         auto [at, added] = walked.try_emplace(key);
-        if (added)
+        if (added) {
             fOwn = &at->second;
-        else if (at->second.Busy)
-            fLoops = cutsLoops;
-        else
+            fOwn->Formulas = FormulasBeingEvaluated();
+        } else if (at->second.Busy) {
+            fLoops = cutsLoops && at->second.Formulas == FormulasBeingEvaluated();
+        } else {
             fKept = &at->second;
+        }
     }
     ~TWalkStep() {
         if (fOwn != nullptr && fOwn->Busy)

@@ -98,6 +98,8 @@ int EvaluateFormula(TFormula& formula, const TRespondentStatus* status, const TC
                     TScriptValue& result);
 // Whether this thread is evaluating the formula now (a memoized result of it is not final yet).
 bool FormulaBeingEvaluated(const TFormula& formula);
+// How many formula evaluations are under way on this thread, one inside the other.
+size_t FormulasBeingEvaluated();
 
 // "<#MergeField FieldViewType=t FieldOrderIndex=i IDQuestionItem=q IDAnswerItem=a>".
 std::string MergeFieldTag(const TFormulaColumn& column);
