@@ -285,7 +285,7 @@ TEST_F(StatusValuesTest, SourcesThatLoopBackOrRepeatAreWalkedOnce) {
     // Two totals that list each other twice.
     computedOver(42, {"43", "43", "30"});
     computedOver(43, {"42", "42", "50"});
-    EXPECT_EQ(Number(42), "FH 14"); // 43 gives 6 (42 loops back), twice, and 4
+    EXPECT_EQ(Number(42), "FH 16"); // 43 gives 6 (42 loops back), twice, and 4
     // A chain of 60 items each listing the next one twice, ending at 30: 2^60 paths, 61 items.
     for (int k = 0; k < 60; ++k)
         computedOver(1000 + k, {std::to_string(1001 + k), std::to_string(1001 + k)});
@@ -304,13 +304,14 @@ TEST_F(StatusValuesTest, SourcesThatLoopBackOrRepeatAreWalkedOnce) {
     auto& self = AddTestAnswer(groups, "TAnalysisAnswerItem", 5101, "Self");
     auto& originals = PutTestAttribute(self, std::make_unique<TAnalysisAnswerGroupAttribute>());
     originals.AddOriginalAnswers({"5101", "5101", "101"});
-    // An analysis question whose sources are itself, twice, and the colours.
+    // An analysis question whose sources are itself, twice, and the e-mail field, with an answer
+    // that stands for itself.
     auto& echo = dynamic_cast<TAnalysisQuestionItem&>(items.AddQuestion("TAnalysisQuestionItem", 520, "Echo"));
     echo.Sources.Add("520", &echo);
     echo.Sources.Add("520", &echo);
-    echo.Sources.Add("10", &Q(10));
+    echo.Sources.Add("80", &Q(80));
     auto& echoed = AddTestAnswer(echo, "TAnalysisAnswerItem", 5201, "Echoed");
-    PutTestAttribute(echoed, std::make_unique<TAnalysisAnswerGroupAttribute>()).AddOriginalAnswer("101");
+    PutTestAttribute(echoed, std::make_unique<TAnalysisAnswerGroupAttribute>()).AddOriginalAnswer("5201");
     items.IndexAnswers();
 
     int counter = 0;
@@ -319,7 +320,7 @@ TEST_F(StatusValuesTest, SourcesThatLoopBackOrRepeatAreWalkedOnce) {
     EXPECT_FALSE(HasAnswerItem(status, groups, self, false, &campaign, items.Answers, items.Questions, counter));
     std::u16string text;
     EXPECT_TRUE(GetAnswerText(status, echo, echoed, false, &campaign, items.Answers, items.Questions, text));
-    EXPECT_EQ(U8(text), "Red Red Red");
+    EXPECT_EQ(U8(text), "ann@example.org");
 }
 
 TEST_F(StatusValuesTest, DiffDataTextsByCampaignAndMode) {

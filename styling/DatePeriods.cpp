@@ -23,20 +23,31 @@ constexpr TMs MsPerHour = 3600000;
 
 TNumericClassAnswerFactory gAnswerFactory = nullptr;
 
-TMs ToMs(TDateTime value) {
-    return std::llround(value * static_cast<double>(MsPerDay));
-}
-
-TDateTime FromMs(TMs ms) {
-    return static_cast<double>(ms) / static_cast<double>(MsPerDay);
-}
-
 TMs FloorDiv(TMs a, TMs b) {
     TMs q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) {
         --q;
     }
     return q;
+}
+
+// Before 30 December 1899 a date-time value counts its days back and its time forward: -1.25 is
+// 29 December 1899 at 06:00.
+TMs ToMs(TDateTime value) {
+    if (value >= 0) {
+        return std::llround(value * static_cast<double>(MsPerDay));
+    }
+    const double day = std::trunc(value);
+    return static_cast<TMs>(day) * MsPerDay + std::llround((day - value) * static_cast<double>(MsPerDay));
+}
+
+TDateTime FromMs(TMs ms) {
+    if (ms >= 0) {
+        return static_cast<double>(ms) / static_cast<double>(MsPerDay);
+    }
+    const TMs day = FloorDiv(ms, MsPerDay);
+    const TMs time = ms - day * MsPerDay;
+    return static_cast<double>(day) - static_cast<double>(time) / static_cast<double>(MsPerDay);
 }
 
 struct TParts {
