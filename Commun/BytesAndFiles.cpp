@@ -105,19 +105,24 @@ TBytes CompressBytes(std::span<const uint8_t> bytes) {
     return out;
 }
 
-TBytes DecompressBytes(std::span<const uint8_t> bytes) {
+TBytes DecompressBytes(std::span<const uint8_t> bytes, size_t limit) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) {
         throw Exception("Decompression error: " + std::string(z.msg ? z.msg : "cannot start"));
     }
     std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, inflateEnd);
-    TBytes out(std::clamp<size_t>(bytes.size() * 4, 1024, size_t{64} << 20));
+    // One byte of room beyond the limit tells a stream that ends there from one that goes on.
+    const size_t capacity = limit == std::numeric_limits<size_t>::max() ? limit : limit + 1;
+    TBytes out(std::min(std::clamp<size_t>(bytes.size() * 4, 1024, size_t{64} << 20), capacity));
     z.next_in = const_cast<Bytef*>(bytes.data());
     z.avail_in = static_cast<uInt>(bytes.size());
     size_t produced = 0;
     for (;;) {
         if (produced == out.size()) {
-            out.resize(out.size() * 2);
+            if (produced >= capacity) {
+                break;
+            }
+            out.resize(std::min(out.size() * 2, capacity));
         }
         const size_t room = std::min<size_t>(out.size() - produced, std::numeric_limits<uInt>::max());
         z.next_out = out.data() + produced;
@@ -133,6 +138,9 @@ TBytes DecompressBytes(std::span<const uint8_t> bytes) {
         if (rc != Z_OK && rc != Z_BUF_ERROR) {
             throw EReadError("Decompression error: " + std::string(z.msg ? z.msg : zError(rc)));
         }
+    }
+    if (produced > limit) {
+        throw EReadError("Decompression error: the data inflates beyond " + std::to_string(limit) + " bytes");
     }
     out.resize(produced);
     return out;

@@ -24,8 +24,12 @@ TBytes LoadFileToBytes(const std::string& path, bool readOnly);
 
 // zlib format (header and Adler-32 trailer) at the highest level, 9.
 TBytes CompressBytes(std::span<const uint8_t> bytes);
-// Inflates a zlib stream; EReadError for damaged or truncated data.
-TBytes DecompressBytes(std::span<const uint8_t> bytes);
+// The most bytes DecompressBytes gives unless told otherwise: more is no data of ours, but a few
+// bytes of a damaged or hostile stream that would inflate until memory runs out.
+inline constexpr size_t MaxDecompressedBytes = size_t{1} << 30;
+// Inflates a zlib stream; EReadError for damaged or truncated data, and for data that inflates
+// beyond the limit (nothing more is inflated then).
+TBytes DecompressBytes(std::span<const uint8_t> bytes, size_t limit = MaxDecompressedBytes);
 
 // The bytes without the first and the last; empty for fewer than two bytes.
 TBytes DropFirstAndLastByte(std::span<const uint8_t> bytes);

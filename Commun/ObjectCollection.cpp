@@ -200,6 +200,69 @@ TModelObject* TObjectCollection::Extract(std::string_view key) {
     return ExtractAt(IndexOf(key));
 }
 
+std::vector<std::pair<std::string, TModelObject*>> TObjectCollection::ExtractFirst(int count) {
+    const size_t n = static_cast<size_t>(std::clamp(count, 0, Count()));
+    std::vector<std::pair<std::string, TModelObject*>> pairs;
+    pairs.reserve(n);
+    if (n == fItems.size()) {
+        for (TPair& pair : fItems)
+            pairs.emplace_back(std::move(pair.Key), pair.Object);
+        fItems.clear();
+        if (fIndex)
+            fIndex->Runs.clear();
+        return pairs;
+    }
+    std::vector<TPair> removed(std::make_move_iterator(fItems.begin()),
+                               std::make_move_iterator(fItems.begin() + static_cast<std::ptrdiff_t>(n)));
+    fItems.erase(fItems.begin(), fItems.begin() + static_cast<std::ptrdiff_t>(n));
+    if (fIndex) {
+        // The index entries of the removed pairs go; an index without duplicates then stands for
+        // the earliest pair left of each key it lost, found in one pass over the rest.
+        std::unordered_map<std::string_view, const TPair*> lost;
+        for (const TPair& pair : removed) {
+            auto it = fIndex->Runs.find(pair.Key);
+            if (it == fIndex->Runs.end())
+                continue;
+            TRun& run = it->second;
+            auto entry = std::find_if(run.begin(), run.end(),
+                                      [&](const TIndexEntry& e) { return e.Serial == pair.Serial; });
+            if (entry == run.end())
+                continue;
+            run.erase(entry);
+            if (run.empty())
+                fIndex->Runs.erase(it);
+            if (!fIndex->AcceptDuplicates)
+                lost.emplace(pair.Key, nullptr);
+        }
+        if (!lost.empty()) {
+            for (const TPair& pair : fItems) {
+                auto it = lost.find(pair.Key);
+                if (it != lost.end() && (it->second == nullptr || pair.Serial < it->second->Serial))
+                    it->second = &pair;
+            }
+            for (const auto& [key, first] : lost)
+                if (first != nullptr)
+                    fIndex->Runs[first->Key].push_back({first->Object, first->Serial});
+        }
+    }
+    for (TPair& pair : removed)
+        pairs.emplace_back(std::move(pair.Key), pair.Object);
+    return pairs;
+}
+
+void TObjectCollection::DeleteFirst(int count) {
+    for (const auto& [key, object] : ExtractFirst(count))
+        if (OwnsObjects() && object != nullptr && CanFree(object))
+            delete object;
+}
+
+void TObjectCollection::TakeAll(TObjectCollection& source) {
+    if (&source == this)
+        return;
+    for (auto& [key, object] : source.ExtractAll())
+        Add(std::move(key), object);
+}
+
 void TObjectCollection::Delete(int position) {
     TModelObject* object = ExtractAt(position);
     if (OwnsObjects() && object != nullptr && CanFree(object))

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Commun/ModelObject.h"
@@ -72,6 +73,16 @@ public:
     // position out of range or an absent key.
     TModelObject* ExtractAt(int position);
     TModelObject* Extract(std::string_view key);
+    // Removes the first count pairs (all of them when count is Count or more) and gives them in
+    // order, each key with its object, freeing none: a run of pairs moves aside at once, where
+    // ExtractAt(0) again and again would move the rest of the collection each time.
+    std::vector<std::pair<std::string, TModelObject*>> ExtractFirst(int count);
+    std::vector<std::pair<std::string, TModelObject*>> ExtractAll() { return ExtractFirst(Count()); }
+    // ExtractFirst, then frees each object in order as Delete would.
+    void DeleteFirst(int count);
+    // Appends every pair of the other collection in its order and leaves that one empty; the
+    // objects move, nothing is freed.
+    void TakeAll(TObjectCollection& source);
     // ExtractAt, then frees the object in owning mode when CanFree allows it.
     void Delete(int position);
     void Remove(std::string_view key);

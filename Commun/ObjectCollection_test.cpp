@@ -264,6 +264,65 @@ TEST(ObjectCollection, LookupsAgreeWithTheMainListUnderRandomChanges) {
     }
 }
 
+// Runs taken from the front at once: the pairs come in order, nothing is freed but by DeleteFirst
+// (and only what CanFree allows), and lookups of every index kind then meet the earliest pair left.
+TEST(ObjectCollection, RunsTakenFromTheFrontKeepOrderIndexAndOwnership) {
+    for (int mode = 0; mode < 3; ++mode) {
+        SCOPED_TRACE(mode);
+        std::vector<int> freed;
+        TObjectCollection c(1, mode != 0, true, mode == 2);
+        c.Add("k", new Probe(0, &freed));
+        c.Add("a", new Probe(1, &freed));
+        c.Add("b", new Probe(2, &freed));
+        c.Add("k", new Probe(3, &freed));
+        FillTo(c, 60, &freed);
+        auto taken = c.ExtractFirst(2);
+        ASSERT_EQ(taken.size(), 2u);
+        EXPECT_EQ(taken[0].first, "k");
+        EXPECT_EQ(IdOf(taken[0].second), 0);
+        EXPECT_EQ(taken[1].first, "a");
+        for (auto& [key, object] : taken)
+            delete object;
+        EXPECT_EQ(c.Count(), 58);
+        EXPECT_EQ(IdOf(c.FindByKey("k")), 3);
+        EXPECT_EQ(c.FindByKey("a"), nullptr);
+        EXPECT_EQ(IdOf(c.FindByKey("f59")), 1059);
+
+        c.DeleteFirst(2); // "b" and the second "k"
+        EXPECT_EQ(c.FindByKey("k"), nullptr);
+        EXPECT_EQ(IdOf(c.ObjectAt(0)), 1004);
+        EXPECT_TRUE(c.ExtractFirst(0).empty());
+        EXPECT_TRUE(c.ExtractFirst(-1).empty());
+
+        TObjectCollection into(1);
+        into.Add("x", new Probe(9, &freed));
+        into.TakeAll(c);
+        EXPECT_EQ(c.Count(), 0);
+        EXPECT_EQ(c.FindByKey("f4"), nullptr);
+        ASSERT_EQ(into.Count(), 57);
+        EXPECT_EQ(into.KeyAt(1), "f4");
+        EXPECT_EQ(IdOf(into.FindByKey("f59")), 1059);
+        EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), freed);
+        auto all = into.ExtractFirst(100);
+        EXPECT_EQ(into.Count(), 0);
+        ASSERT_EQ(all.size(), 57u);
+        EXPECT_EQ(freed.size(), 4u); // the caller frees what it extracted
+        for (auto& [key, object] : all)
+            delete object;
+        EXPECT_EQ(freed[4], 9);
+    }
+    std::vector<int> freed;
+    KeepOddCollection keeping;
+    Probe* odd = new Probe(1, &freed);
+    keeping.Add("a", new Probe(2, &freed));
+    keeping.Add("b", odd);
+    keeping.Add("c", new Probe(4, &freed));
+    keeping.DeleteFirst(2);
+    EXPECT_EQ((std::vector<int>{2}), freed);
+    EXPECT_EQ(keeping.Count(), 1);
+    delete odd;
+}
+
 TEST(ObjectCollection, OwningModeFreesWhatCanFreeAllows) {
     std::vector<int> freed;
     Probe* kept = new Probe(1, &freed);

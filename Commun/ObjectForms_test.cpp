@@ -292,6 +292,23 @@ TEST(BytesAndFiles, HexadecimalText) {
     EXPECT_EQ(0, HexToInt(""));
 }
 
+// A few bytes that inflate without end are refused at the limit, not followed until memory runs
+// out; data up to the limit inflates whole.
+TEST(BytesAndFiles, InflatingStopsAtTheLimit) {
+    const TBytes zeros(8 << 20);
+    const TBytes bomb = CompressBytes(zeros);
+    ASSERT_LT(bomb.size(), 64u << 10);
+    EXPECT_EQ(zeros, DecompressBytes(bomb, zeros.size()));
+    try {
+        DecompressBytes(bomb, zeros.size() - 1);
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_STREQ("Decompression error: the data inflates beyond 8388607 bytes", e.what());
+    }
+    EXPECT_THROW(DecompressBytes(bomb, 1000), EReadError);
+    EXPECT_GE(MaxDecompressedBytes, size_t{1} << 30);
+}
+
 TEST(BytesAndFiles, ByteArrays) {
     EXPECT_TRUE(DecompressBytes(CompressBytes(TBytes{})).empty());
     TBytes big(100000);

@@ -1,5 +1,7 @@
 #include "Commun/StringCoding.h"
 
+#include <bitset>
+
 #include "Commun/Exception.h"
 #include "Commun/RunTimeText.h"
 #include "Commun/StringFunctions.h"
@@ -90,6 +92,32 @@ std::string DecodeAmpText(std::string_view coded) {
     return out;
 }
 
+namespace {
+
+// The codes whose token stands in the text: one pass over it.
+std::bitset<256> LegacyTokensIn(std::string_view text) {
+    std::bitset<256> found;
+    for (size_t at = text.find("BE"); at != std::string_view::npos; at = text.find("BE", at + 1)) {
+        size_t end = at + 2;
+        unsigned code = 0;
+        while (end < text.size() && end - at - 2 < 3 && IsDigit(text[end])) {
+            code = code * 10 + static_cast<unsigned>(text[end] - '0');
+            ++end;
+        }
+        if (end > at + 2 && code < 256 && text.substr(end, 2) == "EB" && LegacyCharToken(static_cast<int>(code)) ==
+                                                                             text.substr(at, end + 2 - at)) {
+            found.set(code);
+        }
+    }
+    return found;
+}
+
+bool IsLegacyTokenChar(unsigned char c) {
+    return c == 'B' || c == 'E' || IsDigit(static_cast<char>(c));
+}
+
+} // namespace
+
 std::string DecodeLegacyText(std::string_view coded) {
     TStringList items = ParseCommaText(coded);
     if (items.empty()) {
@@ -97,9 +125,26 @@ std::string DecodeLegacyText(std::string_view coded) {
     }
     std::string text = std::move(items.back());
     items.pop_back();
+    // Each code is replaced in list order, once: a code listed again has nothing left to replace
+    // (a list may be as long as the text, and a pass per item over the whole text would grow with
+    // their product). A pass runs only for a code whose token stands in the text; the tokens are
+    // looked for again only after a pass put in a character that tokens are made of.
+    std::bitset<256> done;
+    std::bitset<256> present = LegacyTokensIn(text);
     for (const std::string& item : items) {
         const auto code = static_cast<unsigned char>(StrToInt(item));
+        if (done.test(code)) {
+            continue;
+        }
+        done.set(code);
+        if (!present.test(code)) {
+            continue;
+        }
         text = StringReplaceAll(text, LegacyCharToken(code), std::string(1, static_cast<char>(code)));
+        present.reset(code);
+        if (IsLegacyTokenChar(code)) {
+            present = LegacyTokensIn(text);
+        }
     }
     return text;
 }

@@ -89,4 +89,22 @@ TEST(StringCoding, LegacyFormReplacesTheTokensOfTheListedCodes) {
     EXPECT_THROW(DecodeLegacyText("23a,text"), EConvertError);
 }
 
+// The work of a legacy text grows with the text, not with the text times the list: a code listed
+// again replaces nothing more, and a code without a token in the text is passed over.
+TEST(StringCoding, ALongLegacyListIsDecodedInBoundedPasses) {
+    std::string coded;
+    for (int i = 0; i < 300000; ++i)
+        coded += i % 2 == 0 ? "233," : "7,";
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "aBE233EB";
+    coded += text;
+    const std::string decoded = DecodeLegacyText(coded);
+    ASSERT_EQ(decoded.size(), 200000u);
+    EXPECT_EQ(decoded.substr(0, 4), "a\xE9" "a\xE9");
+    // A replaced character that tokens are made of can form a token of a later code.
+    EXPECT_EQ("\x01", DecodeLegacyText("66,1,BE1EBE66EB")); // 66 leaves a "B" that completes the token of 1
+    EXPECT_EQ("\x01" "E66EB", DecodeLegacyText("1,66,BE1EBE66EB"));
+}
+
 } // namespace oxbrow

@@ -95,8 +95,12 @@ int TTree::RemoveChild(TTree* child) {
 }
 
 void TTree::ClearChildren() {
-    while (!fChildren.empty())
-        DeleteChildAt(0);
+    // Taken out whole, then freed in order.
+    std::vector<TTree*> children;
+    children.swap(fChildren);
+    if (fOwnsChildren)
+        for (TTree* child : children)
+            delete child;
 }
 
 TTree* TTree::ExtractChild(TTree* child) {
@@ -106,6 +110,16 @@ TTree* TTree::ExtractChild(TTree* child) {
     fChildren.erase(fChildren.begin() + position);
     child->fRoot = true; // the stored parent stays, but Parent() gives nullptr
     return child;
+}
+
+std::vector<TTree*> TTree::ExtractChildren() {
+    const auto shown = static_cast<std::ptrdiff_t>(std::clamp(ChildCount(), 0, Size()));
+    std::vector<TTree*> children(fChildren.begin(), fChildren.begin() + shown);
+    fChildren.erase(fChildren.begin(), fChildren.begin() + shown);
+    for (TTree* child : children)
+        if (child != nullptr)
+            child->fRoot = true;
+    return children;
 }
 
 TTree* TTree::FindDescendant(const TTree* target) {

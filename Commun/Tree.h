@@ -49,6 +49,9 @@ public:
     // Detaches the child without freeing it and makes it a root again; the caller takes it.
     // Returns nullptr, and changes nothing, when it is not a child of this node.
     TTree* ExtractChild(TTree* child);
+    // Detaches every child the node shows (ChildCount of them, from the first), in order, as
+    // ExtractChild does each; the caller takes them.
+    std::vector<TTree*> ExtractChildren();
     // This node when it is the target, else the first hit of a depth-first search.
     TTree* FindDescendant(const TTree* target);
 

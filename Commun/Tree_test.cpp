@@ -212,6 +212,23 @@ TEST(Tree, InsertSwapAndSortGoByTheVirtualChildCount) {
     EXPECT_EQ(0, IdOf(root.ChildAt(4)));
 }
 
+// All the children shown come out at once, in order, as roots; one kept out of the count stays.
+TEST(Tree, ExtractChildrenTakesTheShownChildrenInOrder) {
+    std::vector<int> freed;
+    HidesLastChild root(0, &freed);
+    for (int id : {1, 2, 3})
+        root.AddChild(new Node(id, &freed));
+    std::vector<TTree*> taken = root.ExtractChildren();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(IdOf(taken[0]), 1);
+    EXPECT_EQ(IdOf(taken[1]), 2);
+    EXPECT_EQ(taken[0]->Parent(), nullptr);
+    EXPECT_EQ(3, IdOf(root.ChildAt(0)));
+    for (TTree* child : taken)
+        delete child;
+    EXPECT_EQ((std::vector<int>{1, 2}), freed);
+}
+
 TEST(Tree, FindDescendantSearchesDepthFirst) {
     std::vector<int> freed;
     Node root(0, &freed);

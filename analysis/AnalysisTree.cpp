@@ -214,8 +214,8 @@ void TAnalysisTree::LoadFromReader(TAnsiDecodeReader& reader) {
     read->LoadParts(reader, 0);
     if (!read->fChildrenRead) {
         // HC false: the present children stay.
-        while (ChildCount() > 0) {
-            read->TTree::AddChild(TTree::ExtractChild(ChildAt(0)));
+        for (TTree* child : TTree::ExtractChildren()) {
+            read->TTree::AddChild(child);
         }
     }
     SwapContents(*read);
@@ -265,14 +265,8 @@ void TAnalysisTree::LoadParts(TAnsiDecodeReader& reader, int depth) {
 void TAnalysisTree::SwapContents(TAnalysisTree& other) {
     std::swap(ID, other.ID);
     std::swap(IP, other.IP);
-    std::vector<TTree*> mine;
-    std::vector<TTree*> theirs;
-    while (ChildCount() > 0) {
-        mine.push_back(TTree::ExtractChild(ChildAt(0)));
-    }
-    while (other.ChildCount() > 0) {
-        theirs.push_back(other.TTree::ExtractChild(other.ChildAt(0)));
-    }
+    const std::vector<TTree*> mine = TTree::ExtractChildren();
+    const std::vector<TTree*> theirs = other.TTree::ExtractChildren();
     for (TTree* child : theirs) {
         TTree::AddChild(child);
     }

@@ -59,4 +59,21 @@ void BM_AddAll100000(benchmark::State& state) {
 }
 BENCHMARK(BM_AddAll100000)->Unit(benchmark::kMillisecond);
 
+// A whole collection moved aside and back, as a full respondent download does with the
+// respondents held: the time per pair stays flat from N to 8N.
+void BM_MoveAsideAndBack(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TObjectCollection collection(1);
+    for (int i = 0; i < n; ++i) {
+        collection.Add(std::to_string(i), new TIntegerObject(i));
+    }
+    for (auto _ : state) {
+        for (auto& [key, object] : collection.ExtractAll()) {
+            collection.Add(std::move(key), object);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MoveAsideAndBack)->Arg(25000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "items/CascadingQuestion.h"
 
+#include <unordered_map>
+
 #include "Commun/CodePage.h"
 #include "Commun/Exception.h"
 #include "Commun/IntegerContainers.h"
@@ -202,18 +204,28 @@ void TCascadingDropdownsQuestionItem::FillQuestionOptions(const TDrawingItem& le
     options.tagIDQuestion = "Id_" + IntToStr(levelId) + "_" + IntToStr(AnswerIdOf(box));
     const auto* placeholder = FindAttr<const TPlaceHolderTextAttribute>(level, "TPlaceHolderTextAttribute");
     options.placeholder = placeholder != nullptr ? BuildMLTextTag(placeholder->X, mltForJSON) : level.GetName();
-    for (int i = 0; allowed != nullptr && i < allowed->Count(); ++i) {
-        const int32_t id = allowed->ValueAt(i);
-        for (int c = 0; c < level.ChildCount(); ++c) {
-            const TDrawingItem* option = level.GetChild(c);
-            if (IsItemOfClass(option, "TNonVisibleComboOptionItem") && AnswerIdOf(option) == id) {
-                const auto* text = FindAttr<const TTextAttributeBase>(*option, "TTextAttribute");
-                TOptionDTO& dto = options.options.Add();
-                dto.id = id;
-                dto.text = AnsiToWide(BuildMLTextTag(text != nullptr ? text->ID : 0, mltForJSON));
-                break;
-            }
+    if (allowed == nullptr || allowed->Count() == 0) {
+        return;
+    }
+    // The level's options by answer id, the first one of an id kept, found once for all the
+    // allowed ids (a scan of the level per allowed id grows with their product).
+    std::unordered_map<int32_t, const TDrawingItem*> byId;
+    for (int c = 0; c < level.ChildCount(); ++c) {
+        const TDrawingItem* option = level.GetChild(c);
+        if (IsItemOfClass(option, "TNonVisibleComboOptionItem")) {
+            byId.emplace(AnswerIdOf(option), option);
         }
+    }
+    for (int i = 0; i < allowed->Count(); ++i) {
+        const int32_t id = allowed->ValueAt(i);
+        const auto found = byId.find(id);
+        if (found == byId.end()) {
+            continue;
+        }
+        const auto* text = FindAttr<const TTextAttributeBase>(*found->second, "TTextAttribute");
+        TOptionDTO& dto = options.options.Add();
+        dto.id = id;
+        dto.text = AnsiToWide(BuildMLTextTag(text != nullptr ? text->ID : 0, mltForJSON));
     }
 }
 

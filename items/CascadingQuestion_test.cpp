@@ -156,5 +156,38 @@ TEST(CascadingQuestionTest, OptionsThatTheChoicesAboveAllow) {
     EXPECT_EQ(0, none->options.Count());
 }
 
+// A long level: every allowed id finds its option through one table, in the order of the ids, the
+// first option of an id standing for it (a scan of the level per id took seconds at this size).
+TEST(CascadingQuestionTest, ALongLevelFillsInOnePass) {
+    constexpr int32_t Options = 20000;
+    TCascade c;
+    TQuestionItem& level = *c.levels[1];
+    AddItemTo(level, std::make_unique<TComboBoxForSCCQIItem>()).SetAnswerId(70);
+    auto addOption = [&](int32_t id, int32_t textId) {
+        auto& option = AddItemTo(level, std::make_unique<TNonVisibleComboOptionItem>());
+        option.SetAnswerId(id);
+        dynamic_cast<TTextAttributeBase&>(*option.Attributes().FindAttribute("TTextAttribute")).ID = textId;
+    };
+    for (int32_t id = 1; id <= Options; ++id)
+        addOption(id, id);
+    addOption(5, 99999); // a second option of id 5 does not stand for it
+    auto entry = std::make_unique<TQuestionIndex>();
+    auto list = std::make_unique<TIntegerArrayList>(true, false);
+    for (int32_t id = 1; id <= Options + 10; ++id)
+        list->Add(id);
+    entry->Entries().Add(11, list.release(), false);
+    dynamic_cast<TCascadingQuestionAttribute&>(*c.question.Attributes().FindAttribute("TCascadingQuestionAttribute"))
+        .Index()
+        .AddQuestion(-2, std::move(entry));
+    TIntegerList chosen;
+    chosen.Add(11);
+    auto options = TQuestionOptionsDTO::CreateStandalone();
+    c.question.FillQuestionOptions(level, chosen, *options);
+    ASSERT_EQ(Options, options->options.Count());
+    EXPECT_EQ(Options, options->options.Items(Options - 1).id);
+    EXPECT_EQ(5, options->options.Items(4).id);
+    EXPECT_EQ(u"<#MLText IDML=5 ForJSON=Yes >", options->options.Items(4).text);
+}
+
 } // namespace
 } // namespace oxbrow

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "Commun/CodePage.h"
@@ -305,29 +306,38 @@ void TSingleChoiceComboQuestionItem::RotateOptions() {
         return;
     }
     const std::unique_ptr<TObjectCollection> options = GetComboOptions();
+    // An id stands for the first option that carries it. Ids are looked up by hash: a long option
+    // list must not be searched once per option.
+    std::unordered_map<std::string, TModelObject*> firstById;
+    for (int i = 0; i < options->Count(); ++i) {
+        firstById.emplace(options->KeyAt(i), options->ObjectAt(i));
+    }
     // The list keeps each option's id once: a stored list naming an option twice would give two
     // places to one option and none to another.
     TStringList listed;
+    std::unordered_map<std::string, size_t> listedAt;
     for (const std::string& id : rotation->S) {
-        if (options->ContainsKey(id) && std::find(listed.begin(), listed.end(), id) == listed.end()) {
+        if (firstById.contains(id) && listedAt.emplace(id, listed.size()).second) {
             listed.push_back(id);
         }
     }
     rotation->S = std::move(listed);
     const TStringList shuffled = rotation->GetShuffledList(GetQuestionID());
     std::vector<TDrawingItem*> order;
-    // An id stands for the first option that carries it; a later option with the same id keeps
-    // its place, so every option is placed exactly once.
-    const auto firstWithId = [&options](const std::string& id) {
-        return options->ObjectAt(options->IndexOf(id));
+    const auto firstWithId = [&firstById](const std::string& id) {
+        const auto found = firstById.find(id);
+        if (found == firstById.end()) {
+            RaiseListIndexError(-1);
+        }
+        return found->second;
     };
+    // A later option with the same id keeps its place, so every option is placed exactly once.
     for (int i = 0; i < options->Count(); ++i) {
-        const auto at = std::find(rotation->S.begin(), rotation->S.end(), options->KeyAt(i));
-        if (at == rotation->S.end() || firstWithId(options->KeyAt(i)) != options->ObjectAt(i)) {
+        const auto at = listedAt.find(options->KeyAt(i));
+        if (at == listedAt.end() || firstWithId(options->KeyAt(i)) != options->ObjectAt(i)) {
             order.push_back(dynamic_cast<TDrawingItem*>(options->ObjectAt(i)));
         } else {
-            const auto k = static_cast<size_t>(at - rotation->S.begin());
-            order.push_back(dynamic_cast<TDrawingItem*>(firstWithId(shuffled.at(k))));
+            order.push_back(dynamic_cast<TDrawingItem*>(firstWithId(shuffled.at(at->second))));
         }
     }
     std::vector<std::unique_ptr<TDrawingItem>> taken;

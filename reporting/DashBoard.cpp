@@ -39,18 +39,6 @@ constexpr int ThreadTextCredit = 140;
 constexpr int MaxTreeDepth = 64;
 thread_local int treeReadDepth = 0;
 
-class TReadDepthGuard {
-public:
-    TReadDepthGuard() {
-        if (++treeReadDepth > MaxTreeDepth) {
-            --treeReadDepth;
-            throw EReadError("Dashboard tree nested too deeply");
-        }
-    }
-    ~TReadDepthGuard() { --treeReadDepth; }
-    TReadDepthGuard(const TReadDepthGuard&) = delete;
-    TReadDepthGuard& operator=(const TReadDepthGuard&) = delete;
-};
 
 bool IsOneOf(const std::string& name, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -178,8 +166,19 @@ void TDashBoardTree::LoadTreePart(TAnsiDecodeReader& reader) {
     TakeTreePart(read);
 }
 
+TDashBoardTree::TNestedRead::TNestedRead() {
+    if (++treeReadDepth > MaxTreeDepth) {
+        --treeReadDepth;
+        throw EReadError("Dashboard tree nested too deeply");
+    }
+}
+
+TDashBoardTree::TNestedRead::~TNestedRead() {
+    --treeReadDepth;
+}
+
 TDashBoardTree::TTreePartRead TDashBoardTree::ReadTreePart(TAnsiDecodeReader& reader) {
-    TReadDepthGuard depth;
+    TNestedRead depth;
     TPropertyList properties;
     properties.LoadFromReader(reader);
     TTreePartRead read;

@@ -126,6 +126,18 @@ protected:
     void LoadTreePart(TAnsiDecodeReader& reader);
     static TTreePartRead ReadTreePart(TAnsiDecodeReader& reader);
     void TakeTreePart(TTreePartRead& read);
+
+    // Counts one nested read in the depth of the tree being read on this thread, for as long as
+    // it lives: a tree part, and a node that an element reads inside its own record (its title or
+    // comment, a download element's text and picture). Past the limit it raises EReadError: a
+    // stream nested that deep is damaged or hostile.
+    class TNestedRead {
+    public:
+        TNestedRead();
+        ~TNestedRead();
+        TNestedRead(const TNestedRead&) = delete;
+        TNestedRead& operator=(const TNestedRead&) = delete;
+    };
 };
 
 // The root of one dashboard.

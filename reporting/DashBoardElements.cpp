@@ -295,11 +295,14 @@ TDBEElement::TElementRead TDBEElement::ReadElementPart(TAnsiDecodeReader& reader
     if (properties.GetBoolean("le", false)) {
         read.Link->LoadFromReader(reader);
     }
+    // The title and comment are elements read inside this one: they count in the tree's depth.
     if (properties.GetBoolean("BT", false)) {
+        const TNestedRead nested;
         read.Title = std::make_unique<TDBEText>(-1);
         read.Title->LoadFromReader(reader);
     }
     if (properties.GetBoolean("BC", false)) {
+        const TNestedRead nested;
         read.Comment = std::make_unique<TDBEText>(-1);
         read.Comment->LoadFromReader(reader);
     }

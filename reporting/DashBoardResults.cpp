@@ -695,9 +695,12 @@ void TDBEDownloadDataview::LoadFromReader(TAnsiDecodeReader& reader) {
     TPropertyList properties;
     properties.LoadFromReader(reader);
     auto text = std::make_unique<TDBEText>(-1);
-    text->LoadFromReader(reader);
     auto picture = std::make_unique<TDBEImage>(-1);
-    picture->LoadFromReader(reader);
+    {
+        const TNestedRead nested;
+        text->LoadFromReader(reader);
+        picture->LoadFromReader(reader);
+    }
     TElementRead element = ReadElementPart(reader);
     const int32_t nodeId = properties.GetInteger("ID", 0);
     const int32_t iF = properties.GetInteger("IF", 0);

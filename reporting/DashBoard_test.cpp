@@ -252,6 +252,36 @@ TEST(DashBoardTest, ReadingKeepsDefaultsAndRefusesBadChildren) {
     }
 }
 
+// Titles read inside their element count in the tree's depth: a chain of titles nested deeper
+// than a tree may be is refused (50,000 of them overflowed the stack), a short one reads back.
+TEST(DashBoardTest, DeeplyNestedTitlesAreRefused) {
+    TDBEText outer(1);
+    outer.SetTitleShown(true);
+    const TBytes wrapped = WrittenEncoded(outer);
+    const TBytes inner = WrittenEncoded(*outer.Node(0));
+    const auto at = std::search(wrapped.begin(), wrapped.end(), inner.begin(), inner.end());
+    ASSERT_NE(at, wrapped.end());
+    const TBytes head(wrapped.begin(), at);
+    const TBytes tail(at + static_cast<std::ptrdiff_t>(inner.size()), wrapped.end());
+    auto nested = [&](int depth) {
+        TBytes bytes;
+        for (int i = 0; i < depth; ++i)
+            bytes.insert(bytes.end(), head.begin(), head.end());
+        bytes.insert(bytes.end(), inner.begin(), inner.end());
+        for (int i = 0; i < depth; ++i)
+            bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    TDBEText shallow(1);
+    LoadEncoded(nested(10), shallow);
+    ASSERT_EQ(shallow.ChildCount(), 1);
+    for (const int depth : {200, 50000}) {
+        TDBEText deep(1);
+        EXPECT_THROW(LoadEncoded(nested(depth), deep), EReadError) << depth;
+        EXPECT_EQ(deep.ChildCount(), 0);
+    }
+}
+
 // The bytes with the value of the first "key=value" entry (key given with its "=") spoiled: each
 // of its characters becomes "x".
 TBytes WithBadValue(TBytes bytes, const std::string& key) {

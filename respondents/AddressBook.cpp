@@ -135,8 +135,8 @@ void TakeGroup(TGroup& to, TGroup& from, const TGroupParts& parts) {
     }
     if (parts.Children) {
         to.ClearChildren();
-        while (from.ChildCount() > 0)
-            to.AddChild(from.ExtractChild(from.ChildAt(0)));
+        for (TTree* child : from.ExtractChildren())
+            to.AddChild(child);
     }
 }
 

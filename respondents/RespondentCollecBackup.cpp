@@ -36,10 +36,7 @@ void TRespondentCollecBackup::LoadFromFile(const std::string& fileName, std::str
     if (!read.fRespondentsRead)
         return;
     Respondents.Clear();
-    while (read.Respondents.Count() > 0) {
-        std::string key = read.Respondents.KeyAt(0);
-        Respondents.Add(std::move(key), read.Respondents.ExtractAt(0));
-    }
+    Respondents.TakeAll(read.Respondents);
 }
 
 void TRespondentCollecBackup::SaveToWriter(TAnsiEncodeWriter& writer) const {

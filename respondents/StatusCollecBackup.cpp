@@ -128,10 +128,7 @@ void TRespondentStatusCollecBackup::LoadFromFile(const std::string& fileName, st
         return;
     LastStatusIDs = std::move(read.LastStatusIDs);
     Campaigns.Clear();
-    while (read.Campaigns.Count() > 0) {
-        std::string key = read.Campaigns.KeyAt(0);
-        Campaigns.Add(std::move(key), read.Campaigns.ExtractAt(0));
-    }
+    Campaigns.TakeAll(read.Campaigns);
 }
 
 void TRespondentStatusCollecBackup::SaveToWriter(TAnsiEncodeWriter& writer) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "Commun/CodePage.h"
@@ -74,6 +75,103 @@ public:
     TDepthGuard& operator=(const TDepthGuard&) = delete;
     bool TooDeep() const { return computeDepth > MaxComputeDepth; }
 };
+
+// One evaluation is the outermost getter called on this thread with all that it asks in turn.
+// Each item is computed once per evaluation (with its answer and the getter's inputs): a second
+// reference to it takes the first result, and a reference back to an item still being computed
+// (a loop) gives no value at once. A depth limit alone is not enough: an item listing one looping
+// source twice would double the calls at every level.
+enum TWalkGetter : uint8_t { wgNumber, wgDate, wgComputedNumber, wgComputedText, wgQuestionText, wgAnswerText,
+                             wgPresence };
+
+struct TWalkKey {
+    TWalkGetter Getter;
+    int Flags; // SkipUnanswered, and the display mode of question texts
+    const void* Status;
+    const void* Question;
+    const void* Answer;
+    const void* Campaign;
+    const void* Questions;
+    const void* Answers;
+    bool operator==(const TWalkKey&) const = default;
+};
+
+struct TWalkKeyHash {
+    size_t operator()(const TWalkKey& key) const noexcept {
+        size_t hash = std::hash<int>{}(key.Getter * 1024 + key.Flags);
+        for (const void* part : {key.Status, key.Question, key.Answer, key.Campaign, key.Questions, key.Answers})
+            hash = hash * 1000003u ^ std::hash<const void*>{}(part);
+        return hash;
+    }
+};
+
+struct TWalkResult {
+    bool Busy = true; // still being computed
+    bool Result = false;
+    double Number = 0;
+    bool HasValue = false;
+    int Type = 0;
+    std::u16string Text;
+    int Counted = 0; // what a presence test added to its counter
+    size_t Formulas = 0; // formula evaluations under way when the item's computation began
+};
+
+thread_local std::unordered_map<TWalkKey, TWalkResult, TWalkKeyHash> walked;
+thread_local int walkNesting = 0;
+
+class TWalkStep {
+public:
+    // A loop back to an item is let through when a formula began between the two (and always
+    // with cutsLoops false, for a computed variable): the formula finds its own loops and marks
+    // every formula of the loop as having no result.
+    TWalkStep(const TWalkKey& key, bool cutsLoops) : fKey(key) {
+        ++walkNesting;
+        auto [at, added] = walked.try_emplace(key);
+        if (added) {
+            fOwn = &at->second;
+            fOwn->Formulas = FormulasBeingEvaluated();
+        } else if (at->second.Busy) {
+            fLoops = cutsLoops && at->second.Formulas == FormulasBeingEvaluated();
+        } else {
+            fKept = &at->second;
+        }
+    }
+    ~TWalkStep() {
+        if (fOwn != nullptr && fOwn->Busy)
+            walked.erase(fKey); // not kept (or failed): a later reference computes it again
+        if (--walkNesting == 0) {
+            // A large table is given back rather than cleared bucket by bucket at every evaluation.
+            if (walked.bucket_count() > 1024)
+                std::unordered_map<TWalkKey, TWalkResult, TWalkKeyHash>().swap(walked);
+            else
+                walked.clear();
+        }
+    }
+    TWalkStep(const TWalkStep&) = delete;
+    TWalkStep& operator=(const TWalkStep&) = delete;
+
+    bool Loops() const { return fLoops; }
+    const TWalkResult* Kept() const { return fKept; }
+    void Keep(TWalkResult result) {
+        if (fOwn == nullptr)
+            return;
+        *fOwn = std::move(result);
+        fOwn->Busy = false;
+    }
+
+private:
+    TWalkKey fKey;
+    TWalkResult* fOwn = nullptr;
+    const TWalkResult* fKept = nullptr;
+    bool fLoops = false;
+};
+
+TWalkKey WalkKey(TWalkGetter getter, const TRespondentStatus& status, const TDrawingItem* question,
+                 const TDrawingItem* answer, const TCampaign* campaign, const TObjectCollection& questions,
+                 const TObjectCollection& answers, bool skipUnanswered, int mode = 0) {
+    return {getter,   (skipUnanswered ? 1 : 0) + mode * 2, &status, question, answer, campaign, &questions,
+            &answers};
+}
 
 int32_t QuestionIdOf(const TDrawingItem& item) {
     const auto* view = dynamic_cast<const IConditionQuestionItem*>(&item);
@@ -567,10 +665,11 @@ TAnalysisAnswerTextMapper GetAnalysisAnswerTextMapper() {
 
 // ---- Numbers and dates ----
 
-bool GetQuestionNumericValue(TRespondentStatus& status, const TDrawingItem* question,
-                             const TObjectCollection& questions, const TObjectCollection& answers,
-                             const TCampaign* campaign, bool skipUnanswered, double& value, bool& hasValue,
-                             int& typeCode) {
+namespace {
+
+bool NumericValueOnce(TRespondentStatus& status, const TDrawingItem* question, const TObjectCollection& questions,
+                      const TObjectCollection& answers, const TCampaign* campaign, bool skipUnanswered,
+                      double& value, bool& hasValue, int& typeCode) {
     const int32_t questionId = question != nullptr ? QuestionIdOf(*question) : 0;
     // A computed variable still being evaluated on this thread has no final memoized number yet.
     const TFormula* computing = question != nullptr && IsItemOfClass(question, "TComputedVariableQuestionItem")
@@ -639,6 +738,35 @@ bool GetQuestionNumericValue(TRespondentStatus& status, const TDrawingItem* ques
     return found;
 }
 
+} // namespace
+
+bool GetQuestionNumericValue(TRespondentStatus& status, const TDrawingItem* question,
+                             const TObjectCollection& questions, const TObjectCollection& answers,
+                             const TCampaign* campaign, bool skipUnanswered, double& value, bool& hasValue,
+                             int& typeCode) {
+    const bool computed = question != nullptr && IsItemOfClass(question, "TComputedVariableQuestionItem");
+    TWalkStep step(WalkKey(wgNumber, status, question, nullptr, campaign, questions, answers, skipUnanswered),
+                   !computed);
+    if (step.Loops()) {
+        value = 0;
+        hasValue = false;
+        typeCode = 0;
+        return false;
+    }
+    if (const TWalkResult* kept = step.Kept()) {
+        value = kept->Number;
+        hasValue = kept->HasValue;
+        typeCode = kept->Type;
+        return kept->Result;
+    }
+    const bool found =
+        NumericValueOnce(status, question, questions, answers, campaign, skipUnanswered, value, hasValue, typeCode);
+    // An unknown failure (a formula of a loop) is not kept, as it is not memoized.
+    if (typeCode != fcUnknown)
+        step.Keep({false, found, value, hasValue, typeCode, {}, 0});
+    return found;
+}
+
 const TDrawingItem* DateAnswerOf(const TDrawingItem& question, const TDrawingItem* answer) {
     if (answer != nullptr)
         return answer;
@@ -649,9 +777,11 @@ const TDrawingItem* DateAnswerOf(const TDrawingItem& question, const TDrawingIte
     return nullptr;
 }
 
-bool GetQuestionDateValue(TRespondentStatus& status, const TDrawingItem* question, const TDrawingItem* answer,
-                          bool skipUnanswered, const TObjectCollection& questions,
-                          const TObjectCollection& answers, const TCampaign* campaign, TDateTime& value) {
+namespace {
+
+bool DateValueOnce(TRespondentStatus& status, const TDrawingItem* question, const TDrawingItem* answer,
+                   bool skipUnanswered, const TObjectCollection& questions, const TObjectCollection& answers,
+                   const TCampaign* campaign, TDateTime& value) {
     value = 0;
     if (question == nullptr)
         return false;
@@ -682,6 +812,26 @@ bool GetQuestionDateValue(TRespondentStatus& status, const TDrawingItem* questio
     return found && value != 0;
 }
 
+} // namespace
+
+bool GetQuestionDateValue(TRespondentStatus& status, const TDrawingItem* question, const TDrawingItem* answer,
+                          bool skipUnanswered, const TObjectCollection& questions,
+                          const TObjectCollection& answers, const TCampaign* campaign, TDateTime& value) {
+    TWalkStep step(WalkKey(wgDate, status, question, answer, campaign, questions, answers, skipUnanswered), true);
+    if (step.Loops()) {
+        value = 0;
+        return false;
+    }
+    if (const TWalkResult* kept = step.Kept()) {
+        value = kept->Number;
+        return kept->Result;
+    }
+    const bool found =
+        DateValueOnce(status, question, answer, skipUnanswered, questions, answers, campaign, value);
+    step.Keep({false, found, value, false, 0, {}, 0});
+    return found;
+}
+
 int GetComputedNumber(TRespondentStatus& status, const TDrawingItem& computedVariable,
                       const TCampaign* campaign, bool skipUnanswered, const TObjectCollection& questions,
                       const TObjectCollection& answers, double& value) {
@@ -689,8 +839,17 @@ int GetComputedNumber(TRespondentStatus& status, const TDrawingItem& computedVar
     TFormula* formula = FormulaOf(computedVariable);
     if (formula == nullptr)
         return fcReference;
+    TWalkStep step(
+        WalkKey(wgComputedNumber, status, &computedVariable, nullptr, campaign, questions, answers, skipUnanswered),
+        false);
+    if (const TWalkResult* kept = step.Kept()) {
+        value = kept->Number;
+        return kept->Type;
+    }
     int code = fcResult;
     formula->EvaluateAsNumber(&status, campaign, questions, answers, skipUnanswered, code, value);
+    if (code != fcUnknown)
+        step.Keep({false, false, value, false, code, {}, 0});
     return code;
 }
 
@@ -716,9 +875,18 @@ int GetComputedText(TRespondentStatus& status, const TDrawingItem& computedVaria
         }
     }
     text.clear();
+    TWalkStep step(
+        WalkKey(wgComputedText, status, &computedVariable, nullptr, campaign, questions, answers, skipUnanswered),
+        false);
+    if (const TWalkResult* kept = step.Kept()) {
+        text = kept->Text;
+        return kept->Type;
+    }
     int code = fcReference;
     if (formula != nullptr)
         formula->EvaluateAsText(&status, campaign, questions, answers, skipUnanswered, code, text);
+    if (code != fcUnknown)
+        step.Keep({false, false, 0, false, code, text, 0});
     if (status.Memoize && !asHtml && code != fcUnknown)
         MemoFor(status, questionId).Text =
             std::make_unique<TTextResult>(text, static_cast<uint8_t>(code), true, true);
@@ -802,9 +970,11 @@ std::u16string GetStatusFieldText(TRespondentStatus& status, int kind, const TCa
     return DiffDataText(status, kind, campaign);
 }
 
-bool GetQuestionText(TRespondentStatus& status, const TDrawingItem& question,
-                     const TObjectCollection& questions, uint8_t displayMode, bool skipUnanswered,
-                     const TCampaign* campaign, const TObjectCollection& answers, std::u16string& text) {
+namespace {
+
+bool QuestionTextOnce(TRespondentStatus& status, const TDrawingItem& question, const TObjectCollection& questions,
+                      uint8_t displayMode, bool skipUnanswered, const TCampaign* campaign,
+                      const TObjectCollection& answers, std::u16string& text) {
     text.clear();
     TDepthGuard depth;
     if (depth.TooDeep())
@@ -882,9 +1052,9 @@ bool GetQuestionText(TRespondentStatus& status, const TDrawingItem& question,
     return true;
 }
 
-bool GetAnswerText(TRespondentStatus& status, const TDrawingItem& question, const TDrawingItem& answer,
-                   bool skipUnanswered, const TCampaign* campaign, const TObjectCollection& answers,
-                   const TObjectCollection& questions, std::u16string& text) {
+bool AnswerTextOnce(TRespondentStatus& status, const TDrawingItem& question, const TDrawingItem& answer,
+                    bool skipUnanswered, const TCampaign* campaign, const TObjectCollection& answers,
+                    const TObjectCollection& questions, std::u16string& text) {
     text.clear();
     TDepthGuard depth;
     if (depth.TooDeep())
@@ -949,9 +1119,9 @@ bool GetAnswerText(TRespondentStatus& status, const TDrawingItem& question, cons
     return true;
 }
 
-bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, const TDrawingItem& answer,
-                   bool skipUnanswered, const TCampaign* campaign, const TObjectCollection& answers,
-                   const TObjectCollection& questions, int& counter) {
+bool PresenceOnce(TRespondentStatus& status, const TDrawingItem& question, const TDrawingItem& answer,
+                  bool skipUnanswered, const TCampaign* campaign, const TObjectCollection& answers,
+                  const TObjectCollection& questions, int& counter) {
     TDepthGuard depth;
     if (depth.TooDeep())
         return false;
@@ -1053,6 +1223,74 @@ bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, cons
         present = !value->T.empty();
     if (present)
         ++counter;
+    return present;
+}
+
+// The texts of a computed variable come from its formula, which finds its own loops: they are
+// neither cut nor kept here (the formula's result is kept by GetComputedText).
+bool WalksThrough(const TDrawingItem& question) {
+    return !IsItemOfClass(&question, "TComputedVariableQuestionItem");
+}
+
+} // namespace
+
+bool GetQuestionText(TRespondentStatus& status, const TDrawingItem& question,
+                     const TObjectCollection& questions, uint8_t displayMode, bool skipUnanswered,
+                     const TCampaign* campaign, const TObjectCollection& answers, std::u16string& text) {
+    const bool walks = WalksThrough(question);
+    TWalkStep step(
+        WalkKey(wgQuestionText, status, &question, nullptr, campaign, questions, answers, skipUnanswered, displayMode),
+        walks);
+    if (step.Loops()) {
+        text.clear();
+        return false;
+    }
+    if (const TWalkResult* kept = step.Kept()) {
+        text = kept->Text;
+        return kept->Result;
+    }
+    const bool result =
+        QuestionTextOnce(status, question, questions, displayMode, skipUnanswered, campaign, answers, text);
+    if (walks)
+        step.Keep({false, result, 0, false, 0, text, 0});
+    return result;
+}
+
+bool GetAnswerText(TRespondentStatus& status, const TDrawingItem& question, const TDrawingItem& answer,
+                   bool skipUnanswered, const TCampaign* campaign, const TObjectCollection& answers,
+                   const TObjectCollection& questions, std::u16string& text) {
+    const bool walks = WalksThrough(question);
+    TWalkStep step(WalkKey(wgAnswerText, status, &question, &answer, campaign, questions, answers, skipUnanswered),
+                   walks);
+    if (step.Loops()) {
+        text.clear();
+        return false;
+    }
+    if (const TWalkResult* kept = step.Kept()) {
+        text = kept->Text;
+        return kept->Result;
+    }
+    const bool result = AnswerTextOnce(status, question, answer, skipUnanswered, campaign, answers, questions, text);
+    if (walks)
+        step.Keep({false, result, 0, false, 0, text, 0});
+    return result;
+}
+
+bool HasAnswerItem(TRespondentStatus& status, const TDrawingItem& question, const TDrawingItem& answer,
+                   bool skipUnanswered, const TCampaign* campaign, const TObjectCollection& answers,
+                   const TObjectCollection& questions, int& counter) {
+    TWalkStep step(WalkKey(wgPresence, status, &question, &answer, campaign, questions, answers, skipUnanswered),
+                   true);
+    if (step.Loops())
+        return false;
+    if (const TWalkResult* kept = step.Kept()) {
+        counter += kept->Counted;
+        return kept->Result;
+    }
+    const int before = counter;
+    const bool present =
+        PresenceOnce(status, question, answer, skipUnanswered, campaign, answers, questions, counter);
+    step.Keep({false, present, 0, false, 0, {}, counter - before});
     return present;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -265,6 +266,61 @@ TEST_F(StatusValuesTest, PresenceOfAnswers) {
             present)
             << text;
     }
+}
+
+// Sources that refer back to themselves, twice at every level, or that fan out by twos over a long
+// chain: each item is computed once per evaluation, a loop gives no value, and nothing needs the
+// memo (the page runner turns it off).
+TEST_F(StatusValuesTest, SourcesThatLoopBackOrRepeatAreWalkedOnce) {
+    status.Memoize = false;
+    auto computedOver = [&](int id, TStringList ids) {
+        auto& item = items.AddQuestion("TComputedNumericQuestionItem", id, "C" + std::to_string(id));
+        auto attribute = std::make_unique<TQuestionComputedNumericAttribute>();
+        attribute->SetIdList(ids);
+        PutTestAttribute(item, std::move(attribute));
+    };
+    // A total that lists itself twice, then 30 (4).
+    computedOver(41, {"41", "41", "30"});
+    EXPECT_EQ(Number(41), "FH 4");
+    // Two totals that list each other twice.
+    computedOver(42, {"43", "43", "30"});
+    computedOver(43, {"42", "42", "50"});
+    EXPECT_EQ(Number(42), "FH 16"); // 43 gives 6 (42 loops back), twice, and 4
+    // A chain of 60 items each listing the next one twice, ending at 30: 2^60 paths, 61 items.
+    for (int k = 0; k < 60; ++k)
+        computedOver(1000 + k, {std::to_string(1001 + k), std::to_string(1001 + k)});
+    computedOver(1060, {"30"});
+    double value = 0;
+    bool has = false;
+    int type = 0;
+    EXPECT_TRUE(GetQuestionNumericValue(status, &Q(1000), items.Questions, items.Answers, &campaign, false, value,
+                                        has, type));
+    EXPECT_EQ(value, 4 * std::ldexp(1.0, 60));
+
+    // An analysis answer whose originals name itself twice before a chosen answer (Red).
+    auto& groups =
+        dynamic_cast<TAnalysisQuestionItem&>(items.AddQuestion("TAnalysisQuestionItem", 510, "Groups"));
+    groups.Sources.Add("10", &Q(10));
+    auto& self = AddTestAnswer(groups, "TAnalysisAnswerItem", 5101, "Self");
+    auto& originals = PutTestAttribute(self, std::make_unique<TAnalysisAnswerGroupAttribute>());
+    originals.AddOriginalAnswers({"5101", "5101", "101"});
+    // An analysis question whose sources are itself, twice, and the e-mail field, with an answer
+    // that stands for itself.
+    auto& echo = dynamic_cast<TAnalysisQuestionItem&>(items.AddQuestion("TAnalysisQuestionItem", 520, "Echo"));
+    echo.Sources.Add("520", &echo);
+    echo.Sources.Add("520", &echo);
+    echo.Sources.Add("80", &Q(80));
+    auto& echoed = AddTestAnswer(echo, "TAnalysisAnswerItem", 5201, "Echoed");
+    PutTestAttribute(echoed, std::make_unique<TAnalysisAnswerGroupAttribute>()).AddOriginalAnswer("5201");
+    items.IndexAnswers();
+
+    int counter = 0;
+    EXPECT_TRUE(HasAnswerItem(status, groups, self, false, &campaign, items.Answers, items.Questions, counter));
+    originals.OA.pop_back();
+    EXPECT_FALSE(HasAnswerItem(status, groups, self, false, &campaign, items.Answers, items.Questions, counter));
+    std::u16string text;
+    EXPECT_TRUE(GetAnswerText(status, echo, echoed, false, &campaign, items.Answers, items.Questions, text));
+    EXPECT_EQ(U8(text), "ann@example.org");
 }
 
 TEST_F(StatusValuesTest, DiffDataTextsByCampaignAndMode) {

@@ -470,10 +470,7 @@ void TUserAccount::LoadFromReader(TAnsiDecodeReader& reader) {
     SMLines = smText.empty() ? nullptr : std::make_unique<TStringList>(SplitLines(smText));
     if (headers) {
         SurveyHeaders.Clear();
-        while (headers->Count() > 0) {
-            std::string key = headers->KeyAt(0);
-            SurveyHeaders.Add(std::move(key), headers->ExtractAt(0));
-        }
+        SurveyHeaders.TakeAll(*headers);
     }
     if (book)
         fAddressBook = std::move(book);
@@ -484,10 +481,7 @@ void TUserAccount::LoadFromReader(TAnsiDecodeReader& reader) {
         if (!lists[i])
             continue;
         targets[i]->Clear();
-        while (lists[i]->Count() > 0) {
-            std::string key = lists[i]->KeyAt(0);
-            targets[i]->Add(std::move(key), lists[i]->ExtractAt(0));
-        }
+        targets[i]->TakeAll(*lists[i]);
     }
     if (allowedSurveys)
         SetKeys(AllowedSurveys, *allowedSurveys);

@@ -110,8 +110,10 @@ std::unique_ptr<TUserAccount> TComManager::LoginWithLinkedAccounts(const std::st
         next += n;
         std::unique_ptr<TUserAccountCollection> linked = GetLinkedUserAccounts(account->Settings.I, part);
         StepProgress(static_cast<int>(n));
-        while (linked && linked->Count() > 0) {
-            std::unique_ptr<TModelObject> object(linked->ExtractAt(0));
+        if (!linked)
+            continue;
+        for (const auto& [key, taken] : linked->ExtractAll()) {
+            std::unique_ptr<TModelObject> object(taken);
             auto* found = dynamic_cast<TUserAccount*>(object.get());
             if (found == nullptr)
                 continue;
@@ -238,12 +240,13 @@ std::string SenderNameForWire(const std::string& name) {
 // Moves up to n objects from the front of the collection into a batch that does not own them.
 // The keys go along.
 void TakeFront(TObjectCollection& from, TObjectCollection& batch, int n, bool remove) {
-    for (int i = 0; i < n && (remove ? from.Count() > 0 : i < from.Count()); ++i) {
-        const int position = remove ? 0 : i;
-        std::string key = from.KeyAt(position);
-        TModelObject* object = remove ? from.ExtractAt(0) : from.ObjectAt(position);
-        batch.Add(std::move(key), object);
+    if (remove) {
+        for (auto& [key, object] : from.ExtractFirst(n))
+            batch.Add(std::move(key), object);
+        return;
     }
+    for (int i = 0; i < n && i < from.Count(); ++i)
+        batch.Add(from.KeyAt(i), from.ObjectAt(i));
 }
 
 } // namespace
@@ -393,10 +396,8 @@ std::unique_ptr<TEmailBounceCollection> TComManager::GetBounceEmails(int32_t ua,
         const int32_t bound = std::min(lastBounceID + 5, highest);
         std::unique_ptr<TEmailBounceCollection> window =
             TSOAPSecureManager::GetBounceEmails(ua, survey, senderAddressBook, lastBounceID, bound);
-        while (window && window->Count() > 0) {
-            std::string key = window->KeyAt(0);
-            bounces->Add(std::move(key), window->ExtractAt(0));
-        }
+        if (window)
+            bounces->TakeAll(*window);
         lastBounceID = bound;
         StepProgress(1);
     }

@@ -72,9 +72,8 @@ std::vector<std::unique_ptr<TUploadedFileCollec>> CutIntoGroups(TUploadedFileCol
     std::vector<std::unique_ptr<TUploadedFileCollec>> groups;
     auto current = std::make_unique<TUploadedFileCollec>();
     int64_t total = 0;
-    while (files.Count() > 0) {
-        std::string key = files.KeyAt(0);
-        auto* file = dynamic_cast<TUploadedFile*>(files.ExtractAt(0));
+    for (auto& [key, object] : files.ExtractAll()) {
+        auto* file = dynamic_cast<TUploadedFile*>(object);
         const int64_t size = file != nullptr ? file->GetSize() : 0;
         if (total + size >= limit && current->Count() > 0) {
             groups.push_back(std::move(current));
@@ -160,8 +159,8 @@ void TComManager::PostRespondentLogs(int32_t ua, TLogRespondentCollection& pendi
         PostLogRespondent(ua, batch);
         StepProgress(n);
         // Sent: the entries leave the pending log with their records.
-        for (int i = 0; i < n; ++i) {
-            std::unique_ptr<TModelObject> object(pending.ExtractAt(0));
+        for (const auto& [key, sent] : pending.ExtractFirst(n)) {
+            std::unique_ptr<TModelObject> object(sent);
             if (auto* entry = dynamic_cast<TLogRespondent*>(object.get()))
                 delete entry->Respondent;
         }
@@ -178,15 +177,12 @@ void TComManager::PostReportVisitorLogs(int32_t ua, int32_t survey, TLogReportVi
         try {
             PostLogReportVisitor(ua, survey, batch);
         } catch (...) {
-            while (batch.Count() > 0)
-                batch.ExtractAt(0);
+            batch.ExtractAll();
             throw;
         }
         StepProgress(n);
-        while (batch.Count() > 0)
-            batch.ExtractAt(0);
-        for (int i = 0; i < n; ++i)
-            pending.Delete(0);
+        batch.ExtractAll();
+        pending.DeleteFirst(n);
     }
 }
 
@@ -290,8 +286,8 @@ void TComManager::PostRespondentStatusLogs(int32_t ua, TSurvey& survey, bool for
         // Sent: the entries leave their pending logs (always from the front, in the order taken).
         for (auto& [c, count] : taken) {
             TObjectCollection& log = c->PendingLog();
-            for (int i = 0; i < count; ++i) {
-                std::unique_ptr<TModelObject> object(log.ExtractAt(0));
+            for (const auto& [sentKey, sent] : log.ExtractFirst(count)) {
+                std::unique_ptr<TModelObject> object(sent);
                 auto* entry = dynamic_cast<TLogRespondentStatus*>(object.get());
                 if (keepStatuses || entry == nullptr || !entry->Status)
                     continue;
@@ -426,11 +422,13 @@ int32_t TComManager::DownloadAllRespondents(int32_t ua, TAdressBook& addressBook
     // back, since the pages applied by then are not the server's whole list.
     std::vector<std::pair<std::string, std::unique_ptr<TModelObject>>> setAside;
     TObjectCollection* respondents = addressBook.Respondents;
-    if (respondents != nullptr)
-        while (respondents->Count() > 0) {
-            std::string key = respondents->KeyAt(0);
-            setAside.emplace_back(std::move(key), std::unique_ptr<TModelObject>(respondents->ExtractAt(0)));
-        }
+    if (respondents != nullptr) {
+        // Moved aside whole: one by one from the front would move the rest each time.
+        auto pairs = respondents->ExtractAll();
+        setAside.reserve(pairs.size());
+        for (auto& [key, respondent] : pairs)
+            setAside.emplace_back(std::move(key), std::unique_ptr<TModelObject>(respondent));
+    }
     int32_t result = 0;
     try {
         result = DownloadRespondentPages(ua, addressBook);
@@ -582,10 +580,8 @@ int32_t TComManager::DownloadAllRespondentStatuses(int32_t ua, int32_t last, con
             c->SetRespondentStatuses(new TCampaignStatuses(), true);
         }
         TObjectCollection& log = c->PendingLog();
-        while (log.Count() > 0) {
-            std::string key = log.KeyAt(0);
-            held.Pending.emplace_back(std::move(key), std::unique_ptr<TModelObject>(log.ExtractAt(0)));
-        }
+        for (auto& [key, entry] : log.ExtractAll())
+            held.Pending.emplace_back(std::move(key), std::unique_ptr<TModelObject>(entry));
     }
     try {
         return DownloadStatusPages(ua, last, allowed, notify, survey);

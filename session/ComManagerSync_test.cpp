@@ -525,6 +525,42 @@ TEST_F(ComManagerSyncTest, AFailedRespondentDownloadLeavesNoGroupMemberFreed) {
     }
 }
 
+// A whole respondent download over a large address book moves the respondents held aside at once
+// (one by one from the front took minutes at this size) and lets them go once the server's list
+// is in.
+TEST_F(ComManagerSyncTest, AWholeRespondentDownloadSetsALargeBookAsideAtOnce) {
+    constexpr int Held = 200000;
+    TObjectCollection respondents(1);
+    for (int i = 1; i <= Held; ++i) {
+        auto* respondent = new TRespondent();
+        respondent->ID = i;
+        respondents.Add(IntToStr(i), respondent);
+    }
+    TAdressBook book;
+    book.Respondents = &respondents;
+
+    TLogRespondentCollection page;
+    page.Complete = true;
+    page.LastLogID = 3;
+    auto* entry = new TLogRespondent();
+    entry->ID = 3;
+    entry->RespondentID = 7;
+    entry->Mode = 0;
+    entry->Respondent = new TRespondent();
+    entry->Respondent->ID = 7;
+    page.Add("7", entry);
+    const TBytes pageBytes = BinaryObjectToCompressedBytes(page, 1024);
+    page.ClearEntries(true, true);
+
+    Queue("GetFirstIDLogRespondent", json::array({json{{"result", 0}}}));
+    Queue("GetLastIDLogRespondent", json::array({json{{"result", 3}}}));
+    Queue("GetCountRespondent", json::array({json{{"result", 1}}}));
+    Queue("GetRespondent", json::array({HexReply(pageBytes)}));
+    EXPECT_EQ(manager_->SynchronizeRespondents(7, 0, book), 3);
+    ASSERT_EQ(respondents.Count(), 1);
+    EXPECT_EQ(respondents.KeyAt(0), "7");
+}
+
 // A whole status download that fails part way leaves the campaigns as they were, statuses and
 // pending entries alike: the pages already applied are not the server's whole list.
 TEST_F(ComManagerSyncTest, AFailedWholeStatusDownloadLeavesTheCampaignsAsTheyWere) {

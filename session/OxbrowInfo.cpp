@@ -79,10 +79,7 @@ void TOxbrowInfo::LoadFromFile() {
     if (!read.fAccountsRead)
         return;
     Accounts.Clear();
-    while (read.Accounts.Count() > 0) {
-        std::string key = read.Accounts.KeyAt(0);
-        Accounts.Add(std::move(key), read.Accounts.ExtractAt(0));
-    }
+    Accounts.TakeAll(read.Accounts);
 }
 
 namespace {

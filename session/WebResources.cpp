@@ -113,10 +113,7 @@ void TFileCollec::LoadFromReader(TAnsiDecodeReader& reader) {
         read.Add(std::move(path), file.release());
     }
     Clear();
-    while (read.Count() > 0) {
-        std::string key = read.KeyAt(0);
-        Add(std::move(key), read.ExtractAt(0));
-    }
+    TakeAll(read);
 }
 
 void TFileCollec::WriteFiles(const std::string& baseFolder) const {

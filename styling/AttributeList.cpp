@@ -98,12 +98,9 @@ void TAttributeList::MoveAttributesFrom(TAttributeList& source) {
     if (&source == this) {
         return;
     }
-    while (source.Count() > 0) {
-        std::string key = source.KeyAt(0);
-        std::unique_ptr<TModelObject> attribute(source.ExtractAt(0));
-        Add(std::move(key), attribute.get());
-        attribute.release();
-    }
+    // Taken whole: one by one from the front would move the rest of the source each time.
+    for (auto& [key, attribute] : source.ExtractAll())
+        Add(std::move(key), attribute);
 }
 
 void TAttributeList::LoadFromReader(TAnsiDecodeReader& reader) {

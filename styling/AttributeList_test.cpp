@@ -327,5 +327,22 @@ TEST(AttributeListTest, CopyHoldsClonesInTheSourceOrder) {
     EXPECT_EQ(2, target.Count());
 }
 
+// A long list read aside moves into the list at once (moved one by one from the front, 100,000
+// attributes took seconds).
+TEST(AttributeListTest, ALongListIsReadInOnePass) {
+    constexpr int Count = 100000;
+    TAttributeList written;
+    for (int i = 0; i < Count; ++i) {
+        auto attribute = std::make_unique<TTestColourAttribute>();
+        attribute->Colour = i;
+        written.AddAttribute(std::move(attribute));
+    }
+    TAttributeList read;
+    LoadTags(TagBytes(written), read);
+    ASSERT_EQ(Count, read.Count());
+    EXPECT_EQ(0, dynamic_cast<TTestColourAttribute*>(read.AttributeAt(0))->Colour);
+    EXPECT_EQ(Count - 1, dynamic_cast<TTestColourAttribute*>(read.AttributeAt(Count - 1))->Colour);
+}
+
 } // namespace
 } // namespace oxbrow

@@ -1,5 +1,6 @@
 #include "styling/DatePeriods.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -22,20 +23,31 @@ constexpr TMs MsPerHour = 3600000;
 
 TNumericClassAnswerFactory gAnswerFactory = nullptr;
 
-TMs ToMs(TDateTime value) {
-    return std::llround(value * static_cast<double>(MsPerDay));
-}
-
-TDateTime FromMs(TMs ms) {
-    return static_cast<double>(ms) / static_cast<double>(MsPerDay);
-}
-
 TMs FloorDiv(TMs a, TMs b) {
     TMs q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) {
         --q;
     }
     return q;
+}
+
+// Before 30 December 1899 a date-time value counts its days back and its time forward: -1.25 is
+// 29 December 1899 at 06:00.
+TMs ToMs(TDateTime value) {
+    if (value >= 0) {
+        return std::llround(value * static_cast<double>(MsPerDay));
+    }
+    const double day = std::trunc(value);
+    return static_cast<TMs>(day) * MsPerDay + std::llround((day - value) * static_cast<double>(MsPerDay));
+}
+
+TDateTime FromMs(TMs ms) {
+    if (ms >= 0) {
+        return static_cast<double>(ms) / static_cast<double>(MsPerDay);
+    }
+    const TMs day = FloorDiv(ms, MsPerDay);
+    const TMs time = ms - day * MsPerDay;
+    return static_cast<double>(day) - static_cast<double>(time) / static_cast<double>(MsPerDay);
 }
 
 struct TParts {
@@ -284,6 +296,46 @@ std::vector<TDatePeriod> GetDatePeriods(uint8_t kind, TDateTime firstDate, TDate
             {FromMs(start), FromMs(upper), GetDatePeriodLabel(kind, FromMs(start)), DateTimeText(start)});
         start = upper + 1;
         upper = NextPeriodStart(kind, start) - 1;
+    }
+    return periods;
+}
+
+std::vector<TDatePeriod> GetDatePeriodsHolding(uint8_t kind, TDateTime firstDate, TDateTime lastDate,
+                                               const std::vector<TDateTime>& dates) {
+    if (kind > dpkHour) {
+        return {};
+    }
+    TMs last = ToMs(lastDate);
+    if (ToMs(firstDate) == last) {
+        last += 5 * 60000;
+    }
+    const TMs end = NextPeriodStart(kind, PeriodStart(kind, last)) - 1;
+    const TMs begin = PeriodStart(kind, ToMs(firstDate));
+    // Counted no further than the limit: the range alone may span millions of periods.
+    size_t count = 0;
+    for (TMs start = begin; NextPeriodStart(kind, start) - 1 <= end && count <= MaxDatePeriods;
+         start = NextPeriodStart(kind, start)) {
+        ++count;
+    }
+    if (count <= MaxDatePeriods) {
+        return GetDatePeriods(kind, firstDate, lastDate);
+    }
+    std::vector<TMs> starts;
+    starts.reserve(dates.size());
+    for (const TDateTime date : dates) {
+        const TMs start = PeriodStart(kind, ToMs(date));
+        if (start >= begin && NextPeriodStart(kind, start) - 1 <= end) {
+            starts.push_back(start);
+        }
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<TDatePeriod> periods;
+    periods.reserve(starts.size());
+    for (const TMs start : starts) {
+        const TMs upper = NextPeriodStart(kind, start) - 1;
+        periods.push_back(
+            {FromMs(start), FromMs(upper), GetDatePeriodLabel(kind, FromMs(start)), DateTimeText(start)});
     }
     return periods;
 }

@@ -60,6 +60,16 @@ struct TDatePeriod {
 // process formats (the time left out at midnight).
 std::vector<TDatePeriod> GetDatePeriods(uint8_t kind, TDateTime firstDate, TDateTime lastDate);
 
+// Periods over one range beyond which GetDatePeriodsHolding builds only the periods that hold a
+// date: as many as a cross tab shows rows before it warns.
+inline constexpr size_t MaxDatePeriods = 2000;
+
+// The periods of GetDatePeriods over the range when they are at most MaxDatePeriods; otherwise
+// only those of them that hold one of the dates (in order, each once), so that one date far off
+// (a mistyped year) gives one more period, not every period up to it.
+std::vector<TDatePeriod> GetDatePeriodsHolding(uint8_t kind, TDateTime firstDate, TDateTime lastDate,
+                                               const std::vector<TDateTime>& dates);
+
 // The classes of GetDatePeriods as analysis answers under the periods' keys, made by the installed
 // factory with the source id in decimal. The collection does not own the answers: the caller
 // frees them and the collection. Raises Exception when no factory is installed.

@@ -34,6 +34,22 @@ std::vector<std::string> Labels(const std::vector<TDatePeriod>& periods) {
     return labels;
 }
 
+// A range of more periods than a table shows gives only the periods that hold a date: hours over
+// a thousand years are two periods, not 8.8 million. Up to the limit every period comes.
+TEST(DatePeriods, AFarRangeGivesOnlyThePeriodsThatHoldADate) {
+    const std::vector<TDateTime> dates = {At(2024, 3, 12, 9), At(1024, 3, 12, 8, 5), At(2024, 3, 12, 9, 30)};
+    EXPECT_EQ(Labels(GetDatePeriodsHolding(dpkHour, At(1024, 3, 12, 8, 5), At(2024, 3, 12, 9, 30), dates)),
+              (std::vector<std::string>{"1024-03-12  08h", "2024-03-12  09h"}));
+    const TDateTime first = At(2020, 1, 1);
+    const TDateTime atLimit = first + static_cast<double>(MaxDatePeriods) - 1;
+    EXPECT_EQ(GetDatePeriodsHolding(dpkDay, first, atLimit, {first, atLimit}).size(), MaxDatePeriods);
+    const std::vector<TDatePeriod> beyond = GetDatePeriodsHolding(dpkDay, first, atLimit + 1, {atLimit + 1, first});
+    ASSERT_EQ(beyond.size(), 2u);
+    EXPECT_EQ(beyond[0].Start, first);
+    EXPECT_EQ(Ms(beyond[1].Last), Ms(atLimit + 2) - 1);
+    EXPECT_EQ(beyond[1].Key, GetDatePeriods(dpkDay, atLimit + 1, atLimit + 1)[0].Key);
+}
+
 TEST(DatePeriods, LabelsInEnglish) {
     TThreadLanguageSwitch english("en");
     const TDateTime date = At(2024, 3, 1, 10, 57);

@@ -1,6 +1,7 @@
 #include "styling/FormattedText.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "Commun/AnsiCoder.h"
@@ -490,12 +491,18 @@ TFormattedText* FindIn(const TTextList& texts, std::string_view language) {
     return nullptr;
 }
 
-// Adds a text read from a stream unless its language is there already.
-void AddRead(TTextList& texts, std::unique_ptr<TFormattedText> text) {
-    if (FindIn(texts, text->Language) == nullptr) {
-        texts.push_back(std::move(text));
+// The texts read from a stream: each language once, the first text read for it kept. The
+// languages met are looked up by hash, not text by text.
+struct TReadTexts {
+    TTextList Texts;
+    std::unordered_set<std::string> Languages;
+
+    void Add(std::unique_ptr<TFormattedText> text) {
+        if (Languages.insert(text->Language).second) {
+            Texts.push_back(std::move(text));
+        }
     }
-}
+};
 
 } // namespace
 
@@ -557,13 +564,13 @@ void TMLFormattedText::SaveToWriter(TAnsiEncodeWriter& writer) const {
 
 void TMLFormattedText::LoadFromReader(TAnsiDecodeReader& reader) {
     const int32_t count = ReadCodedCount(reader, MinLanguageTagSize);
-    TTextList texts;
+    TReadTexts read;
     for (int32_t i = 0; i < count; ++i) {
         auto text = std::make_unique<TFormattedText>(reader.ReadCodedString());
         text->LoadFromReader(reader);
-        AddRead(texts, std::move(text));
+        read.Add(std::move(text));
     }
-    fTexts = std::move(texts);
+    fTexts = std::move(read.Texts);
 }
 
 void TMLFormattedText::WriteBinary(TP_UTF8Writer& writer) const {
@@ -576,13 +583,13 @@ void TMLFormattedText::WriteBinary(TP_UTF8Writer& writer) const {
 
 void TMLFormattedText::ReadBinary(TP_UTF8Reader& reader) {
     const int32_t count = ReadBinaryCount(reader, MinLanguageBinarySize);
-    TTextList texts;
+    TReadTexts read;
     for (int32_t i = 0; i < count; ++i) {
         auto text = std::make_unique<TFormattedText>(reader.ReadString());
         text->ReadBinary(reader);
-        AddRead(texts, std::move(text));
+        read.Add(std::move(text));
     }
-    fTexts = std::move(texts);
+    fTexts = std::move(read.Texts);
 }
 
 } // namespace oxbrow

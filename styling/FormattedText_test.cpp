@@ -5,6 +5,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Commun/AnsiCoder.h"
 #include "Commun/Exception.h"
 #include "Commun/Multilangues.h"
 #include "tests/support/StreamBytes.h"
@@ -446,6 +447,29 @@ TEST(MLFormattedTextTest, ALanguageMetAgainInAStreamKeepsItsFirstText) {
     LoadEncoded(bytes, read);
     ASSERT_EQ(read.Count(), 1);
     EXPECT_EQ(read.TextAt(0).ParagraphCount(), 1);
+}
+
+// Many languages in one stream: each is looked up among those read by hash (searched one by one,
+// 60,000 took seconds), and a repeated one still keeps its first text.
+TEST(MLFormattedTextTest, ManyLanguagesAreReadInOnePass) {
+    constexpr int Count = 60000;
+    const TBytes bytes = WrittenTags([](TAnsiEncodeWriter& writer) {
+        writer.WriteCodedString(std::to_string(Count + 1));
+        for (int i = 0; i < Count; ++i) {
+            TFormattedText text("l" + std::to_string(i));
+            if (i == 7)
+                text.AddParagraph(nullptr);
+            writer.WriteCodedString(text.Language);
+            text.SaveToWriter(writer);
+        }
+        writer.WriteCodedString("l7"); // met again: its first text stays
+        TFormattedText().SaveToWriter(writer);
+    });
+    TMLFormattedText read;
+    LoadEncoded(bytes, read);
+    ASSERT_EQ(read.Count(), Count);
+    EXPECT_EQ(read.TextAt(Count - 1).Language, "l" + std::to_string(Count - 1));
+    EXPECT_EQ(read.TextAt(7).ParagraphCount(), 1);
 }
 
 } // namespace

@@ -143,6 +143,10 @@ bool FormulaBeingEvaluated(const TFormula& formula) {
     return std::find(evaluating.begin(), evaluating.end(), &formula) != evaluating.end();
 }
 
+size_t FormulasBeingEvaluated() {
+    return evaluating.size();
+}
+
 TFormula::TFormula() = default;
 TFormula::~TFormula() = default;
 

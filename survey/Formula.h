@@ -98,6 +98,8 @@ int EvaluateFormula(TFormula& formula, const TRespondentStatus* status, const TC
                     TScriptValue& result);
 // Whether this thread is evaluating the formula now (a memoized result of it is not final yet).
 bool FormulaBeingEvaluated(const TFormula& formula);
+// How many formula evaluations are under way on this thread, one inside the other.
+size_t FormulasBeingEvaluated();
 
 // While one lives on a thread, the formulas it evaluates take their text columns HTML-encoded, so
 // that a result shown as HTML holds the author's markup with the respondent's texts as text in it

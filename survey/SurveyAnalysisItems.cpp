@@ -436,6 +436,7 @@ void TSurvey::ComputeAnalysisItem(TDrawingItem& item, const TObjectCollection* q
     std::set<std::string> seen;
     TDateTime earliest = 0;
     TDateTime latest = 0;
+    std::vector<TDateTime> dates; // for date classes: every date met
     for (int c = 0; c < fCampaigns->Count(); ++c) {
         const auto* campaign = dynamic_cast<const TCampaign*>(fCampaigns->ObjectAt(c));
         const TObjectCollection* statuses = campaign != nullptr ? campaign->GetRespondentStatuses() : nullptr;
@@ -481,6 +482,7 @@ void TSurvey::ComputeAnalysisItem(TDrawingItem& item, const TObjectCollection* q
             if (date != 0) {
                 earliest = earliest == 0 ? date : std::min(earliest, date);
                 latest = latest == 0 ? date : std::max(latest, date);
+                dates.push_back(date);
             }
         }
     }
@@ -493,7 +495,8 @@ void TSurvey::ComputeAnalysisItem(TDrawingItem& item, const TObjectCollection* q
         const std::string sourceId = IntToStr(question->GetQuestionId());
         const auto periodAnswers = [&](TDateTime from, TDateTime to) {
             std::vector<std::unique_ptr<TDrawingItem>> made;
-            for (const TDatePeriod& period : GetDatePeriods(periodKind, from, to)) {
+            // Every period of the range while they are few; past that only those where dates fall.
+            for (const TDatePeriod& period : GetDatePeriodsHolding(periodKind, from, to, dates)) {
                 std::unique_ptr<TDrawingItem> answer = TAnalysisAnswerItem::CreateNumericClass(
                     referenceAnswerId, sourceId, period.Label, period.Start, period.Last);
                 AssignNewItemIDs(*answer, nullptr, false, nullptr);

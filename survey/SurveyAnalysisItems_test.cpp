@@ -220,6 +220,36 @@ TEST_F(AnalysisResultsTest, DatePeriodsAreAddedBeforeAndAfterTheClasses) {
     EXPECT_EQ(before.GetSourceAnswerIds(), TStringList{IntToStr(dateBox.GetAnswerId())});
 }
 
+// Day periods run from the first answer date to the last while they are few; one mistyped year
+// far off adds the periods where dates fall, not every day in between (365,245 of them).
+TEST_F(AnalysisResultsTest, AFarOffDateAddsItsOwnPeriodOnly) {
+    const struct {
+        std::vector<std::string> Dates;
+        std::vector<std::string> Periods;
+    } cases[] = {
+        {{"202403140900", "202403120800"}, {"2024-03-12", "2024-03-13", "2024-03-14"}},
+        {{"202403140900", "102403120800", "202403120800", "202403141000"},
+         {"1024-03-12", "2024-03-12", "2024-03-14"}},
+    };
+    for (const auto& c : cases) {
+        survey.AnalysisItems().Clear();
+        survey.Campaigns().Clear();
+        auto date = std::make_unique<TOpenDateQuestionItem>();
+        date->SetQuestionId(50);
+        TAnalysisQuestionItem& item = AddAnalysisItem(*date);
+        AddNewAttribute<TAnalysisClassAttribute>(item, uint8_t{1});
+        dynamic_cast<TAnalysisClassAttribute&>(*item.Attributes().FindAttribute("TAnalysisClassAttribute")).CP = 5;
+        AddRespondents(c.Dates, 50, 51);
+        survey.ComputeAnalysisItem(item, nullptr, nullptr);
+        std::vector<std::string> names;
+        for (int i = 0; i < item.ChildCount(); ++i)
+            if (dynamic_cast<const TAnalysisAnswerItem*>(item.GetChild(i)) != nullptr &&
+                dynamic_cast<const TAnalysisAnswerItem&>(*item.GetChild(i)).IsNumericClass())
+                names.push_back(item.GetChild(i)->GetName());
+        EXPECT_EQ(names, c.Periods);
+    }
+}
+
 TEST_F(AnalysisResultsTest, SourceKindFollowsTheLastSource) {
     auto ab = std::make_unique<TABQuestionItem>();
     FindAttr<TABFieldAttribute>(*ab, "TABFieldAttribute")->AB = 14;

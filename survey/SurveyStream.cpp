@@ -134,12 +134,7 @@ void ReadItemList(TAnsiDecodeReader& reader, TObjectCollection& list, TItemKey k
 // Moves every entry of the source (emptied) into the target, which is cleared first.
 void MoveEntries(TObjectCollection& source, TObjectCollection& target) {
     target.Clear();
-    std::vector<std::pair<std::string, TModelObject*>> entries;
-    entries.reserve(static_cast<size_t>(source.Count()));
-    while (source.Count() > 0) {
-        std::string key = source.KeyAt(0);
-        entries.emplace_back(std::move(key), source.ExtractAt(0));
-    }
+    std::vector<std::pair<std::string, TModelObject*>> entries = source.ExtractAll();
     for (auto& [key, object] : entries) {
         target.Add(std::move(key), object);
     }

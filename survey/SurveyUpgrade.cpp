@@ -590,8 +590,8 @@ void TSurvey::MoveAnalysisFilters(int32_t version) {
         return;
     }
     std::vector<TModelObject*> filters;
-    while (fOldAnalysisFilters->Count() > 0) {
-        filters.push_back(fOldAnalysisFilters->ExtractAt(0));
+    for (const auto& [key, filter] : fOldAnalysisFilters->ExtractAll()) {
+        filters.push_back(filter);
     }
     for (TModelObject* object : filters) {
         std::unique_ptr<TModelObject> owned(object);
@@ -728,10 +728,7 @@ void TSurvey::MoveReportFiltersToAnalysisFilters(int32_t version) {
         rubric->SetFilterId(filter.Id);
         std::unique_ptr<TFilter> copy = condition->Clone();
         filter.Expression().Tokens().Clear();
-        while (copy->Tokens().Count() > 0) {
-            std::string key = copy->Tokens().KeyAt(0);
-            filter.Expression().Tokens().Add(std::move(key), copy->Tokens().ExtractAt(0));
-        }
+        filter.Expression().Tokens().TakeAll(copy->Tokens());
         condition->Tokens().Clear();
         condition->ClearTree();
     }

@@ -260,8 +260,8 @@ void TAccountCommands::DownloadAccountSurveys(TUserAccountBackup& backup) {
     // download fails on the way, those not yet replaced go back to the list as they were, with
     // their statuses, and the interviewer still works on them until the next synchronisation.
     std::map<int32_t, std::unique_ptr<TSurveyBackup>> held;
-    while (backup.SurveyBackups.Count() > 0) {
-        std::unique_ptr<TModelObject> object(backup.SurveyBackups.ExtractAt(0));
+    for (const auto& [key, taken] : backup.SurveyBackups.ExtractAll()) {
+        std::unique_ptr<TModelObject> object(taken);
         if (auto* survey = dynamic_cast<TSurveyBackup*>(object.get()); survey != nullptr) {
             const int32_t id = survey->Survey().ID;
             object.release();
