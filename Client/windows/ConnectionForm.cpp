@@ -9,6 +9,7 @@
 #include "respondents/UserAccount.h"
 #include "session/SessionExceptions.h"
 #include "session/SoapTransport.h"
+#include "session/UserFailureText.h"
 #include "session/WebResources.h"
 #include "survey/Survey.h"
 
@@ -146,13 +147,13 @@ void TConnectionForm::FinishAction() {
 }
 
 bool TConnectionForm::AskRetryConnection(const std::string& errorText) {
-    return ShowMessageDialog(errorText + "\n\r" + "\n\r" + InterfaceText(RetryConnectionQuestion), mtError,
-                             mbYesNoSet) == mrYes;
+    return ShowMessageDialog(errorText + "\n\r" + "\n\r" + AnsiToUtf8(InterfaceText(RetryConnectionQuestion)), mtError,
+                             mbYesNoSet, true) == mrYes;
 }
 
-void TConnectionForm::ShowError(const std::string& text) {
+void TConnectionForm::ShowError(const std::string& text, bool textIsUtf8) {
     if (ShowErrors)
-        ShowMessageDialog(text, mtError, mbOKSet);
+        ShowMessageDialog(text, mtError, mbOKSet, textIsUtf8);
 }
 
 void TConnectionForm::ActionTimer() {
@@ -171,8 +172,12 @@ void TConnectionForm::ActionTimer() {
         ShowError(InterfaceText(AdminLockedAccountMessage));
         ConnectionOK = false;
     } catch (const ESOAPHTTPException& e) {
+        // Said as the user meets it (the server's error, the lost connection); the transport's
+        // own text, with the address, goes to the log.
+        RootLog(TLogLevel::Error, std::string("Connection action ") + std::to_string(ActionCode) + ": " + e.what() +
+                                      "status : " + std::to_string(e.StatusCode()));
         if (ShowHTTPStatusErrors)
-            ShowError(std::string(e.what()) + "status : " + std::to_string(e.StatusCode()));
+            ShowError(UserFailureText(e), true);
         ConnectionOK = false;
     } catch (const TCMUserAccountDeleted&) {
         ShowError(InterfaceText(AccountDeletedMessage));
@@ -187,7 +192,7 @@ void TConnectionForm::ActionTimer() {
         StillLocked = false;
     } catch (const std::exception& e) {
         RootLog(TLogLevel::Error, std::string("Connection action ") + std::to_string(ActionCode) + ": " + e.what());
-        ShowError(e.what());
+        ShowError(UserFailureText(e), true);
         ConnectionOK = false;
     }
     FinishAction();
