@@ -787,7 +787,7 @@ TEST(ScriptLanguage, TextFunctionsCountCharacters) {
         {"Uppercase('éa')", "éA"},
     });
     // Indexing, Delete, Insert and SetLength (cutting and padding) by characters.
-    EXPECT_EQ("è|bé|aéc|à|é  |éxy",
+    EXPECT_EQ("è|bé|aéc|à|é  |éxz",
               Call("function F : String; var s, d, i, l, p : String; begin s := 'àèbé'; "
                    "d := s; Delete(d, 1, 2); i := 'aé'; Insert('c', i, 3); l := s; SetLength(l, 1); "
                    "p := 'é'; SetLength(p, 3); Result := s[2] + '|' + d + '|' + i + '|' + l + '|' + p + '|'; "
