@@ -339,6 +339,15 @@ size_t Utf8SequenceLength(std::string_view text, size_t pos) {
     return complete ? length : 0;
 }
 
+size_t Utf8CharacterCount(std::string_view utf8) {
+    size_t count = 0;
+    for (size_t pos = 0; pos < utf8.size(); ++count) {
+        const size_t length = static_cast<unsigned char>(utf8[pos]) < 0x80 ? 1 : Utf8SequenceLength(utf8, pos);
+        pos += length == 0 ? 1 : length;
+    }
+    return count;
+}
+
 std::string_view Utf8Left(std::string_view utf8, size_t characters, bool lineBreakAsOne) {
     size_t pos = 0;
     for (size_t count = 0; count < characters && pos < utf8.size(); ++count) {

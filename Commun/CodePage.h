@@ -44,6 +44,8 @@ size_t Utf8SequenceLength(std::string_view text, size_t pos);
 // well-formed sequence counts as one character; with `lineBreakAsOne`, so does a CR LF pair (as a
 // text area counts the line breaks it posts).
 std::string_view Utf8Left(std::string_view utf8, size_t characters, bool lineBreakAsOne = false);
+// The number of characters of a UTF-8 text, counted as Utf8Left counts them.
+size_t Utf8CharacterCount(std::string_view utf8);
 // The first `characters` characters of an 8-bit model text: of a marked text, the marker and that
 // many UTF-8 characters after it; of a code-page text, that many bytes.
 std::string LeftCharacters(std::string_view text, size_t characters);

@@ -1039,6 +1039,30 @@ const TTextPair WordedTexts[] = {
      "the next step saves them.",
      "Les r\xE9ponses n'ont pas pu \xEAtre enregistr\xE9" "es : un fichier local n'a pas pu \xEAtre \xE9" "crit. "
      "Elles sont conserv\xE9" "es en m\xE9moire et l'\xE9tape suivante les enregistrera."},
+    // The delete question of the status lists for a single status.
+    {"Delete the selected item and the corresponding answers?",
+     "Supprimer l'\xE9l\xE9ment s\xE9lectionn\xE9 et les r\xE9ponses correspondantes ?"},
+    // The synchronisation's progress.
+    {"Retrieving account information", "R\xE9" "cup\xE9ration des informations du compte"},
+    {" Mb downloaded out of ", " Mo t\xE9l\xE9" "charg\xE9s sur "},
+    {" Mb uploaded out of ", " Mo envoy\xE9s sur "},
+    {" Mb", " Mo"},
+    // Failures as the user meets them (their own messages go to the log).
+    {"The request could not be sent to the server.", "La requ\xEAte n'a pas pu \xEAtre envoy\xE9" "e au serveur."},
+    {"The connection to the server was lost.", "La connexion au serveur a \xE9t\xE9 perdue."},
+    {"The server answered with an error.", "Le serveur a r\xE9pondu par une erreur."},
+    {"The server answered with an error (HTTP %d).", "Le serveur a r\xE9pondu par une erreur (HTTP %d)."},
+    {"The server's reply could not be read.", "La r\xE9ponse du serveur n'a pas pu \xEAtre lue."},
+    {"A file could not be written.", "Un fichier n'a pas pu \xEAtre \xE9" "crit."},
+    {"A file could not be read.", "Un fichier n'a pas pu \xEAtre lu."},
+    {"Data could not be read: it is damaged or incomplete.",
+     "Des donn\xE9" "es n'ont pas pu \xEAtre lues : elles sont endommag\xE9" "es ou incompl\xE8tes."},
+    {"An unexpected error occurred.", "Une erreur inattendue s'est produite."},
+    // The steps of the closing save and of the auto-save, in their failure messages.
+    {"Saving the client information", "Enregistrement des informations du poste"},
+    {"Saving the account %s", "Enregistrement du compte %s"},
+    {"Saving the answers of %s", "Enregistrement des r\xE9ponses de %s"},
+    {"Committing the local files", "Validation des fichiers locaux"},
 };
 const int WordedTextCount = static_cast<int>(std::size(WordedTexts));
 

@@ -82,10 +82,16 @@ bool MapAnalysisAnswerText(TRespondentStatus& status, const TDrawingItem& analys
     text.clear();
     if (campaign == nullptr)
         return false;
-    const std::string key = IntToStr(QuestionIdOf(&analysisQuestion));
+    // A mapping holds the question's answers: it stands for the child list it was built over, and
+    // one built over an earlier list (result answers computed again and the old ones freed) goes.
+    const std::string prefix = IntToStr(QuestionIdOf(&analysisQuestion)) + ":";
+    const std::string key = prefix + IntToStr(static_cast<int64_t>(analysisQuestion.ChildrenGeneration()));
     TObjectCollection& mappings = campaign->AnalysisMappings();
     auto* mapping = dynamic_cast<TQuestionUfTree*>(mappings.FindByKey(key));
     if (mapping == nullptr) {
+        for (int i = mappings.Count() - 1; i >= 0; --i)
+            if (mappings.KeyAt(i).starts_with(prefix))
+                mappings.Delete(i);
         std::unique_ptr<TQuestionUfTree> built = BuildMapping(analysisQuestion, answers);
         mapping = built.get();
         mappings.Add(key, built.release());

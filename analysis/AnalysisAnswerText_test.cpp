@@ -6,14 +6,21 @@
 
 #include "Commun/CodePage.h"
 #include "Commun/ObjectCollection.h"
+#include "Commun/ThreadTexts.h"
 #include "items/AnalysisQuestions.h"
+#include "items/DerivedDataQuestions.h"
+#include "items/ItemSupport.h"
 #include "respondents/AnswerIntake.h"
 #include "respondents/Campaign.h"
 #include "respondents/FieldView.h"
+#include "respondents/Respondent.h"
 #include "respondents/RespondentStatus.h"
 #include "respondents/StatusValues.h"
+#include "styling/PageSettingAttributes.h"
+#include "survey/Survey.h"
 #include "tests/support/TestAnalysisItems.h"
 #include "tests/support/TestItemTables.h"
+#include "tests/support/TestSurveyStatuses.h"
 
 namespace oxbrow {
 namespace {
@@ -56,6 +63,50 @@ TEST(AnalysisAnswerText, AColumnOverAnAnalysisQuestionShowsItsGroups) {
                                 items.Answers, text));
     EXPECT_FALSE(GetQuestionText(none, items.Question(20), items.Questions, dmAnalysis, false, &campaign,
                                  items.Answers, text));
+}
+
+// A variable over the respondents' full names (stored marked, whatever form their parts have): the
+// column shows each respondent's name, and after the variable is computed again with a new
+// respondent, the new name too (its mapping is made again over the new result answers).
+TEST(AnalysisAnswerText, AFullNameVariableShowsEveryNameAfterEachComputation) {
+    TThreadLanguageSwitch english("en");
+    auto fullName = std::make_unique<TABQuestionItem>();
+    fullName->SetQuestionId(20);
+    FindAttr<TABFieldAttribute>(*fullName, "TABFieldAttribute")->AB = 0;
+    TSurvey survey;
+    const auto add = [&](int32_t id, const char* surname, const char* firstName) -> TRespondentStatus& {
+        TRespondentStatus& status = AddTestStatus(survey, 1, id);
+        status.Respondent().Surname = surname;
+        status.Respondent().FirstName = firstName;
+        return status;
+    };
+    TRespondentStatus& codePage = add(1, "Martin", "Andr\xE9");
+    TRespondentStatus& marked = add(2, "\x07Martin", "\x07" "Andr\xC3\xA9");
+    TRespondentStatus& ascii = add(3, "Smith", "Jo");
+    auto& campaign = dynamic_cast<TCampaign&>(*survey.Campaigns().FindByKey("1"));
+    campaign.SetSurvey(&survey);
+    std::unique_ptr<TAnalysisQuestionItem> variable = TAnalysisQuestionItem::CreateFromQuestion(*fullName);
+    variable->SetQuestionId(1020);
+    survey.ComputeAnalysisItem(*variable, nullptr, nullptr);
+    TObjectCollection questions(0);
+    TObjectCollection answers(0);
+    questions.Add("1020", variable.get());
+    const auto cell = [&](TRespondentStatus& status) {
+        TFieldView column(fvtQuestion, 0, 1020, 0);
+        uint8_t valueType = 0;
+        return WideToUtf8(
+            column.GetValues(&campaign, &status, questions, answers, dmAnalysis, valueType, nullptr, false, false, true));
+    };
+    EXPECT_EQ(cell(codePage), "Martin Andr\u00e9");
+    EXPECT_EQ(cell(marked), "Martin Andr\u00e9");
+    EXPECT_EQ(cell(ascii), "Smith Jo");
+
+    TRespondentStatus& added = add(4, "\x07\xE5\xB1\xB1\xE7\x94\xB0", "");
+    variable->ResultsDirty = true;
+    survey.ComputeAnalysisItem(*variable, nullptr, nullptr);
+    EXPECT_EQ(cell(added), "\u5c71\u7530");
+    EXPECT_EQ(cell(ascii), "Smith Jo");
+    EXPECT_EQ(campaign.AnalysisMappings().Count(), 1);
 }
 
 } // namespace

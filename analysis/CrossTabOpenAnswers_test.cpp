@@ -68,6 +68,62 @@ TEST(CrossTabOpenAnswers, AnAddressBookVariableListsItsShownComputedResultAnswer
     EXPECT_EQ(crossTab.Results().ValueTable, (TTCDResultTable{{2, 0, 2}, {1, 1, 0}, {0, 0, 0}}));
 }
 
+// Open variables whose values come in the code page, marked and in ASCII meet as texts: the
+// full names (always stored marked) reach the categories the survey computed from them, and a
+// custom field stored in both forms gives one category.
+TEST(CrossTabOpenAnswers, CodePageAndMarkedValuesAreOneCategory) {
+    TThreadLanguageSwitch english("en");
+    std::unique_ptr<TQuestionItem> choice = NewTestQuestion(10, "TSingleChoiceQuestionItem");
+    AddTestAnswer(*choice, "TOptionButtonItem", 101, "A");
+    AddTestAnswer(*choice, "TOptionButtonItem", 102, "B");
+    auto fullName = std::make_unique<TABQuestionItem>();
+    fullName->SetQuestionId(20);
+    FindAttr<TABFieldAttribute>(*fullName, "TABFieldAttribute")->AB = 0;
+    auto custom = std::make_unique<TABQuestionItem>();
+    custom->SetQuestionId(21);
+    FindAttr<TABFieldAttribute>(*custom, "TABFieldAttribute")->AB = 7; // the fourth custom field
+
+    TSurvey survey;
+    struct TRow {
+        const char* Surname;
+        const char* FirstName;
+        const char* Custom;
+        int32_t Answer;
+    };
+    const TRow rows[] = {{"Martin", "Andr\xE9", "Zo\xEB", 101},
+                         {"\x07Martin", "\x07" "Andr\xC3\xA9", "\x07Zo\xC3\xAB", 101},
+                         {"Smith", "Jo", "North", 102},
+                         {"\x07\xE5\xB1\xB1\xE7\x94\xB0", "", "\x07North", 102}};
+    int32_t id = 0;
+    for (const TRow& row : rows) {
+        TRespondentStatus& status = AddTestStatus(survey, 1, ++id);
+        status.Respondent().Surname = row.Surname;
+        status.Respondent().FirstName = row.FirstName;
+        status.Respondent().SetCustomField(4, row.Custom);
+        SetAnswer(status, 10, row.Answer);
+    }
+
+    std::unique_ptr<TAnalysisQuestionItem> customVariable = TAnalysisQuestionItem::CreateFromQuestion(*custom);
+    customVariable->SetQuestionId(1021);
+    survey.ComputeAnalysisItem(*customVariable, nullptr, nullptr);
+    EXPECT_EQ(customVariable->GetResultItems(true, false, true, false)->Count(), 2); // Zoe, North
+
+    std::unique_ptr<TAnalysisQuestionItem> variable = TAnalysisQuestionItem::CreateFromQuestion(*fullName);
+    variable->SetQuestionId(1020);
+    survey.ComputeAnalysisItem(*variable, nullptr, nullptr);
+    ASSERT_EQ(variable->GetResultItems(true, false, true, false)->Count(), 3);
+    TDynCrossTab crossTab;
+    crossTab.SetSurvey(&survey);
+    crossTab.XAxis().AddChild(std::make_unique<TDynCrossElement>(std::move(variable), false));
+    crossTab.YAxis().AddChild(std::make_unique<TDynCrossElement>(choice->Clone(), false));
+    crossTab.SelectRespondents(TCrossTabSelection{});
+    std::string log;
+    crossTab.Compute(log, -1, nullptr, nullptr, false);
+    ASSERT_EQ(crossTab.State, 3) << log;
+    // Lines A, B, no answer; values Martin Andre, Smith Jo, the third name, nobody in "No Answers".
+    EXPECT_EQ(crossTab.Results().ValueTable, (TTCDResultTable{{2, 0, 0, 0}, {0, 1, 1, 0}, {0, 0, 0, 0}}));
+}
+
 // Rows sorted by name: the names compare as texts, so a name stored as marked UTF-8 takes its
 // place among names stored in the code page.
 TEST(CrossTabOpenAnswers, AnswersSortedByNameCompareTheirTexts) {

@@ -279,7 +279,15 @@ TCampaignRSArray& TUnFolderTree::EnsureRespondents() {
 
 // ---- Mapped items ----
 
+// Keys are texts: a stored text in the code page and the same text marked as UTF-8 are one key.
+namespace {
+std::string TextKey(std::string_view key) {
+    return key == JunkKey ? std::string(key) : MarkedToUTF8(key);
+}
+} // namespace
+
 void TMappedQI::Add(std::string key, TMappedAI entry) {
+    key = TextKey(key);
     auto owned = std::make_unique<TMappedAI>(std::move(entry));
     TMappedAI* raw = owned.get();
     fEntries.push_back(std::move(owned));
@@ -292,7 +300,7 @@ void TMappedQI::Add(std::string key, TMappedAI entry) {
 
 std::vector<TMappedAI*> TMappedQI::Find(std::string_view key) const {
     std::vector<TMappedAI*> found;
-    const auto [first, last] = fByKey.equal_range(std::string(key));
+    const auto [first, last] = fByKey.equal_range(TextKey(key));
     for (auto it = first; it != last; ++it) {
         found.push_back(it->second);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <functional>
 #include <unordered_map>
@@ -180,37 +181,49 @@ std::unique_ptr<TDrawingItem> CreateDrawingItem(std::string_view className) {
 
 // ---------------------------------------------------------------------------------- the item
 
+namespace {
+uint64_t NextChildrenGeneration() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
+} // namespace
+
 TDrawingItem::TDrawingItem()
     : TTree(0, true), fAttributes(std::make_unique<TAttributeList>()),
-      fIterators(std::make_unique<TDrawingItemIterators>()) {}
+      fIterators(std::make_unique<TDrawingItemIterators>()), fChildrenGeneration(NextChildrenGeneration()) {}
 
 TDrawingItem::~TDrawingItem() = default;
 
 // ---- Tree ----
 
 int TDrawingItem::AddChild(TDrawingItem* child) {
-    fIterators->Clear();
+    ChildrenChanged();
     return TTree::AddChild(child);
 }
 
 void TDrawingItem::InsertChild(int position, TDrawingItem* child) {
-    fIterators->Clear();
+    ChildrenChanged();
     TTree::InsertChild(position, child);
 }
 
 int TDrawingItem::RemoveChild(TDrawingItem* child) {
-    fIterators->Clear();
+    ChildrenChanged();
     return TTree::RemoveChild(child);
 }
 
 std::unique_ptr<TDrawingItem> TDrawingItem::ExtractChild(TDrawingItem* child) {
-    fIterators->Clear();
+    ChildrenChanged();
     return std::unique_ptr<TDrawingItem>(static_cast<TDrawingItem*>(TTree::ExtractChild(child)));
 }
 
 void TDrawingItem::ClearChildren() {
-    fIterators->Clear();
+    ChildrenChanged();
     TTree::ClearChildren();
+}
+
+void TDrawingItem::ChildrenChanged() {
+    fIterators->Clear();
+    fChildrenGeneration = NextChildrenGeneration();
 }
 
 TDrawingItem* TDrawingItem::GetParent() const {

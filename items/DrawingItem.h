@@ -119,6 +119,9 @@ public:
     // Removes the child without freeing it and makes it a root again; nullptr when it is no child.
     std::unique_ptr<TDrawingItem> ExtractChild(TDrawingItem* child);
     void ClearChildren();
+    // A number that changes with every change of the child list and is never given to another
+    // item: what was built over the children (and holds them) tells by it that it is out of date.
+    uint64_t ChildrenGeneration() const { return fChildrenGeneration; }
 
     // nullptr at a root.
     TDrawingItem* GetParent() const;
@@ -313,6 +316,8 @@ private:
 
     std::unique_ptr<TAttributeList> fAttributes;
     std::unique_ptr<TDrawingItemIterators> fIterators;
+    uint64_t fChildrenGeneration;
+    void ChildrenChanged();
     bool fAnchoredMode = true;
 };
 

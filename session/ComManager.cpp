@@ -7,6 +7,7 @@
 #include "Commun/CodePage.h"
 #include "Commun/DateTime.h"
 #include "Commun/GlobalConst.h"
+#include "Commun/ResourceTexts.h"
 #include "Commun/RunTimeText.h"
 #include "respondents/AddressBook.h"
 #include "respondents/RespondentStatus.h"
@@ -74,6 +75,10 @@ void TComManager::StepProgress(int step, const std::string& text) const {
         progressAdvance_(step, text);
 }
 
+std::string TComManager::ProgressText(const char* english) {
+    return AnsiToUtf8(InterfaceText(english));
+}
+
 void TComManager::StepTransferProgress(int64_t byteCount, const std::string& totalText, double& runningMB) const {
     runningMB += static_cast<double>(byteCount) / 1048576.0;
     const double scaled = std::round(std::fabs(runningMB) * 100.0);
@@ -81,7 +86,8 @@ void TComManager::StepTransferProgress(int64_t byteCount, const std::string& tot
     std::string running = IntToStr(cents / 100) + ".";
     running += static_cast<char>('0' + cents % 100 / 10);
     running += static_cast<char>('0' + cents % 10);
-    StepProgress(static_cast<int>(byteCount), running + " Mb downloaded out of " + totalText + " Mb");
+    StepProgress(static_cast<int>(byteCount), running + ProgressText(" Mb downloaded out of ") + totalText +
+                                                  ProgressText(" Mb"));
 }
 
 std::unique_ptr<TUserAccount> TComManager::LoginWithLinkedAccounts(const std::string& login,

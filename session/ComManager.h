@@ -106,6 +106,9 @@ public:
     // ---- progress
     void ResetProgress(int maximum, const std::string& message) const;
     void StepProgress(int step, const std::string& text = std::string()) const;
+    // A resource text of the progress display in the interface language, as the display shows
+    // its texts (UTF-8).
+    static std::string ProgressText(const char* english);
     // Adds byteCount / 1048576 to runningMB and advances by byteCount with the text
     // "<running 0.00> Mb downloaded out of <total> Mb".
     void StepTransferProgress(int64_t byteCount, const std::string& totalText, double& runningMB) const;

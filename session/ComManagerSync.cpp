@@ -313,7 +313,8 @@ void TComManager::PostUploadedFileGroup(int32_t ua, int32_t survey, const std::s
         PostBlocUploadedFile(ua, survey, hash, block, key);
         const int k = RoundToInt(static_cast<double>(size) / 1024.0);
         runningMB += k / 1024.0;
-        StepProgress(k, FormatTwoDecimals(runningMB) + " Mb uploaded out of " + totalText + " Mb");
+        StepProgress(k, FormatTwoDecimals(runningMB) + ProgressText(" Mb uploaded out of ") + totalText +
+                            ProgressText(" Mb"));
     };
 
     TBytes block;

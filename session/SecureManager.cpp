@@ -21,6 +21,7 @@
 #include "session/SingleSignOn.h"
 #include "session/SoapEnvelope.h"
 #include "session/SoapTransport.h"
+#include "session/UserFailureText.h"
 
 namespace oxbrow {
 
@@ -290,8 +291,9 @@ void TSOAPSecureManager::mDealWithOtherExceptions(const std::exception& e) {
     }
     LastErrorMessage = e.what();
     Trace("mDealWithOtherExceptions - Exception : " + LastErrorMessage);
+    // The user is asked with the failure as met (in the interface language); its own text is traced.
     if (NbTries % 2 == 0 && RetryCallback)
-        Retry = RetryCallback(LastErrorMessage);
+        Retry = RetryCallback(UserFailureText(e));
     else
         Retry = NbTries < 3 || static_cast<bool>(RetryCallback);
 }

@@ -233,6 +233,24 @@ TEST_F(SecureManagerTest, AnUnwritableTransNumFileIsNoConnectionFailure) {
     EXPECT_EQ(questions, 0u);
 }
 
+// The retry question names the failure as the user meets it; the failure itself, with the
+// address, is what the call raises in the end.
+TEST_F(SecureManagerTest, TheRetryQuestionSaysWhatHappened) {
+    std::vector<std::string> asked;
+    auto m = Make("http://server/x", [&](const std::string& message) {
+        asked.push_back(message);
+        return false;
+    });
+    const std::string detail = "Couldn't connect to server - URL:http://server/x - SOAPAction:urn:x#Op";
+    try {
+        m->RunCall([&] { throw ESOAPHTTPException(detail, 0, THTTPFailure::Connection); });
+        ADD_FAILURE() << "nothing raised";
+    } catch (const ESOAPHTTPException& e) {
+        EXPECT_EQ(e.what(), detail);
+    }
+    EXPECT_EQ(asked, std::vector<std::string>{"The connection to the server was lost."});
+}
+
 TEST_F(SecureManagerTest, SessionErrorAfterNetworkFailureCarriesTheEarlierMessage) {
     auto m = Make("http://server/x");
     int tries = 0;

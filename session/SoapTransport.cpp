@@ -184,13 +184,15 @@ void THTTPReqResp::RaiseConnectionError(const std::string& clientText) const {
     std::string text = clientText;
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
         text.pop_back();
-    throw ESOAPHTTPException(text + " - URL:" + url_ + " - SOAPAction:" + ActionText());
+    throw ESOAPHTTPException(text + " - URL:" + url_ + " - SOAPAction:" + ActionText(), 0,
+                             THTTPFailure::Connection);
 }
 
 THttpPost THTTPReqResp::BuildPost(TStream& request) {
     if (!validScheme_) {
         throw ESOAPHTTPException("URL '" + url_ +
-                                 "' incorrecte - supporte uniquement les sch\xE9mas 'http' et 'https'");
+                                     "' incorrecte - supporte uniquement les sch\xE9mas 'http' et 'https'",
+                                 0, THTTPFailure::Request);
     }
     THttpPost post;
     post.Secure = secure_;
@@ -239,7 +241,7 @@ THttpPost THTTPReqResp::BuildPost(TStream& request) {
             std::string piece(static_cast<size_t>(wanted), '\0');
             const int64_t read = wanted > 0 ? request.Read(piece.data(), wanted) : 0;
             if (read <= 0)
-                throw ESOAPHTTPException("Requ\xEAte HTTP incorrecte : longueur de 0");
+                throw ESOAPHTTPException("Requ\xEAte HTTP incorrecte : longueur de 0", 0, THTTPFailure::Request);
             piece.resize(static_cast<size_t>(read));
             remaining -= read;
             ends.push_back(size - remaining);
@@ -284,7 +286,8 @@ void THTTPReqResp::Receive(const THttpReply& reply, TStream& response) {
 
     if (SameTextAscii(contentType_, "text/plain") || SameTextAscii(contentType_, "text/html")) {
         throw ESOAPHTTPException("Contenu re\xE7u du param\xE8tre de type de contenu incorrect : " +
-                                 contentType_ + " - SOAP s'attend \xE0 \"text/xml\"");
+                                     contentType_ + " - SOAP s'attend \xE0 \"text/xml\"",
+                                 reply.Status > 299 ? reply.Status : 0);
     }
 }
 

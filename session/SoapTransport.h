@@ -18,16 +18,23 @@ namespace oxbrow {
 class TStream;
 class TMemoryStream;
 
+// Where an HTTP exchange failed: the request could not be made, no reply came (the connection
+// could not be made or was lost), or the server's reply was an error or no SOAP reply.
+enum class THTTPFailure : uint8_t { Request, Connection, Reply };
+
 // A failed HTTP exchange. StatusCode is the HTTP status of a refused reply, 0 when the failure
 // is not an HTTP status.
 class ESOAPHTTPException : public Exception {
 public:
-    explicit ESOAPHTTPException(const std::string& message, int statusCode = 0)
-        : Exception(message), statusCode_(statusCode) {}
+    explicit ESOAPHTTPException(const std::string& message, int statusCode = 0,
+                                THTTPFailure failure = THTTPFailure::Reply)
+        : Exception(message), statusCode_(statusCode), failure_(failure) {}
     int StatusCode() const { return statusCode_; }
+    THTTPFailure Failure() const { return failure_; }
 
 private:
     int statusCode_;
+    THTTPFailure failure_;
 };
 
 // A step of the HTTP client failed; the message is the client's own error text.

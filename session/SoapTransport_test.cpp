@@ -297,6 +297,11 @@ TEST_F(SoapTransportTest, ReplyStatusesAndContentTypes) {
          "Contenu re\xE7u du param\xE8tre de type de contenu incorrect : text/plain - SOAP s'attend \xE0 "
          "\"text/xml\"",
          0},
+        // A server error that is no SOAP fault keeps its status.
+        {Reply(500, "Internal Server Error", "text/plain", {"boom"}),
+         "Contenu re\xE7u du param\xE8tre de type de contenu incorrect : text/plain - SOAP s'attend \xE0 "
+         "\"text/xml\"",
+         500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -309,6 +314,7 @@ TEST_F(SoapTransportTest, ReplyStatusesAndContentTypes) {
         } catch (const ESOAPHTTPException& e) {
             EXPECT_STREQ(e.what(), c.message);
             EXPECT_EQ(e.StatusCode(), c.status);
+            EXPECT_EQ(e.Failure(), THTTPFailure::Reply);
         }
         EXPECT_EQ(fake->disconnects, disconnects + 1);
         EXPECT_EQ(transport->ReplySignature(), "refused-reply"); // read before anything else
@@ -325,6 +331,7 @@ TEST_F(SoapTransportTest, ClientFailureNamesAddressAndAction) {
                   "Couldn't connect to server - URL:http://survey.example:8081/soap/IJaxelServer_5_13 - "
                   "SOAPAction:urn:JaxelServer_5_13Intf-IJaxelServer_5_13#GetBaseURL");
         EXPECT_EQ(e.StatusCode(), 0);
+        EXPECT_EQ(e.Failure(), THTTPFailure::Connection);
     }
     EXPECT_EQ(fake->disconnects, 2);
 }

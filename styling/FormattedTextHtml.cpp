@@ -380,8 +380,9 @@ std::string ToHtml(const TTextRun& run, std::u16string_view text, uint8_t option
         HasStyleBit(attributes.StyleMask, tsbLineBreakAfter)) {
         html += "<br />";
     } else if (attributes.IsSet(tabMergeField)) {
-        html = ExpandMergeToken(html, (options & hoMergePlaceholders) != 0, run.Start, true);
-        html = StringReplaceAll(html, StylePlaceholder, style);
+        std::string expanded = ExpandMergeToken(html, (options & hoMergePlaceholders) != 0, run.Start, true);
+        if (expanded != html)
+            html = StringReplaceAll(expanded, StylePlaceholder, style);
     }
     return html;
 }
@@ -421,9 +422,10 @@ std::string ExpandMergeToken(std::string_view html, bool placeholder, int32_t po
         }
         i += 3;
     }
+    // Only a valid token is replaced: a text that merely holds "(ID:" keeps its words.
     int32_t value = 0;
     if (!number || !TryStrToInt(*number, value)) {
-        return "";
+        return std::string(html);
     }
     TMergeFieldIds field;
     if (code == "-t") {

@@ -185,6 +185,9 @@ TEST(FormattedTextHtmlTest, MergeFieldRunsBecomePageTags) {
             "<#MergeField FieldViewType=4 FieldOrderIndex=0 IDQuestionItem=12 IDAnswerItem=0></span></p>" +
             WS);
     EXPECT_EQ(ToHtml(*text, hoMergePlaceholders), "<p>" + Span("Hi ") + span + "#</span></p>" + WS);
+    // A merge-field run without a valid token is served with its words.
+    EXPECT_EQ(ToHtml(*OneRunText(u"Customer (ID: 8 digits) #STYLE#", nullptr, &merge), hoEscape),
+              "<p>" + Span("Customer (ID: 8 digits) #STYLE#") + "</p>" + WS);
 
     struct TCase {
         const char* Html;
@@ -196,10 +199,13 @@ TEST(FormattedTextHtmlTest, MergeFieldRunsBecomePageTags) {
         {"<b>(ID:30-n)#</b>",
          "<#MergeField FieldViewType=9 FieldOrderIndex=0 IDQuestionItem=30 IDAnswerItem=0>"},
         {"(ID: 5-d)#", "<#MergeField FieldViewType=12 FieldOrderIndex=0 IDQuestionItem=5 IDAnswerItem=0>"},
-        {"(ID:1-x)# (ID:2-t)#", ""}, // the first token with a number decides
-        {"(ID:y1-t)#", ""},          // its number is not an integer
-        {"(ID:12-t)", ""},           // no ")#" after the code
-        {"(ID:", ""},
+        // No valid token: the text keeps its words.
+        {"Customer (ID: 8 digits)", "Customer (ID: 8 digits)"},
+        {"(ID:1-x)# (ID:2-t)#", "(ID:1-x)# (ID:2-t)#"},
+        {"(ID:y1-t)#", "(ID:y1-t)#"},                   // its number is not an integer
+        {"(ID:99999999999-t)#", "(ID:99999999999-t)#"}, // nor a 32-bit one
+        {"(ID:12-t)", "(ID:12-t)"},                     // no ")#" after the code
+        {"(ID:", "(ID:"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Html);

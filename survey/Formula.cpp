@@ -184,8 +184,10 @@ std::string TFormula::BuildScriptText() const {
     lines.push_back(fColumns.Count() == 0 ? "function __f__  : Variant;"
                                           : "function __f__ (const " + parameters + " : Variant) : Variant;");
     lines.push_back("begin");
+    // The script runs on UTF-8 texts (the column values and the result are UTF-8): each stored line
+    // is converted on its own before it joins the script.
     for (const std::string& line : F)
-        lines.push_back("Result :=" + line + ";");
+        lines.push_back("Result :=" + MarkedToUTF8(line) + ";");
     lines.push_back("end;");
     lines.push_back("begin");
     lines.push_back("end.");

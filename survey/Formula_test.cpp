@@ -133,6 +133,30 @@ TEST_F(FormulaTest, ColumnValuesAreNumbersOnlyForNumericColumnsWithText) {
     EXPECT_EQ("0:\u00e9t\u00e9!", Text(utf));
 }
 
+// A stored line in the code page, marked or in ASCII meets the column values (UTF-8) as one text,
+// and the text functions count its characters.
+TEST_F(FormulaTest, StoredLinesOfEitherFormMeetTheColumnTexts) {
+    const struct {
+        const char* Line;
+        std::u16string Cell;
+        const char* Expected;
+    } cases[] = {
+        {"'Tr\xE8s bien'", u"", "0:Tr\u00e8s bien"},
+        {"\x07'Tr\xC3\xA8s bien'", u"", "0:Tr\u00e8s bien"},
+        {"IF(v0 = '\xE9t\xE9', 'yes', 'no')", u"\u00e9t\u00e9", "0:yes"},
+        {"\x07IF(v0 = '\xC3\xA9t\xC3\xA9', 'yes', 'no')", u"\u00e9t\u00e9", "0:yes"},
+        {"IF(v0 = 'ete', 'yes', 'no')", u"\u00e9t\u00e9", "0:no"},
+        {"LEFT(v0, 1) + '|' + RIGHT(v0, 1) + '|' + Text(Length(v0))", u"\u00e9t\u00e9", "0:\u00e9|\u00e9|3"},
+        {"Extract(v0, 1, 1) + Copy('\xE0\xE9', 2, 1)", u"\u00e9t\u00e9", "0:t\u00e9"},
+    };
+    for (const auto& c : cases) {
+        TFormula formula;
+        formula.AddColumn("t", Column(1, c.Cell));
+        formula.F = {c.Line};
+        EXPECT_EQ(Text(formula), c.Expected) << c.Line;
+    }
+}
+
 TEST_F(FormulaTest, FailuresBecomeStatusCodes) {
     // A numeric column whose text is not a number: the computed variable's own failure.
     EXPECT_EQ(u"#DIV#", TFieldView(fvtNumericValue, 3, 14, 0)

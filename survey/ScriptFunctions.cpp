@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "Commun/CodePage.h"
 #include "Commun/DateTime.h"
 #include "Commun/GlobalConst.h"
 #include "Commun/Random.h"
@@ -63,6 +64,23 @@ size_t FindText(const std::string& text, const std::string& needle, size_t from)
         at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string::npos;
     ChargeTextWork(at ? found - from + needle.size() : text.size() - from);
     return found;
+}
+
+// Texts in a run are UTF-8 and their functions count characters: a byte that starts no well-formed
+// sequence counts as one. The scans count as work of the run.
+
+// The byte offset after the first `characters` characters (the text's size when it has fewer).
+size_t CharOffset(std::string_view s, int64_t characters) {
+    if (characters <= 0)
+        return 0;
+    const size_t at = Utf8Left(s, static_cast<size_t>(characters)).size();
+    ChargeTextWork(at);
+    return at;
+}
+
+int64_t CharCount(std::string_view s) {
+    ChargeTextWork(s.size());
+    return static_cast<int64_t>(Utf8CharacterCount(s));
 }
 
 // ---- Date-time texts ---------------------------------------------------------------------------
@@ -561,8 +579,8 @@ std::string FormatText(std::string_view fmt, const std::vector<V>& args) {
         }
         case 's':
             s = a.AsString();
-            if (precision >= 0 && static_cast<size_t>(precision) < s.size())
-                s.resize(static_cast<size_t>(precision));
+            if (precision >= 0)
+                s.resize(CharOffset(s, precision));
             break;
         case 'p':
             s = IntToStr(a.AsInteger());
@@ -570,8 +588,8 @@ std::string FormatText(std::string_view fmt, const std::vector<V>& args) {
         default:
             throw EConvertError("Format '" + std::string(fmt) + "' invalid or incompatible with argument");
         }
-        if (static_cast<int>(s.size()) < width) {
-            const size_t padding = static_cast<size_t>(width) - s.size();
+        if (const int64_t length = width > 0 ? CharCount(s) : 0; length < width) {
+            const size_t padding = static_cast<size_t>(width - length);
             if (left) {
                 ChargeTextWork(padding);
                 s.append(padding, ' ');
@@ -594,14 +612,29 @@ std::string FormatMaskTextOf(std::string_view mask, std::string_view value) {
     size_t v = 0;
     for (size_t i = 0; i < m.size(); ++i) {
         char c = m[i];
+        // One whole character of the mask or of the value at a time.
+        const auto character = [](std::string_view text, size_t at) {
+            const size_t length = Utf8SequenceLength(text, at);
+            return text.substr(at, length == 0 ? 1 : length);
+        };
         if (c == '\\' && i + 1 < m.size()) {
-            out += m[++i];
+            const std::string_view literal = character(m, i + 1);
+            out += literal;
+            i += literal.size();
         } else if (std::string_view("09#LlAaCc").find(c) != std::string_view::npos) {
-            out += v < value.size() ? value[v++] : ' ';
+            if (v < value.size()) {
+                const std::string_view taken = character(value, v);
+                out += taken;
+                v += taken.size();
+            } else {
+                out += ' ';
+            }
         } else if (c == '>' || c == '<' || c == '!') {
             continue;
         } else {
-            out += c;
+            const std::string_view literal = character(m, i);
+            out += literal;
+            i += literal.size() - 1;
         }
     }
     return out;
@@ -706,17 +739,20 @@ V fLength(const TBuiltinArgs& args) {
     if (ARG(0).Kind() == V::vkArray)
         return V::Integer(static_cast<int64_t>(ARG(0).Items().size()));
     if (ARG(0).Kind() == V::vkString)
-        return V::Integer(static_cast<int64_t>(ARG(0).StringRef().size()));
-    return V::Integer(static_cast<int64_t>(ARG(0).AsString().size()));
+        return V::Integer(CharCount(ARG(0).StringRef()));
+    return V::Integer(CharCount(ARG(0).AsString()));
 }
-// The count characters from the 1-based index, as the run time's Copy takes them.
+// The byte range of count characters from the 1-based index, as the run time's Copy and Delete
+// take them; empty when the index is past the end or the count is not positive.
+std::pair<size_t, size_t> CharRange(std::string_view s, int64_t index, int64_t count) {
+    const size_t begin = CharOffset(s, std::max<int64_t>(index, 1) - 1);
+    if (begin >= s.size() || count <= 0)
+        return {begin, begin};
+    return {begin, begin + CharOffset(s.substr(begin), count)};
+}
 std::string CopyOf(const std::string& s, int64_t index, int64_t count) {
-    int64_t len = static_cast<int64_t>(s.size());
-    if (index < 1)
-        index = 1;
-    if (index > len || count <= 0)
-        return {};
-    return s.substr(static_cast<size_t>(index - 1), static_cast<size_t>(std::min(count, len - index + 1)));
+    const auto [begin, end] = CharRange(s, index, count);
+    return s.substr(begin, end - begin);
 }
 V fCopy(const TBuiltinArgs& args) {
     return V::String(CopyOf(ARG(0).AsString(), ARG(1).AsInteger(), ARG(2).AsInteger()));
@@ -726,14 +762,14 @@ V fPos(const TBuiltinArgs& args) {
     if (sub.empty())
         return V::Integer(0);
     size_t p = FindText(s, sub, 0);
-    return V::Integer(p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
+    return V::Integer(p == std::string::npos ? 0 : CharCount(std::string_view(s).substr(0, p)) + 1);
 }
 std::string Deleted(const std::string& s, int64_t index, int64_t count) {
-    int64_t len = static_cast<int64_t>(s.size());
-    if (index < 1 || index > len || count <= 0)
+    if (index < 1)
         return s;
+    const auto [begin, end] = CharRange(s, index, count);
     std::string r = s;
-    r.erase(static_cast<size_t>(index - 1), static_cast<size_t>(std::min(count, len - index + 1)));
+    r.erase(begin, end - begin);
     return r;
 }
 V fDelete(const TBuiltinArgs& args) {
@@ -745,9 +781,9 @@ V fDeleteStr(const TBuiltinArgs& args) {
 }
 V fInsert(const TBuiltinArgs& args) {
     std::string s = ARG(1).AsString(), sub = ARG(0).AsString();
-    int64_t index = std::clamp<int64_t>(ARG(2).AsInteger(), 1, static_cast<int64_t>(s.size()) + 1);
+    const size_t at = CharOffset(s, std::max<int64_t>(ARG(2).AsInteger(), 1) - 1);
     CheckTextSize(s.size() + sub.size());
-    s.insert(static_cast<size_t>(index - 1), sub);
+    s.insert(at, sub);
     ARG(1) = V::String(std::move(s));
     return V();
 }
@@ -773,13 +809,25 @@ V fNameCase(const TBuiltinArgs& args) {
 V fCompareText(const TBuiltinArgs& args) {
     return V::Integer(CompareText(ARG(0).AsString(), ARG(1).AsString()));
 }
+// Chr and Ord go between a character and its code in the code page (its Unicode value when the
+// code page has no code for it).
 V fChr(const TBuiltinArgs& args) {
-    return V::String(std::string(1, static_cast<char>(ARG(0).AsInteger() & 0xFF)));
+    return V::String(AnsiToUtf8(std::string(1, static_cast<char>(ARG(0).AsInteger() & 0xFF))));
 }
 V fOrd(const TBuiltinArgs& args) {
     if (ARG(0).Kind() == V::vkString) {
-        std::string s = ARG(0).AsString();
-        return V::Integer(s.empty() ? 0 : static_cast<unsigned char>(s[0]));
+        const std::string s = ARG(0).AsString();
+        if (s.empty())
+            return V::Integer(0);
+        const size_t length = Utf8SequenceLength(s, 0);
+        if (length == 0)
+            return V::Integer(static_cast<unsigned char>(s[0]));
+        const std::u16string wide = Utf8ToWide(s.substr(0, length));
+        const std::string ansi = WideToAnsi(wide);
+        if (ansi.size() == 1 && (ansi != "?" || wide == u"?"))
+            return V::Integer(static_cast<unsigned char>(ansi[0]));
+        const char32_t high = wide[0];
+        return V::Integer(wide.size() == 2 ? 0x10000 + ((high - 0xD800) << 10) + (wide[1] - 0xDC00) : high);
     }
     if (ARG(0).Kind() == V::vkBoolean)
         return V::Integer(ARG(0).AsBoolean() ? 1 : 0);
@@ -798,7 +846,14 @@ V fSetLength(const TBuiltinArgs& args) {
     } else {
         CheckTextSize(static_cast<size_t>(n));
         std::string s = ARG(0).AsString();
-        s.resize(static_cast<size_t>(n), ' ');
+        const size_t kept = CharOffset(s, n);
+        if (kept < s.size()) {
+            s.resize(kept);
+        } else {
+            const int64_t padding = n - CharCount(s);
+            CheckTextSize(s.size() + static_cast<size_t>(padding));
+            s.append(static_cast<size_t>(padding), ' ');
+        }
         ARG(0) = V::String(std::move(s));
     }
     return V();
@@ -948,13 +1003,14 @@ V fIF(const TBuiltinArgs& args) {
 }
 V fRIGHT(const TBuiltinArgs& args) {
     std::string s = ARG(0).AsString();
-    int64_t n = std::clamp<int64_t>(IntegerArg(ARG(1)), 0, static_cast<int64_t>(s.size()));
-    return V::String(s.substr(s.size() - static_cast<size_t>(n)));
+    const int64_t length = CharCount(s);
+    const int64_t n = std::clamp<int64_t>(IntegerArg(ARG(1)), 0, length);
+    return V::String(s.substr(CharOffset(s, length - n)));
 }
 V fLEFT(const TBuiltinArgs& args) {
     std::string s = ARG(0).AsString();
-    int64_t n = std::clamp<int64_t>(IntegerArg(ARG(1)), 0, static_cast<int64_t>(s.size()));
-    return V::String(s.substr(0, static_cast<size_t>(n)));
+    const int64_t n = std::max<int64_t>(IntegerArg(ARG(1)), 0);
+    return V::String(s.substr(0, CharOffset(s, n)));
 }
 V fSUBSTITUTE(const TBuiltinArgs& args) {
     std::string s = ARG(0).AsString(), from = ARG(1).AsString(), to = ARG(2).AsString();

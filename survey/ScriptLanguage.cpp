@@ -1,5 +1,7 @@
 #include "survey/ScriptLanguage.h"
 
+#include "Commun/CodePage.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -787,11 +789,21 @@ size_t ItemAt(const TScriptValue& array, int64_t index) {
     return static_cast<size_t>(at);
 }
 
-TScriptValue CharAt(const TScriptValue& text, int64_t index) {
-    const std::string& s = text.StringRef();
+// The bytes of the index-th character (from 1) of a UTF-8 text; a byte that starts no well-formed
+// sequence is one character.
+std::string_view CharBytes(std::string_view s, int64_t index) {
     if (index < 1 || index > static_cast<int64_t>(s.size()))
         IndexError(index);
-    return TScriptValue::String(std::string(1, s[static_cast<size_t>(index - 1)]));
+    const size_t at = Utf8Left(s, static_cast<size_t>(index - 1)).size();
+    ChargeTextWork(at);
+    if (at >= s.size())
+        IndexError(index);
+    const size_t length = Utf8SequenceLength(s, at);
+    return s.substr(at, length == 0 ? 1 : length);
+}
+
+TScriptValue CharAt(const TScriptValue& text, int64_t index) {
+    return TScriptValue::String(std::string(CharBytes(text.StringRef(), index)));
 }
 
 TScriptValue ReadAt(const TScriptValue& base, const int64_t* path, size_t count) {
@@ -813,12 +825,12 @@ TScriptValue ReadAt(const TLocation& loc) {
     return ReadAt(*loc.Base, loc.Path.data(), loc.Path.size());
 }
 
-char CharOf(const TScriptValue& value) {
+std::string CharOf(const TScriptValue& value) {
     std::string s = value.AsString();
-    if (s.size() != 1)
+    if (s.empty() || Utf8Left(s, 1).size() != s.size())
         throw EVariantTypeCastError("Could not convert variant of type (" + value.TypeName() +
                                     ") into type (Char)");
-    return s[0];
+    return s;
 }
 
 // The value the path ends at, its arrays made unshared on the way; nullptr when the path ends at
@@ -829,8 +841,7 @@ TScriptValue* WalkForChange(const TLocation& loc, TScriptValue*& text, int64_t& 
     for (size_t k = 0; k < count; ++k) {
         const int64_t i = loc.Path[k];
         if (v->Kind() == TScriptValue::vkString && k + 1 == count) {
-            if (i < 1 || i > static_cast<int64_t>(v->StringRef().size()))
-                IndexError(i);
+            CharBytes(v->StringRef(), i);
             text = v;
             index = i;
             return nullptr;
@@ -848,8 +859,12 @@ void WriteAt(const TLocation& loc, TScriptValue value) {
     if (v) {
         *v = std::move(value);
     } else {
-        char c = CharOf(value);
-        text->MutableString()[static_cast<size_t>(index - 1)] = c;
+        const std::string c = CharOf(value);
+        std::string& s = text->MutableString();
+        const std::string_view old = CharBytes(s, index);
+        const size_t at = static_cast<size_t>(old.data() - s.data());
+        CheckTextSize(s.size() - old.size() + c.size());
+        s.replace(at, old.size(), c);
     }
 }
 

@@ -762,4 +762,37 @@ TEST(ScriptLanguage, DeclarationsAreRegisteredUnderBothNames) {
     EXPECT_EQ("function Now : string;", BuiltinDeclaration("now"));
 }
 
+// Texts in a run are UTF-8: every function that counts, cuts or indexes a text counts characters,
+// never cuts inside one, and goes between a character and its code-page code.
+TEST(ScriptLanguage, TextFunctionsCountCharacters) {
+    CheckCases({
+        {"Length('été')", "3"},
+        {"Length('日本')", "2"},
+        {"LEFT('été', 1)", "é"},
+        {"GAUCHE('été', 9)", "été"},
+        {"RIGHT('été', 1)", "é"},
+        {"DROITE('àbé', 2)", "bé"},
+        {"Copy('àbécd', 3, 2)", "éc"},
+        {"Extract('àbécd', 2, 3)", "écd"},
+        {"Extrait('é', 1, 2)", ""},
+        {"Pos('c', 'àéc')", "3"},
+        {"Position('é', 'aé')", "2"},
+        {"Format('%-4s|%3s|%.1s', ['é', 'à', 'été'])", "é   |  à|é"},
+        {"FormatMaskText('0-0;0;_', 'éà')", "é-à"},
+        {"Chr(233)", "é"},
+        {"Chr(128)", "€"},
+        {"Ord('é')", "233"},
+        {"Ord('€')", "128"},
+        {"Ord('日')", "26085"},
+        {"Uppercase('éa')", "éA"},
+    });
+    // Indexing, Delete, Insert and SetLength (cutting and padding) by characters.
+    EXPECT_EQ("è|bé|aéc|à|é  |éxz",
+              Call("function F : String; var s, d, i, l, p : String; begin s := 'àèbé'; "
+                   "d := s; Delete(d, 1, 2); i := 'aé'; Insert('c', i, 3); l := s; SetLength(l, 1); "
+                   "p := 'é'; SetLength(p, 3); Result := s[2] + '|' + d + '|' + i + '|' + l + '|' + p + '|'; "
+                   "s := 'àyz'; s[1] := 'é'; s[2] := 'x'; Result := Result + s; end; begin end.",
+                   "F"));
+}
+
 } // namespace oxbrow

@@ -472,8 +472,10 @@ void TSurvey::ComputeAnalysisItem(TDrawingItem& item, const TObjectCollection* q
             }
             std::erase_if(value, [](char ch) { return ch == '\n' || ch == '\r'; });
             if (!dateClasses) {
+                // One category per text, whether a respondent's value is stored in the code page or
+                // marked: the first form seen names it.
                 if (!value.empty() && value != std::string(1, UTF8Marker) && !grouped.contains(value) &&
-                    seen.insert(value).second) {
+                    seen.insert(MarkedToUTF8(value)).second) {
                     collected.push_back(value);
                 }
                 continue;

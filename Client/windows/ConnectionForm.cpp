@@ -10,6 +10,7 @@
 #include "respondents/UserAccount.h"
 #include "session/SessionExceptions.h"
 #include "session/SoapTransport.h"
+#include "session/UserFailureText.h"
 #include "session/WebResources.h"
 #include "survey/Survey.h"
 
@@ -147,13 +148,13 @@ void TConnectionForm::FinishAction() {
 }
 
 bool TConnectionForm::AskRetryConnection(const std::string& errorText) {
-    return ShowMessageDialog(errorText + "\n\r" + "\n\r" + InterfaceText(RetryConnectionQuestion), mtError,
-                             mbYesNoSet) == mrYes;
+    return ShowMessageDialog(errorText + "\n\r" + "\n\r" + AnsiToUtf8(InterfaceText(RetryConnectionQuestion)), mtError,
+                             mbYesNoSet, true) == mrYes;
 }
 
-void TConnectionForm::ShowError(const std::string& text) {
+void TConnectionForm::ShowError(const std::string& text, bool textIsUtf8) {
     if (ShowErrors)
-        ShowMessageDialog(text, mtError, mbOKSet);
+        ShowMessageDialog(text, mtError, mbOKSet, textIsUtf8);
 }
 
 void TConnectionForm::ActionTimer() {
@@ -172,8 +173,12 @@ void TConnectionForm::ActionTimer() {
         ShowError(InterfaceText(AdminLockedAccountMessage));
         ConnectionOK = false;
     } catch (const ESOAPHTTPException& e) {
+        // Said as the user meets it (the server's error, the lost connection); the transport's
+        // own text, with the address, goes to the log.
+        RootLog(TLogLevel::Error, std::string("Connection action ") + std::to_string(ActionCode) + ": " + e.what() +
+                                      "status : " + std::to_string(e.StatusCode()));
         if (ShowHTTPStatusErrors)
-            ShowError(std::string(e.what()) + "status : " + std::to_string(e.StatusCode()));
+            ShowError(UserFailureText(e), true);
         ConnectionOK = false;
     } catch (const TCMUserAccountDeleted&) {
         ShowError(InterfaceText(AccountDeletedMessage));
@@ -188,11 +193,12 @@ void TConnectionForm::ActionTimer() {
         StillLocked = false;
     } catch (const std::exception& e) {
         RootLog(TLogLevel::Error, std::string("Connection action ") + std::to_string(ActionCode) + ": " + e.what());
-        // A file of this computer is named as such, never taken for the server.
+        // A file of this computer is named as such, never taken for the server; the failure is
+        // said as the user meets it, with the detail in the log.
         if (IsLocalFileFailure(e))
-            ShowError(InterfaceText(LocalFileFailedMessage) + "\n\r" + e.what());
+            ShowError(AnsiToUtf8(InterfaceText(LocalFileFailedMessage)) + "\n\r" + UserFailureText(e), true);
         else
-            ShowError(e.what());
+            ShowError(UserFailureText(e), true);
         ConnectionOK = false;
     }
     FinishAction();

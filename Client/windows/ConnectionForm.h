@@ -212,7 +212,7 @@ public:
 
 private:
     void RunOperation();
-    void ShowError(const std::string& text);
+    void ShowError(const std::string& text, bool textIsUtf8 = false);
     std::unique_ptr<TFileCollec> DownloadFiles(uint8_t code, const std::string& bundle);
     std::unique_ptr<TStringList> HashList(uint8_t code);
 

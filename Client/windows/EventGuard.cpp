@@ -4,7 +4,10 @@
 
 #include "Client/windows/ConnectionForm.h"
 #include "Client/windows/MessageBox.h"
+#include "Commun/CodePage.h"
 #include "Commun/LogUtil.h"
+#include "Commun/ResourceTexts.h"
+#include "session/UserFailureText.h"
 
 namespace oxbrow {
 
@@ -12,17 +15,20 @@ namespace {
 
 constexpr const char* UnknownErrorMessage = "An unexpected error occurred.";
 
-void Report(std::string_view where, std::string_view message, bool shown, TEventErrorDisplay display) {
-    RootLog(TLogLevel::Error, std::string(where) + ": " + std::string(message));
+// The error's own message goes to the log; the user is told what happened (UTF-8), in the
+// interface language.
+void Report(std::string_view where, std::string_view logged, const std::string& told, bool shown,
+            TEventErrorDisplay display) {
+    RootLog(TLogLevel::Error, std::string(where) + ": " + MarkedToUTF8(logged));
     if (!shown && display == TEventErrorDisplay::MessageBox)
-        ShowMessageDialog(message, mtError, mbOKSet);
+        ShowMessageDialog(told, mtError, mbOKSet, true);
 }
 
 } // namespace
 
 void ReportEventError(std::string_view where, const std::exception& error, TEventErrorDisplay display) {
     const bool shown = dynamic_cast<const TCFDisconnected*>(&error) != nullptr;
-    Report(where, error.what(), shown, display);
+    Report(where, error.what(), UserFailureText(error), shown, display);
 }
 
 bool GuardEvent(std::string_view where, const std::function<void()>& work, TEventErrorDisplay display) {
@@ -37,7 +43,7 @@ bool GuardEvent(std::string_view where, const std::function<void()>& work, TEven
         }
     } catch (...) {
         try {
-            Report(where, UnknownErrorMessage, false, display);
+            Report(where, UnknownErrorMessage, AnsiToUtf8(InterfaceText(UnknownErrorMessage)), false, display);
         } catch (...) {
         }
     }

@@ -30,10 +30,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
+#include "Client/windows/ConnectionForm.h"
+#include "Client/windows/ConnectionProbe.h"
+#include "Client/windows/EventGuard.h"
 #include "Client/windows/InterfaceLanguage.h"
 #include "Client/windows/KeyboardSelect.h"
+#include "Client/windows/LiveUpdate.h"
 #include "Client/windows/LocalHTMLEngine.h"
 #include "Client/windows/LocalServer.h"
 #include "Client/windows/LoginDialog.h"
@@ -48,6 +53,7 @@
 #include "Commun/Multilangues.h"
 #include "Commun/ObjectCollection.h"
 #include "Commun/ResourceTexts.h"
+#include "Commun/StreamErrors.h"
 #include "items/ItemSupport.h"
 #include "items/LaterQuestions.h"
 #include "respondents/Campaign.h"
@@ -58,7 +64,10 @@
 #include "survey/SurveyLanguages.h"
 #include "session/LocalStore.h"
 #include "respondents/SurveyHeaders.h"
+#include "session/ComManager.h"
 #include "session/SingleSignOn.h"
+#include "session/SoapTransport.h"
+#include "session/UserFailureText.h"
 #include "session/UserAccountBackup.h"
 #include "styling/TextAttributes.h"
 #include "survey/Survey.h"
@@ -444,6 +453,89 @@ TEST_F(FrenchWindows, AStoredSurveyWithoutLanguageOpensInTheInterfaceLanguage) {
     ASSERT_EQ(survey.Languages().Languages().Count(), 1);
     EXPECT_EQ(survey.Languages().LanguageAt(0).ISOCode, "fr");
     loaded.reset();
+    fs::remove_all(dir);
+}
+
+// What a user meets when saving, synchronising and asking for help, in French: a failing closing
+// save names the login as written (stored in the code page) and says what happened; the progress
+// of a transfer, a server error during a synchronisation, a lost connection and a file that
+// cannot be written are told in French; deleting one status asks in the singular; the guide is
+// the French one.
+TEST_F(FrenchWindows, SavesSynchronisationAndTheGuideSpeakFrench) {
+    test::TScriptedMessages messages;
+    const fs::path dir = fs::temp_directory_path() / ("oxbrow_french_save_" + std::to_string(::getpid()));
+    const fs::path aside = dir.string() + "-aside";
+    fs::remove_all(dir);
+    fs::remove_all(aside);
+    fs::create_directories(dir);
+    const std::string folder = dir.string() + "/";
+    std::vector<std::unique_ptr<TRespondent>> people;
+    {
+        TMainMobile main(folder, TMainWindowCommands{});
+        main.FormCreate();
+        auto* account = new TUAInfo(folder, OneCampaignStore(folder, {"Adams"}, people));
+        account->L = "andr\xE9";
+        main.ClientInfo().Accounts.Add("7", account);
+        // The storage is gone: a file stands where the data folder was.
+        fs::rename(dir, aside);
+        std::ofstream(dir) << "not a folder";
+        SetConnected(false);
+        messages.answers = {mrIgnore};
+        EXPECT_TRUE(main.FormClose());
+        fs::remove(dir);
+        fs::rename(aside, dir);
+    }
+    ASSERT_EQ(messages.shownMessages.size(), 1u);
+    const std::string closing = messages.shownMessages[0].Text;
+    EXPECT_NE(closing.find("Enregistrement du compte andr\u00e9: Un fichier n'a pas pu \u00eatre \u00e9crit."),
+              std::string::npos)
+        << closing;
+
+    // The progress of the transfers, a server error and a lost connection as the retry question
+    // tells them, a status file that cannot be written in the auto-save's message, the delete
+    // question for one status.
+    EXPECT_EQ(TComManager::ProgressText(" Mb downloaded out of "), " Mo t\u00e9l\u00e9" "charg\u00e9s sur ");
+    EXPECT_EQ(TComManager::ProgressText(" Mb uploaded out of "), " Mo envoy\u00e9s sur ");
+    messages.shownMessages.clear();
+    messages.answers = {mrNo, mrNo};
+    TConnectionForm::AskRetryConnection(UserFailureText(ESOAPHTTPException(
+        "Contenu re\xE7u du param\xE8tre de type de contenu incorrect : text/plain - SOAP s'attend \xE0 "
+        "\"text/xml\"",
+        500)));
+    TConnectionForm::AskRetryConnection(UserFailureText(ESOAPHTTPException(
+        "Couldn't connect - URL:https://server/soap - SOAPAction:urn:x#Op", 0, THTTPFailure::Connection)));
+    GuardEvent("Auto-save", [] { throw EFOpenError("Cannot create file \"/x/OXI.srz\". Permission denied"); });
+    ShowMessageDialog(DeleteStatusesQuestion(InterfaceText("Delete %d selected items and the corresponding answers?"), 1),
+                      mtWarning, mbOKCancelSet);
+    ASSERT_EQ(messages.shownMessages.size(), 4u);
+    EXPECT_EQ(messages.shownMessages[0].Text.rfind("Le serveur a r\u00e9pondu par une erreur (HTTP 500).", 0), 0u)
+        << messages.shownMessages[0].Text;
+    EXPECT_EQ(messages.shownMessages[1].Text.rfind("La connexion au serveur a \u00e9t\u00e9 perdue.", 0), 0u)
+        << messages.shownMessages[1].Text;
+    EXPECT_EQ(messages.shownMessages[2].Text, "Un fichier n'a pas pu \u00eatre \u00e9crit.");
+    EXPECT_EQ(messages.shownMessages[3].Text,
+              "Supprimer l'\u00e9l\u00e9ment s\u00e9lectionn\u00e9 et les r\u00e9ponses correspondantes ?");
+    QStringList found;
+    CollectEnglish(QStringLiteral("closing"), QString::fromStdString(closing), found);
+    for (const auto& shown : messages.shownMessages)
+        CollectEnglish(QStringLiteral("message"), QString::fromStdString(shown.Text), found);
+    EXPECT_EQ(Lines(found), "");
+
+    // The user guide of the interface language.
+    TLiveUpdateContext context;
+    context.ProgramFolder = folder;
+    context.ServerURL = "https://server/soap";
+    context.BlockSize = 4096;
+    std::string asked;
+    const TLiveUpdateDownload download = [&](int32_t kind, const std::string& language, const std::string&,
+                                             int32_t) {
+        asked = std::to_string(kind) + " " + language;
+        return TConnectionForm::TLiveUpdateResult{};
+    };
+    std::string fingerprint, path;
+    DownloadHelpFile(fingerprint, path, UserGuidePrefix, download, LiveUpdateUserGuideKind, context);
+    EXPECT_EQ(asked, std::to_string(LiveUpdateUserGuideKind) + " fr");
+    EXPECT_EQ(path, folder + UserGuidePrefix + "fr.chm");
     fs::remove_all(dir);
 }
 

@@ -12,10 +12,12 @@
 
 #include "Client/windows/MessageBox.h"
 #include "Commun/BytesAndFiles.h"
+#include "Commun/CodePage.h"
 #include "Commun/Digests.h"
 #include "Commun/LogUtil.h"
 #include "Commun/ResourceTexts.h"
 #include "Commun/Stream.h"
+#include "session/UserFailureText.h"
 
 namespace oxbrow {
 
@@ -196,8 +198,9 @@ void OpenHelp(const std::string& prefix, int32_t kind, const TLiveUpdateDownload
     } catch (const TCFDisconnected&) {
         showGuide();
     } catch (const std::exception& e) {
-        ShowMessageDialog(InterfaceText(LiveUpdateErrorMessage) + "\n\r" + ErrorClassName(e) + " " + e.what(),
-                          mtError, mbOKSet);
+        RootLog(TLogLevel::Error, "Help: " + ErrorClassName(e) + " " + e.what());
+        ShowMessageDialog(AnsiToUtf8(InterfaceText(LiveUpdateErrorMessage)) + "\n\r" + UserFailureText(e), mtError,
+                          mbOKSet, true);
     }
 }
 
@@ -284,7 +287,9 @@ bool CheckAndLaunchLiveUpdate(int mode, int32_t kind, const std::string& semapho
         // and the caller's next check asks again.
         throw;
     } catch (const std::exception& e) {
-        ShowMessageDialog(InterfaceText(LiveUpdateErrorMessage) + "\n\r" + e.what(), mtError, mbOKSet);
+        RootLog(TLogLevel::Error, std::string("Live update: ") + e.what());
+        ShowMessageDialog(AnsiToUtf8(InterfaceText(LiveUpdateErrorMessage)) + "\n\r" + UserFailureText(e), mtError,
+                          mbOKSet, true);
         CloseMainWindow(context);
         return false;
     }
@@ -292,11 +297,13 @@ bool CheckAndLaunchLiveUpdate(int mode, int32_t kind, const std::string& semapho
 
 bool DownloadHelpFile(std::string& fingerprint, std::string& path, const std::string& prefix,
                       const TLiveUpdateDownload& download, int32_t kind, const TLiveUpdateContext& context) {
-    path = context.ProgramFolder + prefix + "en" + ".chm";
+    // The guide of the interface language: named by its code and asked for in it.
+    const std::string& language = InterfaceLanguageCode();
+    path = context.ProgramFolder + prefix + language + ".chm";
     fingerprint = MD5OfFile(path);
     if (!download || !IsHTTPS(context.ServerURL))
         return false;
-    const TConnectionForm::TLiveUpdateResult guide = download(kind, "en", fingerprint, context.BlockSize);
+    const TConnectionForm::TLiveUpdateResult guide = download(kind, language, fingerprint, context.BlockSize);
     if (guide.DEPFailure) {
         ShowMessageDialog(
             InterfaceText("Error in \"Data Execution Prevention\".\r\nPlease check your configuration "

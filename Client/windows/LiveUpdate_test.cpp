@@ -208,7 +208,7 @@ TEST_F(LiveUpdateClientTest, HelpOpensTheGuideHereOrFetchedAndSaysWhyNot) {
         {"a newer guide", false, Server(true), true, {}, true},
         {"download fails, guide here", true, disconnected, true, {}, true},
         {"download fails, no viewer", true, disconnected, false, {HelpNotFoundMessage}, true},
-        {"other error", true, broken, true, {"Error while performing Live Update :\n\rException boom"}, false},
+        {"other error", true, broken, true, {"Error while performing Live Update :\n\rboom"}, false},
     };
     for (const auto& c : cases) {
         fs::remove(guide);

@@ -22,6 +22,7 @@
 #include "respondents/UserAccount.h"
 #include "session/LocalStore.h"
 #include "session/OxbrowInfo.h"
+#include "session/UserFailureText.h"
 #include "session/UserAccountBackup.h"
 #include "session/Workstation.h"
 #include "survey/Survey.h"
@@ -103,6 +104,15 @@ std::string ReplaceCount(std::string text, size_t count) {
         text.replace(at, 2, std::to_string(count));
     return text;
 }
+
+} // namespace
+
+std::string DeleteStatusesQuestion(const std::string& question, size_t count) {
+    // The question names a number of items: one is said in the singular.
+    return count == 1 ? InterfaceText(DeleteOneStatusQuestion) : ReplaceCount(question, count);
+}
+
+namespace {
 
 // What the files of an account that could not be opened still hold, as the delete warning's
 // first lines.
@@ -569,8 +579,8 @@ void TMainMobile::DeleteStatuses() {
     TCampaign* campaign = SelectedCampaign();
     if (campaign == nullptr || selectedRows_.empty())
         return;
-    if (ShowMessageDialog(ReplaceCount(Text(mtDeleteQuestion), selectedRows_.size()), mtWarning, mbOKCancelSet) !=
-        mrOk)
+    if (ShowMessageDialog(DeleteStatusesQuestion(Text(mtDeleteQuestion), selectedRows_.size()), mtWarning,
+                          mbOKCancelSet) != mrOk)
         return;
     std::vector<int32_t> ids;
     for (int row : selectedRows_)
@@ -699,23 +709,36 @@ void TMainMobile::ChooseLanguage() {
 namespace {
 
 // Runs one step of a save; its failure is kept and the next steps still run. False when it failed.
+// A step of a save in the interface language (UTF-8), with the stored name it concerns (an
+// account's login, in the code page or marked) in place of "%s".
+std::string SaveStepText(const char* english, const std::string& storedName = {}) {
+    std::string text = AnsiToUtf8(InterfaceText(english));
+    if (const size_t at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, MarkedToUTF8(storedName));
+    return text;
+}
+
+// Runs a step of a save; a failure is noted as the step and what happened, as the user meets it
+// (UTF-8), and logged with its own message.
 bool SaveStep(std::vector<std::string>& failures, const std::string& what, const std::function<void()>& step) {
     try {
         step();
         return true;
     } catch (const std::exception& e) {
-        failures.push_back(what + ": " + e.what());
+        RootLog(TLogLevel::Error, what + ": " + e.what());
+        failures.push_back(what + ": " + UserFailureText(e));
         return false;
     }
 }
 
+// The failures (UTF-8) as one error, its text marked.
 void RaiseFailures(const std::vector<std::string>& failures) {
     if (failures.empty())
         return;
     std::string text;
     for (const std::string& failure : failures)
         text += (text.empty() ? "" : "\r\n") + failure;
-    throw Exception(text);
+    throw Exception(MarkUTF8(text));
 }
 
 } // namespace
@@ -741,13 +764,13 @@ void TMainMobile::SaveAndCommit() {
         for (int i = 0; i < info_->Accounts.Count(); ++i) {
             auto* account = dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i));
             if (TUserAccountBackup* backup = LoadedBackup(account))
-                accountsSaved &= SaveStep(failures, "Saving the answers of " + account->L,
+                accountsSaved &= SaveStep(failures, SaveStepText("Saving the answers of %s", account->L),
                                           [&] { backup->SaveLogFiles(installationKey_); });
         }
-        SaveStep(failures, "Saving the client information", [&] { info_->SaveToFile(); });
+        SaveStep(failures, SaveStepText("Saving the client information"), [&] { info_->SaveToFile(); });
     }
     if (accountsSaved)
-        SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
+        SaveStep(failures, SaveStepText("Committing the local files"), [&] { CommitNewFiles(backupFolder_); });
     RaiseFailures(failures);
 }
 
@@ -794,17 +817,18 @@ bool TMainMobile::FormClose() {
         if (engine_ != nullptr)
             guard = std::unique_lock<std::mutex>(engine_->Server().Lock());
         if (!migrationPending_) {
-            SaveStep(failures, "Saving the client information", [&] { info_->SaveToFile(); });
+            SaveStep(failures, SaveStepText("Saving the client information"), [&] { info_->SaveToFile(); });
             for (int i = 0; i < info_->Accounts.Count(); ++i) {
                 auto* account = dynamic_cast<TUAInfo*>(info_->Accounts.ObjectAt(i));
                 if (TUserAccountBackup* backup = LoadedBackup(account))
-                    accountsSaved &= SaveStep(failures, "Saving the account " + account->L,
+                    accountsSaved &= SaveStep(failures, SaveStepText("Saving the account %s", account->L),
                                               [&] { backup->SaveToFiles(installationKey_, false); });
             }
         }
     }
     const bool committed =
-        accountsSaved && SaveStep(failures, "Committing the local files", [&] { CommitNewFiles(backupFolder_); });
+        accountsSaved &&
+        SaveStep(failures, SaveStepText("Committing the local files"), [&] { CommitNewFiles(backupFolder_); });
     if (failures.empty())
         return true;
     // What could not be written is still in memory: the user may keep the program open and try
@@ -814,7 +838,7 @@ bool TMainMobile::FormClose() {
         RootLog(TLogLevel::Error, "Closing: " + failure);
         details += "\r\n" + failure;
     }
-    // The interface's texts are code-page text; the failures name files as the system does (UTF-8).
+    // The interface's texts are code-page text; the failures are UTF-8.
     const char* lost = committed ? ClosingListLostQuestion : ClosingAnswersLostQuestion;
     const std::string text = AnsiToUtf8(InterfaceText(ClosingSaveFailedMessage)) + details + "\r\n\r\n" +
                              AnsiToUtf8(InterfaceText(lost));

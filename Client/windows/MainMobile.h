@@ -37,6 +37,11 @@ class TUAInfo;
 class TUserAccount;
 class TUserAccountBackup;
 
+// The delete question of a status list (code-page text): the list's question with its "%d" replaced
+// by the count, or for a single status the question in the singular.
+inline constexpr const char* DeleteOneStatusQuestion = "Delete the selected item and the corresponding answers?";
+std::string DeleteStatusesQuestion(const std::string& question, size_t count);
+
 // The closing save failed: the failures follow, then one of the two questions. Cancel (and
 // Escape) keeps the program open; only Ignore closes it.
 inline constexpr const char* ClosingSaveFailedMessage = "Tessaly could not save its files:";

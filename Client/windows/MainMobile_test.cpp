@@ -721,6 +721,8 @@ TEST_F(MainMobileTest, AClosingSaveThatFailsKeepsTheWindowOpenUntilItSucceeds) {
     std::ofstream(dir_) << "not a folder";
     SetConnected(false);
     main_->SetAutoSaveAllowed(true);
+    // The message names the login as written, whatever its stored form.
+    dynamic_cast<TUAInfo&>(*main_->ClientInfo().Accounts.ObjectAt(0)).L = "andr\xE9";
     messages_.escape = true; // a question closed without an answer keeps the window open too
     EXPECT_FALSE(main_->FormClose());
     messages_.escape = false;
@@ -729,7 +731,9 @@ TEST_F(MainMobileTest, AClosingSaveThatFailsKeepsTheWindowOpenUntilItSucceeds) {
     EXPECT_FALSE(main_->FormClose());
     ASSERT_EQ(messages_.texts.size(), 1u);
     EXPECT_EQ(messages_.texts[0].rfind(ClosingSaveFailedMessage, 0), 0u) << messages_.texts[0];
-    EXPECT_NE(messages_.texts[0].find("Saving the account alice: "), std::string::npos) << messages_.texts[0];
+    EXPECT_NE(messages_.texts[0].find("Saving the account andr\xE9: A file could not be written."), // Latin-1 here
+              std::string::npos)
+        << messages_.texts[0];
     EXPECT_NE(messages_.texts[0].find(ClosingAnswersLostQuestion), std::string::npos);
     EXPECT_TRUE(main_->AutoSaveAllowed());
     EXPECT_EQ(nominative_->PendingLog().Count(), 1);

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Client/windows/LocalHTMLEngine.h"
+#include "Client/windows/MainMobile.h"
 #include "Client/windows/MessageBox.h"
 #include "Commun/CodePage.h"
 #include "Commun/LogUtil.h"
@@ -329,9 +330,7 @@ bool TSurveyWindow::Execute(TSurveyAction action) {
         break;
     }
     case saDeleteRespondentStatus: {
-        std::string question = MainText(DeleteQuestionText);
-        if (const size_t at = question.find("%d"); at != std::string::npos)
-            question.replace(at, 2, std::to_string(selectedRows_.size()));
+        const std::string question = DeleteStatusesQuestion(MainText(DeleteQuestionText), selectedRows_.size());
         if (ShowMessageDialog(question, mtWarning, mbOKCancelSet) != mrOk || campaign == nullptr)
             break;
         bool openDeleted = false;

@@ -264,7 +264,7 @@ TEST_F(SurveyWindowTest, DeletingTheOpenStatusShowsTheBlankPicture) {
     ASSERT_EQ(window_.RowCount(), 1);
     window_.SetSelectedRows({0});
     ASSERT_TRUE(window_.Execute(saDeleteRespondentStatus));
-    EXPECT_EQ(messages_.texts.back(), "Delete 1 selected items and the corresponding answers?");
+    EXPECT_EQ(messages_.texts.back(), "Delete the selected item and the corresponding answers?");
     EXPECT_EQ(engine_.RunState().Status, nullptr);
     EXPECT_EQ(view_.addresses.back(), "t.gif"); // the server was not started: no base address
     EXPECT_FALSE(window_.PageShown());

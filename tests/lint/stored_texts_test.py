@@ -8,6 +8,9 @@ conversion, each text on its own. This check reads the sources and fails on the 
             makes a text UTF-8; MarkedToUTF8 and MarkedToWide decide;
   byte cut  a byte cut (WrapLinesToLength, CutHtmlTextToLength, CutTextToLength) of a text already
             in UTF-8: cuts count characters there (WrapUtf8LinesToLength);
+  login     an account's stored login (L, LR) joined to other text with "+" without its conversion:
+            a login is a stored text like any other (a code-page login in a UTF-8 message is
+            misread);
   address   a link attribute's stored address (U, a movie's UL) used other than through
             LinkAddressHtml or copied as it is, or a text's LinkUrl read by an HTML writer other
             than through LinkAddressHtml (or MarkedToUTF8).
@@ -28,6 +31,7 @@ BYTE_CUTS = re.compile(r"\b(WrapLinesToLength|CutHtmlTextToLength|CutTextToLengt
 TO_UTF8 = re.compile(r"\b(MarkedToUTF8|AnsiToUtf8|LinesToUtf8|MarkedListToUTF8List)\(")
 ADDRESS = re.compile(r"\b(link|location)\w*->UL?\b")
 LINK_URL = re.compile(r"\bLinkUrl\b")
+LOGIN = re.compile(r"(?:->|\.)(?:L|LR)\b(?!\s*[(=[])")
 
 
 def skip_literal(text, k):
@@ -125,6 +129,13 @@ def faults(path, text):
         assigned = re.match(r"\s*=[^=]", text[m.end():]) or re.search(r"LinkUrl\s*=\s*$", text[:m.start()])
         if not assigned and "LinkAddressHtml" not in enclosing_calls(text, m.start()):
             add(m.start(), "address", text[m.start():m.start() + 60])
+    for m in LOGIN.finditer(text):
+        begin = m.start()
+        while begin > 0 and (text[begin - 1].isalnum() or text[begin - 1] in "_.>-"):
+            begin -= 1
+        joined = re.search(r"(?<!\+)\+\s*$", text[:begin]) or re.match(r"\s*\+(?![+=])", text[m.end():])
+        if joined and not set(enclosing_calls(text, m.start())) & {"MarkedToUTF8", "MarkedToWide", "AnsiToUtf8"}:
+            add(begin, "login", text[begin:m.end() + 20])
     if "Html" in os.path.basename(path):
         for m in LINK_URL.finditer(text):
             if re.match(r"\s*=[^=]|\.empty\(\)", text[m.end():]):
@@ -156,13 +167,18 @@ def self_check():
         ("marker", "if (HasUTF8Marker(line)) {}"),
         ("byte cut", "w = WrapLinesToLength(TStringList{MarkedToUTF8(line)}, 120);"),
         ("address", 'p = BuildHtmlLink(p, "", StringReplaceAll(link->U, "&", "&amp;"), link->T, 0);'),
+        ("login", 'ok &= SaveStep(failures, "Saving the account " + account->L, step);'),
+        ("login", "text = known.Settings.L + suffix;"),
     ]
     html = 'tag = "<a href=\\"" + StringReplaceAll(attributes.LinkUrl, "\\"", "&quot;");'
     good = ['x = MarkedToUTF8(survey.Name) + " - " + MarkedToUTF8(campaign.Name);',
             "w = WrapUtf8LinesToLength(TStringList{MarkedToUTF8(line)}, 120);",
             'p = BuildHtmlLink(p, "", LinkAddressHtml(link->U), link->T, 0);',
             'x = JsQuote("<img " + MarkedToUTF8(image) + " />", false);',
-            "defaults.LinkUrl = link->U;", "s = MarkedToWide(text.substr(pos + 1));"]
+            "defaults.LinkUrl = link->U;", "s = MarkedToWide(text.substr(pos + 1));",
+            'e = MarkedToUTF8(known->L) + " (" + MarkedToUTF8(known->LR) + ")";',
+            'ok &= SaveStep(failures, SaveStepText("Saving the account %s", account->L), step);',
+            "account->L = login;"]
     failures = []
     for kind, line in bad:
         if not any((": %s: " % kind) in f for f in faults("x.cpp", line)):
