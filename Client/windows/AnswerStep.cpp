@@ -225,10 +225,9 @@ std::vector<TOwnFieldQuestion> CollectOwnFieldQuestions(const TObjectCollection&
         if (const auto* urlParam = dynamic_cast<const TURLParamQuestionItem*>(question)) {
             // A parameter question that lost its hidden text has no field to read: it is left out,
             // so that the survey's other questions are still served.
-            own.Hidden = urlParam->ChildCount() > 0 ? dynamic_cast<TNonVisibleTextItem*>(urlParam->GetChild(0))
-                                                    : nullptr;
-            if (own.Hidden == nullptr)
+            if (urlParam->ChildCount() == 0 || dynamic_cast<TNonVisibleTextItem*>(urlParam->GetChild(0)) == nullptr)
                 continue;
+            own.Hidden = urlParam->GetNonVisibleTextItem();
             own.Kind = TOwnFieldQuestion::URLParameter;
             own.Field = own.Hidden->GetControlName();
         } else if (const auto* rating = dynamic_cast<const TRatingQuestionItemBase*>(question)) {
