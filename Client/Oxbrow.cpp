@@ -48,6 +48,7 @@
 #include "session/ComManager.h"
 #include "session/LocalStore.h"
 #include "session/OxbrowInfo.h"
+#include "session/UserFailureText.h"
 #include "session/SoapTransport.h"
 #include "session/UserAccountBackup.h"
 #include "session/Workstation.h"
@@ -184,7 +185,7 @@ void LoadAccount(TClientRun& run, TUAInfo& account) {
         account.AccountBackup = std::move(backup);
     } catch (const std::exception& e) {
         RootLog(TLogLevel::Error, std::string("Loading the account failed: ") + e.what());
-        ShowMessageDialog(e.what(), mtError, mbOKSet);
+        ShowMessageDialog(UserFailureText(e), mtError, mbOKSet, true);
     }
 }
 
@@ -220,7 +221,7 @@ TMainWindowCommands MainCommands(TClientRun& run) {
                                          upload);
         } catch (const std::exception& e) {
             RootLog(TLogLevel::Error, std::string("Opening the survey failed: ") + e.what());
-            ShowMessageDialog(e.what(), mtError, mbOKSet);
+            ShowMessageDialog(UserFailureText(e), mtError, mbOKSet, true);
         }
     };
     commands.ChooseKeyboard = [&run](int32_t current) {
@@ -352,7 +353,7 @@ bool DeferredStart(TClientRun& run) {
                                                               *run.EditPasswordView, std::move(setup));
         } catch (const std::exception& e) {
             RootLog(TLogLevel::Error, std::string("Start-up: ") + e.what());
-            ShowMessageDialog(e.what(), mtError, mbOKSet);
+            ShowMessageDialog(UserFailureText(e), mtError, mbOKSet, true);
         }
     }
     // The probe knows the server before a command that the store messages lead to probes it.

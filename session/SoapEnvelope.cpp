@@ -772,6 +772,29 @@ struct TStringSink : pugi::xml_writer {
 
 } // namespace
 
+namespace {
+
+// A value declared as text or bytes (by its own type, or by the type of the array holding it) is
+// hidden however it reads: a login or a code made of digits is no number.
+bool DeclaredAsText(const pugi::xml_node& element) {
+    const auto textType = [](std::string_view type) {
+        type = LocalName(type);
+        return type.starts_with("string") || type.starts_with("base64");
+    };
+    for (const pugi::xml_attribute& attribute : element.attributes()) {
+        const std::string_view name = LocalName(std::string_view(attribute.name()));
+        if (name == "type" && textType(attribute.value()))
+            return true;
+    }
+    for (const pugi::xml_attribute& attribute : element.parent().attributes()) {
+        if (LocalName(std::string_view(attribute.name())) == "arrayType" && textType(attribute.value()))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::string SoapTraceText(std::string_view envelope) {
     pugi::xml_document document;
     if (!document.load_buffer(envelope.data(), envelope.size(), pugi::parse_default, pugi::encoding_utf8))
@@ -785,7 +808,7 @@ std::string SoapTraceText(std::string_view envelope) {
                 pending.push_back(child);
             } else if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
                 const std::string_view text = child.value();
-                if (LocalName(node) == "Hash" || !IsPlainScalar(text))
+                if (LocalName(node) == "Hash" || DeclaredAsText(node) || !IsPlainScalar(text))
                     child.set_value(("[" + std::to_string(text.size()) + " bytes]").c_str());
             }
         }

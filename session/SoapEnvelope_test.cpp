@@ -122,6 +122,16 @@ TEST(SoapEnvelopeTest, TraceFormKeepsTheFormAndNumbersOnly) {
                                                              {int32_t{42}, TBytes{0x01, 0x02, 0xFF}, true}));
     EXPECT_NE(bytes.find("<pSurvey xsi:type=\"xsd:base64Binary\">[4 bytes]</pSurvey>"), std::string::npos) << bytes;
     EXPECT_EQ(SoapTraceText("<a>answer"), "[9 bytes that are no XML]");
+    // Texts made of digits (a login, a code) are texts all the same, alone or in an array of texts.
+    const std::string digits = SoapTraceText(WriteSoapRequest(
+        Operation("GetUserAccount"), &header,
+        {"20231234", "4711", "", "", false, std::vector<int32_t>{7}, TSoapValue()}));
+    for (const char* kept : {"20231234", "4711"})
+        EXPECT_EQ(digits.find(kept), std::string::npos) << kept << "\n" << digits;
+    EXPECT_NE(digits.find("<item>7</item>"), std::string::npos) << digits;
+    const std::string texts = SoapTraceText(
+        "<r xmlns:SOAP-ENC=\"e\" SOAP-ENC:arrayType=\"xsd:string[2]\"><item>2024</item><item>55</item></r>");
+    EXPECT_EQ(texts, "<r xmlns:SOAP-ENC=\"e\" SOAP-ENC:arrayType=\"xsd:string[2]\"><item>[4 bytes]</item><item>[2 bytes]</item></r>");
     for (const char* number : {"1", "-2", "45000.25", "1E-5", "NaN", "false"})
         EXPECT_NE(SoapTraceText(std::string("<v>") + number + "</v>").find(number), std::string::npos) << number;
     for (const char* text : {"12a", "-", ".", "1E", "0x1F", "1 2"})

@@ -9,6 +9,7 @@
 #include "Commun/StreamErrors.h"
 #include "session/SoapEnvelope.h"
 #include "session/SoapTransport.h"
+#include "session/StoreFileSystem.h"
 
 namespace oxbrow {
 
@@ -47,6 +48,10 @@ std::string UserFailureText(const std::exception& failure) {
         return Shown(StartsWith(failure, "Cannot open") ? "A file could not be read." : "A file could not be written.");
     if (dynamic_cast<const EInOutError*>(&failure) != nullptr)
         return Shown(StartsWith(failure, "Stream read") ? "A file could not be read." : "A file could not be written.");
+    if (dynamic_cast<const EStoreZipError*>(&failure) != nullptr)
+        return Shown(StartsWith(failure, "Cannot read") || StartsWith(failure, "Cannot open")
+                         ? "A file could not be read."
+                         : "A file could not be written.");
     if (dynamic_cast<const EReadError*>(&failure) != nullptr)
         return Shown("Data could not be read: it is damaged or incomplete.");
     if (dynamic_cast<const EStreamError*>(&failure) != nullptr)

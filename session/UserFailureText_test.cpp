@@ -6,6 +6,7 @@
 #include "Commun/StreamErrors.h"
 #include "session/SoapEnvelope.h"
 #include "session/SoapTransport.h"
+#include "session/StoreFileSystem.h"
 
 namespace oxbrow {
 namespace {
@@ -35,6 +36,8 @@ TEST(UserFailureText, NamesTheFailureAsMet) {
          "A file could not be written."},
         {std::make_exception_ptr(EReadError("Invalid stream data: negative count -1")),
          "Data could not be read: it is damaged or incomplete."},
+        {std::make_exception_ptr(EStoreZipError("Cannot write archive \"/d/bck/OXI.zip\": Permission denied")),
+         "A file could not be written."},
         {std::make_exception_ptr(Exception("Acc\xE8s refus\xE9")), "Acc\u00e8s refus\u00e9"},
         {std::make_exception_ptr(Exception("\x07" "Acc\xC3\xA8s")), "Acc\u00e8s"},
         {std::make_exception_ptr(Exception("plain")), "plain"},

@@ -468,7 +468,10 @@ bool ReadProxySettings(TProxySettings& settings, std::string_view scheme) {
             AddLogSecret(settings.Password);
             const std::string enabled = ini.ReadString(ProxySection, "Enabled", "OK");
             settings.Enabled = enabled == "OK" && !Blank(settings.Server);
-            if (!Blank(typed) || underEmptyPhrase) {
+            // The program folder's file is the installation's, shared by every user: it is only read
+            // where each user has a file of their own.
+            const bool ownFile = helper.UserConfigFile.empty() || configFile == helper.UserConfigFile;
+            if (ownFile && (!Blank(typed) || underEmptyPhrase)) {
                 const std::string cipher =
                     passPhrase.empty() ? std::string() : EncryptProxyPassword(settings.Password, passPhrase);
                 if (!cipher.empty())

@@ -325,6 +325,21 @@ std::vector<std::string> MovedIn(int watch) {
 // use in a file that only its owner reads: the file's cipher text gives nothing under an empty
 // pass phrase, and the configuration file goes from the typed password to the enciphered one in a
 // single replacement, so that no stop between writes can leave it with neither.
+// The program folder's file belongs to the installation: where each user has a file of their own,
+// a password typed into the shared one is read and never rewritten there (under one user's phrase).
+TEST_F(ProxyFileTest, TheInstallationsFileIsOnlyReadWhereUsersHaveTheirOwn) {
+    const std::string phraseFile = (dir_ / "data" / "proxy-pass-phrase").string();
+    THttpHelperSettings helper{dir_.string() + "/", "", [this] { return system_; }, phraseFile};
+    helper.UserConfigFile = (dir_ / "user.ini").string();
+    SetHttpHelperSettings(helper);
+    const std::string shared = "[Proxy]\nServer=px.local\nPassword=Pr0xy-Pw\nPort=3128\n";
+    WriteIni(shared);
+    TProxySettings settings;
+    EXPECT_TRUE(ReadProxySettings(settings));
+    EXPECT_EQ(settings.Password, "Pr0xy-Pw");
+    EXPECT_EQ(IniText(), shared);
+}
+
 TEST_F(ProxyFileTest, ThePasswordIsKeptUnderTheInstallationsOwnPassPhrase) {
     const std::string phraseFile = (dir_ / "data" / "proxy-pass-phrase").string();
     SetHttpHelperSettings({dir_.string() + "/", "", [this] { return system_; }, phraseFile});

@@ -25,6 +25,7 @@
 #include "respondents/StatusCollecBackup.h"
 #include "respondents/SurveyHeaders.h"
 #include "respondents/UserAccount.h"
+#include "session/UserFailureText.h"
 #include "session/LocalStore.h"
 #include "session/OxbrowInfo.h"
 #include "session/SingleSignOn.h"
@@ -813,7 +814,8 @@ void TAccountCommands::ModifyOwnPassword() {
                 if (IConnectionOperations* operations = connection_.Manager())
                     operations->UpdateUserAccount(account);
             } catch (const std::exception& e) {
-                ShowMessageDialog(e.what(), mtError, mbOKSet);
+                RootLog(TLogLevel::Error, std::string("Changing the password failed: ") + e.what());
+                ShowMessageDialog(UserFailureText(e), mtError, mbOKSet, true);
             }
         }
     }

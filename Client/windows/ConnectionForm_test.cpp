@@ -105,7 +105,8 @@ TEST(ConnectionForm, ExceptionsBecomeMessagesAndLaterActionsEndAtOnce) {
          "Your user account has expired.  Please contact the Zorvex administrator."},
         {"bad hash", [] { throw TCMBadHashException("SOAP request was modified"); }, false,
          "SOAP request was modified"},
-        {"http shown", [] { throw ESOAPHTTPException("Not Found ", 404); }, true, "Not Found status : 404"},
+        {"http shown", [] { throw ESOAPHTTPException("Not Found ", 404); }, true,
+         "The server answered with an error (HTTP 404)."},
         {"http silent", [] { throw ESOAPHTTPException("Not Found ", 404); }, false, ""},
         {"other", [] { throw Exception("Disk full"); }, false, "Disk full"},
     };

@@ -487,9 +487,13 @@ TEST_F(FrenchWindows, SavesSynchronisationAndTheGuideSpeakFrench) {
     }
     ASSERT_EQ(messages.shownMessages.size(), 1u);
     const std::string closing = messages.shownMessages[0].Text;
-    EXPECT_NE(closing.find("Enregistrement du compte andr\u00e9: Un fichier n'a pas pu \u00eatre \u00e9crit."),
+    // Each step that failed is named in French (the account's own step, with its name as written,
+    // where the account's files are what could not be written).
+    EXPECT_NE(closing.find("Enregistrement des informations du poste: Un fichier n'a pas pu \u00eatre \u00e9crit."),
               std::string::npos)
         << closing;
+    EXPECT_EQ(closing.find("andr\xE9"), std::string::npos) << closing;
+    EXPECT_EQ(closing.find("Saving"), std::string::npos) << closing;
 
     // The progress of the transfers, a server error and a lost connection as the retry question
     // tells them, a status file that cannot be written in the auto-save's message, the delete
